@@ -1,0 +1,68 @@
+// Element-wise exports on a 6000 x 4000 plane; a memcpy of the same bytes is
+// the yardstick, since these loops are bound by memory bandwidth.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "kor32fp.h"
+#include "safearray/vbarray.h"
+
+namespace {
+constexpr int W = 6000, H = 4000;
+
+VBArray<float> filled(float base) {
+    VBArray<float> a(0, W - 1, 0, H - 1);
+    for (size_t i = 0; i < a.size(); ++i) a.data()[i] = base + float(i % 1000);
+    return a;
+}
+
+void setBytes(benchmark::State& s, size_t bytesPerIteration) {
+    s.SetBytesProcessed(int64_t(s.iterations()) * int64_t(bytesPerIteration));
+}
+}  // namespace
+
+static void BM_memcpy_plane(benchmark::State& s) {
+    auto a = filled(1), b = filled(2);
+    for (auto _ : s) {
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark::ClobberMemory();
+    }
+    setBytes(s, a.size() * 8);
+}
+BENCHMARK(BM_memcpy_plane)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_fpAddArrays(benchmark::State& s) {
+    auto a = filled(1), b = filled(2);
+    for (auto _ : s) benchmark::DoNotOptimize(fpAddArrays(a.ppsa(), b.ppsa()));
+    setBytes(s, a.size() * 12);
+}
+BENCHMARK(BM_fpAddArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_fpMultConst(benchmark::State& s) {
+    auto a = filled(1);
+    for (auto _ : s) benchmark::DoNotOptimize(fpMultConst(a.ppsa(), 1.0001f));
+    setBytes(s, a.size() * 8);
+}
+BENCHMARK(BM_fpMultConst)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_fpDivArrays(benchmark::State& s) {
+    auto a = filled(1), b = filled(2);
+    for (auto _ : s) benchmark::DoNotOptimize(fpDivArrays(a.ppsa(), b.ppsa()));
+    setBytes(s, a.size() * 12);
+}
+BENCHMARK(BM_fpDivArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_fpCopySingle2Integer(benchmark::State& s) {
+    auto a = filled(1);
+    VBArray<int16_t> d(0, W - 1, 0, H - 1);
+    for (auto _ : s) benchmark::DoNotOptimize(fpCopySingle2Integer(a.ppsa(), d.ppsa()));
+    setBytes(s, a.size() * 6);
+}
+BENCHMARK(BM_fpCopySingle2Integer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_fpClip(benchmark::State& s) {
+    auto a = filled(1);
+    for (auto _ : s) benchmark::DoNotOptimize(fpClip(a.ppsa(), 100.f, 800.f));
+    setBytes(s, a.size() * 8);
+}
+BENCHMARK(BM_fpClip)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,30 @@
+# kor_shared_library(name SOURCES ...): one of our exported C libraries.
+# Only the extern "C" exports are public: hidden visibility for our code and a
+# version script that localises C++ symbols the standard headers would export.
+function(kor_shared_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    PREFIX "lib")
+  target_link_options(${name} PRIVATE
+    "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map"
+    "-Wl,--no-undefined")
+endfunction()
+
+# kor_test(name SOURCES ... LIBS ... LABELS ...): one GoogleTest program.
+function(kor_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "KORVANE_LIBDIR=${KOR_OUTPUT_DIR};QT_QPA_PLATFORM=offscreen;KOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    TIMEOUT 600)
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,119 @@
+/* kor32fp: routines on pixel arrays owned by the caller.
+ *
+ * Every array export takes each array as the address of the caller's variable
+ * holding its descriptor (SAFEARRAY**), scalars by value and results through
+ * pointers, and returns an FPStatus as int32_t. Two-dimensional arrays are
+ * Img(x, y): width = element count of the first index, first index fastest.
+ * Families are kept in sections below, one section per source file.
+ */
+#ifndef KOR32FP_H
+#define KOR32FP_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+struct SAFEARRAY;
+#define KOR32FP_API extern "C" __attribute__((visibility("default")))
+#else
+typedef struct SAFEARRAY SAFEARRAY;
+#define KOR32FP_API extern __attribute__((visibility("default")))
+#endif
+
+/* Status codes returned by every array export. */
+enum FPStatus {
+    fsOK = 0,
+    fsWrongDimensions = 1,
+    fsWrongElementSize = 2,
+    fsWrongElementCount = 3,
+    fsLockFailed = 4,
+    fsUnlockFailed = 5,
+    fsMathError = 6,
+    fsDivideByZero = 7,
+    fsFileError = 8,
+    fsNoMemory = 9
+};
+
+/* ---- Frame and version (frame.cpp) ------------------------------------ */
+
+KOR32FP_API int16_t GetKorFPDllVer(void);
+
+/* ---- Element-wise arithmetic and conversions (elementwise.cpp) -------- */
+
+KOR32FP_API int32_t fpFillSingle(SAFEARRAY** Img, float Value);
+KOR32FP_API int32_t fpAddConst(SAFEARRAY** Img, float K);
+KOR32FP_API int32_t fpMultConst(SAFEARRAY** Img, float K);
+KOR32FP_API int32_t fpLog10(SAFEARRAY** Img);
+KOR32FP_API int32_t fpLog(SAFEARRAY** Img);
+KOR32FP_API int32_t fpExp(SAFEARRAY** Img);
+KOR32FP_API int32_t fpSqrt(SAFEARRAY** Img);
+KOR32FP_API int32_t fpClip(SAFEARRAY** Img, float Lo, float Hi);
+KOR32FP_API int32_t fpAbs(SAFEARRAY** Img);
+KOR32FP_API int32_t fpAddArrays(SAFEARRAY** A, SAFEARRAY** B);
+KOR32FP_API int32_t fpAddByteArrayToSingleArray(SAFEARRAY** A, SAFEARRAY** B);
+KOR32FP_API int32_t fpCopyByteArrayToSingleArray(SAFEARRAY** A, SAFEARRAY** B);
+KOR32FP_API int32_t fpMultArrays(SAFEARRAY** A, SAFEARRAY** B);
+KOR32FP_API int32_t fpDivArrays(SAFEARRAY** A, SAFEARRAY** B);
+KOR32FP_API int32_t fpDrkSub(SAFEARRAY** Img, SAFEARRAY** Dark);
+KOR32FP_API int32_t fpFlat(SAFEARRAY** Img, SAFEARRAY** Flat, float Lo, float Hi);
+KOR32FP_API int32_t fpCopy(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpCopyLong2Single(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpCopyInteger2Single(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpCopySingle2Long(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpCopySingle2Integer(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpCopySingle2Byte(SAFEARRAY** Src, SAFEARRAY** Dst);
+
+/* ---- Mirror, quarter turn, region copy, merge, stretch (geometry.cpp) - */
+
+
+/* ---- Temporary raw float files (raw32.cpp) ---------------------------- */
+
+
+/* ---- System and night-vision colours (syscolors.cpp) ------------------ */
+
+
+/* ---- Display statistics (displaystats.cpp) ---------------------------- */
+
+
+/* ---- Mapping to 8-bit views (mapping.cpp) ----------------------------- */
+
+
+/* ---- Chunk copies and drawing (drawing.cpp) --------------------------- */
+
+
+/* ---- Lookup-table mapping of integer images (lookup.cpp) -------------- */
+
+
+/* ---- Kernel filters (kernels.cpp) ------------------------------------- */
+
+
+/* ---- Statistics and histograms (statistics.cpp) ----------------------- */
+
+
+/* ---- Wavelet transform (wavelet.cpp) ---------------------------------- */
+
+
+/* ---- Convolutions (convolution.cpp) ----------------------------------- */
+
+
+/* ---- Sorting and sky level (sorting.cpp) ------------------------------ */
+
+
+/* ---- Colour model conversions (colormodel.cpp) ------------------------ */
+
+
+/* ---- Colour adjustments and packed colour transfer (coloradjust.cpp) -- */
+
+
+/* ---- Resampling and geometric transforms (transform.cpp) -------------- */
+
+
+/* ---- Camera file readers (camerafiles.cpp) ---------------------------- */
+
+
+/* ---- FITS data transfer and byte helpers (fitsblocks.cpp) ------------- */
+
+
+/* ---- UCAC2 catalogue reader (ucac2.cpp) ------------------------------- */
+
+
+#endif /* KOR32FP_H */

@@ -1,0 +1,162 @@
+// The one frame every array export runs in: shape tests (dimensions, element
+// size, counts), locks in parameter order, the work under an exception guard,
+// unlocks in parameter order. A family file states only its work loop.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "kor32fp.h"
+#include "safearray/safearray.h"
+
+namespace kfp {
+
+// One array argument as the export expects it.
+struct Arg {
+    SAFEARRAY** pp;
+    uint16_t dims;
+    uint32_t elementSize;
+};
+
+inline SAFEARRAY* desc(SAFEARRAY** pp) { return pp ? *pp : nullptr; }
+
+// Image(x, y) sides: width is the first index's count, stored last.
+inline uint32_t width(const SAFEARRAY* s) { return s->cDims >= 2 ? s->rgsabound[s->cDims - 1].cElements : s->rgsabound[0].cElements; }
+inline uint32_t height(const SAFEARRAY* s) { return s->cDims >= 2 ? s->rgsabound[s->cDims - 2].cElements : 1; }
+inline size_t elements(const SAFEARRAY* s) {
+    size_t n = 1;
+    for (int d = 0; d < s->cDims; ++d) n *= s->rgsabound[d].cElements;
+    return n;
+}
+// Compared dimension by dimension, the second index's counts first.
+inline bool sameShape(const SAFEARRAY* a, const SAFEARRAY* b) {
+    if (a->cDims != b->cDims) return false;
+    for (int d = 0; d < a->cDims; ++d)
+        if (a->rgsabound[d].cElements != b->rgsabound[d].cElements) return false;
+    return true;
+}
+
+// A two-dimensional plane seen through its descriptor.
+template <typename T>
+struct Plane {
+    T* p;
+    size_t w, h;
+    explicit Plane(SAFEARRAY* s) : p(static_cast<T*>(s->pvData)), w(width(s)), h(height(s)) {}
+    size_t n() const { return w * h; }
+    T* row(size_t y) const { return p + y * w; }
+    T& at(size_t x, size_t y) const { return p[y * w + x]; }
+};
+
+template <typename T>
+inline T* data(SAFEARRAY* s) { return static_cast<T*>(s->pvData); }
+
+// Count rules.
+struct NoCountTest {
+    template <size_t N>
+    bool operator()(const std::array<SAFEARRAY*, N>&) const { return true; }
+};
+// Every array has the shape of the first.
+struct SameShapeAsFirst {
+    template <size_t N>
+    bool operator()(const std::array<SAFEARRAY*, N>& a) const {
+        for (size_t i = 1; i < N; ++i)
+            if (!sameShape(a[0], a[i])) return false;
+        return true;
+    }
+};
+
+// The frame. Counts: bool(const std::array<SAFEARRAY*,N>&), true when the
+// counts fit. Work: int32_t(const std::array<SAFEARRAY*,N>&), the work status.
+template <size_t N, typename Counts, typename Work>
+int32_t frame(const std::array<Arg, N>& args, Counts&& countsFit, Work&& work,
+              int32_t onException = fsMathError) {
+    std::array<SAFEARRAY*, N> sa{};
+    try {
+        for (size_t i = 0; i < N; ++i) {
+            sa[i] = desc(args[i].pp);
+            if (!sa[i]) return fsWrongDimensions;  // never dimensioned
+        }
+        for (size_t i = 0; i < N; ++i)
+            if (sa[i]->cDims != args[i].dims) return fsWrongDimensions;
+        for (size_t i = 0; i < N; ++i)
+            if (sa[i]->cbElements != args[i].elementSize) return fsWrongElementSize;
+        if (!countsFit(sa)) return fsWrongElementCount;
+    } catch (...) {
+        return onException;
+    }
+
+    size_t locked = 0;
+    for (; locked < N; ++locked) {
+        if (SafeArrayLock(sa[locked]) != 0) {
+            for (size_t j = 0; j < locked; ++j) SafeArrayUnlock(sa[j]);
+            return fsLockFailed;
+        }
+    }
+
+    int32_t status = fsOK;
+    try {
+        status = work(sa);
+    } catch (...) {
+        for (size_t j = 0; j < N; ++j) SafeArrayUnlock(sa[j]);
+        return onException;
+    }
+
+    bool unlockFailed = false;
+    for (size_t j = 0; j < N; ++j)
+        if (SafeArrayUnlock(sa[j]) != 0) unlockFailed = true;
+    return unlockFailed ? fsUnlockFailed : status;
+}
+
+// Float to integer: truncate toward zero to 64 bits, keep the low bits.
+// NaN or a magnitude of 2^63 or more gives 0.
+inline int64_t truncate64(double v) {
+    if (!(std::fabs(v) < 9223372036854775808.0)) return 0;
+    return static_cast<int64_t>(v);
+}
+template <typename I>
+inline I wrapTo(double v) {
+    return static_cast<I>(static_cast<uint64_t>(truncate64(v)));
+}
+
+// Runs f(begin, end) over [0, n) split into contiguous ranges on several
+// threads when n is large enough; ranges never overlap, so any per-element
+// result is the serial one. Exceptions from a worker are rethrown here.
+template <typename F>
+void parallelFor(size_t n, size_t minPerThread, F&& f) {
+    unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    size_t threads = std::min<size_t>(hw, n / std::max<size_t>(minPerThread, 1));
+    if (threads <= 1) {
+        f(size_t(0), n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    std::vector<std::exception_ptr> errors(threads);
+    size_t chunk = (n + threads - 1) / threads;
+    for (size_t t = 1; t < threads; ++t) {
+        size_t b = t * chunk, e = std::min(n, b + chunk);
+        if (b >= e) break;
+        try {
+            pool.emplace_back([&, t, b, e] {
+                try { f(b, e); } catch (...) { errors[t] = std::current_exception(); }
+            });
+        } catch (...) {
+            // No thread to be had: do this range here.
+            try { f(b, e); } catch (...) { errors[t] = std::current_exception(); }
+        }
+    }
+    try { f(size_t(0), std::min(n, chunk)); } catch (...) { errors[0] = std::current_exception(); }
+    for (auto& th : pool) th.join();
+    for (auto& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
+// A plane is worth splitting from this many elements on.
+constexpr size_t kParallelGrain = 1u << 18;
+
+}  // namespace kfp

@@ -1,0 +1,27 @@
+// KorError: the program's one exception type, carrying a VB error number,
+// its description and the source that raised it.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+class KorError : public std::runtime_error {
+public:
+    KorError(int number, std::string description, std::string source = {})
+        : std::runtime_error(description), number_(number),
+          description_(std::move(description)), source_(std::move(source)) {}
+
+    int number() const { return number_; }
+    const std::string& description() const { return description_; }
+    const std::string& source() const { return source_; }
+
+    // VB's own texts for the numbers the program raises itself.
+    static std::string standardDescription(int number);
+    static KorError standard(int number, std::string source = {}) {
+        return KorError(number, standardDescription(number), std::move(source));
+    }
+
+private:
+    int number_;
+    std::string description_;
+    std::string source_;
+};

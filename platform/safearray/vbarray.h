@@ -1,0 +1,155 @@
+// VBArray<T>: an owning array with VB bounds (1 to 3 dimensions, any lower
+// bounds, first index fastest) that hands out a SAFEARRAY descriptor for the
+// libraries. The program keeps every plane in one of these.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "safearray.h"
+
+// A 3-byte pixel as the imaging kit packs it (blue, green, red).
+struct RGBTriple {
+    uint8_t b, g, r;
+};
+static_assert(sizeof(RGBTriple) == 3);
+
+template <typename T>
+class VBArray {
+public:
+    VBArray() { clearDescriptor(); }
+
+    // One dimension: lo1..hi1.
+    VBArray(int32_t lo1, int32_t hi1) { redim({lo1}, {hi1}); }
+    // Two dimensions: (lo1..hi1, lo2..hi2); the first index runs fastest.
+    VBArray(int32_t lo1, int32_t hi1, int32_t lo2, int32_t hi2) { redim({lo1, lo2}, {hi1, hi2}); }
+    VBArray(int32_t lo1, int32_t hi1, int32_t lo2, int32_t hi2, int32_t lo3, int32_t hi3) {
+        redim({lo1, lo2, lo3}, {hi1, hi2, hi3});
+    }
+
+    VBArray(const VBArray& o) : dims_(o.dims_), lo_(o.lo_), n_(o.n_), data_(o.data_) { rebuildDescriptor(); }
+    VBArray& operator=(const VBArray& o) {
+        if (this != &o) {
+            dims_ = o.dims_; lo_ = o.lo_; n_ = o.n_; data_ = o.data_;
+            rebuildDescriptor();
+        }
+        return *this;
+    }
+    VBArray(VBArray&& o) noexcept : dims_(o.dims_), lo_(o.lo_), n_(o.n_), data_(std::move(o.data_)) {
+        rebuildDescriptor();
+        o.erase();
+    }
+    VBArray& operator=(VBArray&& o) noexcept {
+        if (this != &o) {
+            dims_ = o.dims_; lo_ = o.lo_; n_ = o.n_; data_ = std::move(o.data_);
+            rebuildDescriptor();
+            o.erase();
+        }
+        return *this;
+    }
+
+    // ReDim: new bounds, contents zeroed.
+    void redim(std::initializer_list<int32_t> lo, std::initializer_list<int32_t> hi) {
+        if (lo.size() != hi.size() || lo.size() < 1 || lo.size() > 3)
+            throw std::invalid_argument("VBArray: 1 to 3 dimensions");
+        dims_ = static_cast<int>(lo.size());
+        size_t total = 1;
+        auto l = lo.begin();
+        auto h = hi.begin();
+        for (int d = 0; d < dims_; ++d, ++l, ++h) {
+            int64_t count = int64_t(*h) - int64_t(*l) + 1;
+            if (count < 0) throw std::invalid_argument("VBArray: upper bound below lower bound");
+            lo_[d] = *l;
+            n_[d] = static_cast<uint32_t>(count);
+            total *= static_cast<size_t>(count);
+        }
+        data_.assign(total, T{});
+        rebuildDescriptor();
+    }
+    void redim2(int32_t lo1, int32_t hi1, int32_t lo2, int32_t hi2) { redim({lo1, lo2}, {hi1, hi2}); }
+
+    // Erase: no dimensions, no data.
+    void erase() {
+        dims_ = 0;
+        lo_ = {};
+        n_ = {};
+        data_.clear();
+        data_.shrink_to_fit();
+        clearDescriptor();
+    }
+
+    bool empty() const { return dims_ == 0; }
+    int dims() const { return dims_; }
+    int32_t lbound(int dim = 1) const { return lo_.at(dim - 1); }
+    int32_t ubound(int dim = 1) const { return lo_.at(dim - 1) + static_cast<int32_t>(n_.at(dim - 1)) - 1; }
+    uint32_t count(int dim = 1) const { return n_.at(dim - 1); }
+    size_t size() const { return data_.size(); }
+
+    T* data() { return data_.data(); }
+    const T* data() const { return data_.data(); }
+    std::vector<T>& vec() { return data_; }
+    const std::vector<T>& vec() const { return data_; }
+
+    // Element access with VB indices; no bounds test (callers loop within the bounds).
+    T& operator()(int32_t i) { return data_[size_t(i - lo_[0])]; }
+    const T& operator()(int32_t i) const { return data_[size_t(i - lo_[0])]; }
+    T& operator()(int32_t i, int32_t j) { return data_[index(i, j)]; }
+    const T& operator()(int32_t i, int32_t j) const { return data_[index(i, j)]; }
+    T& operator()(int32_t i, int32_t j, int32_t k) { return data_[index(i, j, k)]; }
+    const T& operator()(int32_t i, int32_t j, int32_t k) const { return data_[index(i, j, k)]; }
+
+    // Checked access: throws std::out_of_range outside the bounds.
+    T& at(int32_t i, int32_t j) {
+        if (dims_ != 2 || i < lo_[0] || j < lo_[1] || i > ubound(1) || j > ubound(2))
+            throw std::out_of_range("VBArray subscript out of range");
+        return data_[index(i, j)];
+    }
+
+    void fill(const T& v) { std::fill(data_.begin(), data_.end(), v); }
+
+    // The descriptor for a library call. An erased array hands out a null
+    // descriptor (a never-dimensioned VB array).
+    SAFEARRAY* psa() { return dims_ ? sa() : nullptr; }
+    // The address of the variable holding the descriptor (what an export takes).
+    SAFEARRAY** ppsa() {
+        holder_ = psa();
+        return &holder_;
+    }
+
+private:
+    size_t index(int32_t i, int32_t j) const { return size_t(j - lo_[1]) * n_[0] + size_t(i - lo_[0]); }
+    size_t index(int32_t i, int32_t j, int32_t k) const {
+        return (size_t(k - lo_[2]) * n_[1] + size_t(j - lo_[1])) * n_[0] + size_t(i - lo_[0]);
+    }
+    SAFEARRAY* sa() { return reinterpret_cast<SAFEARRAY*>(desc_.data()); }
+
+    void clearDescriptor() {
+        desc_.fill(0);
+        holder_ = nullptr;
+    }
+    void rebuildDescriptor() {
+        clearDescriptor();
+        if (!dims_) return;
+        SAFEARRAY* s = sa();
+        s->cDims = static_cast<uint16_t>(dims_);
+        s->cbElements = sizeof(T);
+        s->pvData = data_.data();
+        // Bounds are stored last dimension first.
+        for (int d = 0; d < dims_; ++d) {
+            s->rgsabound[dims_ - 1 - d].cElements = n_[d];
+            s->rgsabound[dims_ - 1 - d].lLbound = lo_[d];
+        }
+    }
+
+    int dims_ = 0;
+    std::array<int32_t, 3> lo_{};
+    std::array<uint32_t, 3> n_{};
+    std::vector<T> data_;
+    // Room for a descriptor with three bounds.
+    alignas(SAFEARRAY) std::array<unsigned char, sizeof(SAFEARRAY) + 2 * sizeof(SAFEARRAYBOUND)> desc_{};
+    SAFEARRAY* holder_ = nullptr;
+};

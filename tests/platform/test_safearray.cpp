@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "safearray/vbarray.h"
+
+TEST(SafeArray, DescriptorLayoutStoresBoundsLastDimensionFirst) {
+    VBArray<float> a(1, 4, 0, 2);  // (1 To 4, 0 To 2)
+    SAFEARRAY* s = a.psa();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->cDims, 2);
+    EXPECT_EQ(s->cbElements, 4u);
+    EXPECT_EQ(s->rgsabound[1].cElements, 4u);  // first index
+    EXPECT_EQ(s->rgsabound[1].lLbound, 1);
+    EXPECT_EQ(s->rgsabound[0].cElements, 3u);  // second index
+    EXPECT_EQ(s->rgsabound[0].lLbound, 0);
+    a(2, 1) = 7.f;
+    EXPECT_EQ(static_cast<float*>(s->pvData)[1 * 4 + 1], 7.f);
+}
+
+TEST(SafeArray, ElementSizesOfEveryType) {
+    EXPECT_EQ(VBArray<int16_t>(0, 1, 0, 1).psa()->cbElements, 2u);
+    EXPECT_EQ(VBArray<uint8_t>(0, 1, 0, 1).psa()->cbElements, 1u);
+    EXPECT_EQ(VBArray<int32_t>(0, 1).psa()->cbElements, 4u);
+    EXPECT_EQ(VBArray<RGBTriple>(0, 1, 0, 1).psa()->cbElements, 3u);
+    VBArray<float> cube(0, 1, 0, 2, 0, 3);
+    EXPECT_EQ(cube.psa()->cDims, 3);
+    EXPECT_EQ(cube.psa()->rgsabound[0].cElements, 4u);
+    EXPECT_EQ(cube.psa()->rgsabound[2].cElements, 2u);
+    cube(1, 2, 3) = 5.f;
+    EXPECT_EQ(cube.data()[(3 * 3 + 2) * 2 + 1], 5.f);
+}
+
+TEST(SafeArray, LocksNestAndUnlockOfUnlockedFails) {
+    VBArray<float> a(0, 1, 0, 1);
+    SAFEARRAY* s = a.psa();
+    EXPECT_EQ(SafeArrayLock(s), 0);
+    EXPECT_EQ(SafeArrayLock(s), 0);
+    EXPECT_EQ(s->cLocks, 2u);
+    EXPECT_EQ(SafeArrayUnlock(s), 0);
+    EXPECT_EQ(SafeArrayUnlock(s), 0);
+    EXPECT_NE(SafeArrayUnlock(s), 0);
+    EXPECT_EQ(s->cLocks, 0u);
+}
+
+TEST(SafeArray, TestHookFailsOnlyTheNextCall) {
+    VBArray<float> a(0, 1, 0, 1);
+    SAFEARRAY* s = a.psa();
+    safearray_test::failNextLock(s);
+    EXPECT_NE(SafeArrayLock(s), 0);
+    EXPECT_EQ(s->cLocks, 0u);
+    EXPECT_EQ(SafeArrayLock(s), 0);
+    safearray_test::failNextUnlock(s);
+    EXPECT_NE(SafeArrayUnlock(s), 0);
+    EXPECT_EQ(SafeArrayLock(s), 0);
+    EXPECT_EQ(SafeArrayUnlock(s), 0);
+}
+
+TEST(SafeArray, CopyAndMoveKeepContentsAndDescriptor) {
+    VBArray<int16_t> a(-1, 1, 1, 2);
+    a(-1, 1) = 3;
+    a(1, 2) = 9;
+    VBArray<int16_t> b = a;
+    EXPECT_EQ(b(-1, 1), 3);
+    EXPECT_EQ(b.psa()->pvData, b.data());
+    VBArray<int16_t> c = std::move(b);
+    EXPECT_EQ(c(1, 2), 9);
+    EXPECT_EQ(c.psa()->pvData, c.data());
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(b.psa(), nullptr);
+    EXPECT_EQ(c.lbound(1), -1);
+    EXPECT_EQ(c.ubound(2), 2);
+}

@@ -1,0 +1,39 @@
+// Runs Debian's Python on a script and returns what it printed; the oracle
+// tests compare our results with numpy, scipy, astropy and friends through it.
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace oracle {
+
+inline std::string tempPath(const std::string& stem) {
+    const char* t = std::getenv("TMPDIR");
+    return std::string(t && *t ? t : "/tmp") + "/kortest_" + std::to_string(getpid()) + "_" + stem;
+}
+
+// Writes the script to a file, runs /usr/bin/python3 on it and returns stdout.
+// Throws when Python exits non-zero.
+inline std::string runPython(const std::string& script) {
+    std::string path = tempPath("oracle.py");
+    {
+        std::ofstream f(path);
+        f << script;
+    }
+    std::string cmd = "/usr/bin/python3 " + path + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) throw std::runtime_error("cannot start python3");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int rc = pclose(p);
+    std::remove(path.c_str());
+    if (rc != 0) throw std::runtime_error("python3 failed: " + out);
+    return out;
+}
+
+}  // namespace oracle

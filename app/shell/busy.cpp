@@ -1,0 +1,5 @@
+#include "busy.h"
+
+namespace KOR {
+bool Busy = false;
+}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "error/korerror.h"
+#include "leadingnumber.h"
 #include "settings/settingsstore.h"
 #include "startup.h"
 #include "ui/ui.h"
@@ -58,26 +59,9 @@ float valueField(QString text) {
         if (std::fabs(*d) > FLT_MAX) badField(6);
         return static_cast<float>(*d);
     }
-    QString t = text.trimmed();
-    int end = 0;
-    if (end < t.size() && (t[end] == '+' || t[end] == '-')) ++end;
-    while (end < t.size() && (t[end].isDigit() || t[end] == '.')) ++end;
-    if (end < t.size() && (t[end] == 'E' || t[end] == 'e')) {
-        int e = end + 1;
-        if (e < t.size() && (t[e] == '+' || t[e] == '-')) ++e;
-        if (e < t.size() && t[e].isDigit()) {
-            while (e < t.size() && t[e].isDigit()) ++e;
-            end = e;
-        }
-    }
-    auto d = Settings::TextToNumber(t.left(end));
-    if (!d) {
-        // "1.2.3" and the like: the longest leading number.
-        while (end > 0 && !d) d = Settings::TextToNumber(t.left(--end));
-        if (!d) return 0;
-    }
-    if (std::fabs(*d) > FLT_MAX) badField(6);
-    return static_cast<float>(*d);
+    double d = detail::LeadingNumber(text);
+    if (std::fabs(d) > FLT_MAX) badField(6);
+    return static_cast<float>(d);
 }
 
 CameraSpec parseLine(const QString& line) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cameras.h"
+#include "leadingnumber.h"
 #include "settings/settingsstore.h"
 #include "shell/busy.h"
 #include "typedreaders.h"
@@ -46,32 +47,6 @@ namespace {
 
 const QString kUserInfo = QStringLiteral("UserInfo");
 const QString kErrorTitle = QStringLiteral("Korvane Error Message");
-
-// The number at the start of a text, "." as decimal point, blanks skipped;
-// 0 when the text does not start with a number.
-// TODO(shell): StringOps' leading-number scan replaces this once it lands.
-double leadingNumber(const QString& text) {
-    std::string s;
-    for (QChar c : text)
-        if (c != ' ' && c != '\t') s += c.toLatin1() ? c.toLatin1() : '?';
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-    if (i < s.size() && s[i] == '.')
-        for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) ++digits;
-    if (digits == 0) return 0;
-    size_t end = i;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        if (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) {
-            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
-            end = j;
-        }
-    }
-    return Settings::TextToNumber(QString::fromStdString(s.substr(0, end))).value_or(0);
-}
 
 void showError(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kErrorTitle); }
 
@@ -244,7 +219,7 @@ void ReadAutoSizeWhenZoomed() {
 
 void ReadWindowSettings() {
     try {
-        double v = std::nearbyint(leadingNumber(Settings::GetSetting(kUserInfo, "WinSave", "0")));
+        double v = std::nearbyint(detail::LeadingNumber(Settings::GetSetting(kUserInfo, "WinSave", "0")));
         if (v >= INT16_MIN && v <= INT16_MAX) WinSave = static_cast<int16_t>(v);
     } catch (const std::exception&) {
     }

@@ -80,6 +80,17 @@ TEST(Sorting, LongSortedAndReversedVectors) {
     }
 }
 
+TEST(Sorting, LongVectorSplitOverThreadsMatchesASerialSort) {
+    std::mt19937 rng(5);
+    V v(1000003);
+    for (float& f : v) f = float(int(rng() % 200000) - 100000) * 0.25f;  // many ties
+    V expect = v;
+    std::sort(expect.begin(), expect.end());
+    auto a = vec(v);
+    EXPECT_EQ(fpQSort(a.ppsa()), 0);
+    EXPECT_EQ(a.vec(), expect);
+}
+
 TEST(Sorting, QuickSortKeepsItsOwnOrderOfZerosAndNaNs) {
     const float N0 = -0.f;
     struct Row {

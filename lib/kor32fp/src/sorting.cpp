@@ -74,13 +74,53 @@ void exchangeSort(float* v, size_t n) {
     }
 }
 
+// Where the sorted vector is unique, any correct sort gives it: long vectors
+// are sorted in parts on several threads and the parts merged pairwise.
+void sortUnique(float* v, size_t n) {
+    constexpr size_t kPartGrain = size_t(1) << 17;
+    size_t parts = 1;
+    if (n >= 2 * kPartGrain) {  // asking for the core count costs more than a short sort
+        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        while (parts * 2 <= cores && n / (parts * 2) >= kPartGrain) parts *= 2;
+    }
+    std::vector<float> buffer;
+    if (parts > 1) {
+        try {
+            buffer.resize(n);
+        } catch (const std::bad_alloc&) {
+            parts = 1;
+        }
+    }
+    if (parts == 1) {
+        std::sort(v, v + n);
+        return;
+    }
+    std::vector<size_t> bound(parts + 1);
+    for (size_t p = 0; p <= parts; ++p) bound[p] = n * p / parts;
+    parallelFor(parts, 1, [&](size_t b, size_t e) {
+        for (size_t p = b; p < e; ++p) std::sort(v + bound[p], v + bound[p + 1]);
+    });
+    float* from = v;
+    float* to = buffer.data();
+    for (size_t run = 1; run < parts; run *= 2) {
+        parallelFor(parts / (2 * run), 1, [&](size_t b, size_t e) {
+            for (size_t q = b; q < e; ++q) {
+                const size_t lo = bound[2 * run * q], mid = bound[2 * run * q + run], hi = bound[2 * run * (q + 1)];
+                std::merge(from + lo, from + mid, from + mid, from + hi, to + lo);
+            }
+        });
+        std::swap(from, to);
+    }
+    if (from != v) std::memcpy(v, from, n * sizeof(float));
+}
+
 struct NullResult {};
 
 }  // namespace
 
 int kfp::quickSort(float* v, size_t n) {
     if (orderIsUnique(v, n)) {
-        std::sort(v, v + n);
+        sortUnique(v, n);
         return 0;
     }
     return middlePivotQuickSort(v, n);

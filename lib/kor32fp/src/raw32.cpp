@@ -44,22 +44,12 @@ private:
 };
 
 // The kernel may move a large block in several pieces; anything short of the
-// whole block after that is a failure.
-void writeAll(int fd, const char* p, size_t n, off_t at) {
+// whole block after that is a failure. Bytes that a short read brought stay
+// in the buffer.
+template <typename Ptr, typename Io>
+void transferAll(Io io, int fd, Ptr p, size_t n, off_t at) {
     while (n > 0) {
-        ssize_t k = ::pwrite(fd, p, n, at);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) throw FileFailure{};
-        p += k;
-        n -= size_t(k);
-        at += k;
-    }
-}
-
-// Bytes that arrive stay in the buffer even when the run is short.
-void readAll(int fd, char* p, size_t n, off_t at) {
-    while (n > 0) {
-        ssize_t k = ::pread(fd, p, n, at);
+        ssize_t k = io(fd, p, n, at);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) throw FileFailure{};
         p += k;
@@ -73,7 +63,7 @@ void readAll(int fd, char* p, size_t n, off_t at) {
 KOR32FP_API int32_t fpRaw32Write(const char* Path, SAFEARRAY** Img) {
     return frame<1>({{{Img, 2, 4}}}, NoCountTest{}, [&](const auto& sa) {
         ExclusiveFile f(Path, O_WRONLY);  // not truncated: bytes past the plane stay
-        writeAll(f.fd(), static_cast<const char*>(sa[0]->pvData), elements(sa[0]) * 4, 0);
+        transferAll(::pwrite, f.fd(), static_cast<const char*>(sa[0]->pvData), elements(sa[0]) * 4, 0);
         return int32_t(fsOK);
     }, fsFileError);
 }
@@ -84,7 +74,7 @@ KOR32FP_API int32_t fpRaw32ReadLine(const char* Path, int32_t Offset, SAFEARRAY*
         // The byte offset is formed in 64 bits, so that every element offset a
         // Long can hold reaches its own element instead of a wrapped one.
         if (Offset < 0) throw FileFailure{};
-        readAll(f.fd(), static_cast<char*>(sa[0]->pvData), elements(sa[0]) * 4, off_t(Offset) * 4);
+        transferAll(::pread, f.fd(), static_cast<char*>(sa[0]->pvData), elements(sa[0]) * 4, off_t(Offset) * 4);
         return int32_t(fsOK);
     }, fsFileError);
 }

@@ -55,6 +55,14 @@ void fillAsLoaded() {
     r.AstromC = 0.5;
 }
 
+// Lines in the array before, texts appended, lines after.
+struct AppendCase {
+    const char* what;
+    QStringList before;
+    QStringList appended;
+    QStringList after;
+};
+
 }  // namespace
 
 TEST(CCDImage, InitGivesEveryFieldItsStartValue) {
@@ -154,13 +162,7 @@ TEST(CCDImage, ClearFreesPlanesTextsAndLinesOnly) {
 
 TEST(CCDImage, CardAppendersReuseOnlyABlankLastCard) {
     const QString longCard = QString("COMMENT ") + QString(90, 'x');
-    struct Case {
-        const char* what;
-        QStringList before;
-        QStringList appended;
-        QStringList after;
-    };
-    const Case cases[] = {
+    const AppendCase cases[] = {
         {"first card lands in element 0", {kBlank}, {"COMMENT a"}, {FileIO::Card80("COMMENT a")}},
         {"a blank card is overwritten by the next", {kBlank}, {"", "COMMENT b"}, {FileIO::Card80("COMMENT b")}},
         {"a card follows a card", {FileIO::Card80("COMMENT a")}, {"COMMENT b"},
@@ -185,13 +187,7 @@ TEST(CCDImage, CardAppendersReuseOnlyABlankLastCard) {
 }
 
 TEST(CCDImage, HistoryAppenderReusesOnlyAnEmptyLastLine) {
-    struct Case {
-        const char* what;
-        QStringList before;
-        QStringList appended;
-        QStringList after;
-    };
-    const Case cases[] = {
+    const AppendCase cases[] = {
         {"after init the first line is element 0, the second element 1", {QString()}, {"one", "two"},
          {"one", "two"}},
         {"a loader's element 0 makes the appender start at 1", {"Original image: /x.fts"}, {"Flat fielded"},

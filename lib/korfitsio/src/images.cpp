@@ -43,6 +43,36 @@ std::vector<long> firstPixel(fitsfile* f, const SAFEARRAY* first) {
     return widen(first, n, 1);
 }
 
+// The frame of the two axis-vector reads: check, lock, read into longs, copy back.
+template <typename Read>
+int32_t axesCall(int32_t Fptr, int32_t MaxDim, SAFEARRAY** Naxes, int32_t* Status, Read&& read) {
+    SAFEARRAY* n = desc(Naxes);
+    if (int fault = checkVector(n, uint32_t(MaxDim))) return refuse(Status, fault);
+    return lockedCall<1>({n}, Status, [&] {
+        return onFile(Fptr, Status, [&](fitsfile* f) {
+            auto axes = widen(n, size_t(MaxDim), 0);
+            if (read(f, axes.data()) <= 0) narrow(axes, n, Status);
+            return *Status;
+        });
+    });
+}
+
+// The frame of the two pixel transfers: check, lock both arrays, hand CFITSIO
+// the first pixel as longs and the pixel data.
+template <typename Transfer>
+int32_t pixelCall(int32_t Fptr, int32_t Datatype, SAFEARRAY** FirstPix, int32_t NElements, SAFEARRAY** Pixels,
+                  int32_t* Status, Transfer&& transfer) {
+    SAFEARRAY* first = desc(FirstPix);
+    SAFEARRAY* pixels = desc(Pixels);
+    if (int fault = checkPixels(first, pixels, NElements, Datatype)) return refuse(Status, fault);
+    return lockedCall<2>({first, pixels}, Status, [&] {
+        return onFile(Fptr, Status, [&](fitsfile* f) {
+            auto start = firstPixel(f, first);
+            return transfer(f, start.data(), pixels->pvData);
+        });
+    });
+}
+
 }  // namespace
 }  // namespace korfits
 
@@ -51,28 +81,14 @@ using namespace korfits;
 extern "C" {
 
 int32_t FITSGetImgSize(int32_t Fptr, int32_t MaxDim, SAFEARRAY** Naxes, int32_t* Status) {
-    SAFEARRAY* n = desc(Naxes);
-    if (int fault = checkVector(n, uint32_t(MaxDim))) return refuse(Status, fault);
-    return lockedCall<1>({n}, Status, [&] {
-        return onFile(Fptr, Status, [&](fitsfile* f) {
-            auto axes = widen(n, size_t(MaxDim), 0);
-            if (ffgisz(f, MaxDim, axes.data(), Status) <= 0) narrow(axes, n, Status);
-            return *Status;
-        });
-    });
+    return axesCall(Fptr, MaxDim, Naxes, Status,
+                    [&](fitsfile* f, long* axes) { return ffgisz(f, MaxDim, axes, Status); });
 }
 
 int32_t FITSGetImgParam(int32_t Fptr, int32_t MaxDim, int32_t* Bitpix, int32_t* Naxis, SAFEARRAY** Naxes,
                         int32_t* Status) {
-    SAFEARRAY* n = desc(Naxes);
-    if (int fault = checkVector(n, uint32_t(MaxDim))) return refuse(Status, fault);
-    return lockedCall<1>({n}, Status, [&] {
-        return onFile(Fptr, Status, [&](fitsfile* f) {
-            auto axes = widen(n, size_t(MaxDim), 0);
-            if (ffgipr(f, MaxDim, Bitpix, Naxis, axes.data(), Status) <= 0) narrow(axes, n, Status);
-            return *Status;
-        });
-    });
+    return axesCall(Fptr, MaxDim, Naxes, Status,
+                    [&](fitsfile* f, long* axes) { return ffgipr(f, MaxDim, Bitpix, Naxis, axes, Status); });
 }
 
 int32_t FITSCreateImg(int32_t Fptr, int32_t Bitpix, int32_t Naxis, SAFEARRAY** Naxes, int32_t* Status) {
@@ -90,27 +106,15 @@ int32_t FITSCreateImg(int32_t Fptr, int32_t Bitpix, int32_t Naxis, SAFEARRAY** N
 
 int32_t FITSWritePix(int32_t Fptr, int32_t Datatype, SAFEARRAY** FirstPix, int32_t NElements, SAFEARRAY** Pixels,
                      int32_t* Status) {
-    SAFEARRAY* first = desc(FirstPix);
-    SAFEARRAY* pixels = desc(Pixels);
-    if (int fault = checkPixels(first, pixels, NElements, Datatype)) return refuse(Status, fault);
-    return lockedCall<2>({first, pixels}, Status, [&] {
-        return onFile(Fptr, Status, [&](fitsfile* f) {
-            auto start = firstPixel(f, first);
-            return ffppx(f, Datatype, start.data(), LONGLONG(NElements), pixels->pvData, Status);
-        });
+    return pixelCall(Fptr, Datatype, FirstPix, NElements, Pixels, Status, [&](fitsfile* f, long* first, void* data) {
+        return ffppx(f, Datatype, first, LONGLONG(NElements), data, Status);
     });
 }
 
 int32_t FITSReadPix(int32_t Fptr, int32_t Datatype, SAFEARRAY** FirstPix, int32_t NElements, void* NulVal,
                     SAFEARRAY** Pixels, int32_t* AnyNul, int32_t* Status) {
-    SAFEARRAY* first = desc(FirstPix);
-    SAFEARRAY* pixels = desc(Pixels);
-    if (int fault = checkPixels(first, pixels, NElements, Datatype)) return refuse(Status, fault);
-    return lockedCall<2>({first, pixels}, Status, [&] {
-        return onFile(Fptr, Status, [&](fitsfile* f) {
-            auto start = firstPixel(f, first);
-            return ffgpxv(f, Datatype, start.data(), LONGLONG(NElements), NulVal, pixels->pvData, AnyNul, Status);
-        });
+    return pixelCall(Fptr, Datatype, FirstPix, NElements, Pixels, Status, [&](fitsfile* f, long* first, void* data) {
+        return ffgpxv(f, Datatype, first, LONGLONG(NElements), NulVal, data, AnyNul, Status);
     });
 }
 

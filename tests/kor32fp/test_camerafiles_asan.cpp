@@ -11,16 +11,11 @@
 
 using fptest::plane;
 using readerfiles::Bytes;
+using readerfiles::randomBytes;
 using readerfiles::TempDir;
 using readerfiles::writeFile;
 
 namespace {
-
-Bytes randomBytes(std::mt19937& rng, size_t n) {
-    Bytes b(n);
-    for (auto& v : b) v = uint8_t(rng());
-    return b;
-}
 
 // Lengths around the interesting edges of a file of header + data bytes.
 std::vector<size_t> lengths(std::mt19937& rng, size_t header, size_t data) {

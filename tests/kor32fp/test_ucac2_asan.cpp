@@ -13,16 +13,11 @@
 #include "ucac2catalogue.h"
 
 using readerfiles::Bytes;
+using readerfiles::randomBytes;
 using readerfiles::TempDir;
 using readerfiles::writeFile;
 
 namespace {
-
-Bytes randomBytes(std::mt19937& rng, size_t n) {
-    Bytes b(n);
-    for (auto& v : b) v = uint8_t(rng());
-    return b;
-}
 
 size_t lineCount(const std::string& path) {
     auto b = readerfiles::readFile(path);

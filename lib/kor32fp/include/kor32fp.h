@@ -64,11 +64,31 @@ KOR32FP_API int32_t fpCopySingle2Byte(SAFEARRAY** Src, SAFEARRAY** Dst);
 
 /* ---- Mirror, quarter turn, region copy, merge, stretch (geometry.cpp) - */
 
+KOR32FP_API int32_t fpMirY(SAFEARRAY** Img);
+KOR32FP_API int32_t fpMirX(SAFEARRAY** Img);
+KOR32FP_API int32_t fpRotR(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpRotL(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpCopyRegion(SAFEARRAY** Src, SAFEARRAY** Dst, int32_t X1, int32_t X2, int32_t Y1, int32_t Y2);
+KOR32FP_API int32_t fpMerge(float Wa, SAFEARRAY** A, float Wb, SAFEARRAY** B, float K, SAFEARRAY** Out);
+KOR32FP_API int32_t fpStretch(SAFEARRAY** Img, float Lo, float Hi, float OutLo, float OutHi);
+
 
 /* ---- Temporary raw float files (raw32.cpp) ---------------------------- */
 
+/* Path: UTF-8. Files are rows of width little-endian 32-bit floats, x fastest,
+ * no header. The writer never creates the file; both open it exclusively. */
+KOR32FP_API int32_t fpRaw32Write(const char* Path, SAFEARRAY** Img);
+KOR32FP_API int32_t fpRaw32ReadLine(const char* Path, int32_t Offset, SAFEARRAY** Row);
+
 
 /* ---- System and night-vision colours (syscolors.cpp) ------------------ */
+
+/* The 25 system colours live in a table held by the library (there is no
+ * desktop colour table to repaint); the program applies it to its own palette. */
+KOR32FP_API int32_t GetNumberOfSystemColors(int32_t* N);
+KOR32FP_API int32_t SaveSystemColors(SAFEARRAY** Colors);
+KOR32FP_API int32_t RestoreSystemColors(SAFEARRAY** Colors);
+KOR32FP_API int32_t SetNightColors(void);
 
 
 /* ---- Display statistics (displaystats.cpp) ---------------------------- */
@@ -81,6 +101,11 @@ KOR32FP_API int32_t fpCopySingle2Byte(SAFEARRAY** Src, SAFEARRAY** Dst);
 
 
 /* ---- Lookup-table mapping of integer images (lookup.cpp) -------------- */
+
+KOR32FP_API int32_t saMapImage(SAFEARRAY** View, SAFEARRAY** Image, SAFEARRAY** First, SAFEARRAY** Second, SAFEARRAY** Output, int16_t Invert, int16_t OneTable, int16_t Levels);
+KOR32FP_API int32_t saStretchLoad(SAFEARRAY** Table, int32_t Lo, int32_t Hi, int32_t Max);
+KOR32FP_API int32_t saGammaLoad(SAFEARRAY** Table, float Gamma, int32_t N);
+KOR32FP_API int32_t saCntGray(SAFEARRAY** View, int32_t* Min, int32_t* Max, int32_t* Levels);
 
 
 /* ---- Kernel filters (kernels.cpp) ------------------------------------- */
@@ -119,6 +144,10 @@ KOR32FP_API int32_t fpCross(SAFEARRAY** Img, SAFEARRAY** KX, float SumX, int32_t
                             int32_t HalfY, float A, float B);
 
 /* ---- Sorting and sky level (sorting.cpp) ------------------------------ */
+
+KOR32FP_API int32_t fpQSort(SAFEARRAY** V);
+KOR32FP_API int32_t fpSort(SAFEARRAY** V);
+KOR32FP_API int32_t fpGetSky(SAFEARRAY** Img, int32_t Border, float* Sky, float Fraction);
 
 
 /* ---- Colour model conversions (colormodel.cpp) ------------------------ */

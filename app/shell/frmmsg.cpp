@@ -1,0 +1,15 @@
+#include "frmmsg.h"
+
+#include "placement.h"
+
+frmMsg::frmMsg() {
+    setupUi(this);
+    connect(cmdOK, &QPushButton::clicked, this, &frmMsg::cmdOK_Click);
+}
+
+void frmMsg::Form_Load() {
+    KOR::MakeChildWindow(this);
+    KOR::CentreOnMainWindow(this);
+}
+
+void frmMsg::cmdOK_Click() { unload(); }

@@ -73,6 +73,7 @@ namespace KOR {
 
 frmKOR* OpenMainWindow() {
     auto* main = new frmKOR;
+    main->setWindowState(Qt::WindowMaximized);
     main->show();
     frmMLog& log = frmMLog::get();
     log.show();

@@ -8,7 +8,8 @@ frmMsg::frmMsg() {
 }
 
 void frmMsg::Form_Load() {
-    KOR::MakeChildWindow(this);
+    KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
+    KOR::SetSizeTwips(this, WidthTwips, HeightTwips);
     KOR::CentreOnMainWindow(this);
 }
 

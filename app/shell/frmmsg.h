@@ -11,6 +11,7 @@ class frmMsg : public QWidget, public FormInstance<frmMsg>, public Forms::Ui_frm
     Q_OBJECT
 public:
     static constexpr int ButtonHiddenTwips = 870;
+    static constexpr int WidthTwips = 5400, HeightTwips = 1650;
 
     frmMsg();
     void Form_Load();

@@ -21,7 +21,7 @@ mdiAbout::mdiAbout() {
 void mdiAbout::Form_Load() {
     setWindowTitle(QStringLiteral("About ") + Ui::applicationTitle());
     lblVersion->setText(KOR::VersionText());
-    KOR::MakeChildWindow(this);
+    KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
     KOR::OuterWindow(this)->adjustSize();
     KOR::CentreInMainClient(this);
 }

@@ -18,7 +18,7 @@ mdiSplash::mdiSplash() {
 }
 
 void mdiSplash::Form_Load() {
-    KOR::MakeChildWindow(this);
+    KOR::MakeChildWindow(this, KOR::ChildStyle::Borderless);
     KOR::OuterWindow(this)->adjustSize();
     KOR::CentreInMainClient(this);
     lblVersion->setText(KOR::VersionText());

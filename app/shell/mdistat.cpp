@@ -18,7 +18,8 @@ mdiStat::mdiStat() {
 }
 
 void mdiStat::Form_Load() {
-    KOR::MakeChildWindow(this);
+    KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
+    KOR::SetSizeTwips(this, WidthTwips, WithButtonTwips);
     KOR::CentreOnMainWindow(this);
     KOR::OuterWindow(this)->raise();
     prgStat->setVisible(true);

@@ -16,6 +16,7 @@ public:
     // for the button below them as well.
     static constexpr int CompactTwips = 1080;
     static constexpr int WithButtonTwips = 1560;
+    static constexpr int WidthTwips = 5400;
 
     // True once the button was pressed since the window was last loaded.
     bool Cancel = false;

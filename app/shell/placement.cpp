@@ -30,16 +30,25 @@ QWidget* OuterWindow(QWidget* w) {
     return w;
 }
 
-void MakeChildWindow(QWidget* w) {
+void MakeChildWindow(QWidget* w, ChildStyle style) {
     frmKOR* main = frmKOR::instance();
     if (!main || OuterWindow(w) != w) return;
-    QMdiSubWindow* sub = main->mdiArea->addSubWindow(w);
+    Qt::WindowFlags flags = Qt::SubWindow;
+    if (style == ChildStyle::FixedDialog)
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    else if (style == ChildStyle::Borderless)
+        flags |= Qt::FramelessWindowHint;
+    QMdiSubWindow* sub = main->mdiArea->addSubWindow(w, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose, w->testAttribute(Qt::WA_DeleteOnClose));
 }
 
 void SetHeightTwips(QWidget* w, double twips) {
     QWidget* outer = OuterWindow(w);
     outer->resize(outer->width(), TwipsToPixels(twips));
+}
+
+void SetSizeTwips(QWidget* w, double widthTwips, double heightTwips) {
+    OuterWindow(w)->resize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips));
 }
 
 void CentreInMainClient(QWidget* w) {

@@ -12,14 +12,21 @@ namespace KOR {
 constexpr int TwipsPerPixel = 15;
 inline int TwipsToPixels(double twips) { return static_cast<int>(std::nearbyint(twips / TwipsPerPixel)); }
 
+enum class ChildStyle {
+    Sizable,      // title bar with minimise, maximise and close
+    FixedDialog,  // title bar with close only
+    Borderless,   // no title bar (splash)
+};
 // Puts w into the main window's MDI area (when there is one).
-void MakeChildWindow(QWidget* w);
+void MakeChildWindow(QWidget* w, ChildStyle style = ChildStyle::Sizable);
 
 // The outer widget that carries w's position and size: its MDI subwindow or w.
 QWidget* OuterWindow(QWidget* w);
 
 // Sets w's outer height in twips (the status and message windows' callers do).
 void SetHeightTwips(QWidget* w, double twips);
+// Sets w's outer size in twips.
+void SetSizeTwips(QWidget* w, double widthTwips, double heightTwips);
 
 // Top = (main window's inner height - own height) \ 2, left likewise with the
 // widths: About, splash, low-resolution warning, caption dialog.

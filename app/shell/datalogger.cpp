@@ -1,6 +1,7 @@
 #include "datalogger.h"
 
 #include "frmmlog.h"
+#include "settings/toolregistry.h"
 #include "ui/ui.h"
 
 namespace DataLogger {
@@ -38,6 +39,7 @@ void DataLog(const QString& text) {
         log.appendText(text);
     }
     log.show();
+    ToolManagement::MLogLoaded = true;
 }
 
 bool HeadingNeeded(int32_t tool) { return frmMLog::get().LastTool != tool; }

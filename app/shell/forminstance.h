@@ -1,7 +1,8 @@
 // FormInstance<W>: the one instance of a window, as VB's default form
 // instance. get() creates ("loads") the window on first touch and runs its
-// Form_Load() when it has one; unload() or the window's close box destroys it,
-// and the next get() loads a fresh one.
+// Form_Load() when it has one; unload() runs its Form_Unload() when it has one
+// and destroys it, and the next get() loads a fresh one. A window whose close
+// box should run Form_Unload calls unload() from its closeEvent.
 // Usage: class mdiStat : public QWidget, public FormInstance<mdiStat>.
 // A window that lives in the main window's MDI area is destroyed with its
 // subwindow.
@@ -43,6 +44,7 @@ public:
         W* w = instance_;
         if (!w) return;
         instance_ = nullptr;
+        if constexpr (requires(W& x) { x.Form_Unload(); }) w->Form_Unload();
         QWidget* top = w;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) top = sub;
         top->hide();

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "placement.h"
+#include "settings/toolregistry.h"
 #include "ui/ui.h"
 
 namespace {
@@ -48,7 +49,10 @@ void frmMLog::Form_Load() {
     clearText();
     Last = 0;
     LastTool = 0;
+    ToolManagement::MLogLoaded = true;
 }
+
+void frmMLog::Form_Unload() { ToolManagement::MLogLoaded = false; }
 
 bool frmMLog::appendText(const QString& text) {
     if (text_.size() + text.size() > Capacity) return false;

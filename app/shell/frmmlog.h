@@ -25,6 +25,7 @@ public:
 
     frmMLog();
     void Form_Load();
+    void Form_Unload();
 
     // The log text exactly as appended (report writers use CR LF).
     const QString& logText() const { return text_; }

@@ -1,5 +1,6 @@
 #include "frmnew.h"
 
+#include <QCloseEvent>
 #include <QLocale>
 
 #include "placement.h"
@@ -43,9 +44,27 @@ frmNew::frmNew() {
 void frmNew::Form_Load() {
     adjustSize();
     KOR::CentreOnMainWindow(this);
+    ToolManagement::ToolLoaded(QStringLiteral("frmNew"), this);
     NewPV = 0;
     NewHeight = 256;
     NewWidth = 256;
+}
+
+void frmNew::Form_Unload() {
+    // Closing the dialog leaves the active tool as it was.
+    const int32_t active = ToolManagement::ActiveTool;
+    ToolManagement::ToolUnloaded(QStringLiteral("frmNew"));
+    ToolManagement::ActiveTool = active;
+}
+
+void frmNew::BringToFront() {
+    raise();
+    activateWindow();
+}
+
+void frmNew::closeEvent(QCloseEvent* event) {
+    event->accept();
+    unload();
 }
 
 bool frmNew::readInputs() {

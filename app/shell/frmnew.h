@@ -5,9 +5,13 @@
 #include <cstdint>
 
 #include "forminstance.h"
+#include "settings/toolregistry.h"
 #include "ui_frmnew.h"
 
-class frmNew : public QDialog, public FormInstance<frmNew>, public Forms::Ui_frmNew {
+class frmNew : public QDialog,
+               public FormInstance<frmNew>,
+               public ToolManagement::ToolWindow,
+               public Forms::Ui_frmNew {
     Q_OBJECT
 public:
     // The largest side the program accepts for an image.
@@ -19,6 +23,12 @@ public:
 
     frmNew();
     void Form_Load();
+    void Form_Unload();
+
+    // What the tool registry asks of it (closing all tool windows closes it).
+    void UnloadTool() override { unload(); }
+    void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
+    void BringToFront() override;
 
     // Reads the boxes into NewWidth, NewHeight and NewPV. A side that is not a
     // whole number from 1 to MaxSide is refused with a message (false).
@@ -27,4 +37,8 @@ public:
 public slots:
     void cmdOK_Click();
     void cmdCancel_Click();
+    void reject() override { unload(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 };

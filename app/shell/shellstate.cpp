@@ -5,8 +5,6 @@
 
 namespace KOR {
 
-QString ProgramPath;
-QString DataPath;
 QString DecimalSeparator = QStringLiteral(".");
 int16_t PaletteEntries = 256;
 QString DialogMessage;

@@ -5,17 +5,18 @@
 #include <QString>
 #include <cstdint>
 
+#include "settings/startup.h"  // KOR::ProgramPath, KOR::DataPath
+
 namespace KOR {
 
-extern QString ProgramPath;       // the folder that holds the program
-extern QString DataPath;          // ProgramPath + "/Data"
 extern QString DecimalSeparator;  // "." or ",": the user's locale
 extern int16_t PaletteEntries;    // 256, passed to the drawing calls
 
 extern QString DialogMessage;     // the low-resolution warning's text
 extern bool NoShowResMsg;         // the user asked not to see that warning again
 
-// Sets ProgramPath, DataPath, DecimalSeparator and PaletteEntries for this run.
+// Sets ProgramPath, DataPath (ProgramPath + "/Data"), DecimalSeparator and
+// PaletteEntries for this run.
 void InitializeShellVariables();
 
 // The decimal separator of the current default locale: the second character

@@ -6,6 +6,7 @@
 #include "busy.h"
 #include "frmmlog.h"
 #include "mdistat.h"
+#include "settings/startup.h"
 
 namespace {
 frmKOR* g_main = nullptr;
@@ -24,11 +25,16 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
         closeWhenIdle_->stop();
         close();
     });
+    // The start-up readers switch the timer and the toolbar through these.
+    KOR::StartupHooks.enableToolTimer = [this] { tmrTool->start(); };
+    KOR::StartupHooks.showMainToolbar = [this](bool on) { tlbMain->setVisible(on); };
     g_main = this;
 }
 
 frmKOR::~frmKOR() {
-    if (g_main == this) g_main = nullptr;
+    if (g_main != this) return;
+    g_main = nullptr;
+    KOR::StartupHooks = {};
 }
 
 frmKOR* frmKOR::instance() { return g_main; }

@@ -5,6 +5,7 @@
 
 #include "frameapp.h"
 #include "shell/datalogger.h"
+#include "settings/toolregistry.h"
 #include "shell/frmmlog.h"
 #include "ui/scriptedui.h"
 
@@ -60,8 +61,11 @@ TEST_F(DataLog, AppendLoadsAnEmptyLogAndHeadingsRestartOnEveryLoad) {
     EXPECT_FALSE(DataLogger::HeadingNeeded(12, 3));
 
     // Closing and appending again: a fresh, empty log that wants its heading.
+    EXPECT_TRUE(ToolManagement::MLogLoaded);
     frmMLog::unload();
+    EXPECT_FALSE(ToolManagement::MLogLoaded);
     DataLogger::DataLog("2.50\r\n");
+    EXPECT_TRUE(ToolManagement::MLogLoaded);
     EXPECT_EQ(frmMLog::get().logText(), "2.50\r\n");
     EXPECT_EQ(frmMLog::get().Last, 0);
     EXPECT_EQ(frmMLog::get().LastTool, 0);

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 
 #include "frameapp.h"
+#include "settings/startup.h"
 #include "shell/busy.h"
 #include "shell/datalogger.h"
 #include "shell/frmkor.h"
@@ -72,6 +73,18 @@ TEST_F(MainWindow, CloseKeepsRunningWhenTheLogIsKeptOrAnOperationRuns) {
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(status.cancelled());
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MainWindow, StartUpReadersReachTheTimerAndToolbar) {
+    {
+        frmKOR w;
+        w.show();
+        KOR::StartupHooks.enableToolTimer();
+        EXPECT_TRUE(w.tmrTool->isActive());
+        KOR::StartupHooks.showMainToolbar(false);
+        EXPECT_TRUE(w.tlbMain->isHidden());
+    }
+    EXPECT_FALSE(KOR::StartupHooks.enableToolTimer);
 }
 
 TEST_F(MainWindow, ChildWindowsLiveInTheMdiArea) {

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "frameapp.h"
+#include "settings/toolregistry.h"
 #include "shell/frmchangecaption.h"
 #include "shell/frmmsg.h"
 #include "shell/frmnew.h"
@@ -85,8 +86,23 @@ TEST_F(ShellDialogs, NewImageDesignAndStartValues) {
     EXPECT_EQ(n.NewWidth, 256);
     EXPECT_EQ(n.NewHeight, 256);
     EXPECT_EQ(n.NewPV, 0.0f);
+    EXPECT_TRUE(ToolManagement::NewLoaded);
     n.cmdCancel->click();
     EXPECT_FALSE(frmNew::loaded());
+    EXPECT_FALSE(ToolManagement::NewLoaded);
+}
+
+TEST_F(ShellDialogs, NewImageClosesWithAllToolWindowsAndKeepsTheActiveTool) {
+    frmNew::showForm();
+    ToolManagement::ActiveTool = ToolManagement::ttCrop;
+    ToolManagement::UnloadAllTools();
+    EXPECT_FALSE(frmNew::loaded());
+    EXPECT_FALSE(ToolManagement::NewLoaded);
+    EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttCrop);
+    ToolManagement::ActiveTool = ToolManagement::ttNone;
+    frmNew::showForm().close();
+    EXPECT_FALSE(frmNew::loaded());
+    EXPECT_FALSE(ToolManagement::NewLoaded);
 }
 
 TEST_F(ShellDialogs, NewImageReadsSidesAndPixelValue) {

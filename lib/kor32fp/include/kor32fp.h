@@ -110,15 +110,38 @@ KOR32FP_API int32_t saCntGray(SAFEARRAY** View, int32_t* Min, int32_t* Max, int3
 
 /* ---- Kernel filters (kernels.cpp) ------------------------------------- */
 
+KOR32FP_API int32_t fpCrisp(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpSharp(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpBlurr(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpAvg3(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpAvg5(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpCust3(SAFEARRAY** Src, SAFEARRAY** Dst, SAFEARRAY** Kernel, float Multiplier, float Adder);
+KOR32FP_API int32_t fpCust5(SAFEARRAY** Src, SAFEARRAY** Dst, SAFEARRAY** Kernel, float Multiplier, float Adder);
+KOR32FP_API int32_t fpNoise(SAFEARRAY** Src, SAFEARRAY** Dst, float Deviation);
 
 /* ---- Statistics and histograms (statistics.cpp) ----------------------- */
 
+KOR32FP_API int32_t fpMinMax(SAFEARRAY** Img, float* Min, float* Max);
+KOR32FP_API int32_t fpMean(SAFEARRAY** Img, float* Mean);
+KOR32FP_API int32_t fpCalcHist(SAFEARRAY** Img, SAFEARRAY** Hist, float* Min, float* Max);
+KOR32FP_API int32_t fpStats(SAFEARRAY** Img, SAFEARRAY** Hist, float* Min, float* Max, float* Black, float* White,
+                            float* Mean, float* Median, float* Mode, float* StdDev, float* LoFraction,
+                            float* HiFraction);
+KOR32FP_API int32_t fpGetEndpoints(SAFEARRAY** Img, int32_t Border, float* Lo, float* Hi, float LoFraction,
+                                   float HiFraction);
 
 /* ---- Wavelet transform (wavelet.cpp) ---------------------------------- */
 
+/* Cube(x, y, p): the image in the last plane before the forward transform. */
+KOR32FP_API int32_t fpWaveletTransform(SAFEARRAY** Cube);
+KOR32FP_API int32_t fpWaveletTransform_Inverse(SAFEARRAY** Cube);
 
 /* ---- Convolutions (convolution.cpp) ----------------------------------- */
 
+KOR32FP_API int32_t fpConvolveWithGaussian(SAFEARRAY** Img, float Sigma, float AspectRatio);
+KOR32FP_API int32_t fpConvolveWithKernal(SAFEARRAY** Img, SAFEARRAY** Kernel);
+KOR32FP_API int32_t fpCross(SAFEARRAY** Img, SAFEARRAY** KX, float SumX, int32_t HalfX, SAFEARRAY** KY, float SumY,
+                            int32_t HalfY, float A, float B);
 
 /* ---- Sorting and sky level (sorting.cpp) ------------------------------ */
 
@@ -138,11 +161,33 @@ KOR32FP_API int32_t fpGetSky(SAFEARRAY** Img, int32_t Border, float* Sky, float 
 
 /* ---- Camera file readers (camerafiles.cpp) ---------------------------- */
 
+/* Paths are UTF-8; the folder part is used as given and the file name with
+ * its suffix is matched without regard to case inside that folder. */
+KOR32FP_API int32_t fpRead252(const char* Path, SAFEARRAY** Img);
+KOR32FP_API int32_t fpRead378(const char* Path, SAFEARRAY** Img);
+KOR32FP_API int32_t fpReadPix(const char* Path, SAFEARRAY** Img);
+KOR32FP_API int32_t fpRead12(const char* Path, SAFEARRAY** Img);
+KOR32FP_API int32_t saReadBytes(const char* Path, int32_t Count, SAFEARRAY** Data);
 
 /* ---- FITS data transfer and byte helpers (fitsblocks.cpp) ------------- */
 
+KOR32FP_API int32_t fpGetFITS8(const char* Path, int32_t Offset, SAFEARRAY** Img, int32_t Count, float Bzero, float Bscale);
+KOR32FP_API int32_t fpGetFITS16(const char* Path, int32_t Offset, SAFEARRAY** Img, int32_t Count, float Bzero, float Bscale);
+KOR32FP_API int32_t fpGetFITS32(const char* Path, int32_t Offset, SAFEARRAY** Img, int32_t Count, float Bzero, float Bscale);
+KOR32FP_API int32_t fpGetFITS32fp(const char* Path, int32_t Offset, SAFEARRAY** Img, int32_t Count, float Unused1, float Unused2);
+KOR32FP_API int32_t fpGetFITS64fp(const char* Path, int32_t Offset, SAFEARRAY** Img, int32_t Count, float Bzero, float Bscale);
+KOR32FP_API int32_t saPutFITS16(const char* Path, SAFEARRAY** Img, int32_t Offset);
+KOR32FP_API int32_t saTailFITS(const char* Path, SAFEARRAY** Data, int16_t Count);
+/* Size in bytes, -1 when the file is missing or its size exceeds 2^31 - 1. */
+KOR32FP_API int32_t FileSize(const char* Path);
+KOR32FP_API int32_t BigEnd2LittleEndL(int32_t V);
+KOR32FP_API int16_t BigEnd2LittleEndW(int16_t V);
 
 /* ---- UCAC2 catalogue reader (ucac2.cpp) ------------------------------- */
 
+/* Writes the stars of the field to OutPath, one line each (CR LF). Returns the
+ * number of stars, -1 when Folder holds no main index ("u2index.da"), -2 when
+ * the star list cannot be created or written or the work is interrupted. */
+KOR32FP_API int32_t GetUCAC2Stars(const char* OutPath, double RA, double Dec, double Width, double Height, const char* Folder);
 
 #endif /* KOR32FP_H */

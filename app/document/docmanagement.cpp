@@ -10,6 +10,7 @@
 #include "mdidoc.h"
 #include "procerror.h"
 #include "settings/toolregistry.h"
+#include "shell/frmkor.h"
 
 namespace DocManagement {
 
@@ -26,6 +27,7 @@ namespace {
 // reused slot always starts with a new object.
 std::vector<std::unique_ptr<mdiDoc>> docs;
 QPointer<QMdiArea> host;
+bool explicitHost = false;  // SetWindowHost was called; else the main window's area
 QMetaObject::Connection activation;
 
 Links& theLinks() {
@@ -178,9 +180,12 @@ void AddRecentFile(const QString& FileName) {
     if (theLinks().RecentFilesChanged) theLinks().RecentFilesChanged();
 }
 
-void SetWindowHost(QMdiArea* area) {
+// Activation of a document window makes its document current.
+static void watchActivation(QMdiArea* area) {
+    static QPointer<QMdiArea> watched;
+    if (watched == area) return;
     QObject::disconnect(activation);
-    host = area;
+    watched = area;
     if (!area) return;
     activation = QObject::connect(area, &QMdiArea::subWindowActivated, [](QMdiSubWindow* w) {
         if (!w) return;
@@ -194,7 +199,19 @@ void SetWindowHost(QMdiArea* area) {
     });
 }
 
-QMdiArea* WindowHost() { return host.data(); }
+void SetWindowHost(QMdiArea* area) {
+    host = area;
+    explicitHost = true;
+    watchActivation(area);
+}
+
+QMdiArea* WindowHost() {
+    QMdiArea* area = explicitHost ? host.data() : nullptr;
+    if (!explicitHost)
+        if (frmKOR* main = frmKOR::instance()) area = main->mdiArea;
+    watchActivation(area);
+    return area;
+}
 
 void ResetForStartup() {
     for (auto& d : docs) d.reset();
@@ -206,6 +223,8 @@ void ResetForStartup() {
     SelectedImage = 0;
     RecentFiles.clear();
     KOR::ImageLoaded = false;
+    SetWindowHost(nullptr);
+    explicitHost = false;
 }
 
 }  // namespace DocManagement

@@ -64,8 +64,9 @@ void CopyDocAttributes(int16_t SrcIndex, int16_t DestIndex);
 extern QStringList RecentFiles;
 void AddRecentFile(const QString& FileName);
 
-// Where document windows live. Without a host (no screen, or tests) documents
-// have no window.
+// Where document windows live: the main window's MDI area, or the area given
+// to SetWindowHost (nullptr: no windows, as in headless runs and tests).
+// Without a host documents have no window.
 void SetWindowHost(QMdiArea* area);
 QMdiArea* WindowHost();
 

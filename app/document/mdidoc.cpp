@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 
 #include "displaypanel.h"
+#include "fileio/clsfitsheader.h"
 #include "docmanagement.h"
 #include "mdidocwindow.h"
 #include "procerror.h"
@@ -31,6 +32,7 @@ mdiDoc::~mdiDoc() {
 void mdiDoc::showMemberError(const char* member) { KOR::ShowProcedureError(member); }
 
 void mdiDoc::Form_Load() {
+    FITSHeader_ = std::make_unique<clsFITSHeader>();
     createWindow();
     Resizing_ = false;
     NeverSized_ = true;
@@ -100,6 +102,7 @@ void mdiDoc::Form_Unload() {
         ViewArray_.erase();
         BigHisto_.fill(0);
         HistoryArray_.clear();
+        FITSHeader_.reset();
     });
     int16_t n = 0;
     step([&] { n = DocManagement::FirstOpenDoc(); });

@@ -25,6 +25,7 @@
 
 class QMdiSubWindow;
 class mdiDocWindow;
+class clsFITSHeader;
 
 class mdiDoc {
 public:
@@ -253,6 +254,7 @@ private:
     VBArray<uint8_t> RedArray_, GrnArray_, BluArray_;
     VBArray<float> RealImage_, ImaginaryImage_;
     VBArray<int32_t> BigHisto_{0, 100000};
+    std::unique_ptr<clsFITSHeader> FITSHeader_;  // the cards of the document's file
     std::vector<GlyphEntry> Glyphs_;
     // Header lines; an empty list is an array without lines (upper bound -1).
     QStringList HistoryArray_;   // texts of any length

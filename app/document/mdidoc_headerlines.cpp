@@ -2,13 +2,17 @@
 // other cards of exactly 80 characters. A card created but never written
 // holds 80 NUL characters and readers treat it as absent; a card of 80 blanks
 // is free and the next append reuses it.
+#include <QFile>
+
+#include "fileio/ccdimage.h"
+#include "fileio/clsfitsheader.h"
 #include "mdidoc.h"
 #include "procerror.h"
 
 namespace {
 
-QString card80(const QString& text) { return text.left(80).leftJustified(80, QLatin1Char(' ')); }
-QString unwrittenCard() { return QString(80, QChar(0)); }
+using FileIO::Card80;
+using FileIO::UnfilledCard;
 bool isBlankCard(const QString& line) { return line == QString(80, QLatin1Char(' ')); }
 
 // Whether SearchString occurs in line, as a plain case-sensitive search that
@@ -20,7 +24,7 @@ bool occurs(const QString& line, const QString& search) {
 // Appends a card, reusing a blank last card; any failure starts the array
 // again with the one card.
 void appendCard(QStringList& cards, const QString& text) {
-    const QString card = card80(text);
+    const QString card = Card80(text);
     try {
         if (cards.isEmpty()) cards = QStringList{card};
         else if (isBlankCard(cards.last())) cards.last() = card;
@@ -46,7 +50,7 @@ void copyLinesIn(QStringList& lines, const QStringList& srcarray, bool cards, co
     try {
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i >= srcarray.size()) throw KorError::standard(9);
-            lines[i] = cards ? card80(srcarray[i]) : srcarray[i];
+            lines[i] = cards ? Card80(srcarray[i]) : srcarray[i];
         }
     } catch (...) {
         KOR::ShowProcedureError(member);
@@ -100,16 +104,16 @@ void mdiDoc::ReplaceFITSHistoryLine(const QString& SearchString, const QString& 
 }
 
 void mdiDoc::ClearHistory() { HistoryArray_ = QStringList{QString()}; }
-void mdiDoc::ClearComments() { CommentArray_ = QStringList{unwrittenCard()}; }
-void mdiDoc::ClearOther() { OtherArray_ = QStringList{unwrittenCard()}; }
+void mdiDoc::ClearComments() { CommentArray_ = QStringList{UnfilledCard()}; }
+void mdiDoc::ClearOther() { OtherArray_ = QStringList{UnfilledCard()}; }
 
 QString mdiDoc::GetFITSHistory(int16_t index) const { return line(HistoryArray_, index); }
 QString mdiDoc::GetFITSComments(int16_t index) const { return line(CommentArray_, index); }
 QString mdiDoc::GetFITSOther(int16_t index) const { return line(OtherArray_, index); }
 
 void mdiDoc::ResizeFITSHistory(int16_t Size) { HistoryArray_ = sizedLines(Size, QString()); }
-void mdiDoc::ResizeFITSComments(int16_t Size) { CommentArray_ = sizedLines(Size, unwrittenCard()); }
-void mdiDoc::ResizeFITSOther(int16_t Size) { OtherArray_ = sizedLines(Size, unwrittenCard()); }
+void mdiDoc::ResizeFITSComments(int16_t Size) { CommentArray_ = sizedLines(Size, UnfilledCard()); }
+void mdiDoc::ResizeFITSOther(int16_t Size) { OtherArray_ = sizedLines(Size, UnfilledCard()); }
 
 void mdiDoc::CopyToHistoryArray(const QStringList& srcarray) {
     copyLinesIn(HistoryArray_, srcarray, false, "CopyToHistoryArray");
@@ -133,8 +137,24 @@ void mdiDoc::CopyFromOtherArray(QStringList& destarray) {
     copyLinesOut(OtherArray_, destarray, "CopyFromOtherArray");
 }
 
-// The header object comes with the FITS card collection; the history window
-// with the inspection windows.
-void mdiDoc::FITSHeaderPopulate() { KOR::NotAvailable("FITSHeaderPopulate"); }
-QString mdiDoc::FITSHeaderDump() const { KOR::NotAvailable("FITSHeaderDump"); }
+// Reads 80-byte cards from the start of the file until the header object has
+// its END card (or its card limit). A file that ends first raises error 62
+// rather than reading on forever.
+void mdiDoc::FITSHeaderPopulate() {
+    if (!FITSHeader_) throw KorError::standard(91, "FITSHeaderPopulate");
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) throw KorError::standard(53, "FITSHeaderPopulate");
+    while (!FITSHeader_->FoundEnd()) {
+        QByteArray card = file.read(80);
+        if (card.size() != 80) throw KorError::standard(62, "FITSHeaderPopulate");
+        FITSHeader_->AddHeaderLine(QString::fromLatin1(card));
+    }
+}
+
+QString mdiDoc::FITSHeaderDump() const {
+    if (!FITSHeader_) throw KorError::standard(91, "FITSHeaderDump");
+    return FITSHeader_->ReturnPrintableHeader();
+}
+
+// The history window comes with the inspection windows.
 void mdiDoc::ShowHistory() { KOR::NotAvailable("ShowHistory"); }

@@ -1,31 +1,13 @@
 #include "procerror.h"
 
 #include <QString>
-#include <new>
-#include <stdexcept>
 
 #include "ui/ui.h"
 
 namespace KOR {
 
-KorError CurrentError() {
-    try {
-        throw;
-    } catch (const KorError& e) {
-        return e;
-    } catch (const std::bad_alloc&) {
-        return KorError::standard(7);
-    } catch (const std::length_error&) {
-        return KorError::standard(7);
-    } catch (const std::out_of_range&) {
-        return KorError::standard(9);
-    } catch (const std::exception& e) {
-        return KorError(5, e.what());
-    }
-}
-
 void ShowProcedureError(const char* procedure) {
-    KorError e = CurrentError();
+    KorError e = KorError::fromCurrentException();
     Ui::get().msgBox(QStringLiteral("Error number %1 occurred.%2")
                          .arg(e.number())
                          .arg(QString::fromStdString(e.description())),

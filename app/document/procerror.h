@@ -9,10 +9,6 @@
 
 namespace KOR {
 
-// The exception in flight as a KorError with VB's number (7 for memory,
-// 9 for an index out of range, 5 otherwise).
-KorError CurrentError();
-
 void ShowProcedureError(const char* procedure);
 
 // The text of a kor32fp status (0 success, 1 to 9, other "Unspecified error").

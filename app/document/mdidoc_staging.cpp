@@ -5,65 +5,77 @@
 #include "mdidoc.h"
 #include "procerror.h"
 
+namespace {
+
+// The fields a document and the record both carry, either way.
+template <class From, class To>
+void copyCommonFields(const From& f, To& t) {
+    t.PixelWidth = f.PixelWidth;
+    t.PixelHeight = f.PixelHeight;
+    t.AspectRatio = f.AspectRatio;
+    t.Gain = f.Gain;
+    t.ReadoutNoise = f.ReadoutNoise;
+    t.FileRoot = f.FileRoot;
+    t.FileName = f.FileName;
+    t.ImageWidth = f.ImageWidth;
+    t.ImageHeight = f.ImageHeight;
+    t.Xmax = f.Xmax;
+    t.Ymax = f.Ymax;
+    t.CameraType = f.CameraType;
+    t.Exposure = f.Exposure;
+    t.ImageTime = f.ImageTime;
+    t.ImageDate = f.ImageDate;
+    t.FileTimeSet = f.FileTimeSet;
+    t.FileDateSet = f.FileDateSet;
+    t.PixelSizeSet = f.PixelSizeSet;
+    t.PixelSizeGuessed = f.PixelSizeGuessed;
+    t.TemperatureSet = f.TemperatureSet;
+    t.Temperature = f.Temperature;
+    t.FITSFile = f.FITSFile;
+    t.FITSBitPix = f.FITSBitPix;
+    t.FITSDate = f.FITSDate;
+    t.FITSExposure = f.FITSExposure;
+    t.FITSInstrument = f.FITSInstrument;
+    t.FITSObject = f.FITSObject;
+    t.FITSObservat = f.FITSObservat;
+    t.FITSObserver = f.FITSObserver;
+    t.FITSTime = f.FITSTime;
+    t.FITSTelescope = f.FITSTelescope;
+    t.FITSFilter = f.FITSFilter;
+    t.OriginalFilePath = f.OriginalFilePath;
+    t.OriginalFileName = f.OriginalFileName;
+    // Out as well as in: a midpoint left over from another image must not
+    // reach this image's file.
+    t.ImageDateMidpoint = f.ImageDateMidpoint;
+    t.ImageTimeMidpoint = f.ImageTimeMidpoint;
+    t.AstrometrySet = f.AstrometrySet;
+    t.FocalLength = f.FocalLength;
+    t.ParralacticAngle = f.ParralacticAngle;
+    t.RA0 = f.RA0;
+    t.DEC0 = f.DEC0;
+    t.AstromA = f.AstromA;
+    t.AstromB = f.AstromB;
+    t.AstromC = f.AstromC;
+    t.AstromD = f.AstromD;
+    t.AstromE = f.AstromE;
+    t.AstromF = f.AstromF;
+    t.RACenter = f.RACenter;
+    t.DECCenter = f.DECCenter;
+}
+
+}  // namespace
+
 // A staged image into this new document; its type, extremes and display
 // settings stay as they are (the first display computes the statistics).
 void mdiDoc::LoadDocData() {
     const CCDImageRecord& c = KOR::CCDImage;
-    PixelWidth = c.PixelWidth;
-    PixelHeight = c.PixelHeight;
-    AspectRatio = c.AspectRatio;
-    Gain = c.Gain;
-    ReadoutNoise = c.ReadoutNoise;
-    FileRoot = c.FileRoot;
-    FileName = c.FileName;
-    ImageWidth = c.ImageWidth;
-    ImageHeight = c.ImageHeight;
-    Xmax = c.Xmax;
-    Ymax = c.Ymax;
-    CameraType = c.CameraType;
-    Exposure = c.Exposure;
-    ImageTime = c.ImageTime;
-    ImageDate = c.ImageDate;
-    FileTimeSet = c.FileTimeSet;
-    FileDateSet = c.FileDateSet;
-    PixelSizeSet = c.PixelSizeSet;
-    PixelSizeGuessed = c.PixelSizeGuessed;
-    TemperatureSet = c.TemperatureSet;
-    Temperature = c.Temperature;
+    copyCommonFields(c, *this);
     binmode = c.binmode;
-    FITSFile = c.FITSFile;
     Simple = c.Simple;
     Bitpix = c.Bitpix;
     Naxis = c.Naxis;
-    FITSBitPix = c.FITSBitPix;
-    FITSDate = c.FITSDate;
-    FITSExposure = c.FITSExposure;
-    FITSInstrument = c.FITSInstrument;
-    FITSObject = c.FITSObject;
-    FITSObservat = c.FITSObservat;
-    FITSObserver = c.FITSObserver;
-    FITSTime = c.FITSTime;
-    FITSTelescope = c.FITSTelescope;
     FITSBScale = c.FITSBScale;
     FITSBZero = c.FITSBZero;
-    OriginalFilePath = c.OriginalFilePath;
-    OriginalFileName = c.OriginalFileName;
-    FITSFilter = c.FITSFilter;
-    ImageDateMidpoint = c.ImageDateMidpoint;
-    ImageTimeMidpoint = c.ImageTimeMidpoint;
-    AstrometrySet = c.AstrometrySet;
-    FocalLength = c.FocalLength;
-    ParralacticAngle = c.ParralacticAngle;
-    RA0 = c.RA0;
-    DEC0 = c.DEC0;
-    AstromA = c.AstromA;
-    AstromB = c.AstromB;
-    AstromC = c.AstromC;
-    AstromD = c.AstromD;
-    AstromE = c.AstromE;
-    AstromF = c.AstromF;
-    RACenter = c.RACenter;
-    DECCenter = c.DECCenter;
     FPDImage_ = c.FPDImage;
     HistoryArray_ = c.HistoryArray;
     CommentArray_ = c.CommentArray;
@@ -91,55 +103,9 @@ void mdiDoc::LoadDSLRHeaderLines() {
 void mdiDoc::CopyDocToCCDImage() {
     CCDImageRecord& c = KOR::CCDImage;
     c.ImageType = ImageType;
-    c.PixelWidth = PixelWidth;
-    c.PixelHeight = PixelHeight;
-    c.AspectRatio = AspectRatio;
-    c.Gain = Gain;
-    c.ReadoutNoise = ReadoutNoise;
-    c.FileRoot = FileRoot;
-    c.FileName = FileName;
-    c.ImageWidth = ImageWidth;
-    c.ImageHeight = ImageHeight;
-    c.Xmax = Xmax;
-    c.Ymax = Ymax;
     c.MinFPD = MinFPD;
     c.MaxFPD = MaxFPD;
-    c.CameraType = CameraType;
-    c.Exposure = Exposure;
-    c.ImageTime = ImageTime;
-    c.ImageDate = ImageDate;
-    c.FileTimeSet = FileTimeSet;
-    c.FileDateSet = FileDateSet;
-    c.PixelSizeSet = PixelSizeSet;
-    c.PixelSizeGuessed = PixelSizeGuessed;
-    c.OriginalFileName = OriginalFileName;
-    c.OriginalFilePath = OriginalFilePath;
-    c.Temperature = Temperature;
-    c.TemperatureSet = TemperatureSet;
-    c.FITSFile = FITSFile;
-    c.FITSBitPix = FITSBitPix;
-    c.FITSDate = FITSDate;
-    c.FITSExposure = FITSExposure;
-    c.FITSInstrument = FITSInstrument;
-    c.FITSObject = FITSObject;
-    c.FITSObservat = FITSObservat;
-    c.FITSObserver = FITSObserver;
-    c.FITSTime = FITSTime;
-    c.FITSTelescope = FITSTelescope;
-    c.FITSFilter = FITSFilter;
-    c.AstrometrySet = AstrometrySet;
-    c.FocalLength = FocalLength;
-    c.ParralacticAngle = ParralacticAngle;
-    c.RA0 = RA0;
-    c.DEC0 = DEC0;
-    c.AstromA = AstromA;
-    c.AstromB = AstromB;
-    c.AstromC = AstromC;
-    c.AstromD = AstromD;
-    c.AstromE = AstromE;
-    c.AstromF = AstromF;
-    c.RACenter = RACenter;
-    c.DECCenter = DECCenter;
+    copyCommonFields(*this, c);
     c.FPDImage = FPDImage_;
     if (ImageType == itColor) {
         c.HueImage = HueImage_;

@@ -78,12 +78,15 @@ TEST_F(StagingTest, CopyDocToCCDImageOfAGreyDocumentLeavesColourAndReadFields) {
     mdiDoc& d = doc(DocManagement::CurrentDoc);
     d.FITSObject = "NGC 7000";
     d.MaxFPD = 8;
+    c.ImageDateMidpoint = QString("1999-12-31");  // left from another image
+    d.ImageDateMidpoint = QString("2024-03-01");
     d.CopyDocToCCDImage();
     EXPECT_EQ(c.ImageType, itImageFrame);
     EXPECT_EQ(c.FPDImage.vec(), std::vector<float>(6, 8.0f));
     EXPECT_EQ(c.Xmax, 2);
     EXPECT_EQ(c.MaxFPD, 8.0f);
     EXPECT_EQ(c.FITSObject, "NGC 7000");
+    EXPECT_EQ(c.ImageDateMidpoint.toString(), "2024-03-01");
     EXPECT_EQ(c.HueImage(1, 1), 5.0f);
     EXPECT_EQ(c.binmode, 2);
     EXPECT_TRUE(c.Simple);

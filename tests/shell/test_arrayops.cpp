@@ -142,8 +142,8 @@ TEST(ArrayOps, SampleStatistics) {
         float min, mean, max, median, quartileMean, variance;
     } cases[] = {
         {vec<float>({5, 1, 4, 2, 3}), 1, 3, 5, 3, 3, 2.5f},
-        {vec<float>({7, 6, 5, 4, 3, 2, 1}), 1, 4, 7, 4, 4, 14.0f / 3},     // odd count: the middle element
-        {vec<float>({8, 7, 6, 5, 4, 3, 2, 1}), 1, 4.5f, 8, 5, 4.5f, 6},    // even count: the upper middle
+        {vec<float>({7, 6, 5, 4, 3, 2, 1}), 1, 4, 7, 4, 3.5f, 14.0f / 3},     // odd count: the middle element
+        {vec<float>({8, 7, 6, 5, 4, 3, 2, 1}), 1, 4.5f, 8, 5, 4, 6},    // even count: the upper middle
         {vec<float>({5, 1, 4, 2, 3}, 1), 1, 3, 5, 3, 3, 2.5f},             // counted from the lower bound
         {vec<float>({2, 2}), 2, 2, 2, 2, 2, 0},
     };

@@ -4,18 +4,10 @@
 
 #include "binder/binder.h"
 #include "error/korerror.h"
+#include "shelltest.h"
 #include "shell/arrayops.h"
 
 namespace {
-
-int errorOf(auto f) {
-    try {
-        f();
-    } catch (const KorError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // The helpers that sort or take histogram statistics call kor32fp.
 bool hasExport(const char* name) {

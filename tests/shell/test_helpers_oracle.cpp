@@ -7,7 +7,7 @@
 #include "oracle.h"
 #include "shell/mathops.h"
 #include "shell/stringops.h"
-#include "shelltest_locale.h"
+#include "shelltest.h"
 
 TEST(HelpersOracle, GregorianJulianDaysAgreeWithErfa) {
     std::string out = oracle::runPython(R"(

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "error/korerror.h"
+#include "shelltest.h"
 #include "shell/clock.h"
 #include "shell/mathops.h"
 #include "shell/random.h"
@@ -12,15 +13,6 @@
 namespace {
 
 const double kPi = 3.14159265358979323846;
-
-int errorOf(auto f) {
-    try {
-        f();
-    } catch (const KorError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 VBArray<float> vec(std::initializer_list<float> v) {
     VBArray<float> a(0, int(v.size()) - 1);

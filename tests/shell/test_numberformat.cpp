@@ -5,7 +5,7 @@
 
 #include "error/korerror.h"
 #include "shell/numberformat.h"
-#include "shelltest_locale.h"
+#include "shelltest.h"
 
 using namespace NumberFormat;
 
@@ -147,25 +147,18 @@ TEST(NumberFormat, LocaleConversion) {
             Conversion r = LocaleToDouble(QString::fromLatin1(c.text), v);
             Conversion expect = s == Sep::Point ? c.point : c.comma;
             EXPECT_EQ(int(r), int(expect)) << sepName(s) << " \"" << c.text << "\"";
-            if (r == Conversion::Ok && expect == Conversion::Ok)
+            if (r == Conversion::Ok && expect == Conversion::Ok) {
                 EXPECT_DOUBLE_EQ(v, s == Sep::Point ? c.pointValue : c.commaValue) << sepName(s) << " " << c.text;
+            }
         }
     }
 }
 
 TEST(NumberFormat, ConversionsRaiseVbErrors) {
     LocaleScope scope(Sep::Point);
-    auto number = [](auto f) {
-        try {
-            f();
-        } catch (const KorError& e) {
-            return e.number();
-        }
-        return 0;
-    };
-    EXPECT_EQ(number([] { CSng("abc"); }), 13);
-    EXPECT_EQ(number([] { CSng("1e39"); }), 6);
-    EXPECT_EQ(number([] { CInt("40000"); }), 6);
+    EXPECT_EQ(errorOf([] { CSng("abc"); }), 13);
+    EXPECT_EQ(errorOf([] { CSng("1e39"); }), 6);
+    EXPECT_EQ(errorOf([] { CInt("40000"); }), 6);
     EXPECT_EQ(CInt("2.5"), 2);
     EXPECT_EQ(CInt("3.5"), 4);
     EXPECT_EQ(CInt("-2.5"), -2);

@@ -4,7 +4,7 @@
 
 #include "error/korerror.h"
 #include "shell/stringops.h"
-#include "shelltest_locale.h"
+#include "shelltest.h"
 #include "ui/scriptedui.h"
 
 using namespace StringOps;
@@ -182,26 +182,14 @@ TEST(PercentText, BothDirections) {
     }
     LocaleScope scope(Sep::Point);
     EXPECT_FLOAT_EQ(PercentToSingle("12.5%"), 0.125f);
-    try {
-        PercentToSingle("1.2.3%");
-        FAIL() << "a mismatch reaches the caller";
-    } catch (const KorError& e) {
-        EXPECT_EQ(e.number(), 13);
-    }
+    EXPECT_EQ(errorOf([] { PercentToSingle("1.2.3%"); }), 13);  // a mismatch reaches the caller
 }
 
 TEST(DigitsToSingle, LocaleReadingAndFailures) {
     LocaleScope scope(Sep::Point);
     EXPECT_FLOAT_EQ(DigitsToSingle("x = 120.5 px"), 120.5f);
     EXPECT_FLOAT_EQ(DigitsToSingle("-3"), 3.0f);
-    for (const char* bad : {"", "abc", "1.2.3"}) {
-        try {
-            DigitsToSingle(bad);
-            FAIL() << bad;
-        } catch (const KorError& e) {
-            EXPECT_EQ(e.number(), 13) << bad;
-        }
-    }
+    for (const char* bad : {"", "abc", "1.2.3"}) EXPECT_EQ(errorOf([&] { DigitsToSingle(bad); }), 13) << bad;
 }
 
 TEST(FieldTextToSingle, EitherSeparatorIsTheDecimalPoint) {
@@ -227,10 +215,5 @@ TEST(FieldTextToSingle, EitherSeparatorIsTheDecimalPoint) {
     LocaleScope scope(Sep::Point);
     QString card = QStringLiteral("EXPTIME = %1 / seconds 2").arg(QStringLiteral("120.0"), 20).leftJustified(80);
     EXPECT_FLOAT_EQ(FieldTextToSingle(card), 120.0f);
-    try {
-        FieldTextToSingle("1,234.5");
-        FAIL() << "two separators are a mismatch";
-    } catch (const KorError& e) {
-        EXPECT_EQ(e.number(), 13);
-    }
+    EXPECT_EQ(errorOf([] { FieldTextToSingle("1,234.5"); }), 13);  // two separators
 }

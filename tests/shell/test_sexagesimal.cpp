@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "shell/stringops.h"
-#include "shelltest_locale.h"
+#include "shelltest.h"
 #include "ui/scriptedui.h"
 
 using namespace StringOps;

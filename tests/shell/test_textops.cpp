@@ -2,7 +2,7 @@
 
 #include "error/korerror.h"
 #include "shell/stringops.h"
-#include "shelltest_locale.h"
+#include "shelltest.h"
 
 using namespace StringOps;
 
@@ -127,14 +127,8 @@ TEST(TextOps, RawBytes) {
     EXPECT_EQ(BytesToLong(QString::fromLatin1("\x01\x02")), 513);
     EXPECT_EQ(BytesToLong(QString::fromLatin1("\xff\xff\xff\x7f")), 2147483647);
     EXPECT_EQ(BytesToLong(""), 0);
-    for (QByteArray big : {QByteArray("\x00\x00\x00\x80", 4), QByteArray("\x01\x00\x00\x00\x01", 5)}) {
-        try {
-            BytesToLong(QString::fromLatin1(big));
-            FAIL() << "overflow";
-        } catch (const KorError& e) {
-            EXPECT_EQ(e.number(), 6);
-        }
-    }
+    for (QByteArray big : {QByteArray("\x00\x00\x00\x80", 4), QByteArray("\x01\x00\x00\x00\x01", 5)})
+        EXPECT_EQ(errorOf([&] { BytesToLong(QString::fromLatin1(big)); }), 6);
     EXPECT_EQ(BytesToText(QByteArray("Canon\0EOS", 9)), "Canon");
     EXPECT_EQ(BytesToText(QByteArray("\xb5m", 2)), QString::fromUtf8("\xc2\xb5m"));
     EXPECT_EQ(BytesToText(QByteArray()), "");

@@ -141,7 +141,7 @@ TEST(Mapping, GammaOfLargePlanesMatchesThePowerFormula) {
             for (int s = 0; s < 64; ++s) values.push_back(at = std::nextafter(at, -Inf));
         }
         std::uniform_real_distribution<double> u(-0.1, 1.1);
-        for (int i = 0; i < 20000; ++i) values.push_back(float(double(c.black) + u(rng) * range));
+        while (values.size() < 100000) values.push_back(float(double(c.black) + u(rng) * range));
         values.insert(values.end(), {c.black, c.white, std::nextafter(c.black, Inf), std::nextafter(c.white, -Inf),
                                      NaN, Inf, -Inf, 0.0f, -0.0f});
 

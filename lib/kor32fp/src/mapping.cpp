@@ -59,6 +59,7 @@ public:
         // The two searches below need sorted tables; anything else maps directly.
         sorted_ = std::is_sorted(th_, th_ + 256) && std::is_sorted(bandLo_, bandLo_ + 256) &&
                   std::is_sorted(bandHi_, bandHi_ + 256);
+        if (sorted_) fillBuckets();
     }
 
     bool sorted() const { return sorted_; }
@@ -66,15 +67,52 @@ public:
     uint8_t operator()(float v) const {
         if (!(v > m_.black)) return 0;
         if (v >= m_.white) return 255;
+        const int16_t e = bucketValue_[bucket(v)];
+        return e >= 0 ? uint8_t(e) : search(v);
+    }
+
+private:
+    // Most values are settled by a bucket of equal width between the points
+    // in which the mapping is constant; the rest search the thresholds.
+    static constexpr int kBuckets = 4096;
+
+    int bucket(float v) const {
+        const double x = (double(v) - m_.black) * bucketScale_;
+        return x < kBuckets - 1 ? int(x) : kBuckets - 1;
+    }
+
+    // The number of thresholds at or below v, or the formula inside a band.
+    uint8_t search(float v) const {
         int k = 0, j = 0;
         for (int step = 128; step > 0; step >>= 1) {
-            if (th_[k + step] <= v) k += step;
-            if (bandLo_[j + step] <= v) j += step;
+            k += th_[k + step] <= v ? step : 0;
+            j += bandLo_[j + step] <= v ? step : 0;
         }
         return v <= bandHi_[j] ? m_(v) : uint8_t(k);
     }
 
-private:
+    // A bucket's value where its first and last float count the same
+    // thresholds and no band reaches into it; -1 elsewhere.
+    void fillBuckets() {
+        bucketScale_ = kBuckets / m_.range;
+        uint32_t first = firstKey([&](float v) { return bucket(v) >= 0; });
+        for (int b = 0; b < kBuckets; ++b) {
+            const uint32_t next = firstKey([&](float v) { return bucket(v) >= b + 1; });
+            bucketValue_[b] = -1;
+            if (next > first) {
+                const float lo = fromKey(first), hi = fromKey(next - 1);
+                int j = 0;
+                for (int step = 128; step > 0; step >>= 1) j += bandLo_[j + step] <= hi ? step : 0;
+                const bool banded = bandHi_[j] >= lo;
+                const int atLo = count(lo), atHi = count(hi);
+                if (!banded && atLo == atHi) bucketValue_[b] = int16_t(atLo);
+            }
+            first = next;
+        }
+    }
+
+    int count(float v) const { return int(std::upper_bound(th_ + 1, th_ + 256, v) - (th_ + 1)); }
+
     double ratio(float v) const { return (double(v) - m_.black) / m_.range; }
 
     // Floats in order as unsigned keys, so that a bisection walks every float.
@@ -109,9 +147,12 @@ private:
     uint32_t kb_, kw_;
     float th_[256], bandLo_[256], bandHi_[256];
     bool sorted_ = false;
+    double bucketScale_ = 0;
+    int16_t bucketValue_[kBuckets];
 };
 
-constexpr size_t kTableFrom = 4096;
+// Building the table costs about as much as mapping this many values directly.
+constexpr size_t kTableFrom = size_t(1) << 16;
 
 template <typename Map>
 int32_t mapGrey(SAFEARRAY* img, SAFEARRAY* view, const Map& map) {

@@ -64,11 +64,31 @@ KOR32FP_API int32_t fpCopySingle2Byte(SAFEARRAY** Src, SAFEARRAY** Dst);
 
 /* ---- Mirror, quarter turn, region copy, merge, stretch (geometry.cpp) - */
 
+KOR32FP_API int32_t fpMirY(SAFEARRAY** Img);
+KOR32FP_API int32_t fpMirX(SAFEARRAY** Img);
+KOR32FP_API int32_t fpRotR(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpRotL(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpCopyRegion(SAFEARRAY** Src, SAFEARRAY** Dst, int32_t X1, int32_t X2, int32_t Y1, int32_t Y2);
+KOR32FP_API int32_t fpMerge(float Wa, SAFEARRAY** A, float Wb, SAFEARRAY** B, float K, SAFEARRAY** Out);
+KOR32FP_API int32_t fpStretch(SAFEARRAY** Img, float Lo, float Hi, float OutLo, float OutHi);
+
 
 /* ---- Temporary raw float files (raw32.cpp) ---------------------------- */
 
+/* Path: UTF-8. Files are rows of width little-endian 32-bit floats, x fastest,
+ * no header. The writer never creates the file; both open it exclusively. */
+KOR32FP_API int32_t fpRaw32Write(const char* Path, SAFEARRAY** Img);
+KOR32FP_API int32_t fpRaw32ReadLine(const char* Path, int32_t Offset, SAFEARRAY** Row);
+
 
 /* ---- System and night-vision colours (syscolors.cpp) ------------------ */
+
+/* The 25 system colours live in a table held by the library (there is no
+ * desktop colour table to repaint); the program applies it to its own palette. */
+KOR32FP_API int32_t GetNumberOfSystemColors(int32_t* N);
+KOR32FP_API int32_t SaveSystemColors(SAFEARRAY** Colors);
+KOR32FP_API int32_t RestoreSystemColors(SAFEARRAY** Colors);
+KOR32FP_API int32_t SetNightColors(void);
 
 
 /* ---- Display statistics (displaystats.cpp) ---------------------------- */
@@ -115,6 +135,11 @@ KOR32FP_API int32_t saCopyByte(SAFEARRAY** Src, SAFEARRAY** Dst);
 
 /* ---- Lookup-table mapping of integer images (lookup.cpp) -------------- */
 
+KOR32FP_API int32_t saMapImage(SAFEARRAY** View, SAFEARRAY** Image, SAFEARRAY** First, SAFEARRAY** Second, SAFEARRAY** Output, int16_t Invert, int16_t OneTable, int16_t Levels);
+KOR32FP_API int32_t saStretchLoad(SAFEARRAY** Table, int32_t Lo, int32_t Hi, int32_t Max);
+KOR32FP_API int32_t saGammaLoad(SAFEARRAY** Table, float Gamma, int32_t N);
+KOR32FP_API int32_t saCntGray(SAFEARRAY** View, int32_t* Min, int32_t* Max, int32_t* Levels);
+
 
 /* ---- Kernel filters (kernels.cpp) ------------------------------------- */
 
@@ -129,6 +154,10 @@ KOR32FP_API int32_t saCopyByte(SAFEARRAY** Src, SAFEARRAY** Dst);
 
 
 /* ---- Sorting and sky level (sorting.cpp) ------------------------------ */
+
+KOR32FP_API int32_t fpQSort(SAFEARRAY** V);
+KOR32FP_API int32_t fpSort(SAFEARRAY** V);
+KOR32FP_API int32_t fpGetSky(SAFEARRAY** Img, int32_t Border, float* Sky, float Fraction);
 
 
 /* ---- Colour model conversions (colormodel.cpp) ------------------------ */
@@ -153,11 +182,33 @@ KOR32FP_API int32_t fpConvertArraysUVtoHS(SAFEARRAY** U, SAFEARRAY** V);
 
 /* ---- Camera file readers (camerafiles.cpp) ---------------------------- */
 
+/* Paths are UTF-8; the folder part is used as given and the file name with
+ * its suffix is matched without regard to case inside that folder. */
+KOR32FP_API int32_t fpRead252(const char* Path, SAFEARRAY** Img);
+KOR32FP_API int32_t fpRead378(const char* Path, SAFEARRAY** Img);
+KOR32FP_API int32_t fpReadPix(const char* Path, SAFEARRAY** Img);
+KOR32FP_API int32_t fpRead12(const char* Path, SAFEARRAY** Img);
+KOR32FP_API int32_t saReadBytes(const char* Path, int32_t Count, SAFEARRAY** Data);
 
 /* ---- FITS data transfer and byte helpers (fitsblocks.cpp) ------------- */
 
+KOR32FP_API int32_t fpGetFITS8(const char* Path, int32_t Offset, SAFEARRAY** Img, int32_t Count, float Bzero, float Bscale);
+KOR32FP_API int32_t fpGetFITS16(const char* Path, int32_t Offset, SAFEARRAY** Img, int32_t Count, float Bzero, float Bscale);
+KOR32FP_API int32_t fpGetFITS32(const char* Path, int32_t Offset, SAFEARRAY** Img, int32_t Count, float Bzero, float Bscale);
+KOR32FP_API int32_t fpGetFITS32fp(const char* Path, int32_t Offset, SAFEARRAY** Img, int32_t Count, float Unused1, float Unused2);
+KOR32FP_API int32_t fpGetFITS64fp(const char* Path, int32_t Offset, SAFEARRAY** Img, int32_t Count, float Bzero, float Bscale);
+KOR32FP_API int32_t saPutFITS16(const char* Path, SAFEARRAY** Img, int32_t Offset);
+KOR32FP_API int32_t saTailFITS(const char* Path, SAFEARRAY** Data, int16_t Count);
+/* Size in bytes, -1 when the file is missing or its size exceeds 2^31 - 1. */
+KOR32FP_API int32_t FileSize(const char* Path);
+KOR32FP_API int32_t BigEnd2LittleEndL(int32_t V);
+KOR32FP_API int16_t BigEnd2LittleEndW(int16_t V);
 
 /* ---- UCAC2 catalogue reader (ucac2.cpp) ------------------------------- */
 
+/* Writes the stars of the field to OutPath, one line each (CR LF). Returns the
+ * number of stars, -1 when Folder holds no main index ("u2index.da"), -2 when
+ * the star list cannot be created or written or the work is interrupted. */
+KOR32FP_API int32_t GetUCAC2Stars(const char* OutPath, double RA, double Dec, double Width, double Height, const char* Folder);
 
 #endif /* KOR32FP_H */

@@ -2,6 +2,8 @@
 // the work of one redraw, and the colour mapping of three such planes.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cmath>
 #include <random>
 
 #include "drawtarget/drawtarget.h"
@@ -22,6 +24,16 @@ VBArray<float> sky(unsigned seed) {
 }
 
 VBArray<uint8_t> bytes() { return VBArray<uint8_t>(0, W - 1, 0, H - 1); }
+
+// Luminance, saturation about 0 .. 1.5 and hue 0 .. 360.
+std::array<VBArray<float>, 3> colourPlanes() {
+    std::array<VBArray<float>, 3> p{sky(1), sky(2), sky(3)};
+    for (size_t i = 0; i < p[1].size(); ++i) {
+        p[1].data()[i] = (p[1].data()[i] - 900) / 200;
+        p[2].data()[i] = std::fmod(p[2].data()[i], 360.f);
+    }
+    return p;
+}
 }  // namespace
 
 static void BM_fpStats_BigHisto(benchmark::State& s) {
@@ -69,11 +81,7 @@ static void BM_redraw_stats_and_gamma_view(benchmark::State& s) {
 BENCHMARK(BM_redraw_stats_and_gamma_view)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_saMapColor2ViewWithGamma(benchmark::State& s) {
-    auto lum = sky(1), sat = sky(2), hue = sky(3);
-    for (size_t i = 0; i < sat.size(); ++i) {
-        sat.data()[i] = (sat.data()[i] - 900) / 200;
-        hue.data()[i] = std::fmod(hue.data()[i], 360.f);
-    }
+    auto [lum, sat, hue] = colourPlanes();
     auto view = bytes(), r = bytes(), g = bytes(), b = bytes();
     for (auto _ : s)
         benchmark::DoNotOptimize(saMapColor2ViewWithGamma(lum.ppsa(), sat.ppsa(), hue.ppsa(), view.ppsa(), r.ppsa(),
@@ -82,11 +90,7 @@ static void BM_saMapColor2ViewWithGamma(benchmark::State& s) {
 BENCHMARK(BM_saMapColor2ViewWithGamma)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_saMapColor2View(benchmark::State& s) {
-    auto lum = sky(1), sat = sky(2), hue = sky(3);
-    for (size_t i = 0; i < sat.size(); ++i) {
-        sat.data()[i] = (sat.data()[i] - 900) / 200;
-        hue.data()[i] = std::fmod(hue.data()[i], 360.f);
-    }
+    auto [lum, sat, hue] = colourPlanes();
     auto r = bytes(), g = bytes(), b = bytes();
     for (auto _ : s)
         benchmark::DoNotOptimize(

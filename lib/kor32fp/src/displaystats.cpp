@@ -33,30 +33,36 @@ bool borderOk(float border) { return !(border < 0); }
 // Rows handed to one thread: enough pixels to be worth a thread.
 size_t rowGrain(const Region& r) { return std::max<size_t>(1, kParallelGrain / std::max<size_t>(1, r.cols())); }
 
+// Folds each region row's finite pixels into an R with add(v, r), rows spread
+// over threads; the results come back in row order, so that merging them in
+// order gives the serial figures on any number of threads.
+template <typename R, typename Add>
+std::vector<R> perRow(const Plane<float>& p, const Region& r, Add add) {
+    std::vector<R> rows(r.rows());
+    parallelFor(r.rows(), rowGrain(r), [&](size_t b, size_t e) {
+        for (size_t j = b; j < e; ++j) {
+            R x;
+            const float* row = p.row(r.y0 + j);
+            for (size_t i = r.x0; i < r.x1; ++i)
+                if (std::isfinite(row[i])) add(row[i], x);
+            rows[j] = x;
+        }
+    });
+    return rows;
+}
+
 struct Extremes {
     float min = 1e32f, max = -1e32f;
     int64_t finite = 0;
 };
 
-// Per-row results merged in row order, so the outcome is the serial one.
 Extremes extremesOf(const Plane<float>& p, const Region& r) {
-    std::vector<Extremes> rows(r.rows());
-    parallelFor(r.rows(), rowGrain(r), [&](size_t b, size_t e) {
-        for (size_t j = b; j < e; ++j) {
-            Extremes x;
-            const float* row = p.row(r.y0 + j);
-            for (size_t i = r.x0; i < r.x1; ++i) {
-                const float v = row[i];
-                if (!std::isfinite(v)) continue;
-                ++x.finite;
-                if (v < x.min) x.min = v;
-                if (v > x.max) x.max = v;
-            }
-            rows[j] = x;
-        }
-    });
     Extremes all;
-    for (const Extremes& x : rows) {
+    for (const Extremes& x : perRow<Extremes>(p, r, [](float v, Extremes& x) {
+             ++x.finite;
+             if (v < x.min) x.min = v;
+             if (v > x.max) x.max = v;
+         })) {
         all.finite += x.finite;
         if (x.min < all.min) all.min = x.min;
         if (x.max > all.max) all.max = x.max;
@@ -173,28 +179,13 @@ KOR32FP_API int32_t fpStats_Moments(SAFEARRAY** Img, float Border, float* Mean, 
     return frame<1>({{{Img, 2, 4}}}, counts, [&](const auto& sa) {
         const Plane<float> p(sa[0]);
         const Region r = regionOf(p, Border);
-        // Sums per row, added up in row order: the same figures on any
-        // number of threads.
         struct Sums {
             double a = 0, b = 0;
             int64_t n = 0;
         };
-        std::vector<Sums> rows(r.rows());
         auto pass = [&](auto term) {
-            parallelFor(r.rows(), rowGrain(r), [&](size_t b, size_t e) {
-                for (size_t j = b; j < e; ++j) {
-                    Sums s;
-                    const float* row = p.row(r.y0 + j);
-                    for (size_t i = r.x0; i < r.x1; ++i) {
-                        const float v = row[i];
-                        if (!std::isfinite(v)) continue;
-                        term(double(v), s);
-                    }
-                    rows[j] = s;
-                }
-            });
             Sums all;
-            for (const Sums& s : rows) {
+            for (const Sums& s : perRow<Sums>(p, r, [&](float v, Sums& s) { term(double(v), s); })) {
                 all.a += s.a;
                 all.b += s.b;
                 all.n += s.n;

@@ -11,9 +11,6 @@ namespace {
 
 constexpr int32_t kMaxSide = 32768;
 constexpr uint32_t kOpaque = 0xFF000000u;
-// What a palette selection returns: the platform's default palette.
-constexpr int32_t kDefaultPalette = 1;
-constexpr int32_t kGreyPalette = 2;
 
 struct Buffer {
     int32_t w = 0, h = 0;
@@ -139,8 +136,3 @@ KORDRAW_API uint32_t* kdtLockPixels(int32_t target, int32_t* width, int32_t* hei
 }
 
 KORDRAW_API void kdtUnlockPixels(void) { tableLock().unlock(); }
-
-KORDRAW_API int32_t kdtCreatePalette(int32_t) { return kGreyPalette; }
-KORDRAW_API int32_t kdtSelectPalette(int32_t, int32_t, int32_t) { return kDefaultPalette; }
-KORDRAW_API int32_t kdtRealizePalette(int32_t) { return 0; }
-KORDRAW_API int32_t kdtDeletePalette(int32_t) { return 1; }

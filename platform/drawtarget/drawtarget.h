@@ -51,14 +51,8 @@ KORDRAW_API int32_t kdtFill(int32_t target, uint32_t rgb);
 KORDRAW_API uint32_t* kdtLockPixels(int32_t target, int32_t* width, int32_t* height);
 KORDRAW_API void kdtUnlockPixels(void);
 
-/* Palettes: this platform has none; the grey palette of the drawing routines
- * is implied (index i is grey i). These calls accept any handle, succeed and
- * change nothing. kdtCreatePalette and kdtSelectPalette return a non-zero
- * palette handle (the selection returns the default palette's). */
-KORDRAW_API int32_t kdtCreatePalette(int32_t entries);
-KORDRAW_API int32_t kdtSelectPalette(int32_t target, int32_t palette, int32_t forceBackground);
-KORDRAW_API int32_t kdtRealizePalette(int32_t target);
-KORDRAW_API int32_t kdtDeletePalette(int32_t palette);
+/* There are no palettes: 8-bit views are drawn through the implied grey
+ * palette (index i is grey i); the program's palette calls are its own no-ops. */
 
 #ifdef __cplusplus
 namespace drawtarget {

@@ -81,13 +81,3 @@ TEST(DrawTarget, HandlesAreNotReusedAtOnce) {
     EXPECT_NE(a, b);
     kdtDestroy(b);
 }
-
-TEST(DrawTarget, PaletteCallsSucceedAndDoNothing) {
-    drawtarget::Target t(1, 1);
-    const int32_t pal = kdtCreatePalette(256);
-    EXPECT_NE(pal, 0);
-    EXPECT_NE(kdtSelectPalette(t.handle(), pal, 0), 0);
-    EXPECT_EQ(kdtRealizePalette(t.handle()), 0);
-    EXPECT_NE(kdtDeletePalette(pal), 0);
-    EXPECT_EQ(t.pixel(0, 0), kWhite);
-}

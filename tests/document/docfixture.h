@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "binder/binder.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -45,16 +44,6 @@ protected:
     PanelValues panel;
     std::vector<int32_t> menus;
 };
-
-// Whether kor32fp carries the display statistics exports yet.
-inline bool statisticsExported() {
-    try {
-        binder::resolve("libkor32fp.so", "fpStats_Moments");
-        return true;
-    } catch (const KorError&) {
-        return false;
-    }
-}
 
 // A plane (0..w-1, 0..h-1) with value f(x, y).
 template <typename F>

@@ -36,7 +36,6 @@ int16_t newDocument(int32_t type) {
 }  // namespace
 
 TEST_F(DocTest, ColourCopyCarriesEveryPlane) {
-    if (!statisticsExported()) GTEST_SKIP() << "kor32fp has no display statistics yet";
     int16_t src = makeSource(this, itColor, 5, 4);
     mdiDoc& s = doc(src);
     s.CopyToHueImage(planeOf(5, 4, [](int x, int) { return float(x * 60); }));
@@ -73,7 +72,6 @@ TEST_F(DocTest, ColourCopyCarriesEveryPlane) {
 }
 
 TEST_F(DocTest, CopyCarriesFactsLinesAndSolutionButNotIdentity) {
-    if (!statisticsExported()) GTEST_SKIP() << "kor32fp has no display statistics yet";
     int16_t src = makeSource(this, itImageFrame, 3, 3);
     doc(src).SetCaption("[1] m42.fit");
     doc(src).CurrentGlyph = 4;
@@ -106,7 +104,6 @@ TEST_F(DocTest, CopyCarriesFactsLinesAndSolutionButNotIdentity) {
 
 // A copy of a transform keeps its real and imaginary parts.
 TEST_F(DocTest, FourierCopyKeepsRealAndImaginaryPlanes) {
-    if (!statisticsExported()) GTEST_SKIP() << "kor32fp has no display statistics yet";
     int16_t src = makeSource(this, itFFT, 4, 4);
     doc(src).CopyToReal(planeOf(4, 4, [](int x, int) { return float(x); }));
     doc(src).CopyToImaginary(planeOf(4, 4, [](int, int y) { return float(-y); }));
@@ -120,7 +117,6 @@ TEST_F(DocTest, FourierCopyKeepsRealAndImaginaryPlanes) {
 }
 
 TEST_F(DocTest, BayerCopyHasTheMosaicButNoRawData) {
-    if (!statisticsExported()) GTEST_SKIP() << "kor32fp has no display statistics yet";
     int16_t src = makeSource(this, itBayer, 4, 4);
     doc(src).IsBayer = true;
     doc(src).BayerType = 2;
@@ -160,7 +156,6 @@ TEST_F(DocTest, CopyWithAMissingDocumentGoesToTheCaller) {
 
 // The copy's statistics are its own plane's.
 TEST_F(DocTest, CopyComputesStatistics) {
-    if (!statisticsExported()) GTEST_SKIP() << "kor32fp has no display statistics yet";
     int16_t src = makeSource(this, itImageFrame, 3, 3);
     doc(src).CopyToFPDImage(planeOf(3, 3, [](int x, int y) { return float(x + 3 * y); }));
     int16_t dst = newDocument(itImageFrame);

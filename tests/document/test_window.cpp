@@ -80,7 +80,6 @@ TEST_F(WindowTest, ClosingTheWindowEndsItsDocument) {
 }
 
 TEST_F(WindowTest, CopyTakesTheSourceWindowSize) {
-    if (!statisticsExported()) GTEST_SKIP() << "kor32fp has no display statistics yet";
     int16_t src = create();
     doc(src).SetWindowSize(300, 200);
     int16_t dst = create();

@@ -22,6 +22,8 @@ public:
     virtual void UpdateDocList() = 0;
     virtual void UpdateView() = 0;
     virtual void UpdateNoDocsLeft() = 0;
+    // Empties the list of open images.
+    virtual void ClearDocList() = 0;
     // The room the panel takes at the left of the main window, in screen pixels.
     virtual int PanelWidth() = 0;
 
@@ -49,6 +51,7 @@ public:
     void UpdateDocList() override {}
     void UpdateView() override {}
     void UpdateNoDocsLeft() override {}
+    void ClearDocList() override {}
     int PanelWidth() override { return 0; }
 };
 

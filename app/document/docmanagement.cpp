@@ -169,7 +169,7 @@ void CloseAllDocs() {
         docs.resize(std::min<size_t>(docs.size(), 1));
         DocSlots.resize(1);
     }
-    DisplayPanel::get().UpdateDocList();
+    DisplayPanel::get().ClearDocList();
 }
 
 void AddRecentFile(const QString& FileName) {

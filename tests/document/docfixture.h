@@ -12,6 +12,15 @@
 #include "settings/toolregistry.h"
 #include "ui/scriptedui.h"
 
+// The panel's values, and a record of what the table asked of the panel.
+struct RecordingPanel : PanelValues {
+    std::vector<QString> calls;
+    void UpdateDocList() override { calls.push_back("UpdateDocList"); }
+    void UpdateView() override { calls.push_back("UpdateView"); }
+    void UpdateNoDocsLeft() override { calls.push_back("UpdateNoDocsLeft"); }
+    void ClearDocList() override { calls.push_back("ClearDocList"); }
+};
+
 class DocTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,7 +50,7 @@ protected:
     }
 
     ScriptedUi ui;
-    PanelValues panel;
+    RecordingPanel panel;
     std::vector<int32_t> menus;
 };
 

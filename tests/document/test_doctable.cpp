@@ -18,6 +18,7 @@ TEST_F(DocTest, FirstDocumentTakesSlotOneAndNumberOne) {
     EXPECT_EQ(doc(1).ImageType, itColor);
     EXPECT_FALSE(doc(1).PreviouslyDisplayed);
     EXPECT_EQ(menus, std::vector<int32_t>{itColor});
+    EXPECT_EQ(panel.calls, std::vector<QString>{"UpdateDocList"});
 }
 
 TEST_F(DocTest, ClosedSlotIsReusedAndNumbersRunOn) {
@@ -53,6 +54,7 @@ TEST_F(DocTest, ClosingTheLastDocumentLeavesNoImageAndKeepsTheCounter) {
     EXPECT_FALSE(KOR::ImageLoaded);
     EXPECT_EQ(FirstOpenDoc(), 0);
     EXPECT_EQ(menus.back(), itNone);
+    EXPECT_EQ(panel.calls.back(), "UpdateNoDocsLeft");
     EXPECT_EQ(create(), 1);
     EXPECT_EQ(UBoundDocs(), 1);
     EXPECT_EQ(doc(1).Number, 6);
@@ -89,6 +91,7 @@ TEST_F(DocTest, CloseAllDocsEmptiesTheTable) {
     EXPECT_EQ(FirstOpenDoc(), 0);
     EXPECT_EQ(DocSlots.size(), 1u);
     EXPECT_EQ(menus.back(), itNone);
+    EXPECT_EQ(panel.calls.back(), "ClearDocList");
     CloseAllDocs();  // nothing open: no error
     EXPECT_EQ(create(), 1);
     EXPECT_EQ(doc(1).Number, 5);
@@ -105,8 +108,10 @@ TEST_F(DocTest, ActivationMakesTheDocumentCurrent) {
     create(itImageFrame);
     create(itColor);
     menus.clear();
+    panel.calls.clear();
     ToolManagement::ActiveTool = ToolManagement::ttColorCalculator;
     doc(1).Form_Activate();
+    EXPECT_EQ(panel.calls, std::vector<QString>{"UpdateView"});
     EXPECT_EQ(CurrentDoc, 1);
     EXPECT_EQ(menus, std::vector<int32_t>{itImageFrame});
     EXPECT_EQ(doc(1).CurrentGlyph, 9);

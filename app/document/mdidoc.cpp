@@ -35,9 +35,7 @@ void mdiDoc::Form_Load() {
     FITSHeader_ = std::make_unique<clsFITSHeader>();
     createWindow();
     Resizing_ = false;
-    NeverSized_ = true;
-    InFormLoad_ = true;
-    InFormLoad_ = false;
+    NeverSized_ = true;  // the first display sizes the window
     DisplayPanel::get().GetCurrentDisplayValues();
 
     FileRoot = QStringLiteral("*");

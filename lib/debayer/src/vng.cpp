@@ -9,6 +9,7 @@
 // those rows: within a band two rows behind the row being computed, and the
 // two rows at each end of a band (which the neighbouring bands read) after
 // every band is done. The bands then give exactly the serial result.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -88,45 +89,65 @@ void buildClasses(const Mosaic& m, std::vector<VngClass>& cls) {
         }
 }
 
-// One output row, colour c's run at out + c * W, columns 2 .. W - 3.
-void vngRow(const Mosaic& m, const std::vector<VngClass>& cls, ptrdiff_t row, float* out) {
+// One output row, colour c's run at out + c * W, columns 2 .. W - 3. The
+// gradients are summed term by term over all pixels of one column parity
+// (one class) at a time, so each gradient still adds its terms in table
+// order; `scratch` holds the eight gradient runs and one term's differences.
+void vngRow(const Mosaic& m, const std::vector<VngClass>& cls, ptrdiff_t row, float* out, std::vector<float>& scratch) {
     float* const* pl = m.plane;
-    for (ptrdiff_t col = 2; col < m.W - 2; ++col) {
-        const VngClass& k = cls[(row & 7) * 2 + (col & 1)];
-        const ptrdiff_t p = row * m.W + col;
-        float grad[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        for (const Term& t : k.terms) {
-            const float* q = pl[t.colour] + p;
-            const float d = std::fabs(q[t.off1] - q[t.off2]) * t.factor;
-            for (int i = 0; i < t.ndirs; ++i) grad[t.dir[i]] += d;
-        }
-        float gmin = grad[0], gmax = grad[0];
-        for (int g = 1; g < 8; ++g) {
-            gmin = std::min(gmin, grad[g]);
-            gmax = std::max(gmax, grad[g]);
-        }
-        if (gmax == 0) {
-            for (int c = 0; c < m.colours; ++c) out[c * m.W + col] = pl[c][p];
-            continue;
-        }
-        const float threshold = gmin + gmax * 0.5f;
-        float sum[4] = {0, 0, 0, 0};
-        int count = 0;
+    const ptrdiff_t half = (m.W - 3) / 2 + 1;
+    scratch.resize(size_t(9 * half));
+    for (int parity = 0; parity < 2; ++parity) {
+        const ptrdiff_t start = 2 + parity, n = (m.W - 2 - start + 1) / 2;
+        if (n <= 0) continue;
+        const VngClass& k = cls[(row & 7) * 2 + parity];
+        float* grad[8];
         for (int g = 0; g < 8; ++g) {
-            if (!(grad[g] <= threshold)) continue;
-            for (int c = 0; c < m.colours; ++c) {
-                if (c == k.own && k.twoStep[g])
-                    sum[c] += (pl[c][p] + pl[c][p + k.twoStep[g]]) * 0.5f;
-                else
-                    sum[c] += pl[c][p + k.neighbour[g]];
-            }
-            ++count;
+            grad[g] = scratch.data() + g * half;
+            std::fill(grad[g], grad[g] + n, 0.0f);
         }
-        const float own = pl[k.own][p];
-        for (int c = 0; c < m.colours; ++c) {
-            float t = own;
-            if (c != k.own) t += (sum[c] - sum[k.own]) / float(count);
-            out[c * m.W + col] = t;
+        float* d = scratch.data() + 8 * half;
+        const ptrdiff_t p0 = row * m.W + start;
+        for (const Term& t : k.terms) {
+            const float* q1 = pl[t.colour] + p0 + t.off1;
+            const float* q2 = pl[t.colour] + p0 + t.off2;
+            const float f = t.factor;
+            for (ptrdiff_t i = 0; i < n; ++i) d[i] = std::fabs(q1[2 * i] - q2[2 * i]) * f;
+            for (int j = 0; j < t.ndirs; ++j) {
+                float* gj = grad[t.dir[j]];
+                for (ptrdiff_t i = 0; i < n; ++i) gj[i] += d[i];
+            }
+        }
+        for (ptrdiff_t i = 0; i < n; ++i) {
+            const ptrdiff_t col = start + 2 * i, p = p0 + 2 * i;
+            float gmin = grad[0][i], gmax = grad[0][i];
+            for (int g = 1; g < 8; ++g) {
+                gmin = std::min(gmin, grad[g][i]);
+                gmax = std::max(gmax, grad[g][i]);
+            }
+            if (gmax == 0) {
+                for (int c = 0; c < m.colours; ++c) out[c * m.W + col] = pl[c][p];
+                continue;
+            }
+            const float threshold = gmin + gmax * 0.5f;
+            float sum[4] = {0, 0, 0, 0};
+            int count = 0;
+            for (int g = 0; g < 8; ++g) {
+                if (!(grad[g][i] <= threshold)) continue;
+                for (int c = 0; c < m.colours; ++c) {
+                    if (c == k.own && k.twoStep[g])
+                        sum[c] += (pl[c][p] + pl[c][p + k.twoStep[g]]) * 0.5f;
+                    else
+                        sum[c] += pl[c][p + k.neighbour[g]];
+                }
+                ++count;
+            }
+            const float own = pl[k.own][p];
+            for (int c = 0; c < m.colours; ++c) {
+                float v = own;
+                if (c != k.own) v += (sum[c] - sum[k.own]) / float(count);
+                out[c * m.W + col] = v;
+            }
         }
     }
 }
@@ -140,7 +161,7 @@ void storeRow(const Mosaic& m, ptrdiff_t row, const float* buf) {
 // (slots 0 to 3), for the caller to store once every band is done.
 void vngBand(const Mosaic& m, const std::vector<VngClass>& cls, ptrdiff_t b, ptrdiff_t e, float* ends) {
     const size_t rowSize = size_t(m.colours) * size_t(m.W);
-    std::vector<float> ring(3 * rowSize);
+    std::vector<float> ring(3 * rowSize), scratch;
     auto endSlot = [&](ptrdiff_t row) -> ptrdiff_t {
         if (row < b + 2) return row - b;
         if (row >= e - 2) return 2 + row - (e - 2);
@@ -148,7 +169,7 @@ void vngBand(const Mosaic& m, const std::vector<VngClass>& cls, ptrdiff_t b, ptr
     };
     for (ptrdiff_t row = b; row < e; ++row) {
         ptrdiff_t slot = endSlot(row);
-        vngRow(m, cls, row, slot >= 0 ? ends + slot * rowSize : ring.data() + (row % 3) * rowSize);
+        vngRow(m, cls, row, slot >= 0 ? ends + slot * rowSize : ring.data() + (row % 3) * rowSize, scratch);
         const ptrdiff_t done = row - 2;  // no later row of this band reads it
         if (done >= b && endSlot(done) < 0) storeRow(m, done, ring.data() + (done % 3) * rowSize);
     }

@@ -26,6 +26,9 @@ public:
     virtual void ClearDocList() = 0;
     // The room the panel takes at the left of the main window, in screen pixels.
     virtual int PanelWidth() = 0;
+    // Keeps NewBlack and NewWhite as the panel's user black and white, shows
+    // them and redraws the current document's view histogram between them.
+    virtual void UpdateViewHistogram(float NewBlack, float NewWhite) = 0;
 
     // The installed panel; PanelValues until another is installed.
     static DisplayPanel& get();
@@ -53,6 +56,10 @@ public:
     void UpdateNoDocsLeft() override {}
     void ClearDocList() override {}
     int PanelWidth() override { return 0; }
+    void UpdateViewHistogram(float NewBlack, float NewWhite) override {
+        UserBlack = NewBlack;
+        UserWhite = NewWhite;
+    }
 };
 
 namespace KOR {

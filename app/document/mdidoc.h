@@ -26,6 +26,12 @@
 class QMdiSubWindow;
 class mdiDocWindow;
 class clsFITSHeader;
+class PictureBox;
+namespace DisplayLayout {
+struct Image;
+struct Frame;
+struct Layout;
+}  // namespace DisplayLayout
 
 class mdiDoc {
 public:
@@ -240,9 +246,72 @@ public:
     void LoadDSLRHeaderLines();
     void CopyDocToCCDImage();
 
+    // ---- Display ----
+    // The whole display road: statistics when the pixels changed (and on the
+    // first display), Black and White by the display mode or as coerced, the
+    // 8-bit view, the window's size, the visible chunk, the active tool's
+    // marks. Only the current document exchanges values with the panel.
+    void DisplayImage(bool PixelValuesHaveChanged, bool ImageDimensionsHaveChanged, bool CoerceBlackWhite,
+                      float CoerceBlackTo, float CoerceWhiteTo);
+    // Black and White apart (by Mean / 1000, at least 0.000001) and in order.
+    void Display_CheckBlackWhite();
+    // Luminance, saturation and hue into RedArray, GrnArray, BluArray; the
+    // gamma bends the luminance only.
+    void MapColorToView();
+    // Copies the visible chunk of the view and draws it into the picture.
+    void Display_DrawChunk();
+    // Folds the big histogram into LilHisto (lower bound 0).
+    void ImageStatistics_LilHisto(VBArray<float>& LilHisto) const;
+    // Bins the big histogram between blk and Wht into Lo2HiHisto.
+    void ImageStatistics_ViewHistogram(VBArray<float>& Lo2HiHisto, float blk, float Wht) const;
+
+    // ---- Window sizing, scrolling and painting ----
+    // The window fitted to the image, or filling the free client area with
+    // scroll bars; the centre goes back to the image centre. Draws nothing.
+    void Display_SizeDisplay();
+    // "Fit to Screen": the zoom that shows the whole image, the window sized
+    // to it, the chunk drawn.
+    void Display_SizeToFullScreen();
+    void hsbScroll_Change();
+    void vsbScroll_Change();
+    void Form_Resize();
+
+    // ---- Coordinates and window state ----
+    // Picture twips <-> image pixels; pixel n covers n - 0.5 .. n + 0.5.
+    void XYTwipsToXYPixels(float X_twips, float Y_twips, float& X_pixels, float& Y_pixels) const;
+    void XYPixelsToXYTwips(float X_pixels, float Y_pixels, float& X_twips, float& Y_twips) const;
+    // Lengths across, at the zoom, without the aspect ratio.
+    float TwipsToPixels(float Twips) const;
+    float PixelsToTwips(float Pixels) const;
+    // The next chunk drawing centres on (X, Y); nothing is redrawn.
+    void SetDisplayCenter(int16_t X, int16_t Y);
+    // The whole view drawn from the picture's top-left corner.
+    void PaintCCDImage();
+    // The window's size (screen pixels) and the bars' visibility, and back.
+    void SaveFormState();
+    void RestoreFormState();
+    // Screen pixels per image pixel across and down by the aspect rule.
+    void DisplayScales(float& sx, float& sy) const;
+    // The picture box, nullptr without a window.
+    PictureBox* Picture() const;
+
+    // Redraws the overlay marks that Tool owns.
+    void Draw_RedrawMyGlyphs(int32_t Tool);
+
 private:
     friend class mdiDocWindow;
     void createWindow();
+    void Display_SetBlackWhiteByMode();
+    void Display_ByteArrays();
+    void Display_FitChunkToWindow();
+    // Display_DrawChunk; false when the document went away while events ran.
+    bool drawChunk();
+    bool isCurrent() const;
+    // The document's fields and the window's sizes for the layout; false
+    // without a window.
+    bool readLayout(DisplayLayout::Image& image, DisplayLayout::Frame& frame) const;
+    // Sizes and places the window, picture and bars; takes chunk and centre.
+    void applyLayout(const DisplayLayout::Layout& layout);
     // The procedure error box: "Error number <n> occurred." and the
     // description, titled "KOR for Windows: <member>".
     static void showMemberError(const char* member);
@@ -264,6 +333,12 @@ private:
     std::array<float, 4> cam_mul_{};
     VBArray<float> RGB_cam_{0, 2, 0, 3};
     VBArray<int16_t> RawImage_;
+
+    // The window state SaveFormState keeps, in screen pixels.
+    int32_t SavedHeight_ = 0, SavedWidth_ = 0;
+    bool SavedHScrollVisible_ = false, SavedVScrollVisible_ = false;
+    // Expires with the document: code that lets events run checks it after.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 
     bool Activating_ = false;
     bool InFormLoad_ = false, Resizing_ = false, NeverSized_ = false;

@@ -1,6 +1,8 @@
 // The window of an image document: the picture picView that the display
 // draws and the mouse and keys reach, the two scroll bars and the corner
-// filler between them. It holds no image data; closing it ends its document.
+// filler between them. The picture covers the whole client area and the bars
+// lie over its right and bottom edges; the document's sizing members place
+// them. The window holds no image data; closing it ends its document.
 #pragma once
 #include <QWidget>
 
@@ -18,6 +20,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     mdiDoc* doc_;

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
 #include "placement.h"
 #include "stringops.h"
 #include "ui/ui.h"
@@ -22,8 +24,6 @@ frmNew::frmNew() {
     setupUi(this);
     connect(cmdOK, &QPushButton::clicked, this, &frmNew::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmNew::cmdCancel_Click);
-    // Creating the image needs image documents, which join the program later.
-    cmdOK->setEnabled(false);
 }
 
 void frmNew::Form_Load() {
@@ -67,7 +67,16 @@ bool frmNew::readInputs() {
 
 void frmNew::cmdOK_Click() {
     if (!readInputs()) return;
-    // Creating and showing the document follows here once documents exist.
+    int16_t slot = 0;
+    DocManagement::CreateNewInstance(slot, itImageFrame);
+    if (slot == 0) return;  // the table has shown why
+    mdiDoc& doc = DocManagement::Docs(slot);
+    doc.InitDoc(NewWidth, NewHeight, NewPV);
+    doc.SetCaption(QStringLiteral("[%1] New Image").arg(doc.Number));
+    mdiDoc& current = DocManagement::Docs(DocManagement::CurrentDoc);
+    current.UpdateDisplaySettings();
+    current.DisplayImage(true, true, false, 0, 0);
+    unload();
 }
 
 void frmNew::cmdCancel_Click() { unload(); }

@@ -82,7 +82,7 @@ TEST_F(ShellDialogs, NewImageDesignAndStartValues) {
     EXPECT_EQ(n.txtPV->text(), "0");
     EXPECT_EQ(n.cmdOK->text(), "Create");
     EXPECT_EQ(n.cmdCancel->text(), "Close");
-    EXPECT_FALSE(n.cmdOK->isEnabled());
+    EXPECT_TRUE(n.cmdOK->isEnabled());
     EXPECT_EQ(n.NewWidth, 256);
     EXPECT_EQ(n.NewHeight, 256);
     EXPECT_EQ(n.NewPV, 0.0f);

@@ -30,7 +30,10 @@ void ChunkRange(int16_t center, int16_t chunk, int16_t& start, int16_t& end) {
 
 namespace {
 
-int16_t imageCentre(int16_t max) { return RoundToInt16(double(max) / 2); }
+// The image centre rounds halves up, so that a chunk of the whole image runs
+// from pixel 0 to the last one (halves to even would shift every image with
+// an even centre-and-a-half by one pixel, hiding its last row or column).
+int16_t imageCentre(int16_t max) { return int16_t((int32_t(max) + 1) / 2); }
 
 // Chunk side: the share of the image's screen size the client area holds.
 int16_t chunkSide(double scale, double imageTwips, int16_t max) {

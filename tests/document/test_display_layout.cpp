@@ -36,7 +36,7 @@ TEST(DisplayLayout, LargeImageFillsTheClientAreaWithScrollBars) {
     EXPECT_DOUBLE_EQ(l.height, f.formBorderDown + f.clientHeight - 252 - 360);
     EXPECT_EQ(l.ChunkWidth, 999);   // 14988 / 60000 x 4000 = 999.2
     EXPECT_EQ(l.ChunkHeight, 727);  // 10908 / 45000 x 3000 = 727.2
-    EXPECT_EQ(l.CenterX, 2000);     // 1999.5 to even
+    EXPECT_EQ(l.CenterX, 2000);     // 1999.5 up
     EXPECT_EQ(l.CenterY, 1500);
     EXPECT_EQ(l.h.min, 0);
     EXPECT_EQ(l.h.max, 3999);
@@ -74,7 +74,7 @@ TEST(DisplayLayout, ImageThatFitsGetsAWindowOfItsSize) {
     EXPECT_DOUBLE_EQ(l.pictureWidth, 64 * 15);
     EXPECT_EQ(l.ChunkWidth, 64);
     EXPECT_EQ(l.ChunkHeight, 48);
-    EXPECT_EQ(l.CenterX, 32);
+    EXPECT_EQ(l.CenterX, 32);  // 31.5 up
     EXPECT_EQ(l.StartOffsetX, 0);
     EXPECT_EQ(l.EndOffsetX, 63);
     EXPECT_EQ(l.StartOffsetY, 0);
@@ -96,11 +96,24 @@ TEST(DisplayLayout, FitTestIsAtMostOnBothAxes) {
     EXPECT_TRUE(SizeDisplay(image(10, 100), f).scrollBars);
 }
 
-TEST(DisplayLayout, CentreRoundsHalvesToEven) {
+// Halves round up, so the chunk of an image that fits is the whole image
+// whatever its sides.
+TEST(DisplayLayout, ChunkOfAFittedImageIsTheWholeImage) {
     const Frame f = screen1024();
-    EXPECT_EQ(SizeDisplay(image(6, 8), f).CenterX, 2);  // Xmax 5
-    EXPECT_EQ(SizeDisplay(image(8, 6), f).CenterX, 4);  // Xmax 7
-    EXPECT_EQ(SizeDisplay(image(8, 6), f).CenterY, 2);
+    struct Case {
+        int w, h, cx, cy;
+    };
+    const Case cases[] = {{6, 8, 3, 4}, {8, 6, 4, 3}, {7, 5, 3, 2}, {1, 2, 0, 1}, {40, 30, 20, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const Layout l = SizeDisplay(image(c.w, c.h), f);
+        EXPECT_EQ(l.CenterX, c.cx);
+        EXPECT_EQ(l.CenterY, c.cy);
+        EXPECT_EQ(l.StartOffsetX, 0);
+        EXPECT_EQ(l.EndOffsetX, c.w - 1);
+        EXPECT_EQ(l.StartOffsetY, 0);
+        EXPECT_EQ(l.EndOffsetY, c.h - 1);
+    }
 }
 
 TEST(DisplayLayout, NonSquarePixelsStretchTheLongerSide) {
@@ -122,7 +135,7 @@ TEST(DisplayLayout, FitToScreenClampsTheZoom) {
     EXPECT_FALSE(l.scrollBars);
     EXPECT_DOUBLE_EQ(l.width, f.formBorderAcross + 10 * 15 * 16);
     EXPECT_EQ(l.ChunkWidth, 10);
-    EXPECT_EQ(l.CenterX, 4);  // 4.5 to even
+    EXPECT_EQ(l.CenterX, 5);  // 4.5 up
     l = SizeToFullScreen(image(30000, 30000, 1), f);
     EXPECT_FLOAT_EQ(l.Zoom, 0.1666f);
     // In between: the smaller of the two zooms, 120 twips kept below.

@@ -1,42 +1,10 @@
 // Document windows in an MDI area (offscreen): created with the document,
 // activation makes their document current, closing one ends its document.
-#include <QApplication>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 
-#include "docfixture.h"
 #include "document/mdidocwindow.h"
-
-namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_document";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
-class WindowTest : public DocTest {
-protected:
-    void SetUp() override {
-        app();
-        DocTest::SetUp();
-        area = new QMdiArea;
-        area->resize(800, 600);
-        area->show();
-        DocManagement::SetWindowHost(area);
-    }
-    void TearDown() override {
-        DocTest::TearDown();
-        delete area;
-        QApplication::processEvents();
-    }
-    QMdiArea* area = nullptr;
-};
-
-}  // namespace
+#include "windowfixture.h"
 
 TEST_F(WindowTest, DocumentHasAWindowWithItsParts) {
     mdiDoc& d = doc(create());

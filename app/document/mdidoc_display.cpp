@@ -33,6 +33,14 @@ binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEA
 // 1 / (monitor gamma x user gamma), kept as a Single.
 float viewExponent(double gamma) { return float(1.0 / (double(KOR::MonitorGamma) * gamma)); }
 
+// (0 To xmax, 0 To ymax), all zero; a plane of that shape is cleared in place.
+void zeroPlane(VBArray<uint8_t>& a, int16_t xmax, int16_t ymax) {
+    if (a.dims() == 2 && a.lbound(1) == 0 && a.lbound(2) == 0 && a.ubound(1) == xmax && a.ubound(2) == ymax)
+        a.fill(0);
+    else
+        a.redim2(0, xmax, 0, ymax);
+}
+
 void invert(VBArray<uint8_t>& a) {
     for (uint8_t& b : a.vec()) b = uint8_t(255 - b);
 }
@@ -152,10 +160,7 @@ void mdiDoc::Display_ByteArrays() {
                              QStringLiteral("Korvane error message."));
         return;
     }
-    ViewArray_.redim2(0, Xmax, 0, Ymax);
-    RedArray_.redim2(0, Xmax, 0, Ymax);
-    GrnArray_.redim2(0, Xmax, 0, Ymax);
-    BluArray_.redim2(0, Xmax, 0, Ymax);
+    for (VBArray<uint8_t>* plane : {&ViewArray_, &RedArray_, &GrnArray_, &BluArray_}) zeroPlane(*plane, Xmax, Ymax);
     MapColorToView();
     if (Negative) {
         invert(ViewArray_);

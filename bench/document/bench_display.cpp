@@ -1,0 +1,78 @@
+// One DisplayImage of a 6000 x 4000 document in an image window: statistics,
+// levels, the 8-bit view (grey) or the colour planes, sizing, the chunk and
+// its paint, at the monitor gamma 1.8.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <random>
+
+#include "document/displaypanel.h"
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "document/picturebox.h"
+#include "ui/scriptedui.h"
+
+namespace {
+
+constexpr int W = 6000, H = 4000;
+
+struct Session {
+    ScriptedUi ui;
+    QMdiArea area;
+    Session() {
+        area.resize(1280, 960);
+        area.show();
+        DocManagement::SetWindowHost(&area);
+    }
+};
+
+Session& session() {
+    static int argc = 1;
+    static char name[] = "bench_document";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("KORVANE_LIBDIR")) qputenv("KORVANE_LIBDIR", KOR_BENCH_LIBDIR);
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+    static Session* s = new Session;  // lives as long as the application
+    return *s;
+}
+
+VBArray<float> noisePlane(float lo, float hi, uint32_t seed) {
+    VBArray<float> p(0, W - 1, 0, H - 1);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pick(lo, hi);
+    for (float& v : p.vec()) v = pick(rng);
+    return p;
+}
+
+void displayOnce(benchmark::State& state, int32_t type) {
+    session();
+    KOR::MonitorGamma = 1.8f;
+    DocManagement::CreateNewDocument(W, H, 0, type);
+    mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
+    d.CopyToFPDImage(noisePlane(0, 65535, 1));
+    if (type == itColor) {
+        d.CopyToSatImage(noisePlane(0, 1, 2));
+        d.CopyToHueImage(noisePlane(0, 359, 3));
+    }
+    for (auto _ : state) {
+        d.DisplayImage(true, false, false, 0, 0);
+        d.Picture()->repaint();
+    }
+    state.counters["Mpixel/s"] = benchmark::Counter(double(W) * H * double(state.iterations()) / 1e6,
+                                                    benchmark::Counter::kIsRate);
+    DocManagement::CloseAllDocs();
+}
+
+void BM_DisplayImageGrey(benchmark::State& state) { displayOnce(state, itImageFrame); }
+void BM_DisplayImageColour(benchmark::State& state) { displayOnce(state, itColor); }
+
+}  // namespace
+
+BENCHMARK(BM_DisplayImageGrey)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DisplayImageColour)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

@@ -64,14 +64,20 @@ void finish(Layout& l, const Frame& f) {
     ChunkRange(l.CenterY, l.ChunkHeight, l.StartOffsetY, l.EndOffsetY);
 }
 
-}  // namespace
-
-Layout SizeDisplay(const Image& image, const Frame& f) {
+// A layout at the image's zoom and aspect ratio; W and H its screen size.
+Layout begin(const Image& image, const Frame& f, double& W, double& H) {
     Layout l;
     l.Zoom = image.Zoom;
     l.AspectRatio = AspectRatioOf(image.PixelWidth, image.PixelHeight);
-    double W = 0, H = 0;
     ImageTwips(image, l.AspectRatio, f.tppx, f.tppy, W, H);
+    return l;
+}
+
+}  // namespace
+
+Layout SizeDisplay(const Image& image, const Frame& f) {
+    double W = 0, H = 0;
+    Layout l = begin(image, f, W, H);
     W = std::nearbyint(W);
     H = std::nearbyint(H);
 
@@ -98,11 +104,8 @@ Layout SizeDisplay(const Image& image, const Frame& f) {
 }
 
 Layout FitChunkToWindow(const Image& image, const Frame& f) {
-    Layout l;
-    l.Zoom = image.Zoom;
-    l.AspectRatio = AspectRatioOf(image.PixelWidth, image.PixelHeight);
     double W = 0, H = 0;
-    ImageTwips(image, l.AspectRatio, f.tppx, f.tppy, W, H);
+    Layout l = begin(image, f, W, H);
     l.width = f.width;
     l.height = f.height;
     l.CenterX = image.CenterX;

@@ -310,6 +310,9 @@ private:
     // The document's fields and the window's sizes for the layout; false
     // without a window.
     bool readLayout(DisplayLayout::Image& image, DisplayLayout::Frame& frame) const;
+    // One sizing rule on the window, in its normal state with Resizing_ held;
+    // false without a window.
+    bool runLayout(DisplayLayout::Layout (*rule)(const DisplayLayout::Image&, const DisplayLayout::Frame&));
     // Sizes and places the window, picture and bars; takes chunk and centre.
     void applyLayout(const DisplayLayout::Layout& layout);
     // The procedure error box: "Error number <n> occurred." and the

@@ -122,45 +122,31 @@ void mdiDoc::applyLayout(const DisplayLayout::Layout& l) {
     }
 }
 
-void mdiDoc::Display_SizeDisplay() {
+bool mdiDoc::runLayout(DisplayLayout::Layout (*rule)(const DisplayLayout::Image&, const DisplayLayout::Frame&)) {
     AspectRatio = DisplayLayout::AspectRatioOf(PixelWidth, PixelHeight);
-    DisplayLayout::Image image;
-    DisplayLayout::Frame frame;
-    if (!window_) return;
+    if (!window_) return false;
     Resizing_ = true;
     showNormal(window_);
-    if (readLayout(image, frame)) applyLayout(DisplayLayout::SizeDisplay(image, frame));
-    Resizing_ = false;
-    NeverSized_ = false;
-}
-
-void mdiDoc::Display_FitChunkToWindow() {
-    AspectRatio = DisplayLayout::AspectRatioOf(PixelWidth, PixelHeight);
     DisplayLayout::Image image;
     DisplayLayout::Frame frame;
-    if (!window_) return;
-    Resizing_ = true;
-    showNormal(window_);
-    if (readLayout(image, frame)) applyLayout(DisplayLayout::FitChunkToWindow(image, frame));
-    Resizing_ = false;
-    NeverSized_ = false;
-}
-
-void mdiDoc::Display_SizeToFullScreen() {
-    AspectRatio = DisplayLayout::AspectRatioOf(PixelWidth, PixelHeight);
-    DisplayLayout::Image image;
-    DisplayLayout::Frame frame;
-    if (!window_) return;
-    Resizing_ = true;
-    showNormal(window_);
     if (readLayout(image, frame)) {
-        const DisplayLayout::Layout l = DisplayLayout::SizeToFullScreen(image, frame);
-        Zoom = l.Zoom;
-        DisplayPanel::get().UpdateView();
+        const DisplayLayout::Layout l = rule(image, frame);
+        if (rule == &DisplayLayout::SizeToFullScreen) {
+            Zoom = l.Zoom;
+            DisplayPanel::get().UpdateView();  // the panel shows the zoom it chose
+        }
         applyLayout(l);
     }
     Resizing_ = false;
     NeverSized_ = false;
+    return true;
+}
+
+void mdiDoc::Display_SizeDisplay() { runLayout(&DisplayLayout::SizeDisplay); }
+void mdiDoc::Display_FitChunkToWindow() { runLayout(&DisplayLayout::FitChunkToWindow); }
+
+void mdiDoc::Display_SizeToFullScreen() {
+    if (!runLayout(&DisplayLayout::SizeToFullScreen)) return;
     if (!drawChunk()) return;
     Draw_RedrawMyGlyphs(ToolManagement::ActiveTool);
 }

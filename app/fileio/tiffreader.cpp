@@ -1,12 +1,12 @@
 #include "fileio/tiffreader.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <limits>
 #include <vector>
 
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
+#include "shell/doevents.h"
 #include "ui/ui.h"
 
 namespace FileIO {
@@ -313,10 +313,6 @@ std::vector<uint64_t> rowPositions(const TiffBytes& f, const TIFFTags& t, int64_
     return rows;
 }
 
-void yieldOnce() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 bool ReadTIFFTags(const QString& Path, TIFFTags& Tags, QString& Dump) {
@@ -377,7 +373,7 @@ bool LoadTIFF16Color(const QString& Path) {
             blu[base + size_t(x)] = float(b[4] | b[5] << 8);
         }
     }
-    yieldOnce();
+    KOR::DoEvents();
 
     r.HistoryArray = QStringList{QStringLiteral("Source: 16-bit color TIFF"), QStringLiteral("File Name: ") + Path};
     r.CommentArray = QStringList{Card80("Tiff.Artist: " + t.Artist), Card80("Tiff.DateTime: " + t.DateTime),

@@ -65,7 +65,7 @@ bool isGreyFormat(const QImage& img) {
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
     case QImage::Format_Indexed8:
-        return img.isGrayscale();  // a palette of greys only
+        return img.allGray();  // a palette of greys only
     default:
         return false;
     }

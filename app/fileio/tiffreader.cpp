@@ -115,6 +115,21 @@ bool interpret(const TiffBytes& f, const TIFFEntry& e, uint64_t field, TIFFTags&
     };
     const bool shortOne = e.FieldType == 3 && e.Count == 1;
     const bool numberOne = (e.FieldType == 3 || e.FieldType == 4) && e.Count == 1;
+    // The text tags, each kept whole (without its closing NUL).
+    static const struct {
+        int32_t tag;
+        const char* name;
+        QString TIFFTags::*field;
+    } texts[] = {{270, "Image description", &TIFFTags::ImageDescription}, {271, "Make", &TIFFTags::Make},
+                 {272, "Model", &TIFFTags::Model},       {305, "Software", &TIFFTags::Software},
+                 {306, "DateTime", &TIFFTags::DateTime}, {315, "Artist", &TIFFTags::Artist}};
+    for (const auto& tt : texts)
+        if (e.Tag == tt.tag) {
+            if (e.FieldType != 2) return true;
+            t.*tt.field = text(f, e, field);
+            line(tt.name, t.*tt.field);
+            return true;
+        }
     bool ok = true;
     switch (e.Tag) {
     case 256:
@@ -144,21 +159,6 @@ bool interpret(const TiffBytes& f, const TIFFEntry& e, uint64_t field, TIFFTags&
         t.PhotometricInterpretation = int32_t(f.u16(field));
         line("PhotoInterp", str(t.PhotometricInterpretation) + photometricName(t.PhotometricInterpretation));
         ok = t.PhotometricInterpretation == 2;
-        break;
-    case 270:
-        if (e.FieldType != 2) break;
-        t.ImageDescription = text(f, e, field);
-        line("Image description", t.ImageDescription);
-        break;
-    case 271:
-        if (e.FieldType != 2) break;
-        t.Make = text(f, e, field);
-        line("Make", t.Make);
-        break;
-    case 272:
-        if (e.FieldType != 2) break;
-        t.Model = text(f, e, field);
-        line("Model", t.Model);
         break;
     case 273:
         if (e.FieldType != 3 && e.FieldType != 4) break;
@@ -219,21 +219,6 @@ bool interpret(const TiffBytes& f, const TIFFEntry& e, uint64_t field, TIFFTags&
         line("ResolutionUnit", str(t.ResolutionUnit) + unit);
         break;
     }
-    case 305:
-        if (e.FieldType != 2) break;
-        t.Software = text(f, e, field);
-        line("Software", t.Software);
-        break;
-    case 306:
-        if (e.FieldType != 2) break;
-        t.DateTime = text(f, e, field);
-        line("DateTime", t.DateTime);
-        break;
-    case 315:
-        if (e.FieldType != 2) break;
-        t.Artist = text(f, e, field);
-        line("Artist", t.Artist);
-        break;
     default:
         break;
     }

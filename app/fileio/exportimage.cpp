@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/importimage.h"
 #include "fileio/tiffwriter.h"
@@ -15,9 +17,6 @@ using namespace ImagingKit;
 
 namespace FileIO {
 namespace {
-
-constexpr int32_t itImageFrame = 1;
-constexpr int32_t itColor = 7;
 
 const QString kKitTitle = QStringLiteral("KOR for Windows");
 const QString kExportFilter = QStringLiteral(
@@ -217,6 +216,26 @@ void ExportImageOf(const ExportSource& source) {
         show(QStringLiteral("Error number %1 occurred.").arg(e.number()) + QString::fromStdString(e.description()),
              kKitTitle, Ui::Exclamation);
     }
+}
+
+void ExportImage() {
+    mdiDoc& doc = DocManagement::Docs(DocManagement::CurrentDoc);
+    ExportSource s;
+    s.ImageType = doc.ImageType;
+    s.AspectRatio = doc.AspectRatio;
+    s.FileRoot = doc.FileRoot;
+    s.ViewBytes = [&doc](VBArray<uint8_t>& v) { doc.CopyFromViewArray(v); };
+    s.ColorBytes = [&doc](VBArray<uint8_t>& r, VBArray<uint8_t>& g, VBArray<uint8_t>& b) {
+        doc.CopyFromRGBArrays(r, g, b);
+    };
+    s.RGBImages = [&doc](VBArray<float>& r, VBArray<float>& g, VBArray<float>& b) {
+        // A grey image becomes three equal planes through zero hue and saturation.
+        const bool grey = doc.ImageType == itImageFrame;
+        if (grey) doc.CreateBlankHSarrays();
+        Color_ConvertLumHueSat_to_RGBImages(doc, r, g, b);
+        if (grey) doc.EraseHSarrays();
+    };
+    ExportImageOf(s);
 }
 
 }  // namespace FileIO

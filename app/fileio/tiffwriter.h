@@ -36,4 +36,21 @@ void WriteTIFF8RGB(const QString& Path, const VBArray<uint8_t>& Red, const VBArr
 void WriteTIFF16RGB(const QString& Path, const VBArray<float>& Red, const VBArray<float>& Grn,
                     const VBArray<float>& Blu);
 
+// The current document (DocManagement::CurrentDoc) through the writers above:
+// its 8-bit view, its three 8-bit colour display planes, and its pixel values
+// as red, green and blue (a grey document needs zero hue and saturation
+// planes first: mdiDoc::CreateBlankHSarrays).
+void SaveTIFF8Mono(const QString& Path);
+void SaveTIFF8RGB(const QString& Path);
+void SaveTIFF16RGB(const QString& Path);
+
+}  // namespace FileIO
+
+class mdiDoc;
+namespace FileIO {
+// The document's luminance, saturation and hue planes as red, green and blue
+// planes of its size; a failing conversion shows its status text (title
+// "KOR for Windows") and leaves the planes as far as they got.
+void Color_ConvertLumHueSat_to_RGBImages(mdiDoc& doc, VBArray<float>& Red, VBArray<float>& Grn,
+                                         VBArray<float>& Blu);
 }  // namespace FileIO

@@ -110,15 +110,38 @@ KOR32FP_API int32_t saCntGray(SAFEARRAY** View, int32_t* Min, int32_t* Max, int3
 
 /* ---- Kernel filters (kernels.cpp) ------------------------------------- */
 
+KOR32FP_API int32_t fpCrisp(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpSharp(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpBlurr(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpAvg3(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpAvg5(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpCust3(SAFEARRAY** Src, SAFEARRAY** Dst, SAFEARRAY** Kernel, float Multiplier, float Adder);
+KOR32FP_API int32_t fpCust5(SAFEARRAY** Src, SAFEARRAY** Dst, SAFEARRAY** Kernel, float Multiplier, float Adder);
+KOR32FP_API int32_t fpNoise(SAFEARRAY** Src, SAFEARRAY** Dst, float Deviation);
 
 /* ---- Statistics and histograms (statistics.cpp) ----------------------- */
 
+KOR32FP_API int32_t fpMinMax(SAFEARRAY** Img, float* Min, float* Max);
+KOR32FP_API int32_t fpMean(SAFEARRAY** Img, float* Mean);
+KOR32FP_API int32_t fpCalcHist(SAFEARRAY** Img, SAFEARRAY** Hist, float* Min, float* Max);
+KOR32FP_API int32_t fpStats(SAFEARRAY** Img, SAFEARRAY** Hist, float* Min, float* Max, float* Black, float* White,
+                            float* Mean, float* Median, float* Mode, float* StdDev, float* LoFraction,
+                            float* HiFraction);
+KOR32FP_API int32_t fpGetEndpoints(SAFEARRAY** Img, int32_t Border, float* Lo, float* Hi, float LoFraction,
+                                   float HiFraction);
 
 /* ---- Wavelet transform (wavelet.cpp) ---------------------------------- */
 
+/* Cube(x, y, p): the image in the last plane before the forward transform. */
+KOR32FP_API int32_t fpWaveletTransform(SAFEARRAY** Cube);
+KOR32FP_API int32_t fpWaveletTransform_Inverse(SAFEARRAY** Cube);
 
 /* ---- Convolutions (convolution.cpp) ----------------------------------- */
 
+KOR32FP_API int32_t fpConvolveWithGaussian(SAFEARRAY** Img, float Sigma, float AspectRatio);
+KOR32FP_API int32_t fpConvolveWithKernal(SAFEARRAY** Img, SAFEARRAY** Kernel);
+KOR32FP_API int32_t fpCross(SAFEARRAY** Img, SAFEARRAY** KX, float SumX, int32_t HalfX, SAFEARRAY** KY, float SumY,
+                            int32_t HalfY, float A, float B);
 
 /* ---- Sorting and sky level (sorting.cpp) ------------------------------ */
 

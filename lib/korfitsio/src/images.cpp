@@ -1,0 +1,121 @@
+// The five array exports: image size and creation over an axis vector, pixel
+// writes and reads over a first-pixel vector and a plane or cube.
+#include "arrays.h"
+#include "handles.h"
+#include "korfitsio.h"
+
+namespace korfits {
+namespace {
+
+// Bytes per element of a pixel datatype; 0 for a code CFITSIO refuses itself.
+uint32_t datatypeSize(int32_t datatype) {
+    switch (datatype) {
+    case TBYTE: case TSBYTE: return 1;
+    case TSHORT: case TUSHORT: return 2;
+    case TINT: case TUINT: case TFLOAT: return 4;
+    case TLONG: case TULONG: return sizeof(long);
+    case TLONGLONG: case TULONGLONG: case TDOUBLE: return 8;
+    default: return 0;
+    }
+}
+
+// 0 when the first-pixel vector and the pixel array fit the call, else the
+// CFITSIO status naming the first fault.
+int checkPixels(const SAFEARRAY* first, const SAFEARRAY* pixels, int32_t nElements, int32_t datatype) {
+    if (!first || first->cDims != 1) return BAD_DIMEN;
+    if (!pixels || pixels->cDims < 2 || pixels->cDims > 3) return BAD_DIMEN;
+    if (first->cbElements != 4 || first->rgsabound[0].cElements > 3) return BAD_ELEM_NUM;
+    // Exact: CFITSIO moves NElements elements through the array's memory.
+    if (nElements < 0 || elementCount(pixels) != uint64_t(nElements)) return BAD_ELEM_NUM;
+    // CFITSIO moves elements of the size Datatype names; a smaller element
+    // would take it past the end of the array.
+    uint32_t size = datatypeSize(datatype);
+    if (size && pixels->cbElements != size) return BAD_ELEM_NUM;
+    return 0;
+}
+
+// CFITSIO reads one first-pixel coordinate per axis of the image; axes the
+// caller's vector does not name start at 1.
+std::vector<long> firstPixel(fitsfile* f, const SAFEARRAY* first) {
+    int naxis = 0, status = 0;
+    ffgidm(f, &naxis, &status);
+    size_t n = std::max<size_t>(first->rgsabound[0].cElements, naxis > 0 ? size_t(naxis) : 0);
+    return widen(first, n, 1);
+}
+
+// The frame of the two axis-vector reads: check, lock, read into longs, copy back.
+template <typename Read>
+int32_t axesCall(int32_t Fptr, int32_t MaxDim, SAFEARRAY** Naxes, int32_t* Status, Read&& read) {
+    SAFEARRAY* n = desc(Naxes);
+    if (int fault = checkVector(n, uint32_t(MaxDim))) return refuse(Status, fault);
+    return lockedCall<1>({n}, Status, [&] {
+        return onFile(Fptr, Status, [&](fitsfile* f) {
+            auto axes = widen(n, size_t(MaxDim), 0);
+            if (read(f, axes.data()) <= 0) narrow(axes, n, Status);
+            return *Status;
+        });
+    });
+}
+
+// The frame of the two pixel transfers: check, lock both arrays, hand CFITSIO
+// the first pixel as longs and the pixel data.
+template <typename Transfer>
+int32_t pixelCall(int32_t Fptr, int32_t Datatype, SAFEARRAY** FirstPix, int32_t NElements, SAFEARRAY** Pixels,
+                  int32_t* Status, Transfer&& transfer) {
+    SAFEARRAY* first = desc(FirstPix);
+    SAFEARRAY* pixels = desc(Pixels);
+    if (int fault = checkPixels(first, pixels, NElements, Datatype)) return refuse(Status, fault);
+    return lockedCall<2>({first, pixels}, Status, [&] {
+        return onFile(Fptr, Status, [&](fitsfile* f) {
+            auto start = firstPixel(f, first);
+            return transfer(f, start.data(), pixels->pvData);
+        });
+    });
+}
+
+}  // namespace
+}  // namespace korfits
+
+using namespace korfits;
+
+extern "C" {
+
+int32_t FITSGetImgSize(int32_t Fptr, int32_t MaxDim, SAFEARRAY** Naxes, int32_t* Status) {
+    return axesCall(Fptr, MaxDim, Naxes, Status,
+                    [&](fitsfile* f, long* axes) { return ffgisz(f, MaxDim, axes, Status); });
+}
+
+int32_t FITSGetImgParam(int32_t Fptr, int32_t MaxDim, int32_t* Bitpix, int32_t* Naxis, SAFEARRAY** Naxes,
+                        int32_t* Status) {
+    return axesCall(Fptr, MaxDim, Naxes, Status,
+                    [&](fitsfile* f, long* axes) { return ffgipr(f, MaxDim, Bitpix, Naxis, axes, Status); });
+}
+
+int32_t FITSCreateImg(int32_t Fptr, int32_t Bitpix, int32_t Naxis, SAFEARRAY** Naxes, int32_t* Status) {
+    SAFEARRAY* n = desc(Naxes);
+    if (int fault = checkVector(n, 2)) return refuse(Status, fault);
+    // CFITSIO reads Naxis lengths from the vector: it must hold them all.
+    if (Naxis > 0 && uint32_t(Naxis) > n->rgsabound[0].cElements) return refuse(Status, BAD_DIMEN);
+    return lockedCall<1>({n}, Status, [&] {
+        return onFile(Fptr, Status, [&](fitsfile* f) {
+            auto axes = widen(n, n->rgsabound[0].cElements, 0);
+            return ffcrim(f, Bitpix, Naxis, axes.data(), Status);
+        });
+    });
+}
+
+int32_t FITSWritePix(int32_t Fptr, int32_t Datatype, SAFEARRAY** FirstPix, int32_t NElements, SAFEARRAY** Pixels,
+                     int32_t* Status) {
+    return pixelCall(Fptr, Datatype, FirstPix, NElements, Pixels, Status, [&](fitsfile* f, long* first, void* data) {
+        return ffppx(f, Datatype, first, LONGLONG(NElements), data, Status);
+    });
+}
+
+int32_t FITSReadPix(int32_t Fptr, int32_t Datatype, SAFEARRAY** FirstPix, int32_t NElements, void* NulVal,
+                    SAFEARRAY** Pixels, int32_t* AnyNul, int32_t* Status) {
+    return pixelCall(Fptr, Datatype, FirstPix, NElements, Pixels, Status, [&](fitsfile* f, long* first, void* data) {
+        return ffgpxv(f, Datatype, first, LONGLONG(NElements), NulVal, data, AnyNul, Status);
+    });
+}
+
+}  // extern "C"

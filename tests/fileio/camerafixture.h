@@ -15,6 +15,9 @@
 #include "shell/shellstate.h"
 #include "ui/scriptedui.h"
 
+// Failures print texts as texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,6 +54,7 @@ protected:
         QFile f(p);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        f.flush();
         f.setFileTime(modified, QFileDevice::FileModificationTime);
         return p;
     }

@@ -9,7 +9,6 @@
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "settings/cameras.h"
-#include "shell/shellstate.h"
 #include "ui/ui.h"
 
 namespace FileIO::Camera {
@@ -28,10 +27,6 @@ void takeCamera(int index) {
     r.AspectRatio = r.PixelWidth / r.PixelHeight;
     r.PixelSizeSet = true;
     r.PixelSizeGuessed = false;
-}
-
-int lastSeparator(const QString& path) {
-    return int(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))));
 }
 
 }  // namespace
@@ -83,11 +78,6 @@ void ReportRunTimeError(const KorError& e) {
                   true);
 }
 
-QString SingleText(float value) {
-    QString t = QString::number(double(value), 'g', 7).toUpper();
-    return t.replace(QLatin1Char('.'), KOR::DecimalSeparator);
-}
-
 int FullYear(int twoDigitYear) { return twoDigitYear >= 80 ? 1900 + twoDigitYear : 2000 + twoDigitYear; }
 
 void AddSecondsToDateTime(QVariant& date, QVariant& time, float seconds) {
@@ -119,19 +109,6 @@ bool ContainsAnyOf(const QString& text, const QString& list) {
     for (const QString& item : list.split(QLatin1Char(';')))
         if (text.contains(item.trimmed())) return true;
     return false;
-}
-
-QString FolderOfPath(const QString& path) {
-    int c = lastSeparator(path);
-    return c > 0 ? path.left(c) : QString();
-}
-
-QString FileOfPath(const QString& path) { return path.mid(lastSeparator(path) + 1); }
-
-QString FileTitleFromPath(const QString& path) {
-    QString name = FileOfPath(path);
-    int dot = int(name.lastIndexOf(QLatin1Char('.')));
-    return dot < 0 ? path : name.left(dot);
 }
 
 }  // namespace FileIO::Camera

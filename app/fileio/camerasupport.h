@@ -1,7 +1,7 @@
 // What the camera-file readers share: camera identification from the camera
 // table, date and time from a file's modification time, the run-time error
-// message, the number and date texts of the converted headers, and the small
-// text helpers they use.
+// message, the two-digit year rule, and stand-ins for helpers of other
+// subsystems still to come.
 #pragma once
 #include <QString>
 #include <QVariant>
@@ -31,10 +31,6 @@ void ReportRunTimeError(const KorError& e);
 // The message box of the camera readers: title "KOR for Windows".
 void ReaderMessage(const QString& text, bool warning);
 
-// A float as the program writes a Single: up to seven significant digits,
-// no trailing zeros, the user's decimal separator.
-QString SingleText(float value);
-
 // The full year of a two-digit year: 80 to 99 are 1980 to 1999, 0 to 79 are
 // 2000 to 2079.
 int FullYear(int twoDigitYear);
@@ -47,9 +43,5 @@ void AddSecondsToDateTime(QVariant& date, QVariant& time, float seconds);
 // List split at ";", items trimmed: true when text contains any item; an
 // empty item is contained in every text.
 bool ContainsAnyOf(const QString& text, const QString& list);
-// Path parts; "/" and "\" both separate folders.
-QString FolderOfPath(const QString& path);  // before the last separator; empty when none or only the first
-QString FileOfPath(const QString& path);    // after the last separator; the whole path when none
-QString FileTitleFromPath(const QString& path);  // name without extension; the whole argument when no "."
 
 }  // namespace FileIO::Camera

@@ -10,6 +10,8 @@
 #include "error/korerror.h"
 #include "fileio/camerasupport.h"
 #include "fileio/ccdimage.h"
+#include "shell/numberformat.h"
+#include "shell/stringops.h"
 #include "settings/cameras.h"
 
 namespace KOR {
@@ -112,7 +114,7 @@ void stageImage(const Lines& line, int16_t xmax, int16_t ymax, bool hasPixelSize
     r.FITSTime.clear();
     r.FITSTelescope.clear();
     r.FITSObservat.clear();
-    r.FITSExposure = Camera::SingleText(r.Exposure);
+    r.FITSExposure = NumberFormat::General(r.Exposure);
 
     const int lastCamera = int(KOR::Cameras.size()) - 1;
     const ImageType* type = knownType(line[0]);
@@ -185,8 +187,8 @@ int16_t check(const QString& path, int32_t mode) {
     r.FITSObserver = columns(line[19], 11);
     KOR::HeaderHasObserver = true;
     KOR::HeaderHasInstrument = true;
-    r.OriginalFilePath = Camera::FolderOfPath(path);
-    r.OriginalFileName = Camera::FileOfPath(path);
+    r.OriginalFilePath = StringOps::FolderOfPath(path);
+    r.OriginalFileName = StringOps::FileOfPath(path);
 
     QVariant midDate = r.ImageDate, midTime = r.ImageTime;
     Camera::AddSecondsToDateTime(midDate, midTime, r.Exposure / 2);

@@ -8,7 +8,8 @@
 #include "fileio/cameraexports.h"
 #include "fileio/camerasupport.h"
 #include "fileio/ccdimage.h"
-#include "settings/leadingnumber.h"
+#include "shell/numberformat.h"
+#include "shell/stringops.h"
 
 namespace FileIO {
 namespace {
@@ -43,7 +44,7 @@ QStringList readLines(const QString& name) {
 // dots of the values behind the name do not take part.
 QString lineTitle(const QString& line) {
     int blank = int(line.indexOf(QLatin1Char(' ')));
-    return Camera::FileTitleFromPath(blank < 0 ? line : line.left(blank));
+    return StringOps::FileTitleFromPath(blank < 0 ? line : line.left(blank));
 }
 
 // The first file of folder matching "log*.dat" (any case), or empty.
@@ -63,7 +64,7 @@ bool ReadZT900Log(const QString& LogName, const QString& FileName, QVariant& Dat
         if (lines.isEmpty()) return false;
         const QString kind = lines.first().right(2).toUpper();
         const bool twoLine = kind == QLatin1String("PA") || kind == QLatin1String("P1");
-        const QString key = Camera::FileTitleFromPath(FileName).toUpper();
+        const QString key = StringOps::FileTitleFromPath(FileName).toUpper();
         for (int i = 0; i < lines.size(); ++i) {
             const QString line = leftTrimmed(lines[i].toUpper());
             if (lineTitle(line) != key) continue;
@@ -84,7 +85,7 @@ bool ReadZT900Log(const QString& LogName, const QString& FileName, QVariant& Dat
             const QString rest = mid(data, q + 7).trimmed();
             const int end = inStr(rest, twoLine ? QLatin1Char('S') : QLatin1Char(' '));
             if (end == 0) fail(5);
-            Exposure = float(KOR::detail::LeadingNumber(rest.left(end - 1)));
+            Exposure = float(NumberFormat::Val(rest.left(end - 1)));
             Date = date;
             Time = time;
             return true;
@@ -119,7 +120,7 @@ bool LoadZT900() {
         }
         QVariant date, time;
         float exposure = 0;
-        const bool logged = ReadZT900Log(findLog(Camera::FolderOfPath(name)), name, date, time, exposure);
+        const bool logged = ReadZT900Log(findLog(StringOps::FolderOfPath(name)), name, date, time, exposure);
         if (logged) {
             r.ImageDate = date;
             r.ImageTime = time;
@@ -131,10 +132,10 @@ bool LoadZT900() {
         r.FileTimeSet = !logged;
         r.FITSDate = r.ImageDate.toString();
         r.FITSTime = r.ImageTime.toString();
-        r.FITSExposure = Camera::SingleText(r.Exposure);
+        r.FITSExposure = NumberFormat::General(r.Exposure);
         r.FITSInstrument = QStringLiteral("ZT900");
-        r.OriginalFilePath = Camera::FolderOfPath(name);
-        r.OriginalFileName = Camera::FileOfPath(name);
+        r.OriginalFilePath = StringOps::FolderOfPath(name);
+        r.OriginalFileName = StringOps::FileOfPath(name);
         QVariant midDate = r.ImageDate, midTime = r.ImageTime;
         Camera::AddSecondsToDateTime(midDate, midTime, logged ? r.Exposure / 2 : -r.Exposure / 2);
         r.ImageDateMidpoint = midDate;
@@ -164,7 +165,7 @@ ConvertedHeader ConvertedHeaderTexts(float exposure, const QVariant& imageDate, 
     h.Instrument = cardValue(QStringLiteral("INSTRUME= '") + KOR::UserInst + q);
     h.Observer = cardValue(QStringLiteral("OBSERVER= '") + KOR::UserName + q);
     h.Observat = cardValue(QStringLiteral("OBSERVAT= '") + KOR::UserLoc + q);
-    h.Exposure = leftTrimmed(Card80(QStringLiteral("EXPTIME = '") + Camera::SingleText(exposure) + q).mid(11))
+    h.Exposure = leftTrimmed(Card80(QStringLiteral("EXPTIME = '") + NumberFormat::General(exposure) + q).mid(11))
                      .remove(QLatin1Char('\''));
     h.Comment = Card80(QStringLiteral("COMMENT   Converted Using KOR for Windows")).mid(10);
     return h;

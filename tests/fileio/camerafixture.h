@@ -12,7 +12,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/sbigheader.h"
 #include "settings/cameras.h"
-#include "shell/shellstate.h"
+#include <QLocale>
 #include "ui/scriptedui.h"
 
 // Failures print texts as texts.
@@ -26,7 +26,7 @@ protected:
         KOR::Cameras = {KOR::UnknownCamera()};
         KOR::HeaderHasObserver = false;
         KOR::HeaderHasInstrument = false;
-        KOR::DecimalSeparator = ".";
+        QLocale::setDefault(QLocale::c());
         FileIO::InitCCDImage();
     }
     void TearDown() override { KOR::Cameras = savedCameras; }

@@ -31,8 +31,11 @@ struct ConvertedHeader {
 ConvertedHeader ConvertedHeaderTexts(float exposure, const QVariant& imageDate, const QVariant& imageTime,
                                      const QString& fileName);
 
-// Gives a document made from a non-FITS file its FITS texts. The instrument
-// and observer are put in only when the file did not supply them.
+// Gives the current document, made from a non-FITS file, its FITS texts.
+void BuildFITSHeader();
+
+// The same for the given document. The instrument and observer are put in
+// only when the file did not supply them.
 template <typename Doc>
 void BuildFITSHeader(Doc& d) {
     const ConvertedHeader h = ConvertedHeaderTexts(d.Exposure, d.ImageDate, d.ImageTime, d.FileName);

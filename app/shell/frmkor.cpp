@@ -11,6 +11,7 @@
 #include "doevents.h"
 #include "frmmlog.h"
 #include "mainmenus.h"
+#include "mdisplash.h"
 #include "mdistat.h"
 #include "placement.h"
 #include "reporterror.h"
@@ -246,6 +247,11 @@ void frmKOR::MDIForm_MouseMove(int, int Shift, float X, float Y) {
 void frmKOR::MDIForm_Activate() { KOR::ApplyPasteAvailability(*this); }
 
 bool frmKOR::eventFilter(QObject* watched, QEvent* event) {
+    // The splash stays centred while the window takes its size (the window
+    // manager maximises it after it is shown).
+    if (watched == mdiArea->viewport() && event->type() == QEvent::Resize) {
+        if (mdiSplash* splash = mdiSplash::ifLoaded(); splash && splash->isVisible()) KOR::CentreInMainClient(splash);
+    }
     if (watched == mdiArea->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
         auto* me = static_cast<QMouseEvent*>(event);

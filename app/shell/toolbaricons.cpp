@@ -40,7 +40,8 @@ QIcon ToolbarIcon(const QString& key) {
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
     QFont f = p.font();
-    f.setPixelSize(qstrlen(tile->label) > 2 ? 8 : 11);
+    const int length = int(qstrlen(tile->label));
+    f.setPixelSize(length <= 2 ? 11 : length == 3 ? 8 : 7);
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);

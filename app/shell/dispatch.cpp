@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "document/docmanagement.h"
 #include "frmkor.h"
 #include "frmnew.h"
 #include "help.h"
@@ -62,6 +63,7 @@ void registerShellCommands() {
     Register("mnuTileHoriz", [](int) { frmKOR::instance()->Arrange(frmKOR::TileHorizontal); });
     Register("mnuTileVert", [](int) { frmKOR::instance()->Arrange(frmKOR::TileVertical); });
     Register("mnuArrIcons", [](int) { frmKOR::instance()->Arrange(frmKOR::ArrangeIcons); });
+    Register("mnuCloseAllImages", [](int) { DocManagement::CloseAllDocs(); });
     Register("mnuCloseTools", [](int) { ToolManagement::UnloadAllTools(); });
     Register("mnuKORHelp", [](int) { KOR::ShowHelp(); });
     Register("mnuAbout", [](int) {

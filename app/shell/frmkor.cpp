@@ -8,6 +8,7 @@
 
 #include "busy.h"
 #include "dispatch.h"
+#include "document/docmanagement.h"
 #include "doevents.h"
 #include "frmmlog.h"
 #include "mainmenus.h"
@@ -84,6 +85,9 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     mdiArea->viewport()->setMouseTracking(true);
     mdiArea->viewport()->installEventFilter(this);
 
+    // The File menu follows the document table's recent-file list.
+    DocManagement::links().RecentFilesChanged = [this] { ShowRecentFiles(DocManagement::RecentFiles); };
+
     // The start-up readers switch the timer and the toolbar through these.
     KOR::StartupHooks.enableToolTimer = [this] { tmrTool->start(); };
     KOR::StartupHooks.showMainToolbar = [this](bool on) {
@@ -97,6 +101,7 @@ frmKOR::~frmKOR() {
     if (g_main != this) return;
     g_main = nullptr;
     KOR::StartupHooks = {};
+    DocManagement::links().RecentFilesChanged = nullptr;
 }
 
 frmKOR* frmKOR::instance() { return g_main; }
@@ -142,6 +147,13 @@ void frmKOR::addMenuArray(const QString& name, QMenu* menu) {
     sep->setProperty("index", 0);
     sep->setVisible(false);
     arrays_.insert(name, new MenuArray(menu, sep));
+}
+
+void frmKOR::ShowRecentFiles(const QStringList& paths) {
+    MenuArray& recent = menuArray(QStringLiteral("mnuFilearray"));
+    while (recent.count() > 0) recent.unloadLast();
+    for (const QString& path : paths.mid(0, 8)) recent.load(path);
+    recent.element(0)->setVisible(recent.count() > 0);
 }
 
 void frmKOR::Arrange(int arrangement) {

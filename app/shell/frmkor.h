@@ -67,6 +67,9 @@ public:
     // mnuBiasArray, mnuDefectArray.
     MenuArray& menuArray(const QString& name);
     void addMenuArray(const QString& name, QMenu* menu);
+    // The recent-file entries of the File menu (at most 8, newest first); the
+    // separator before them shows once an entry exists.
+    void ShowRecentFiles(const QStringList& paths);
 
     // The windowing system's arrangement of the child windows: cascade 0,
     // tile horizontally 1, tile vertically 2, arrange icons 3.

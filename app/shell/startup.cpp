@@ -14,6 +14,8 @@
 
 #include "binder/binder.h"
 #include "dispatch.h"
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
 #include "doevents.h"
 #include "error/korerror.h"
 #include "frmkor.h"
@@ -126,7 +128,10 @@ void RestoreMainWindowPlacement(frmKOR& w, QSize screenPixels) {
 }
 
 void InitializeGlobals() {
+    DocManagement::DocsExist = false;
+    DocManagement::DocCounter = 0;
     PaletteEntries = 256;
+    ImageLoaded = false;
 }
 
 std::vector<LibraryProbe> LibraryRequirements() {

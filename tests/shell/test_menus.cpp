@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 
+#include "document/docmanagement.h"
 #include "error/korerror.h"
 #include "frameapp.h"
 #include "menuwalk.h"
@@ -606,4 +607,27 @@ TEST_F(Menus, AboutHelpBlankImageAndToolbarItem) {
     w.item("mnuTools")->trigger();
     EXPECT_FALSE(w.tlbMain->isHidden());
     EXPECT_TRUE(w.item("mnuTools")->isChecked());
+}
+
+TEST_F(Menus, CloseAllImagesAndTheRecentFilesFollowTheDocumentTable) {
+    frmKOR w;
+    w.show();
+    DocManagement::CreateNewDocument(16, 8, 0.0f, 1);
+    DocManagement::CreateNewDocument(16, 8, 0.0f, 1);
+    ASSERT_NE(DocManagement::FirstOpenDoc(), 0);
+    QAction* closeAll = w.item("mnuCloseAllImages");
+    ASSERT_TRUE(closeAll->isEnabled());
+    closeAll->trigger();
+    EXPECT_EQ(DocManagement::FirstOpenDoc(), 0);
+
+    MenuArray& recent = w.menuArray("mnuFilearray");
+    DocManagement::AddRecentFile("/data/a.fits");
+    DocManagement::AddRecentFile("/data/b.fits");
+    DocManagement::AddRecentFile("/data/a.fits");
+    ASSERT_EQ(recent.count(), 2);
+    EXPECT_TRUE(recent.element(0)->isVisible());
+    EXPECT_EQ(recent.element(1)->text(), "/data/a.fits");
+    EXPECT_EQ(recent.element(2)->text(), "/data/b.fits");
+    DocManagement::RecentFiles.clear();
+    DocManagement::ResetForStartup();
 }

@@ -508,6 +508,14 @@ TEST_F(Menus, WindowArrangements) {
         subs.last()->resize(200, 150);
         subs.last()->show();
     }
+    subs[0]->setWindowTitle("[1] m31.fits");
+    subs[1]->setWindowTitle("[2] m42.fits");
+    // The Window menu ends with the list of open child windows.
+    w.mnuWindow->aboutToShow();
+    QStringList listed;
+    for (QAction* a : w.mnuWindow->actions()) listed << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(listed.mid(listed.size() - 3), (QStringList{"-", "&1 [1] m31.fits", "&2 [2] m42.fits"}));
+
     const QSize area = w.mdiArea->viewport()->size();
     w.item("mnuTileHoriz")->trigger();
     EXPECT_EQ(subs[0]->geometry(), QRect(0, 0, area.width(), area.height() / 2));

@@ -91,7 +91,8 @@ int32_t GetImageTypeOfFile(const QString& Path) {
     return itNone;
 }
 
-bool LoadImage(const QString& Path) {
+bool LoadImage(const QString& PathArg) {
+    const QString Path = PathArg;  // the caller may pass CCDImage.FileName, which the init clears
     CCDImageRecord& r = KOR::CCDImage;
     InitCCDImage();
     // Nothing of the previous file may stand for this one.

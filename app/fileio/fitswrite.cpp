@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <vector>
@@ -338,9 +338,10 @@ bool writeFITS(bool colour) {
 }  // namespace
 
 QString ScientificText(double v) {
+    // to_chars ignores the locale: the point stays a point.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.11E", v);
-    QString t = QString::fromLatin1(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 11);
+    QString t = QString::fromLatin1(buf, int(res.ptr - buf)).toUpper();
     t.remove(QLatin1Char('+'));
     return t;
 }
@@ -386,7 +387,7 @@ QStringList FITSMonoCards(const QString& processDate) {
     const QString midTime = TrimTrailingSpaces(r.ImageTimeMidpoint.toString());
     if (!isBlank(midDate)) {
         if (!isBlank(midTime)) cards << TextCard("DATE-AVG", midDate + QLatin1Char('T') + midTime);
-        else cards << Card80(TextCard("DATE-AVG", midDate).left(11) + quotedText(midDate) +
+        else cards << Card80(TextCard("DATE-AVG", midDate).left(10) + quotedText(midDate) +
                              QStringLiteral(" / Average date and time of exposure"));
     }
     addTextIfSet(cards, "TIME-OBS", r.FITSTime);

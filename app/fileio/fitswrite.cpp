@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "error/korerror.h"
@@ -200,7 +201,19 @@ void convertPlane(const VBArray<float>& plane, T* out, double bzero, double bsca
             return;
         }
     }
-    for (size_t i = 0; i < n; ++i) out[i] = storedValue<T>(in[i], bzero, bscale);
+    // Independent elements: split over the cores, same result as one pass.
+    const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    if (n < (size_t(1) << 18) || parts == 1) {
+        for (size_t i = 0; i < n; ++i) out[i] = storedValue<T>(in[i], bzero, bscale);
+        return;
+    }
+    std::vector<std::thread> workers;
+    for (size_t k = 0; k < parts; ++k)
+        workers.emplace_back([=] {
+            for (size_t i = n * k / parts, e = n * (k + 1) / parts; i < e; ++i)
+                out[i] = storedValue<T>(in[i], bzero, bscale);
+        });
+    for (auto& t : workers) t.join();
 }
 
 // The planes as the file's type, in one array of the file's shape, written in one call.

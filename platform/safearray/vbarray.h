@@ -113,7 +113,11 @@ public:
 
     // The descriptor for a library call. An erased array hands out a null
     // descriptor (a never-dimensioned VB array).
-    SAFEARRAY* psa() { return dims_ ? sa() : nullptr; }
+    SAFEARRAY* psa() {
+        if (!dims_) return nullptr;
+        sa()->pvData = data_.data();  // vec() may have been assigned a block of the same size
+        return sa();
+    }
     // The address of the variable holding the descriptor (what an export takes).
     SAFEARRAY** ppsa() {
         holder_ = psa();

@@ -93,11 +93,44 @@ KOR32FP_API int32_t SetNightColors(void);
 
 /* ---- Display statistics (displaystats.cpp) ---------------------------- */
 
+/* Statistics of the region left when Border / 2 of each side is left out.
+ * Pixels that are not finite numbers are not counted; 7 when none is. */
+KOR32FP_API int32_t fpStats_BigHisto(SAFEARRAY** Img, float Border, float LoFraction, float HiFraction,
+                                     SAFEARRAY** Histo, float* Min, float* Max, float* Median, float* Lo,
+                                     float* Hi);
+KOR32FP_API int32_t fpStats_Moments(SAFEARRAY** Img, float Border, float* Mean, float* AvgDeviation,
+                                    float* Variance, float* StdDev, float* Skewness);
+KOR32FP_API int32_t fpStats_GetNewBlackAndWhite(float LoFraction, float HiFraction, SAFEARRAY** Histo, float Min,
+                                                float Max, float* Black, float* White);
+
 
 /* ---- Mapping to 8-bit views (mapping.cpp) ----------------------------- */
 
+KOR32FP_API int32_t saMapImage2View(SAFEARRAY** Img, SAFEARRAY** View, float Black, float White);
+KOR32FP_API int32_t saMapImage2ViewWithGamma(SAFEARRAY** Img, SAFEARRAY** View, float Black, float White,
+                                             float Exponent);
+KOR32FP_API int32_t saMapColor2View(SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue, SAFEARRAY** Red,
+                                    SAFEARRAY** Grn, SAFEARRAY** Blu, float Black, float White);
+KOR32FP_API int32_t saMapColor2ViewWithGamma(SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue, SAFEARRAY** View,
+                                             SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu, float Black,
+                                             float White, float Exponent);
+
 
 /* ---- Chunk copies and drawing (drawing.cpp) --------------------------- */
+
+/* hDC is a draw target handle (platform/drawtarget/drawtarget.h). */
+KOR32FP_API int32_t saCopyChunk(SAFEARRAY** View, SAFEARRAY** Chunk, int32_t X1, int32_t X2, int32_t Y1, int32_t Y2,
+                                int32_t Fill);
+KOR32FP_API int32_t saCopyColorChunk(SAFEARRAY** RedView, SAFEARRAY** GrnView, SAFEARRAY** BluView,
+                                     SAFEARRAY** RedChunk, SAFEARRAY** GrnChunk, SAFEARRAY** BluChunk, int32_t X1,
+                                     int32_t X2, int32_t Y1, int32_t Y2, int32_t Fill);
+KOR32FP_API int32_t saDrawCCD(int32_t hDC, SAFEARRAY** View, float VerticalZoom, float HorizontalZoom,
+                              int16_t PaletteEntries);
+KOR32FP_API int32_t saDrawColor(int32_t hDC, SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu, float VerticalZoom,
+                                float HorizontalZoom);
+KOR32FP_API int32_t saCopyLong(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t saCopyShort(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t saCopyByte(SAFEARRAY** Src, SAFEARRAY** Dst);
 
 
 /* ---- Lookup-table mapping of integer images (lookup.cpp) -------------- */
@@ -110,15 +143,38 @@ KOR32FP_API int32_t saCntGray(SAFEARRAY** View, int32_t* Min, int32_t* Max, int3
 
 /* ---- Kernel filters (kernels.cpp) ------------------------------------- */
 
+KOR32FP_API int32_t fpCrisp(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpSharp(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpBlurr(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpAvg3(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpAvg5(SAFEARRAY** Src, SAFEARRAY** Dst);
+KOR32FP_API int32_t fpCust3(SAFEARRAY** Src, SAFEARRAY** Dst, SAFEARRAY** Kernel, float Multiplier, float Adder);
+KOR32FP_API int32_t fpCust5(SAFEARRAY** Src, SAFEARRAY** Dst, SAFEARRAY** Kernel, float Multiplier, float Adder);
+KOR32FP_API int32_t fpNoise(SAFEARRAY** Src, SAFEARRAY** Dst, float Deviation);
 
 /* ---- Statistics and histograms (statistics.cpp) ----------------------- */
 
+KOR32FP_API int32_t fpMinMax(SAFEARRAY** Img, float* Min, float* Max);
+KOR32FP_API int32_t fpMean(SAFEARRAY** Img, float* Mean);
+KOR32FP_API int32_t fpCalcHist(SAFEARRAY** Img, SAFEARRAY** Hist, float* Min, float* Max);
+KOR32FP_API int32_t fpStats(SAFEARRAY** Img, SAFEARRAY** Hist, float* Min, float* Max, float* Black, float* White,
+                            float* Mean, float* Median, float* Mode, float* StdDev, float* LoFraction,
+                            float* HiFraction);
+KOR32FP_API int32_t fpGetEndpoints(SAFEARRAY** Img, int32_t Border, float* Lo, float* Hi, float LoFraction,
+                                   float HiFraction);
 
 /* ---- Wavelet transform (wavelet.cpp) ---------------------------------- */
 
+/* Cube(x, y, p): the image in the last plane before the forward transform. */
+KOR32FP_API int32_t fpWaveletTransform(SAFEARRAY** Cube);
+KOR32FP_API int32_t fpWaveletTransform_Inverse(SAFEARRAY** Cube);
 
 /* ---- Convolutions (convolution.cpp) ----------------------------------- */
 
+KOR32FP_API int32_t fpConvolveWithGaussian(SAFEARRAY** Img, float Sigma, float AspectRatio);
+KOR32FP_API int32_t fpConvolveWithKernal(SAFEARRAY** Img, SAFEARRAY** Kernel);
+KOR32FP_API int32_t fpCross(SAFEARRAY** Img, SAFEARRAY** KX, float SumX, int32_t HalfX, SAFEARRAY** KY, float SumY,
+                            int32_t HalfY, float A, float B);
 
 /* ---- Sorting and sky level (sorting.cpp) ------------------------------ */
 
@@ -128,6 +184,17 @@ KOR32FP_API int32_t fpGetSky(SAFEARRAY** Img, int32_t Border, float* Sky, float 
 
 
 /* ---- Colour model conversions (colormodel.cpp) ------------------------ */
+
+KOR32FP_API int32_t saCombineRGBytes_to_LumSatHue(SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue,
+                                                  SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu);
+KOR32FP_API int32_t fpColor_CombineRGBImages_to_LumSatHue(SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu,
+                                                          float RedSky, float GrnSky, float BluSky,
+                                                          float RedRat, float GrnRat, float BluRat,
+                                                          SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue);
+KOR32FP_API int32_t fpColor_ConvertLumSatHue_to_RGBImages(SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue,
+                                                          SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu);
+KOR32FP_API int32_t fpConvertArraysHStoUV(SAFEARRAY** Hue, SAFEARRAY** Sat);
+KOR32FP_API int32_t fpConvertArraysUVtoHS(SAFEARRAY** U, SAFEARRAY** V);
 
 
 /* ---- Colour adjustments and packed colour transfer (coloradjust.cpp) -- */

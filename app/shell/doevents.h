@@ -1,0 +1,7 @@
+// KOR::DoEvents: the one way a long loop lets pending window events run
+// (painting, its status window's Cancel button, timers).
+#pragma once
+
+namespace KOR {
+void DoEvents();
+}

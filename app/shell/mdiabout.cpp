@@ -1,0 +1,40 @@
+#include "mdiabout.h"
+
+#include <QSysInfo>
+#include <QThread>
+
+#include "logo.h"
+#include "placement.h"
+#include "shellstate.h"
+#include "ui/ui.h"
+
+mdiAbout::mdiAbout() {
+    setupUi(this);
+    imgLogo->setPixmap(KOR::LogoPixmap());
+    // The environment report and the CFITSIO disclaimer belong to the settings
+    // and file subsystems; the button waits for the report.
+    cmdUserInfo->setEnabled(false);
+    connect(cmdOK, &QPushButton::clicked, this, &mdiAbout::cmdOK_Click);
+    connect(cmdSysInfo, &QPushButton::clicked, this, &mdiAbout::cmdSysInfo_Click);
+}
+
+void mdiAbout::Form_Load() {
+    setWindowTitle(QStringLiteral("About ") + Ui::applicationTitle());
+    lblVersion->setText(KOR::VersionText());
+    KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
+    KOR::OuterWindow(this)->adjustSize();
+    KOR::CentreInMainClient(this);
+}
+
+void mdiAbout::cmdOK_Click() { unload(); }
+
+QString mdiAbout::SystemSummary() {
+    return QStringLiteral("Korvane %1\r\nQt %2\r\n%3\r\nKernel %4 %5\r\n%6 processor, %7 threads")
+        .arg(KOR::VersionText(), QString::fromLatin1(qVersion()), QSysInfo::prettyProductName(),
+             QSysInfo::kernelType(), QSysInfo::kernelVersion(), QSysInfo::currentCpuArchitecture())
+        .arg(QThread::idealThreadCount());
+}
+
+// Shows a short summary instead of starting an outside system-information
+// program.
+void mdiAbout::cmdSysInfo_Click() { Ui::get().msgBox(SystemSummary(), Ui::Information); }

@@ -1,0 +1,78 @@
+#include "placement.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+#include "frmkor.h"
+
+namespace KOR {
+
+namespace {
+
+// Moves w's outer window to (left, top) given in the main window's client
+// area: for a child window that is its position in the MDI area, for a
+// dialog of its own the same place on the screen.
+void moveInClient(QWidget* w, int left, int top) {
+    QWidget* outer = OuterWindow(w);
+    frmKOR* main = frmKOR::instance();
+    if (outer != w || !main) {
+        outer->move(left, top);
+        return;
+    }
+    outer->move(main->mdiArea->viewport()->mapToGlobal(QPoint(left, top)));
+}
+
+}  // namespace
+
+QWidget* OuterWindow(QWidget* w) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) return sub;
+    return w;
+}
+
+void MakeChildWindow(QWidget* w, ChildStyle style) {
+    frmKOR* main = frmKOR::instance();
+    if (!main || OuterWindow(w) != w) return;
+    Qt::WindowFlags flags = Qt::SubWindow;
+    if (style == ChildStyle::FixedDialog)
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    else if (style == ChildStyle::Borderless)
+        flags |= Qt::FramelessWindowHint;
+    QMdiSubWindow* sub = main->mdiArea->addSubWindow(w, flags);
+    sub->setAttribute(Qt::WA_DeleteOnClose, w->testAttribute(Qt::WA_DeleteOnClose));
+}
+
+void SetHeightTwips(QWidget* w, double twips) {
+    QWidget* outer = OuterWindow(w);
+    outer->resize(outer->width(), TwipsToPixels(twips));
+}
+
+void SetSizeTwips(QWidget* w, double widthTwips, double heightTwips) {
+    OuterWindow(w)->resize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips));
+}
+
+void CentreInMainClient(QWidget* w) {
+    frmKOR* main = frmKOR::instance();
+    if (!main) return;
+    const QSize inner = main->mdiArea->viewport()->size();
+    const QSize own = OuterWindow(w)->frameGeometry().size();
+    moveInClient(w, (inner.width() - own.width()) / 2, (inner.height() - own.height()) / 2);
+}
+
+void CentreOnMainWindow(QWidget* w) {
+    frmKOR* main = frmKOR::instance();
+    if (!main) return;
+    const QSize outerMain = main->frameGeometry().size();
+    const QSize own = OuterWindow(w)->frameGeometry().size();
+    moveInClient(w, outerMain.width() / 2 - own.width() / 2, outerMain.height() / 2 - own.height() / 2);
+}
+
+void CentreOnScreen(QWidget* w) {
+    QScreen* screen = w->screen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const QSize own = w->frameGeometry().size();
+    w->move(avail.x() + avail.width() / 2 - own.width() / 2, avail.y() + avail.height() / 2 - own.height() / 2);
+}
+
+}  // namespace KOR

@@ -1,0 +1,40 @@
+// Twips and the placement rules of the shell's windows. Windows that the
+// program places by twips convert at 15 twips to a pixel. A "child window"
+// lives in the main window's MDI area; without a main window (tests, early
+// start-up) it stays a window of its own.
+#pragma once
+#include <cmath>
+
+class QWidget;
+
+namespace KOR {
+
+constexpr int TwipsPerPixel = 15;
+inline int TwipsToPixels(double twips) { return static_cast<int>(std::nearbyint(twips / TwipsPerPixel)); }
+
+enum class ChildStyle {
+    Sizable,      // title bar with minimise, maximise and close
+    FixedDialog,  // title bar with close only
+    Borderless,   // no title bar (splash)
+};
+// Puts w into the main window's MDI area (when there is one).
+void MakeChildWindow(QWidget* w, ChildStyle style = ChildStyle::Sizable);
+
+// The outer widget that carries w's position and size: its MDI subwindow or w.
+QWidget* OuterWindow(QWidget* w);
+
+// Sets w's outer height in twips (the status and message windows' callers do).
+void SetHeightTwips(QWidget* w, double twips);
+// Sets w's outer size in twips.
+void SetSizeTwips(QWidget* w, double widthTwips, double heightTwips);
+
+// Top = (main window's inner height - own height) \ 2, left likewise with the
+// widths: About, splash, low-resolution warning, caption dialog.
+void CentreInMainClient(QWidget* w);
+// Top = main window's height / 2 - own height / 2, left likewise: status and
+// message windows.
+void CentreOnMainWindow(QWidget* w);
+// Centred on the screen: the data log.
+void CentreOnScreen(QWidget* w);
+
+}  // namespace KOR

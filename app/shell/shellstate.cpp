@@ -1,0 +1,32 @@
+#include "shellstate.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace KOR {
+
+QString DecimalSeparator = QStringLiteral(".");
+int16_t PaletteEntries = 256;
+QString DialogMessage;
+bool NoShowResMsg = false;
+
+QString LocaleDecimalSeparator() {
+    return QLocale().toString(1.23, 'f', 2).mid(1, 1);
+}
+
+void InitializeShellVariables() {
+    ProgramPath = QCoreApplication::applicationDirPath();
+    DataPath = ProgramPath + QStringLiteral("/Data");
+    DecimalSeparator = LocaleDecimalSeparator();
+    PaletteEntries = 256;
+}
+
+}  // namespace KOR
+
+namespace KOR {
+
+QString VersionText() {
+    return QStringLiteral("Version %1.%2.%3").arg(KOR_VERSION_MAJOR).arg(KOR_VERSION_MINOR).arg(KOR_VERSION_PATCH);
+}
+
+}  // namespace KOR

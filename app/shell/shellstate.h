@@ -1,0 +1,31 @@
+// The shell variables of module KOR that the start-up fills and every
+// subsystem reads: folders, the locale's decimal separator, the palette size,
+// and the display check's warning text and choice.
+#pragma once
+#include <QString>
+#include <cstdint>
+
+#include "settings/startup.h"  // KOR::ProgramPath, KOR::DataPath
+
+namespace KOR {
+
+extern QString DecimalSeparator;  // "." or ",": the user's locale
+extern int16_t PaletteEntries;    // 256, passed to the drawing calls
+
+extern QString DialogMessage;     // the low-resolution warning's text
+extern bool NoShowResMsg;         // the user asked not to see that warning again
+
+// Sets ProgramPath, DataPath (ProgramPath + "/Data"), DecimalSeparator and
+// PaletteEntries for this run.
+void InitializeShellVariables();
+
+// The decimal separator of the current default locale: the second character
+// of 1.23 written with the pattern "0.0#".
+QString LocaleDecimalSeparator();
+
+}  // namespace KOR
+
+namespace KOR {
+// "Version " + major + "." + minor + "." + revision of the program.
+QString VersionText();
+}  // namespace KOR

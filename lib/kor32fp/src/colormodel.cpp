@@ -1,0 +1,97 @@
+// Colour model conversions between channel planes and the luminance,
+// saturation and hue planes, and between hue/saturation and U/V in place.
+#include "colormodel.h"
+
+#include "frame.h"
+
+using namespace kfp;
+
+namespace {
+
+// Runs op(i) for every element of the first plane, rows spread over cores.
+template <size_t N, typename Op>
+int32_t perElement(const std::array<Arg, N>& args, Op op) {
+    return frame<N>(args, SameShapeAsFirst{}, [&](const auto& sa) {
+        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) op(sa, i);
+        });
+        return int32_t(fsOK);
+    });
+}
+
+void store(const std::array<SAFEARRAY*, 6>& sa, size_t first, size_t i, const color::LumSatHue& m) {
+    data<float>(sa[first])[i] = m.lum;
+    data<float>(sa[first + 1])[i] = m.sat;
+    data<float>(sa[first + 2])[i] = m.hue;
+}
+
+}  // namespace
+
+KOR32FP_API int32_t saCombineRGBytes_to_LumSatHue(SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue,
+                                                  SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu) {
+    return perElement<6>({{{Lum, 2, 4}, {Sat, 2, 4}, {Hue, 2, 4}, {Red, 2, 1}, {Grn, 2, 1}, {Blu, 2, 1}}},
+                         [](const auto& sa, size_t i) {
+                             store(sa, 0, i,
+                                   color::toLumSatHue(data<uint8_t>(sa[3])[i], data<uint8_t>(sa[4])[i],
+                                                      data<uint8_t>(sa[5])[i]));
+                         });
+}
+
+KOR32FP_API int32_t fpColor_CombineRGBImages_to_LumSatHue(SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu,
+                                                          float RedSky, float GrnSky, float BluSky,
+                                                          float RedRat, float GrnRat, float BluRat,
+                                                          SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue) {
+    auto prep = [](float v, float sky, float ratio) {
+        return color::prepared(float((double(v) - double(sky)) * double(ratio)));
+    };
+    return perElement<6>({{{Red, 2, 4}, {Grn, 2, 4}, {Blu, 2, 4}, {Lum, 2, 4}, {Sat, 2, 4}, {Hue, 2, 4}}},
+                         [&](const auto& sa, size_t i) {
+                             float r = prep(data<float>(sa[0])[i], RedSky, RedRat);
+                             float g = prep(data<float>(sa[1])[i], GrnSky, GrnRat);
+                             float b = prep(data<float>(sa[2])[i], BluSky, BluRat);
+                             store(sa, 3, i, color::toLumSatHue(r, g, b));
+                         });
+}
+
+KOR32FP_API int32_t fpColor_ConvertLumSatHue_to_RGBImages(SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue,
+                                                          SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu) {
+    return perElement<6>({{{Lum, 2, 4}, {Sat, 2, 4}, {Hue, 2, 4}, {Red, 2, 4}, {Grn, 2, 4}, {Blu, 2, 4}}},
+                         [](const auto& sa, size_t i) {
+                             color::Channels c;
+                             if (!color::toChannels(color::prepared(data<float>(sa[0])[i]), data<float>(sa[1])[i],
+                                                    data<float>(sa[2])[i], c))
+                                 return;  // no sector: the channels keep their values
+                             data<float>(sa[3])[i] = c.r;
+                             data<float>(sa[4])[i] = c.g;
+                             data<float>(sa[5])[i] = c.b;
+                         });
+}
+
+KOR32FP_API int32_t fpConvertArraysHStoUV(SAFEARRAY** Hue, SAFEARRAY** Sat) {
+    return perElement<2>({{{Hue, 2, 4}, {Sat, 2, 4}}}, [](const auto& sa, size_t i) {
+        float* hue = data<float>(sa[0]);
+        float* sat = data<float>(sa[1]);
+        const double s = sat[i];
+        const float a = float(double(hue[i]) * color::kDegToRad);
+        hue[i] = float(s * std::cos(double(a)));
+        sat[i] = float(s * std::sin(double(a)));
+    });
+}
+
+KOR32FP_API int32_t fpConvertArraysUVtoHS(SAFEARRAY** U, SAFEARRAY** V) {
+    return perElement<2>({{{U, 2, 4}, {V, 2, 4}}}, [](const auto& sa, size_t i) {
+        float* pu = data<float>(sa[0]);
+        float* pv = data<float>(sa[1]);
+        const double u = pu[i], v = pv[i];
+        double hue;
+        if (u > 0)
+            hue = std::atan(v / u) * color::kRadToDeg;
+        else if (u < 0)
+            hue = std::atan(v / u) * color::kRadToDeg + 180.0;
+        else
+            hue = v > 0 ? 90.0 : (v < 0 ? 270.0 : 0.0);
+        if (hue < 0) hue += 360.0;
+        pv[i] = float(std::sqrt(u * u + v * v));
+        pu[i] = float(hue);
+    });
+}

@@ -1,0 +1,235 @@
+// Convolutions in place: the separable Gaussian renormalised at the edges, a
+// caller's two-dimensional kernel over the plane inside its outer frame, and
+// a separable pair of caller kernels mixed with the input.
+//
+// The separable passes accumulate in single precision with the source
+// position ascending; four lanes at a time give the bits of the scalar loop.
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "frame.h"
+#include "simd4.h"
+
+using namespace kfp;
+using namespace kfp::simd;
+
+namespace {
+
+// One axis of a separable kernel: 2h + 1 weights, k[h + d] weighting the
+// source d positions before the output; sum divides wherever no tap falls
+// outside the plane.
+struct Taps {
+    const float* k;
+    size_t h;
+    float sum;
+    bool inside(size_t x, size_t n) const { return x >= h && x + h <= n - 1; }
+};
+
+// Divisor of every output position along an axis of n positions: the full
+// sum inside, the weights applied (in single precision, source ascending)
+// where the range is cut.
+std::vector<float> divisors(const Taps& t, size_t n) {
+    std::vector<float> d(n);
+    for (size_t x = 0; x < n; ++x) {
+        if (t.inside(x, n)) {
+            d[x] = t.sum;
+            continue;
+        }
+        float s = 0.0f;
+        for (size_t m = x >= t.h ? x - t.h : 0; m <= std::min(n - 1, x + t.h); ++m) s = s + t.k[t.h + x - m];
+        d[x] = s;
+    }
+    return d;
+}
+
+// Along x: out(x) = sum of weighted row values over the range / divisor(x).
+void convolveRow(const float* r, float* out, size_t w, const Taps& t, const float* div) {
+    const size_t h = t.h;
+    auto cut = [&](size_t x) {
+        float acc = 0.0f;
+        for (size_t n = x >= h ? x - h : 0; n <= std::min(w - 1, x + h); ++n) acc = acc + t.k[h + x - n] * r[n];
+        out[x] = acc / div[x];
+    };
+    const size_t insideFrom = std::min(h, w), insideTo = w > h ? w - h : 0;
+    const size_t taps = 2 * h + 1;
+    const float* rk = t.k + 2 * h;  // rk[-j]: weight of the j-th source of the range
+    size_t x = 0;
+    for (; x < insideFrom; ++x) cut(x);
+    for (; x + 16 <= insideTo; x += 16) {
+        F4 a0{}, a1{}, a2{}, a3{};
+        const float* src = r + x - h;
+        for (size_t j = 0; j < taps; ++j) {
+            const F4 wj = splat4(rk[-ptrdiff_t(j)]);
+            a0 = a0 + wj * load4(src + j);
+            a1 = a1 + wj * load4(src + j + 4);
+            a2 = a2 + wj * load4(src + j + 8);
+            a3 = a3 + wj * load4(src + j + 12);
+        }
+        store4(out + x, a0 / load4(div + x));
+        store4(out + x + 4, a1 / load4(div + x + 4));
+        store4(out + x + 8, a2 / load4(div + x + 8));
+        store4(out + x + 12, a3 / load4(div + x + 12));
+    }
+    for (; x + 4 <= insideTo; x += 4) {
+        F4 a{};
+        for (size_t j = 0; j < taps; ++j) a = a + splat4(rk[-ptrdiff_t(j)]) * load4(r + x - h + j);
+        store4(out + x, a / load4(div + x));
+    }
+    for (; x < w; ++x) cut(x);
+}
+
+void passAlongX(const float* src, float* dst, size_t w, size_t h, const Taps& t, const float* div) {
+    forRows(h, w, [&](size_t y0, size_t y1) {
+        for (size_t y = y0; y < y1; ++y) convolveRow(src + y * w, dst + y * w, w, t, div);
+    });
+}
+
+// Along y into plane: for each row, finish(sum over the rows of work in
+// range, divisor, x, old plane value) -> new plane value.
+template <typename Finish>
+void passAlongY(const float* work, float* plane, size_t w, size_t h, const Taps& t, const float* div,
+                Finish finish) {
+    constexpr size_t kTile = 1024;
+    forRows(h, w, [&](size_t y0, size_t y1) {
+        alignas(16) float acc[kTile];
+        for (size_t y = y0; y < y1; ++y) {
+            const size_t lo = y >= t.h ? y - t.h : 0, hi = std::min(h - 1, y + t.h);
+            float* out = plane + y * w;
+            for (size_t x0 = 0; x0 < w; x0 += kTile) {
+                const size_t len = std::min(kTile, w - x0);
+                std::fill(acc, acc + len, 0.0f);
+                for (size_t m = lo; m <= hi; ++m) {
+                    const float wm = t.k[t.h + y - m];
+                    const F4 w4 = splat4(wm);
+                    const float* src = work + m * w + x0;
+                    size_t x = 0;
+                    for (; x + 4 <= len; x += 4) store4(acc + x, load4(acc + x) + w4 * load4(src + x));
+                    for (; x < len; ++x) acc[x] = acc[x] + wm * src[x];
+                }
+                for (size_t x = 0; x < len; ++x) out[x0 + x] = finish(acc[x], div[y], out[x0 + x]);
+            }
+        }
+    });
+}
+
+// Smallest offset d >= 1 whose rounded weight is below 0.0001, but no more
+// than n: from there on every position of an axis of n is cut and the
+// weights beyond n are never read, so the result is the same.
+std::vector<float> gaussianTaps(float sigma, size_t n) {
+    const double twoSigma2 = 2.0 * double(sigma) * double(sigma);
+    auto weight = [&](int64_t d) { return float(std::exp(double(-d * d) / twoSigma2)); };
+    size_t h = 1;
+    while (h < n && !(weight(int64_t(h)) < 0.0001)) ++h;
+    std::vector<float> k(2 * h + 1);
+    for (size_t d = 0; d <= h; ++d) k[h + d] = k[h - d] = weight(int64_t(d));
+    return k;
+}
+
+float singleSum(const std::vector<float>& k) {
+    float s = 0.0f;
+    for (float v : k) s = s + v;
+    return s;
+}
+
+}  // namespace
+
+KOR32FP_API int32_t fpConvolveWithGaussian(SAFEARRAY** Img, float Sigma, float AspectRatio) {
+    return frame<1>({{{Img, 2, 4}}}, NoCountTest{}, [&](const auto& sa) {
+        Plane<float> img(sa[0]);
+        const float sigmaX = Sigma, sigmaY = Sigma * AspectRatio;
+        if (img.n() == 0) return int32_t(fsOK);
+        // A zero width is no blur along that axis (its weights would be 0/0).
+        const bool alongX = sigmaX != 0.0f, alongY = sigmaY != 0.0f;
+        if (!alongX && !alongY) return int32_t(fsOK);
+
+        std::vector<float> kx, ky, divX, divY;
+        float sumX = 0.0f, sumY = 0.0f;
+        std::unique_ptr<float[]> work;
+        try {
+            kx = alongX ? gaussianTaps(sigmaX, img.w) : std::vector<float>{1.0f};
+            ky = alongY ? gaussianTaps(sigmaY, img.h) : std::vector<float>{1.0f};
+            sumX = singleSum(kx);
+            sumY = singleSum(ky);
+            divX = divisors(Taps{kx.data(), kx.size() / 2, sumX}, img.w);
+            divY = divisors(Taps{ky.data(), ky.size() / 2, sumY}, img.h);
+            work.reset(new float[img.n()]);
+        } catch (const std::bad_alloc&) {
+            return int32_t(fsDivideByZero);
+        }
+        const Taps tx{kx.data(), kx.size() / 2, sumX}, ty{ky.data(), ky.size() / 2, sumY};
+        passAlongX(img.p, work.get(), img.w, img.h, tx, divX.data());
+        passAlongY(work.get(), img.p, img.w, img.h, ty, divY.data(),
+                   [](float acc, float div, float) { return acc / div; });
+        return int32_t(fsOK);
+    });
+}
+
+KOR32FP_API int32_t fpConvolveWithKernal(SAFEARRAY** Img, SAFEARRAY** Kernel) {
+    return frame<2>({{{Img, 2, 4}, {Kernel, 2, 4}}}, NoCountTest{}, [&](const auto& sa) {
+        Plane<float> img(sa[0]);
+        Plane<float> k(sa[1]);
+        double kernelSum = 0.0;
+        for (size_t e = 0; e < k.n(); ++e) kernelSum += k.p[e];
+        std::unique_ptr<float[]> work(new (std::nothrow) float[img.n()]);
+        if (!work && img.n()) return int32_t(fsDivideByZero);
+
+        // Source positions count only strictly inside the outer frame.
+        const int64_t w = int64_t(img.w), h = int64_t(img.h);
+        const int64_t a = (int64_t(k.w) - 1) / 2, b = (int64_t(k.h) - 1) / 2;
+        constexpr int64_t kTile = 512;
+        forRows(img.h, img.w, [&](size_t y0, size_t y1) {
+            std::vector<double> acc(static_cast<size_t>(kTile));
+            for (int64_t y = int64_t(y0); y < int64_t(y1); ++y) {
+                for (int64_t x0 = 0; x0 < w; x0 += kTile) {
+                    const int64_t x1 = std::min(w, x0 + kTile);
+                    std::fill(acc.begin(), acc.end(), 0.0);
+                    for (int64_t i = 0; i < int64_t(k.w); ++i) {
+                        // Outputs x of this tile whose source column x + i - a lies in 1 .. w - 2.
+                        const int64_t xs = std::max(x0, 1 - i + a), xe = std::min(x1, w - 1 - i + a);
+                        if (xs >= xe) continue;
+                        for (int64_t j = 0; j < int64_t(k.h); ++j) {
+                            const int64_t sy = y + j - b;
+                            if (sy < 1 || sy > h - 2) continue;
+                            const double kij = k.at(size_t(i), size_t(j));
+                            const float* src = img.row(size_t(sy)) + (x0 + i - a);
+                            for (int64_t x = xs - x0; x < xe - x0; ++x) acc[size_t(x)] += kij * src[x];
+                        }
+                    }
+                    float* out = work.get() + y * w;
+                    for (int64_t x = x0; x < x1; ++x) out[x] = float(acc[size_t(x - x0)] / kernelSum);
+                }
+            }
+        });
+        std::memcpy(img.p, work.get(), img.n() * sizeof(float));
+        return int32_t(fsOK);
+    });
+}
+
+KOR32FP_API int32_t fpCross(SAFEARRAY** Img, SAFEARRAY** KX, float SumX, int32_t HalfX, SAFEARRAY** KY, float SumY,
+                            int32_t HalfY, float A, float B) {
+    // Each vector holds its 2h + 1 weights.
+    auto counts = [HalfX, HalfY](const std::array<SAFEARRAY*, 3>& s) {
+        return HalfX >= 0 && HalfY >= 0 && s[1]->rgsabound[0].cElements >= 2 * uint64_t(HalfX) + 1 &&
+               s[2]->rgsabound[0].cElements >= 2 * uint64_t(HalfY) + 1;
+    };
+    return frame<3>({{{Img, 2, 4}, {KX, 1, 4}, {KY, 1, 4}}}, counts, [&](const auto& sa) {
+        Plane<float> img(sa[0]);
+        if (img.n() == 0) return int32_t(fsOK);
+        const Taps tx{data<float>(sa[1]), size_t(HalfX), SumX}, ty{data<float>(sa[2]), size_t(HalfY), SumY};
+        std::vector<float> divX, divY;
+        std::unique_ptr<float[]> work;
+        try {
+            divX = divisors(tx, img.w);
+            divY = divisors(ty, img.h);
+            work.reset(new float[img.n()]);
+        } catch (const std::bad_alloc&) {
+            return int32_t(fsNoMemory);
+        }
+        passAlongX(img.p, work.get(), img.w, img.h, tx, divX.data());
+        passAlongY(work.get(), img.p, img.w, img.h, ty, divY.data(), [A, B](float acc, float div, float old) {
+            return float(double(B) * acc / div + double(A) * old);
+        });
+        return int32_t(fsOK);
+    });
+}

@@ -1,0 +1,241 @@
+// Display statistics of a plane's central region: extremes, histogram with
+// black, white and median points, and the moments. Pixels that are not finite
+// numbers (NaN, infinities in FITS data) are left out of every figure.
+#include <cmath>
+#include <vector>
+
+#include "frame.h"
+
+using namespace kfp;
+
+namespace {
+
+// Columns x0 .. x1 - 1 and rows y0 .. y1 - 1 of the plane.
+struct Region {
+    size_t x0, x1, y0, y1;
+    size_t rows() const { return y1 - y0; }
+    size_t cols() const { return x1 - x0; }
+};
+
+// Border / 2 of each side is left out; the whole plane when fewer than two
+// columns or rows would remain.
+Region regionOf(const Plane<float>& p, float border) {
+    const int64_t w = int64_t(p.w), h = int64_t(p.h);
+    const int64_t bx = truncate64(double(w) * double(border) / 2);
+    const int64_t by = truncate64(double(h) * double(border) / 2);
+    if (bx >= w - 1 - bx || by >= h - 1 - by) return {0, p.w, 0, p.h};
+    return {size_t(bx), size_t(w - bx), size_t(by), size_t(h - by)};
+}
+
+// A negative border would put the region outside the plane.
+bool borderOk(float border) { return !(border < 0); }
+
+// Rows handed to one thread: enough pixels to be worth a thread.
+size_t rowGrain(const Region& r) { return std::max<size_t>(1, kParallelGrain / std::max<size_t>(1, r.cols())); }
+
+// Folds each region row's finite pixels into an R with add(v, r), rows spread
+// over threads; the results come back in row order, so that merging them in
+// order gives the serial figures on any number of threads.
+template <typename R, typename Add>
+std::vector<R> perRow(const Plane<float>& p, const Region& r, Add add) {
+    std::vector<R> rows(r.rows());
+    parallelFor(r.rows(), rowGrain(r), [&](size_t b, size_t e) {
+        for (size_t j = b; j < e; ++j) {
+            R x;
+            const float* row = p.row(r.y0 + j);
+            for (size_t i = r.x0; i < r.x1; ++i)
+                if (std::isfinite(row[i])) add(row[i], x);
+            rows[j] = x;
+        }
+    });
+    return rows;
+}
+
+struct Extremes {
+    float min = 1e32f, max = -1e32f;
+    int64_t finite = 0;
+};
+
+Extremes extremesOf(const Plane<float>& p, const Region& r) {
+    Extremes all;
+    for (const Extremes& x : perRow<Extremes>(p, r, [](float v, Extremes& x) {
+             ++x.finite;
+             if (v < x.min) x.min = v;
+             if (v > x.max) x.max = v;
+         })) {
+        all.finite += x.finite;
+        if (x.min < all.min) all.min = x.min;
+        if (x.max > all.max) all.max = x.max;
+    }
+    return all;
+}
+
+// Counts of the region's finite pixels into bins 0 .. n - 1; bin =
+// truncate((v - min) / range * (n - 1)), kept inside the histogram.
+void binRegion(const Plane<float>& p, const Region& r, double min, double range, int32_t* hist, size_t n) {
+    const double last = double(n - 1);
+    auto count = [&](size_t rowBegin, size_t rowEnd, int32_t* h) {
+        for (size_t j = rowBegin; j < rowEnd; ++j) {
+            const float* row = p.row(r.y0 + j);
+            for (size_t i = r.x0; i < r.x1; ++i) {
+                const float v = row[i];
+                if (!std::isfinite(v)) continue;
+                const double x = (double(v) - min) / range * last;
+                const size_t bin = x >= last ? n - 1 : (x > 0 ? size_t(x) : 0);
+                ++h[bin];
+            }
+        }
+    };
+    std::fill(hist, hist + n, 0);
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    size_t parts = std::min<size_t>({hw, r.rows(), r.rows() * r.cols() / kParallelGrain});
+    // Private histograms per thread only while they stay small.
+    if (n > (size_t(1) << 20)) parts = 1;
+    if (parts <= 1) {
+        count(0, r.rows(), hist);
+        return;
+    }
+    std::vector<std::vector<int32_t>> partial(parts, std::vector<int32_t>(n, 0));
+    parallelFor(parts, 1, [&](size_t b, size_t e) {
+        for (size_t k = b; k < e; ++k) count(r.rows() * k / parts, r.rows() * (k + 1) / parts, partial[k].data());
+    });
+    for (const auto& h : partial)
+        for (size_t i = 0; i < n; ++i) hist[i] += h[i];
+}
+
+// The count a fraction of n stands for, truncated.
+int64_t threshold(int64_t n, double fraction) { return truncate64(double(n) * fraction); }
+
+// The first bin from the bottom (or the top) at which the running sum reaches
+// t; a threshold no sum reaches ends the walk at the far end.
+size_t walkUp(const int32_t* hist, size_t n, int64_t t) {
+    int64_t sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        if ((sum += hist[i]) >= t) return i;
+    return n - 1;
+}
+size_t walkDown(const int32_t* hist, size_t n, int64_t t) {
+    int64_t sum = 0;
+    for (size_t i = n; i-- > 0;)
+        if ((sum += hist[i]) >= t) return i;
+    return 0;
+}
+
+float pointOf(size_t bin, size_t n, float range, float base) {
+    return float(double(bin) / double(n - 1) * double(range) + double(base));
+}
+
+void put(float* out, float v) {
+    if (out) *out = v;
+}
+
+// A histogram needs two bins: its points divide by n - 1.
+bool histogramOk(const SAFEARRAY* h) { return elements(h) >= 2; }
+
+}  // namespace
+
+KOR32FP_API int32_t fpStats_BigHisto(SAFEARRAY** Img, float Border, float LoFraction, float HiFraction,
+                                     SAFEARRAY** Histo, float* Min, float* Max, float* Median, float* Lo,
+                                     float* Hi) {
+    auto counts = [&](const auto& sa) { return borderOk(Border) && histogramOk(sa[1]); };
+    return frame<2>({{{Img, 2, 4}, {Histo, 1, 4}}}, counts, [&](const auto& sa) {
+        const Plane<float> p(sa[0]);
+        const Region r = regionOf(p, Border);
+        const Extremes x = extremesOf(p, r);
+        if (x.finite == 0) return int32_t(fsDivideByZero);
+        put(Min, x.min);
+        put(Max, x.max);
+
+        // A flat region is widened by a fraction of its magnitude, so that
+        // black stays below white for negative values too.
+        float lo = x.min, hi = x.max;
+        if (x.min == x.max) {
+            const double d = double(0.0001f) * std::fabs(double(x.min));
+            lo = x.min == 0 ? -0.0001f : float(double(x.min) - d);
+            hi = x.min == 0 ? 0.0001f : float(double(x.max) + d);
+        }
+        const float range = float(double(hi) - double(lo));
+        if (range == 0) return int32_t(fsDivideByZero);
+
+        int32_t* hist = data<int32_t>(sa[1]);
+        const size_t n = elements(sa[1]);
+        binRegion(p, r, x.min, range, hist, n);
+
+        const int64_t total = x.finite;
+        const size_t loBin = walkUp(hist, n, threshold(total, LoFraction));
+        const size_t hiBin = walkDown(hist, n, threshold(total, 1.0 - double(HiFraction)));
+        // The middle order statistic; the lower of the two for an even count.
+        const size_t medBin = walkUp(hist, n, (total + 1) / 2);
+        put(Lo, pointOf(loBin, n, range, lo));
+        put(Median, pointOf(medBin, n, range, x.min));
+        put(Hi, pointOf(hiBin, n, range, lo));
+        return int32_t(fsOK);
+    });
+}
+
+KOR32FP_API int32_t fpStats_Moments(SAFEARRAY** Img, float Border, float* Mean, float* AvgDeviation,
+                                    float* Variance, float* StdDev, float* Skewness) {
+    auto counts = [&](const auto&) { return borderOk(Border); };
+    return frame<1>({{{Img, 2, 4}}}, counts, [&](const auto& sa) {
+        const Plane<float> p(sa[0]);
+        const Region r = regionOf(p, Border);
+        struct Sums {
+            double a = 0, b = 0;
+            int64_t n = 0;
+        };
+        auto pass = [&](auto term) {
+            Sums all;
+            for (const Sums& s : perRow<Sums>(p, r, [&](float v, Sums& s) { term(double(v), s); })) {
+                all.a += s.a;
+                all.b += s.b;
+                all.n += s.n;
+            }
+            return all;
+        };
+
+        const Sums first = pass([](double v, Sums& s) {
+            s.a += v;
+            s.b += v * v;
+            ++s.n;
+        });
+        if (first.n == 0) return int32_t(fsDivideByZero);
+        const double n = double(first.n);
+        const double mean = first.a / n;
+        // One pixel has no spread; rounding must not make a flat region's
+        // variance negative.
+        const double variance = first.n > 1 ? std::max(0.0, (first.b - first.a * first.a / n) / (n - 1)) : 0.0;
+        const double sd = std::sqrt(variance);
+
+        const Sums second = pass([&](double v, Sums& s) {
+            const double d = v - mean;
+            s.a += std::fabs(d);
+            if (sd > 0) {
+                const double z = d / sd;
+                s.b += z * z * z;
+            }
+        });
+        put(Mean, float(mean));
+        put(AvgDeviation, float(second.a / n));
+        put(Variance, float(variance));
+        put(StdDev, float(sd));
+        put(Skewness, float(second.b / n));
+        return int32_t(fsOK);
+    });
+}
+
+KOR32FP_API int32_t fpStats_GetNewBlackAndWhite(float LoFraction, float HiFraction, SAFEARRAY** Histo, float Min,
+                                                float Max, float* Black, float* White) {
+    auto counts = [&](const auto& sa) { return histogramOk(sa[0]); };
+    return frame<1>({{{Histo, 1, 4}}}, counts, [&](const auto& sa) {
+        const int32_t* hist = data<int32_t>(sa[0]);
+        const size_t n = elements(sa[0]);
+        const float range = float(double(Max) - double(Min));
+        int64_t total = 0;
+        for (size_t i = 0; i < n; ++i) total += hist[i];
+        const size_t loBin = walkUp(hist, n, threshold(total, LoFraction));
+        const size_t hiBin = walkDown(hist, n, threshold(total, 1.0 - double(HiFraction)));
+        put(Black, pointOf(loBin, n, range, Min));
+        put(White, pointOf(hiBin, n, range, Min));
+        return int32_t(fsOK);
+    });
+}

@@ -1,0 +1,270 @@
+// Display statistics: extremes, histogram points, median and moments of a
+// plane's central region.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "fptest.h"
+
+using fptest::plane;
+
+namespace {
+
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+const float Inf = std::numeric_limits<float>::infinity();
+
+struct Histo {
+    int32_t status;
+    float min, max, median, lo, hi;
+    std::vector<int32_t> bins;
+};
+
+Histo bigHisto(VBArray<float>& img, int bins, float border, float loFrac, float hiFrac) {
+    VBArray<int32_t> h(0, bins - 1);
+    Histo r{};
+    r.min = r.max = r.median = r.lo = r.hi = -777;
+    r.status = fpStats_BigHisto(img.ppsa(), border, loFrac, hiFrac, h.ppsa(), &r.min, &r.max, &r.median, &r.lo, &r.hi);
+    r.bins = h.vec();
+    return r;
+}
+
+struct Moments {
+    int32_t status;
+    float mean, avgDev, variance, sd, skew;
+};
+
+Moments moments(VBArray<float>& img, float border) {
+    Moments m{};
+    m.status = fpStats_Moments(img.ppsa(), border, &m.mean, &m.avgDev, &m.variance, &m.sd, &m.skew);
+    return m;
+}
+
+VBArray<float> zeroToEight() { return plane(3, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8}); }
+
+}  // namespace
+
+TEST(DisplayStats, NineValuesInNineBins) {
+    auto img = zeroToEight();
+    Histo h = bigHisto(img, 9, 0, 0.01f, 0.995f);
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.min, 0);
+    EXPECT_EQ(h.max, 8);
+    EXPECT_EQ(h.lo, 0);
+    EXPECT_EQ(h.hi, 8);
+    EXPECT_EQ(h.median, 4);  // the middle value, not one rank below it
+    EXPECT_EQ(h.bins, std::vector<int32_t>(9, 1));
+
+    h = bigHisto(img, 9, 0, 0.5f, 0.5f);
+    EXPECT_EQ(h.lo, 3);
+    EXPECT_EQ(h.hi, 5);
+}
+
+TEST(DisplayStats, MedianOfEvenCountIsTheLowerMiddle) {
+    auto img = plane(4, 1, {10, 20, 30, 40});
+    Histo h = bigHisto(img, 31, 0, 0.01f, 0.995f);
+    EXPECT_EQ(h.median, 20);
+}
+
+TEST(DisplayStats, FlatRegionsWidenByTheirMagnitude) {
+    struct Row {
+        float value, lo, hi;
+    };
+    const Row rows[] = {
+        {5, 4.9995f, 5.0005f},
+        {0, -0.0001f, 0.0001f},
+        {-5, -5.0005f, -4.9995f},  // black stays below white
+    };
+    for (const Row& r : rows) {
+        auto img = plane(3, 3);
+        img.fill(r.value);
+        Histo h = bigHisto(img, 2, 0, 0.01f, 0.995f);
+        EXPECT_EQ(h.status, 0) << r.value;
+        EXPECT_EQ(h.min, r.value);
+        EXPECT_EQ(h.max, r.value);
+        EXPECT_EQ(h.median, r.value);
+        EXPECT_FLOAT_EQ(h.lo, r.lo) << r.value;
+        EXPECT_FLOAT_EQ(h.hi, r.hi) << r.value;
+        EXPECT_EQ(h.bins, (std::vector<int32_t>{9, 0}));
+    }
+}
+
+TEST(DisplayStats, BorderSelectsTheCentralRegion) {
+    // A 10 x 10 plane whose outer ring holds 100 and whose inside holds x + y.
+    auto img = plane(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) img(x, y) = (x == 0 || y == 0 || x == 9 || y == 9) ? 100.f : float(x + y);
+    struct Row {
+        float border, min, max, mean;
+        int count;
+    };
+    const Row rows[] = {
+        {0.2f, 2, 16, 9, 64},        // columns and rows 1 .. 8
+        {0.6f, 6, 12, 9, 16},        // 3 .. 6
+        {0.8f, 8, 10, 9, 4},         // 4 .. 5, the last two
+        {0.1f, 2, 100, 41.76f, 100}, // nothing left out
+        {1, 2, 100, 41.76f, 100},    // no column would remain: the whole plane
+        {10, 2, 100, 41.76f, 100},
+    };
+    for (const Row& r : rows) {
+        Histo h = bigHisto(img, 256, r.border, 0.01f, 0.995f);
+        Moments m = moments(img, r.border);
+        EXPECT_EQ(h.min, r.min) << r.border;
+        EXPECT_EQ(h.max, r.max) << r.border;
+        EXPECT_EQ(std::accumulate(h.bins.begin(), h.bins.end(), 0), r.count) << r.border;
+        EXPECT_FLOAT_EQ(m.mean, r.mean) << r.border;
+    }
+    auto small = zeroToEight();
+    EXPECT_EQ(bigHisto(small, 9, 1, 0.01f, 0.995f).max, 8);
+}
+
+TEST(DisplayStats, MomentsOfSmallPlanes) {
+    auto img = zeroToEight();
+    Moments m = moments(img, 0);
+    EXPECT_EQ(m.status, 0);
+    EXPECT_EQ(m.mean, 4);
+    EXPECT_EQ(m.variance, 7.5f);
+    EXPECT_FLOAT_EQ(m.sd, 2.7386128f);
+    EXPECT_FLOAT_EQ(m.avgDev, 2.2222223f);
+    EXPECT_NEAR(m.skew, 0, 1e-7);
+
+    auto spike = plane(3, 3, {0, 0, 0, 0, 9, 0, 0, 0, 0});
+    m = moments(spike, 0);
+    EXPECT_EQ(m.mean, 1);
+    EXPECT_EQ(m.variance, 9);
+    EXPECT_EQ(m.sd, 3);
+    EXPECT_FLOAT_EQ(m.avgDev, 1.7777778f);
+    EXPECT_FLOAT_EQ(m.skew, 2.0740741f);
+}
+
+TEST(DisplayStats, MomentsWithoutSpread) {
+    auto one = plane(1, 1, {3});
+    Moments m = moments(one, 0);
+    EXPECT_EQ(m.status, 0);
+    EXPECT_EQ(m.mean, 3);
+    EXPECT_EQ(m.variance, 0);
+    EXPECT_EQ(m.sd, 0);
+    EXPECT_EQ(m.skew, 0);
+    // A flat row whose sums round: sum of squares - sum^2 / n comes out
+    // slightly negative, which must not give a NaN deviation.
+    auto flat = plane(100, 1);
+    flat.fill(3.3f);
+    m = moments(flat, 0);
+    EXPECT_EQ(m.variance, 0);
+    EXPECT_EQ(m.sd, 0);
+    EXPECT_NEAR(m.avgDev, 0, 1e-6);
+    EXPECT_EQ(m.skew, 0);
+}
+
+TEST(DisplayStats, NonFinitePixelsAreLeftOut) {
+    auto img = plane(4, 3, {0, 1, 2, NaN, 3, 4, Inf, 5, 6, 7, 8, -Inf});
+    Histo h = bigHisto(img, 9, 0, 0.01f, 0.995f);
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.min, 0);
+    EXPECT_EQ(h.max, 8);
+    EXPECT_EQ(h.median, 4);
+    EXPECT_EQ(h.bins, std::vector<int32_t>(9, 1));
+    Moments m = moments(img, 0);
+    EXPECT_EQ(m.mean, 4);
+    EXPECT_EQ(m.variance, 7.5f);
+
+    auto none = plane(2, 2, {NaN, Inf, -Inf, NaN});
+    h = bigHisto(none, 4, 0, 0.01f, 0.995f);
+    EXPECT_EQ(h.status, 7);
+    EXPECT_EQ(h.min, -777);  // outputs untouched
+    EXPECT_EQ(h.bins, std::vector<int32_t>(4, 0));
+    EXPECT_EQ(moments(none, 0).status, 7);
+}
+
+TEST(DisplayStats, BinsStayInsideTheHistogram) {
+    // Extremes far apart: every pixel still lands in one of the bins.
+    auto img = plane(3, 1, {-3e38f, 1, 3e38f});
+    for (int bins : {2, 3, 1000}) {
+        Histo h = bigHisto(img, bins, 0, 0.01f, 0.995f);
+        EXPECT_EQ(h.status, 0);
+        EXPECT_EQ(std::accumulate(h.bins.begin(), h.bins.end(), 0), 3) << bins;
+    }
+}
+
+TEST(DisplayStats, FractionsOutsideZeroToOne) {
+    auto img = zeroToEight();
+    Histo h = bigHisto(img, 9, 0, 2.0f, -1.0f);  // thresholds no sum reaches
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.lo, 8);
+    EXPECT_EQ(h.hi, 0);
+}
+
+TEST(DisplayStats, NewBlackAndWhiteFromAKeptHistogram) {
+    auto img = zeroToEight();
+    VBArray<int32_t> h(0, 8);
+    float mn, mx, md, lo, hi;
+    ASSERT_EQ(fpStats_BigHisto(img.ppsa(), 0, 0.01f, 0.995f, h.ppsa(), &mn, &mx, &md, &lo, &hi), 0);
+    float black = -1, white = -1;
+    EXPECT_EQ(fpStats_GetNewBlackAndWhite(0.5f, 0.5f, h.ppsa(), mn, mx, &black, &white), 0);
+    EXPECT_EQ(black, 3);
+    EXPECT_EQ(white, 5);
+    EXPECT_EQ(fpStats_GetNewBlackAndWhite(0.5f, 0.5f, h.ppsa(), 7, 7, &black, &white), 0);
+    EXPECT_EQ(black, 7);
+    EXPECT_EQ(white, 7);
+    EXPECT_EQ(h.vec(), std::vector<int32_t>(9, 1));
+}
+
+TEST(DisplayStats, RefusedArguments) {
+    auto img = zeroToEight();
+    VBArray<int32_t> h(0, 8), one(0, 0);
+    VBArray<int16_t> shorts(0, 8);
+    auto vec = VBArray<float>(0, 8);
+    float a = -1, b = -1, c = -1, d = -1, e = -1;
+    struct Row {
+        const char* what;
+        int32_t status;
+        int32_t expected;
+    };
+    const Row rows[] = {
+        {"plane 1-D", fpStats_BigHisto(vec.ppsa(), 0, 0, 1, h.ppsa(), &a, &b, &c, &d, &e), 1},
+        {"histogram 2-D", fpStats_BigHisto(img.ppsa(), 0, 0, 1, img.ppsa(), &a, &b, &c, &d, &e), 1},
+        {"histogram of shorts", fpStats_BigHisto(img.ppsa(), 0, 0, 1, shorts.ppsa(), &a, &b, &c, &d, &e), 2},
+        {"negative border", fpStats_BigHisto(img.ppsa(), -0.5f, 0, 1, h.ppsa(), &a, &b, &c, &d, &e), 3},
+        {"one bin", fpStats_BigHisto(img.ppsa(), 0, 0, 1, one.ppsa(), &a, &b, &c, &d, &e), 3},
+        {"moments 1-D", fpStats_Moments(vec.ppsa(), 0, &a, &b, &c, &d, &e), 1},
+        {"moments negative border", fpStats_Moments(img.ppsa(), -1, &a, &b, &c, &d, &e), 3},
+        {"new points 2-D", fpStats_GetNewBlackAndWhite(0, 1, img.ppsa(), 0, 1, &a, &b), 1},
+        {"new points one bin", fpStats_GetNewBlackAndWhite(0, 1, one.ppsa(), 0, 1, &a, &b), 3},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.status, r.expected) << r.what;
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(h.vec(), std::vector<int32_t>(9, 0));
+}
+
+TEST(DisplayStats, LockFailuresReleaseTheOtherArray) {
+    auto img = zeroToEight();
+    VBArray<int32_t> h(0, 8);
+    float a, b, c, d, e;
+    safearray_test::failNextLock(h.psa());
+    EXPECT_EQ(fpStats_BigHisto(img.ppsa(), 0, 0, 1, h.ppsa(), &a, &b, &c, &d, &e), 4);
+    EXPECT_EQ(img.psa()->cLocks, 0u);
+    safearray_test::failNextUnlock(img.psa());
+    EXPECT_EQ(fpStats_BigHisto(img.ppsa(), 0, 0, 1, h.ppsa(), &a, &b, &c, &d, &e), 5);
+    EXPECT_EQ(h.psa()->cLocks, 0u);
+}
+
+TEST(DisplayStats, LargePlaneSpreadOverThreads) {
+    // k / 1024 for k = 0 .. 1024, a thousand times each, in 1025 bins: every
+    // value falls exactly into bin k.
+    const int w = 1025, hgt = 1000;
+    auto img = plane(w, hgt);
+    for (int i = 0; i < w * hgt; ++i) img.data()[i] = float((i * 7) % 1025) / 1024;
+    Histo h = bigHisto(img, 1025, 0, 0.01f, 0.995f);
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.bins, std::vector<int32_t>(1025, 1000));
+    EXPECT_EQ(h.median, 0.5f);
+    EXPECT_EQ(h.lo, 10.f / 1024);
+    EXPECT_EQ(h.hi, 1019.f / 1024);
+    Moments m = moments(img, 0);
+    const double n = double(w) * hgt;
+    EXPECT_FLOAT_EQ(m.mean, 0.5f);
+    EXPECT_FLOAT_EQ(m.variance, float((1025.0 * 1025 - 1) / 12 / (1024.0 * 1024) * n / (n - 1)));
+    EXPECT_FLOAT_EQ(m.avgDev, float(512.0 * 513 / 1025 / 1024));
+    EXPECT_NEAR(m.skew, 0, 1e-6);
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "frameapp.h"
+#include "settings/startup.h"
+#include "shell/busy.h"
+#include "shell/datalogger.h"
+#include "shell/frmkor.h"
+#include "shell/frmmlog.h"
+#include "shell/greypalette.h"
+#include "shell/mdistat.h"
+#include "shell/shellstate.h"
+#include "ui/scriptedui.h"
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override { frameApp(); }
+    void TearDown() override {
+        frmMLog::unload();
+        mdiStat::unload();
+        flushDeletes();
+        KOR::Busy = false;
+        QLocale::setDefault(QLocale::c());
+    }
+    ScriptedUi ui;
+};
+
+QStringList menuNames(const frmKOR& w) {
+    QStringList out;
+    for (QAction* a : w.mnuBar->actions())
+        if (a->isVisible() && a->menu()) out << a->menu()->objectName();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MainWindow, OpensWithTheDataLogMinimisedAndClosesIt) {
+    std::unique_ptr<frmKOR> w(KOR::OpenMainWindow());
+    EXPECT_EQ(frmKOR::instance(), w.get());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Lumivast");
+    ASSERT_TRUE(frmMLog::loaded());
+    EXPECT_TRUE(frmMLog::get().isVisible());
+    EXPECT_TRUE(frmMLog::get().windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(frmKOR::HelpContextID, 3200);
+    EXPECT_EQ(w->tmrTool->interval(), 1000);
+    EXPECT_FALSE(w->tmrTool->isActive());
+
+    // An empty log closes without a question, and the main window with it.
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(ui.calls.empty());
+    EXPECT_FALSE(frmMLog::loaded());
+    w.reset();
+    EXPECT_EQ(frmKOR::instance(), nullptr);
+}
+
+TEST_F(MainWindow, CloseKeepsRunningWhenTheLogIsKeptOrAnOperationRuns) {
+    frmKOR w;
+    w.show();
+    DataLogger::DataLog("measured\r\n");
+    ui.answers.push_back(Ui::Yes);  // "Save DataLog?", then the save dialog is cancelled
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(frmMLog::loaded());
+
+    // A running operation is asked to stop; the window waits for it.
+    KOR::StatusSession status("Working...", 10);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(status.cancelled());
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MainWindow, StartUpReadersReachTheTimerAndToolbar) {
+    {
+        frmKOR w;
+        w.show();
+        KOR::StartupHooks.enableToolTimer();
+        EXPECT_TRUE(w.tmrTool->isActive());
+        KOR::StartupHooks.showMainToolbar(false);
+        EXPECT_TRUE(w.tlbMain->isHidden());
+    }
+    EXPECT_FALSE(KOR::StartupHooks.enableToolTimer);
+}
+
+TEST_F(MainWindow, ChildWindowsLiveInTheMdiArea) {
+    frmKOR w;
+    w.resize(800, 600);
+    w.show();
+    mdiStat& s = mdiStat::showForm();
+    auto* sub = qobject_cast<QMdiSubWindow*>(s.parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->mdiArea(), w.mdiArea);
+    mdiStat::unload();
+    flushDeletes();
+    EXPECT_TRUE(w.mdiArea->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindow, DisableAndRestoreMenuKeepOrderAndEnabledState) {
+    frmKOR w;
+    const QStringList order{"mnuFile",    "mnuEdit",      "mnuView",     "mnuUtilities", "mnuCal",
+                            "mnuMeasure", "mnuEnh",       "mnuTransform", "mnuColor",    "mnuMulti",
+                            "mnuPreferences", "mnuWindow", "mnuHelp"};
+    EXPECT_EQ(menuNames(w), order);
+    EXPECT_EQ(w.mnuEnh->title(), "E&nhance");
+    EXPECT_EQ(w.mnuMulti->title(), "Multi-&Image");
+    w.mnuCal->menuAction()->setEnabled(false);
+    w.DisableMenu();
+    EXPECT_TRUE(menuNames(w).isEmpty());
+    EXPECT_TRUE(w.mnuBar->isHidden());
+    w.RestoreMenu();
+    EXPECT_EQ(menuNames(w), order);
+    EXPECT_FALSE(w.mnuCal->menuAction()->isEnabled());
+    EXPECT_TRUE(w.mnuFile->menuAction()->isEnabled());
+}
+
+TEST_F(MainWindow, ShellVariablesFollowTheLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    KOR::InitializeShellVariables();
+    EXPECT_EQ(KOR::DecimalSeparator, ",");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    KOR::InitializeShellVariables();
+    EXPECT_EQ(KOR::DecimalSeparator, ".");
+    EXPECT_EQ(KOR::DataPath, KOR::ProgramPath + "/Data");
+    EXPECT_EQ(KOR::PaletteEntries, 256);
+}
+
+TEST_F(MainWindow, GreyPaletteRecordAndSelectionProtocol) {
+    using namespace Win32_Declarations;
+    const LogPalette p = GreyPaletteRecord();
+    EXPECT_EQ(p.palVersion, 0x300);
+    EXPECT_EQ(p.palNumEntries, 256);
+    for (int i : {0, 1, 128, 255}) {
+        EXPECT_EQ(p.palPalEntry[i].peRed, i);
+        EXPECT_EQ(p.palPalEntry[i].peGreen, i);
+        EXPECT_EQ(p.palPalEntry[i].peBlue, i);
+        EXPECT_EQ(p.palPalEntry[i].peFlags, PC_RESERVED);
+    }
+    CreateGreyPalette();
+    ASSERT_NE(GreyPalette, 0);
+    SelectGreyPalette(7);
+    EXPECT_EQ(PreviousPalette, DefaultPaletteHandle);
+    SelectGreyPalette(7);
+    EXPECT_EQ(PreviousPalette, GreyPalette);  // the latest selection's result
+    SelectGreyPalette(8);
+    EXPECT_EQ(PreviousPalette, DefaultPaletteHandle);
+    ReleaseGreyPalette(8);
+    EXPECT_EQ(GreyPalette, 0);
+}

@@ -3,6 +3,7 @@
 #include "fileio/fitsbridge.h"
 #include "fileio/fitstext.h"
 #include "settings/startup.h"
+#include "shell/datalogger.h"
 #include "ui/ui.h"
 
 namespace FITSIO {
@@ -22,7 +23,7 @@ void ShowCFITSIOError(int32_t Status) {
 
 namespace FileIO {
 
-std::function<void(const QString&)> FITSDataLog = [](const QString&) {};
+std::function<void(const QString&)> FITSDataLog = [](const QString& text) { DataLogger::DataLog(text); };
 
 bool AcceptFITSReadStatus(int32_t Status, const QString& path) {
     if (Status == 0) return true;

@@ -23,8 +23,7 @@ namespace FileIO {
 // status in the data log instead.
 bool AcceptFITSReadStatus(int32_t Status, const QString& path);
 
-// Where FITS read errors are logged.
-// TODO(shell): DataLogger::DataLog once the shell frame is in.
+// Where FITS read errors are logged: the data log (tests replace it).
 extern std::function<void(const QString&)> FITSDataLog;
 
 }  // namespace FileIO

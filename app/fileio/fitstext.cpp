@@ -4,7 +4,8 @@
 #include <QStringList>
 #include <cmath>
 
-#include "settings/leadingnumber.h"
+#include "shell/numberformat.h"
+#include "shell/stringops.h"
 
 namespace KOR {
 bool BatchRunning = false;
@@ -15,13 +16,8 @@ bool HeaderHasInstrument = false;
 
 namespace FileIO::text {
 
-int FullYear(int year) {
-    if (year >= 80 && year <= 99) return 1900 + year;
-    if (year >= 0 && year <= 79) return 2000 + year;
-    return year;
-}
 
-double LeadingNumber(const QString& text) { return KOR::detail::LeadingNumber(text); }
+double LeadingNumber(const QString& text) { return NumberFormat::Val(text); }
 
 float FieldTextToSingle(const QString& card) {
     QString v = TextBeforeSlash(card.right(70));
@@ -30,89 +26,29 @@ float FieldTextToSingle(const QString& card) {
     return float(LeadingNumber(v));
 }
 
-QString RemoveApostrophes(const QString& t) {
-    QString s = t;
-    return s.remove(QLatin1Char('\''));
-}
+QString RemoveApostrophes(const QString& t) { return StringOps::RemoveApostrophes(t); }
 
-QString TextBeforeSlash(const QString& t) {
-    int p = t.indexOf(QLatin1Char('/'));
-    return p < 0 ? t : t.left(p);
-}
+QString TextBeforeSlash(const QString& t) { return StringOps::TextBeforeSlash(t); }
 
-QString TrimTrailingSpaces(const QString& t) {
-    int n = int(t.size());
-    while (n > 0 && t[n - 1] == QLatin1Char(' ')) --n;
-    return t.left(n);
-}
+QString TrimTrailingSpaces(const QString& t) { return StringOps::TrimTrailingSpaces(t); }
 
-QString FirstWord(const QString& t) {
-    int p = t.indexOf(QLatin1Char(' '));
-    return p < 0 ? t : t.left(p);
-}
+QString FirstWord(const QString& t) { return StringOps::FirstWord(t); }
 
-QString QuotedValue(const QString& card) {
-    int a = card.indexOf(QLatin1Char('\''));
-    if (a <= 0) return {};
-    int b = card.indexOf(QLatin1Char('\''), a + 1);
-    if (b < 0) return {};
-    return card.mid(a + 1, b - a - 1);
-}
+QString QuotedValue(const QString& card) { return StringOps::QuotedValue(card); }
 
-void DateDMYToISO(QString& date) {
-    const QStringList parts = date.split(QLatin1Char('/'));
-    bool okD = false, okM = false, okY = false;
-    if (parts.size() < 3) {
-        date.clear();
-        return;
-    }
-    const QString year = parts[2].trimmed().left(4);
-    int d = parts[0].trimmed().toInt(&okD), m = parts[1].trimmed().toInt(&okM), y = year.toInt(&okY);
-    if (!okD || !okM || !okY) {
-        date.clear();
-        return;
-    }
-    if (year.size() <= 2) y = FullYear(y);
-    date = QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10,
-                                                                                                        QLatin1Char('0'));
-}
+void DateDMYToISO(QString& date) { StringOps::DateDMYToISO(date); }
 
-double HMSToHours(const QString& t) {
-    return LeadingNumber(t.mid(0, 2)) + LeadingNumber(t.mid(3, 2)) / 60.0 + LeadingNumber(t.mid(6, 6)) / 3600.0;
-}
+double HMSToHours(const QString& t) { return StringOps::HMSToHours(t); }
 
-double DMSToDegrees(const QString& t) {
-    double deg = std::fabs(LeadingNumber(t.mid(0, 3))) + LeadingNumber(t.mid(4, 2)) / 60.0 +
-                 LeadingNumber(t.mid(7, 5)) / 3600.0;
-    return t.startsWith(QLatin1Char('-')) ? -deg : deg;
-}
+double DMSToDegrees(const QString& t) { return StringOps::DMSToDegrees(t); }
 
 namespace {
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 }  // namespace
 
-QString HoursToHMS(double hours) {
-    double total = hours * 3600.0;
-    int h = int(std::floor(total / 3600.0));
-    int m = int(std::floor((total - h * 3600.0) / 60.0));
-    double s = total - h * 3600.0 - m * 60.0;
-    if (s > 59.995) { s = 0; ++m; }
-    if (m > 59) { m -= 60; ++h; }
-    h = ((h % 24) + 24) % 24;
-    return two(h) + QLatin1Char(' ') + two(m) + QLatin1Char(' ') +
-           QStringLiteral("%1").arg(s, 5, 'f', 2, QLatin1Char('0'));
-}
+QString HoursToHMS(double hours) { return StringOps::HoursToHMS(hours); }
 
-QString DeclinationToDMS(double degrees) {
-    double a = std::fabs(degrees) * 3600.0;
-    int d = int(std::floor(a / 3600.0));
-    int m = int(std::floor((a - d * 3600.0) / 60.0));
-    double s = a - d * 3600.0 - m * 60.0;
-    if (s > 59.95) { s = 0; ++m; }
-    if (m > 59) { m -= 60; ++d; }
-    return QLatin1Char(degrees < 0 ? '-' : '+') + two(d) + QLatin1Char(' ') + two(m) + QLatin1Char(' ') +
-           QStringLiteral("%1").arg(s, 4, 'f', 1, QLatin1Char('0'));
-}
+QString DeclinationToDMS(double degrees) { return StringOps::DeclinationToDMS(degrees); }
 
 bool ContainsAnyOf(const QString& text, const QString& list) {
     for (const QString& item : list.split(QLatin1Char(';')))
@@ -136,17 +72,10 @@ void AddSecondsToDateTime(QString& date, QString& time, float seconds) {
            QStringLiteral("%1").arg(sec, 6, 'f', 3, QLatin1Char('0'));
 }
 
-QString FolderOfPath(const QString& path) {
-    int p = path.lastIndexOf(QLatin1Char('/'));
-    return p <= 0 ? QString() : path.left(p);
-}
+QString FolderOfPath(const QString& path) { return StringOps::FolderOfPath(path); }
 
-QString FileOfPath(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString FileOfPath(const QString& path) { return StringOps::FileOfPath(path); }
 
-QString FileTitleFromPath(const QString& path) {
-    QString name = FileOfPath(path);
-    int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
+QString FileTitleFromPath(const QString& path) { return StringOps::FileTitleFromPath(path); }
 
 }  // namespace FileIO::text

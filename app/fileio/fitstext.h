@@ -1,9 +1,10 @@
 // Text helpers of the FITS reader and writer: card values, dates, sexagesimal
 // text, the camera note match, the mid-exposure shift and the program-wide
 // flags they consult.
-// TODO(shell): the StringOps, KOR and Photometry helpers of the same names
-// replace these once the shell helpers are in; FullYear is the one rule for
-// two-digit years and belongs with them.
+// Most forward to StringOps; ContainsAnyOf, AddSecondsToDateTime and the flags
+// stand in for the KOR and Photometry members of the same names until those
+// are built. FieldTextToSingle never fails: a card value that is no number
+// reads as 0 rather than refusing the whole header.
 #pragma once
 #include <QString>
 #include <cstdint>
@@ -17,10 +18,6 @@ extern bool HeaderHasInstrument;   // ... or an instrument
 
 namespace FileIO::text {
 
-// Two-digit years: 80..99 are 1980..1999, 00..79 are 2000..2079; other values
-// are taken as full years.
-int FullYear(int year);
-
 // The number at the start of text: blanks skipped, "." as decimal point, an
 // optional exponent; 0 when none.
 double LeadingNumber(const QString& text);
@@ -33,7 +30,7 @@ QString TrimTrailingSpaces(const QString& t);
 QString FirstWord(const QString& t);
 // The text between the card's first two apostrophes.
 QString QuotedValue(const QString& card);
-// dd/mm/yy or dd/mm/yyyy becomes yyyy-mm-dd; text it cannot split becomes empty.
+// dd/mm/yy or dd/mm/yyyy becomes yyyy-mm-dd (80..99 are 19xx, 00..79 20xx).
 void DateDMYToISO(QString& date);
 double HMSToHours(const QString& t);     // columns HH MM SS.SSS
 double DMSToDegrees(const QString& t);   // columns ±DD MM SS.S
@@ -45,7 +42,7 @@ bool ContainsAnyOf(const QString& text, const QString& list);
 // Adds seconds to "YYYY-MM-DD" and "HH:MM:SS[.sss]", carrying into the date;
 // the time comes back as "HH:MM:SS.SSS".
 void AddSecondsToDateTime(QString& date, QString& time, float seconds);
-// Paths: the text before / after the last "/".
+// Paths: the text before / after the last folder separator.
 QString FolderOfPath(const QString& path);
 QString FileOfPath(const QString& path);
 // The file name without folder and extension.

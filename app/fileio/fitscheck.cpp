@@ -8,6 +8,8 @@
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
+#include "shell/numberformat.h"
+#include "shell/stringops.h"
 #include "settings/cameras.h"
 #include "settings/startup.h"
 #include "ui/ui.h"
@@ -16,6 +18,7 @@ namespace FileIO {
 namespace {
 
 using namespace FileIO::text;
+using namespace StringOps;
 
 const QString kTitle = QStringLiteral("KOR for Windows");
 const QString kUnsupported = QStringLiteral("Unsupported header format, possibly non-compliant with FITS standard");
@@ -40,7 +43,7 @@ QString trimLeft(const QString& t) {
     return t.mid(i);
 }
 
-double integerForm(const QString& card) { return LeadingNumber(trimLeft(valueField(card)).left(6)); }
+double integerForm(const QString& card) { return NumberFormat::Val(trimLeft(valueField(card)).left(6)); }
 
 QString plainText(const QString& card) {
     return TrimTrailingSpaces(TextBeforeSlash(RemoveApostrophes(valueField(card))));
@@ -163,7 +166,7 @@ bool dispatch(const QString& card, HeaderState& s, CCDImageRecord& r) {
     } else if (is("EXPTIME ") || is("EXPOSURE")) {
         QString e = RemoveApostrophes(valueField(card)).trimmed();
         r.FITSExposure = TrimTrailingSpaces(TextBeforeSlash(e));
-        r.Exposure = float(LeadingNumber(e));
+        r.Exposure = float(NumberFormat::Val(e));
     } else if (is("HISTORY ")) {
         QString h = card.mid(8, 72);
         if (!h.trimmed().isEmpty()) AddCCDImageHistory(h);

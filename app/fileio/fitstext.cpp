@@ -17,38 +17,27 @@ bool HeaderHasInstrument = false;
 namespace FileIO::text {
 
 
-double LeadingNumber(const QString& text) { return NumberFormat::Val(text); }
 
 float FieldTextToSingle(const QString& card) {
-    QString v = TextBeforeSlash(card.right(70));
+    QString v = StringOps::TextBeforeSlash(card.right(70));
     int comma = v.indexOf(QLatin1Char(','));
     if (comma >= 0 && !v.contains(QLatin1Char('.'))) v[comma] = QLatin1Char('.');
-    return float(LeadingNumber(v));
+    return float(NumberFormat::Val(v));
 }
 
-QString RemoveApostrophes(const QString& t) { return StringOps::RemoveApostrophes(t); }
 
-QString TextBeforeSlash(const QString& t) { return StringOps::TextBeforeSlash(t); }
 
-QString TrimTrailingSpaces(const QString& t) { return StringOps::TrimTrailingSpaces(t); }
 
-QString FirstWord(const QString& t) { return StringOps::FirstWord(t); }
 
-QString QuotedValue(const QString& card) { return StringOps::QuotedValue(card); }
 
-void DateDMYToISO(QString& date) { StringOps::DateDMYToISO(date); }
 
-double HMSToHours(const QString& t) { return StringOps::HMSToHours(t); }
 
-double DMSToDegrees(const QString& t) { return StringOps::DMSToDegrees(t); }
 
 namespace {
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 }  // namespace
 
-QString HoursToHMS(double hours) { return StringOps::HoursToHMS(hours); }
 
-QString DeclinationToDMS(double degrees) { return StringOps::DeclinationToDMS(degrees); }
 
 bool ContainsAnyOf(const QString& text, const QString& list) {
     for (const QString& item : list.split(QLatin1Char(';')))
@@ -57,8 +46,8 @@ bool ContainsAnyOf(const QString& text, const QString& list) {
 }
 
 void AddSecondsToDateTime(QString& date, QString& time, float seconds) {
-    double s = LeadingNumber(time.mid(0, 2)) * 3600.0 + LeadingNumber(time.mid(3, 2)) * 60.0 +
-               LeadingNumber(time.mid(6)) + double(seconds);
+    double s = NumberFormat::Val(time.mid(0, 2)) * 3600.0 + NumberFormat::Val(time.mid(3, 2)) * 60.0 +
+               NumberFormat::Val(time.mid(6)) + double(seconds);
     QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
     // Whole milliseconds, so 59.9996 s never prints as 60.000.
     constexpr qint64 day = 86400000;
@@ -72,10 +61,7 @@ void AddSecondsToDateTime(QString& date, QString& time, float seconds) {
            QStringLiteral("%1").arg(sec, 6, 'f', 3, QLatin1Char('0'));
 }
 
-QString FolderOfPath(const QString& path) { return StringOps::FolderOfPath(path); }
 
-QString FileOfPath(const QString& path) { return StringOps::FileOfPath(path); }
 
-QString FileTitleFromPath(const QString& path) { return StringOps::FileTitleFromPath(path); }
 
 }  // namespace FileIO::text

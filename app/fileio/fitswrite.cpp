@@ -17,6 +17,8 @@
 #include "fileio/fitserror.h"
 #include "fileio/fitsload.h"
 #include "fileio/fitstext.h"
+#include "shell/numberformat.h"
+#include "shell/stringops.h"
 
 #ifndef KOR_VERSION_MAJOR
 #define KOR_VERSION_MAJOR 0
@@ -30,7 +32,7 @@ QString quotedText(const QString& text);
 
 namespace {
 
-using text::TrimTrailingSpaces;
+using StringOps::TrimTrailingSpaces;
 
 constexpr int32_t TBYTE = 11, TSHORT = 21, TINT = 31, TLONGLONG = 81, TFLOAT = 42, TDOUBLE = 82;
 constexpr int kNumPrec = 20;  // value columns 11-30
@@ -126,8 +128,8 @@ QString dateObs(const CCDImageRecord& r) {
 void addAstrometry(QStringList& cards, const CCDImageRecord& r, bool colour) {
     if (!r.AstrometrySet) return;
     cards << NumberCard("ASTROMET", "T", colour ? "Astrometry has been performed" : "Korvane performed astrometry")
-          << NumberCard("RA", fixed(r.RACenter, 5), "RA of field center = " + text::HoursToHMS(r.RACenter / 15))
-          << NumberCard("DEC", fixed(r.DECCenter, 5), "DEC of field center = " + text::DeclinationToDMS(r.DECCenter))
+          << NumberCard("RA", fixed(r.RACenter, 5), "RA of field center = " + StringOps::HoursToHMS(r.RACenter / 15))
+          << NumberCard("DEC", fixed(r.DECCenter, 5), "DEC of field center = " + StringOps::DeclinationToDMS(r.DECCenter))
           << NumberCard("RA0", fixed(r.RA0, 7), "RA of tangent point (in decimal degrees)")
           << NumberCard("DEC0", fixed(r.DEC0, 7), "DEC of tangent point (in decimal degrees)")
           << NumberCard("FL", fixed(r.FocalLength, 7),

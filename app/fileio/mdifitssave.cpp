@@ -5,9 +5,9 @@
 
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
-#include "fileio/fitstext.h"
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
+#include "shell/stringops.h"
 #include "ui_mdifitssave.h"
 
 namespace {
@@ -99,8 +99,8 @@ void mdiFITSsave::optCoerce_Click(int index) {
 }
 
 void mdiFITSsave::cmdSaveFile_Click() {
-    FileIO::FITSSaveUserRange.Min = float(FileIO::text::LeadingNumber(ui->txtMin->text()));
-    FileIO::FITSSaveUserRange.Max = float(FileIO::text::LeadingNumber(ui->txtMax->text()));
+    FileIO::FITSSaveUserRange.Min = StringOps::TextToSingle(ui->txtMin->text());
+    FileIO::FITSSaveUserRange.Max = StringOps::TextToSingle(ui->txtMax->text());
     FileIO::SaveStagedFITS();
     close();
 }

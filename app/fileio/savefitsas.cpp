@@ -5,10 +5,10 @@
 
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
-#include "fileio/fitstext.h"
 #include "fileio/fitswrite.h"
 #include "fileio/mdifitssave.h"
 #include "settings/startup.h"
+#include "shell/stringops.h"
 #include "ui/ui.h"
 
 namespace FileIO {
@@ -39,7 +39,7 @@ void SaveFITSAs() {
     const Ui::SaveResult res = Ui::get().saveFile(req);
     if (res.cancelled()) return;
     r.FileName = res.path;
-    r.FileRoot = text::FileTitleFromPath(res.path);
+    r.FileRoot = StringOps::FileTitleFromPath(res.path);
     KOR::ImagePath = QFileInfo(res.path).absolutePath();
     if (QFileInfo::exists(res.path)) {
         Ui::Message m;

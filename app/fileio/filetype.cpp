@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "binder/binder.h"
+#include "document/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitsload.h"
 #include "fileio/fitstext.h"
@@ -18,8 +19,6 @@ namespace FileIO {
 FormatReaderTable FormatReaders;
 
 namespace {
-
-constexpr int32_t itNone = 0, itImageFrame = 1, itColor = 7, itBayer = 12, itColorFITS = 13, itTIFF16 = 15;
 
 const binder::Export<int32_t(const char*, SAFEARRAY**)> fpReadPix{"libkor32fp.so", "fpReadPix"};
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "error/korerror.h"
+#include "document/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
 #include "shell/numberformat.h"
@@ -137,7 +138,7 @@ bool dispatch(const QString& card, HeaderState& s, CCDImageRecord& r) {
     } else if (is("NAXIS3  ")) {
         double v = integerForm(card);
         if (v != 1 && v != 3) throw Refusal{QStringLiteral("NAXIS = 3 and NAXIS3 not = 1 or 3 ")};
-        r.ImageType = v == 3 ? 7 : 1;  // itColor : itImageFrame
+        r.ImageType = v == 3 ? itColor : itImageFrame;
         s.planes = int16_t(v);
         s.naxis3 = true;
     } else if (is("BSCALE  ")) {

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "binder/binder.h"
+#include "document/docmanagement.h"
+#include "document/documenttypes.h"
+#include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 
 struct SAFEARRAY;
@@ -15,11 +18,13 @@ FITSUserRange FITSSaveUserRange;
 std::function<void(float&, float&)> CurrentDisplayLevels = [](float& black, float& white) {
     black = 0;
     white = 65535;
+    if (const mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) {
+        black = d->Black;
+        white = d->White;
+    }
 };
 
 namespace {
-
-constexpr int32_t itColor = 7, itColorDark = 14;
 
 const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)>
     fpColor_ConvertLumSatHue_to_RGBImages{"libkor32fp.so", "fpColor_ConvertLumSatHue_to_RGBImages"};

@@ -27,7 +27,7 @@ struct FITSUserRange {
 extern FITSUserRange FITSSaveUserRange;
 
 // The black and white levels of mode 2: the current document's display
-// values. The document installs the accessor; unset, 0 and 65535.
+// values (0 and 65535 without a document). Tests replace it.
 extern std::function<void(float& black, float& white)> CurrentDisplayLevels;
 
 }  // namespace FileIO

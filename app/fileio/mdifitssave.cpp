@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QSignalBlocker>
 
+#include "document/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/savefitsas.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t itFlatFrame = 3, itColor = 7, itColorDark = 14;
 constexpr int kBitpix[6] = {8, 16, 32, 64, -32, -64};
 const char* const kMin[6] = {"0", "0", "0", "", "", ""};
 const char* const kMax[6] = {"255", "65535", "65535", "", "", ""};

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "document/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"
@@ -19,10 +20,6 @@ std::function<void()> ShowFITSSaveWindow = [] {
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
 };
-
-namespace {
-constexpr int32_t itImageFrame = 1, itColor = 7, itColorDark = 14;
-}
 
 void SaveFITSAs() {
     CCDImageRecord& r = KOR::CCDImage;

@@ -145,6 +145,7 @@ TEST_F(FITSOracle, WholeNumbersSavedAsBitpix16ReadBackIdentical) {
 TEST_F(FITSOracle, EveryBitpixAndCoercionReadsBackAndVerifies) {
     const int W = 13, H = 9;
     FileIO::FITSSaveUserRange = {-50, 1000};
+    const auto documentLevels = FileIO::CurrentDisplayLevels;
     FileIO::CurrentDisplayLevels = [](float& b, float& w) { b = 100; w = 5000; };
     struct Saved {
         int bitpix, mode;
@@ -170,7 +171,7 @@ TEST_F(FITSOracle, EveryBitpixAndCoercionReadsBackAndVerifies) {
             saved.push_back({bitpix, mode, p, KOR::CCDImage.FPDImage, KOR::CCDImage.FITSSaveBZero});
             ASSERT_TRUE(FileIO::WriteFITSMono());
         }
-    FileIO::CurrentDisplayLevels = [](float& b, float& w) { b = 0; w = 65535; };
+    FileIO::CurrentDisplayLevels = documentLevels;
     std::vector<QString> paths;
     for (const Saved& s : saved) paths.push_back(s.path);
     const auto back = astropyData(paths);

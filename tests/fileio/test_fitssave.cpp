@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
 #include "fileio/filetype.h"
+#include "fileio/fitscoerce.h"
 #include "fileio/mdifitssave.h"
 #include "fileio/savefitsas.h"
 #include "fitsfixture.h"
@@ -136,4 +139,20 @@ TEST_F(FITSSave, FlatFramesSaveAsFloatOnly) {
     EXPECT_TRUE(w.findChild<QRadioButton*>("optFormat_4")->isChecked());
     EXPECT_FALSE(w.findChild<QRadioButton*>("optFormat_1")->isEnabled());
     EXPECT_FALSE(w.findChild<QRadioButton*>("optCoerce_0")->isChecked());
+}
+
+TEST_F(FITSSave, BlackWhiteModeReadsTheCurrentDocumentsLevels) {
+    float black = -1, white = -1;
+    DocManagement::CurrentDoc = 0;
+    FileIO::CurrentDisplayLevels(black, white);
+    EXPECT_EQ(black, 0.0f);
+    EXPECT_EQ(white, 65535.0f);
+    DocManagement::CreateNewDocument(4, 4, 0, 1);
+    mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
+    d.Black = 120;
+    d.White = 3400;
+    FileIO::CurrentDisplayLevels(black, white);
+    EXPECT_EQ(black, 120.0f);
+    EXPECT_EQ(white, 3400.0f);
+    DocManagement::CloseAllDocs();
 }

@@ -150,6 +150,7 @@ TEST_F(FITSWrite, CoercionTable) {
         {"float untouched", -32, 1, {1.5f, 2, 3, 4}, 0, {1.5f, 2, 3, 4}},
         {"64-bit untouched", 64, 1, {1.5f, 2, 3, 4}, 0, {1.5f, 2, 3, 4}},
     };
+    const auto documentLevels = FileIO::CurrentDisplayLevels;
     FileIO::CurrentDisplayLevels = [](float& b, float& w) { b = 100; w = 5000; };
     FileIO::FITSSaveUserRange = {-50, 1000};
     for (const Row& row : rows) {
@@ -160,7 +161,7 @@ TEST_F(FITSWrite, CoercionTable) {
         EXPECT_EQ(KOR::CCDImage.FITSSaveBScale, 1.0);
         for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(KOR::CCDImage.FPDImage.data()[i], row.planeAfter[size_t(i)]) << i;
     }
-    FileIO::CurrentDisplayLevels = [](float& b, float& w) { b = 0; w = 65535; };
+    FileIO::CurrentDisplayLevels = documentLevels;
 }
 
 TEST_F(FITSWrite, ColourCoercionSharesTheExtremesOfThreePlanes) {

@@ -8,7 +8,9 @@
 #include "fileio/cameraexports.h"
 #include "fileio/camerasupport.h"
 #include "fileio/ccdimage.h"
+#include "fileio/filetype.h"
 #include "fileio/sbigheader.h"
+#include "fileio/zt900.h"
 #include "settings/cameras.h"
 
 namespace FileIO {
@@ -71,6 +73,15 @@ void readPlainSBIG(const QString& path, VBArray<int32_t>& pixels) {
 }
 
 }  // namespace
+
+void InstallCameraReaders() {
+    FormatReaders.LoadZT900 = LoadZT900;
+    FormatReaders.LoadST4 = LoadST4;
+    FormatReaders.LoadSBIG = LoadSBIG;
+    FormatReaders.LoadLNX = LoadLNX;
+    FormatReaders.LoadMX5 = LoadMX5;
+    FormatReaders.LoadPDS = LoadPDS;
+}
 
 bool LoadLNX() {
     return guarded([] {

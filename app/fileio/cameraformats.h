@@ -13,6 +13,10 @@ bool LoadPDS();   // .imq: 800 x 800 8-bit PDS images, through kor32
 bool LoadST4();   // .st4, .sbi, .08b: 192 x 165 8-bit ST-4 images, through kor32
 bool LoadSBIG();  // SBIG images: text header, then compressed (kor32) or plain rows
 
+// Plugs these readers and the ZT900 reader into FileIO::FormatReaders, the
+// table LoadImage reads camera files through. The start-up calls it once.
+void InstallCameraReaders();
+
 // The staged value of a stored SBIG pixel: values above 65532 count as 65532,
 // and the value is halved (0..32766), for compressed and plain files alike.
 inline int32_t SBIGPixelValue(int32_t stored) { return (stored > 65532 ? 65532 : stored) / 2; }

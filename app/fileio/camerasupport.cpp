@@ -1,6 +1,5 @@
 #include "fileio/camerasupport.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QStringList>
@@ -79,36 +78,5 @@ void ReportRunTimeError(const KorError& e) {
 }
 
 int FullYear(int twoDigitYear) { return twoDigitYear >= 80 ? 1900 + twoDigitYear : 2000 + twoDigitYear; }
-
-void AddSecondsToDateTime(QVariant& date, QVariant& time, float seconds) {
-    const QString t = time.toString();
-    QDate d = QDate::fromString(date.toString(), QStringLiteral("yyyy-MM-dd"));
-    const QStringList hms = t.split(QLatin1Char(':'));
-    if (!d.isValid() || hms.size() != 3) return;
-    bool okH = false, okM = false, okS = false;
-    double total = hms[0].toInt(&okH) * 3600.0 + hms[1].toInt(&okM) * 60.0 + hms[2].toDouble(&okS) + double(seconds);
-    if (!okH || !okM || !okS) return;
-    if (total >= 86400) {
-        total -= 86400;
-        d = d.addDays(1);
-    } else if (total < 0) {
-        total += 86400;
-        d = d.addDays(-1);
-    }
-    int h = int(total / 3600);
-    int m = int((total - h * 3600.0) / 60);
-    double s = total - h * 3600.0 - m * 60.0;
-    date = d.toString(QStringLiteral("yyyy-MM-dd"));
-    time = QStringLiteral("%1:%2:%3")
-               .arg(h, 2, 10, QLatin1Char('0'))
-               .arg(m, 2, 10, QLatin1Char('0'))
-               .arg(s, 6, 'f', 3, QLatin1Char('0'));
-}
-
-bool ContainsAnyOf(const QString& text, const QString& list) {
-    for (const QString& item : list.split(QLatin1Char(';')))
-        if (text.contains(item.trimmed())) return true;
-    return false;
-}
 
 }  // namespace FileIO::Camera

@@ -1,7 +1,6 @@
 // What the camera-file readers share: camera identification from the camera
 // table, date and time from a file's modification time, the run-time error
-// message, the two-digit year rule, and stand-ins for helpers of other
-// subsystems still to come.
+// message and the two-digit year rule.
 #pragma once
 #include <QString>
 #include <QVariant>
@@ -35,13 +34,5 @@ void ReaderMessage(const QString& text, bool warning);
 // 2000 to 2079.
 int FullYear(int twoDigitYear);
 
-// TODO(shell, photometry): the shared helpers replace these once they land.
-// Adds seconds to a "yyyy-mm-dd" date and "hh:mm:ss[.sss]" time, moving the
-// date a day on or back; the time comes back as "hh:mm:ss.sss". Text that
-// does not parse is left as it is.
-void AddSecondsToDateTime(QVariant& date, QVariant& time, float seconds);
-// List split at ";", items trimmed: true when text contains any item; an
-// empty item is contained in every text.
-bool ContainsAnyOf(const QString& text, const QString& list);
 
 }  // namespace FileIO::Camera

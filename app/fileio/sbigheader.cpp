@@ -14,11 +14,6 @@
 #include "shell/stringops.h"
 #include "settings/cameras.h"
 
-namespace KOR {
-bool HeaderHasObserver = false;
-bool HeaderHasInstrument = false;
-}  // namespace KOR
-
 namespace FileIO {
 namespace {
 
@@ -143,7 +138,7 @@ void stageImage(const Lines& line, int16_t xmax, int16_t ymax, bool hasPixelSize
     }
     for (size_t i = 0; i < KOR::Cameras.size(); ++i) {
         const CameraSpec& c = KOR::Cameras[i];
-        if (c.PixelWidth == r.PixelWidth && c.PixelHeight == r.PixelHeight && Camera::ContainsAnyOf(code, c.Note)) {
+        if (c.PixelWidth == r.PixelWidth && c.PixelHeight == r.PixelHeight && text::ContainsAnyOf(code, c.Note)) {
             r.CameraType = int16_t(i);
             r.PixelSizeSet = true;
             r.PixelSizeGuessed = false;
@@ -190,8 +185,8 @@ int16_t check(const QString& path, int32_t mode) {
     r.OriginalFilePath = StringOps::FolderOfPath(path);
     r.OriginalFileName = StringOps::FileOfPath(path);
 
-    QVariant midDate = r.ImageDate, midTime = r.ImageTime;
-    Camera::AddSecondsToDateTime(midDate, midTime, r.Exposure / 2);
+    QString midDate = r.ImageDate.toString(), midTime = r.ImageTime.toString();
+    text::AddSecondsToDateTime(midDate, midTime, r.Exposure / 2);
     r.ImageDateMidpoint = midDate;
     r.ImageTimeMidpoint = midTime;
 

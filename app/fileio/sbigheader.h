@@ -5,12 +5,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace KOR {
-// Set when a camera file supplied the observer or the instrument, so that the
-// converted header keeps them rather than the user's defaults. Nothing clears them.
-extern bool HeaderHasObserver;
-extern bool HeaderHasInstrument;
-}  // namespace KOR
+#include "fileio/fitstext.h"  // KOR::HeaderHasObserver, KOR::HeaderHasInstrument
 
 namespace FileIO {
 

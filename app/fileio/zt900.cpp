@@ -10,6 +10,7 @@
 #include "fileio/cameraexports.h"
 #include "fileio/camerasupport.h"
 #include "fileio/ccdimage.h"
+#include "fileio/fitstext.h"
 #include "shell/numberformat.h"
 #include "shell/stringops.h"
 
@@ -138,8 +139,8 @@ bool LoadZT900() {
         r.FITSInstrument = QStringLiteral("ZT900");
         r.OriginalFilePath = StringOps::FolderOfPath(name);
         r.OriginalFileName = StringOps::FileOfPath(name);
-        QVariant midDate = r.ImageDate, midTime = r.ImageTime;
-        Camera::AddSecondsToDateTime(midDate, midTime, logged ? r.Exposure / 2 : -r.Exposure / 2);
+        QString midDate = r.ImageDate.toString(), midTime = r.ImageTime.toString();
+        text::AddSecondsToDateTime(midDate, midTime, logged ? r.Exposure / 2 : -r.Exposure / 2);
         r.ImageDateMidpoint = midDate;
         r.ImageTimeMidpoint = midTime;
         return true;

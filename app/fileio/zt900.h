@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "fileio/sbigheader.h"    // KOR::HeaderHasObserver, KOR::HeaderHasInstrument
+#include "fileio/fitstext.h"      // KOR::HeaderHasObserver, KOR::HeaderHasInstrument
 #include "settings/startup.h"     // KOR::UserName, UserInst, UserLoc
 
 namespace FileIO {

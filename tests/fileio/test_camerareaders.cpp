@@ -2,6 +2,7 @@
 // the staged plane, size, camera, date and time, and the messages of failures.
 #include "camerafixture.h"
 #include "fileio/cameraformats.h"
+#include "fileio/filetype.h"
 
 using namespace kor32files;
 using KOR::CCDImage;
@@ -190,4 +191,17 @@ TEST_F(CameraTest, SbigFailures) {
         EXPECT_EQ(m.icon, Ui::Exclamation) << k.what;
         EXPECT_EQ(m.title, kTitle) << k.what;
     }
+}
+
+TEST_F(CameraTest, LoadImageReachesTheInstalledReaders) {
+    FileIO::InstallCameraReaders();
+    std::vector<uint8_t> img(192 * 165, 9);
+    img[1] = 200;
+    ASSERT_TRUE(FileIO::LoadImage(write("a.ST4", st4File(img))));
+    EXPECT_EQ(CCDImage.FPDImage(1, 0), 200.0f);
+    EXPECT_EQ(CCDImage.Bitpix, 8);
+    // A failed read leaves the record cleared.
+    EXPECT_FALSE(FileIO::LoadImage(write("b.mx5", Bytes(10, 0))));
+    EXPECT_TRUE(CCDImage.FPDImage.empty());
+    FileIO::FormatReaders = {};
 }

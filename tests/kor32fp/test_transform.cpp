@@ -96,6 +96,19 @@ TEST(Transform, QuarterTurn) {
     EXPECT_NEAR(p(12, 2), in(22, 12), 1e-3);  // 10 to the right lands 10 above
 }
 
+TEST(Transform, ColourFormsMoveEveryPlaneAlike) {
+    const Params k{7.5f, 5, 1.25f, -0.5f, 21, 1.1f, 0.9f};
+    VBArray<float> planes[3] = {ramp(16, 11), ramp(16, 11), ramp(16, 11)};
+    for (float& v : planes[1].vec()) v = 3 * v - 50;
+    for (float& v : planes[2].vec()) v = 1000 - v;
+    VBArray<float> each[3] = {planes[0], planes[1], planes[2]};
+    for (auto& p : each) ASSERT_EQ(transform(p, k), 0);
+    ASSERT_EQ(fpGenericTransformColorImage(planes[0].ppsa(), planes[1].ppsa(), planes[2].ppsa(), k.cx, k.cy,
+                                           k.shiftX, k.shiftY, k.angle, k.scaleX, k.scaleY),
+              0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(planes[i].vec(), each[i].vec()) << i;
+}
+
 TEST(Transform, BytesTruncate) {
     // Source 0.9 of a pixel to the right: 0.1 x 127 + 0.9 x 128 = 127.9.
     auto r = plane<uint8_t>(3, 1, {127, 128, 128}), g = plane<uint8_t>(3, 1, {0, 255, 0}), b = r;

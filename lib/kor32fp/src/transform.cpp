@@ -1,6 +1,9 @@
 // Shift-rotate-scale transforms in place (one float plane, three float
 // planes, three byte planes sharing one mapping) and bilinear resampling onto
 // a plane of another size.
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -32,6 +35,32 @@ struct Mapping {
         return k;
     }
 };
+
+// A work plane of n elements. Large ones are asked for in huge pages: a
+// fresh plane is written once, and faulting it in 4 KiB pages costs more
+// than the transform itself. Throws std::bad_alloc when it cannot be had.
+struct FreeWork {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using WorkPlane = std::unique_ptr<T[], FreeWork>;
+
+template <typename T>
+WorkPlane<T> workPlane(size_t n) {
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (n > SIZE_MAX / sizeof(T) - kHuge) throw std::bad_alloc();
+    const size_t bytes = n * sizeof(T);
+    if (bytes < kHuge) {
+        void* p = std::malloc(bytes ? bytes : 1);
+        if (!p) throw std::bad_alloc();
+        return WorkPlane<T>(static_cast<T*>(p));
+    }
+    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* p = std::aligned_alloc(kHuge, rounded);
+    if (!p) throw std::bad_alloc();
+    madvise(p, rounded, MADV_HUGEPAGE);  // only advice: without it the plane still works
+    return WorkPlane<T>(static_cast<T*>(p));
+}
 
 // Where a destination pixel samples the source: the top-left of its four
 // neighbours, the steps to the right and lower ones, and their weights.
@@ -68,31 +97,44 @@ int32_t transform(const std::array<Arg, N>& args, const Mapping& m) {
     return frame<N>(args, SameShapeAsFirst{}, [&](const auto& sa) {
         const size_t w = width(sa[0]), h = height(sa[0]);
         std::array<T*, N> planes;
-        std::array<std::unique_ptr<T[]>, N> work;
+        std::array<WorkPlane<T>, N> work;
+        std::vector<double> ec, es;  // e x cos and e x sin: they depend only on the column
         try {
             for (size_t k = 0; k < N; ++k) {
                 planes[k] = data<T>(sa[k]);
-                work[k].reset(new T[w * h]);
+                work[k] = workPlane<T>(w * h);
             }
+            ec.resize(w);
+            es.resize(w);
         } catch (const std::bad_alloc&) {
             return int32_t(fsDivideByZero);
         }
+        for (size_t x = 0; x < w; ++x) {
+            const double e = double(x) - m.cx - m.shiftX;
+            ec[x] = e * m.c;
+            es[x] = e * m.s;
+        }
         const double lastX = double(w) - 1, lastY = double(h) - 1;
         simd::forRows(h, w, [&](size_t y0, size_t y1) {
+            std::vector<double> xs(w), ys(w);
             for (size_t y = y0; y < y1; ++y) {
                 const double g = double(y) - m.cy - m.shiftY;
+                const double gs = g * m.s, gc = g * m.c;
+                // The row's source points first, then the samples.
                 for (size_t x = 0; x < w; ++x) {
-                    const double e = double(x) - m.cx - m.shiftX;
-                    const double xs = m.cx + (e * m.c - g * m.s) / m.scaleX;
-                    const double ys = m.cy + (e * m.s + g * m.c) / m.scaleY;
+                    xs[x] = m.cx + (ec[x] - gs) / m.scaleX;
+                    ys[x] = m.cy + (es[x] + gc) / m.scaleY;
+                }
+                for (size_t x = 0; x < w; ++x) {
                     const size_t out = y * w + x;
-                    if (!(xs >= 0 && xs <= lastX && ys >= 0 && ys <= lastY)) {
+                    const double sx = xs[x], sy = ys[x];
+                    if (!(sx >= 0 && sx <= lastX && sy >= 0 && sy <= lastY)) {
                         for (size_t k = 0; k < N; ++k) work[k][out] = T(0);
                         continue;
                     }
-                    const size_t x0 = size_t(xs), y0s = size_t(ys);
-                    const Sample s = sampleAt(y0s * w + x0, x0 + 1 < w ? 1 : 0, y0s + 1 < h ? w : 0,
-                                              xs - double(x0), ys - double(y0s));
+                    const int64_t x0 = int64_t(sx), ys0 = int64_t(sy);
+                    const Sample s = sampleAt(size_t(ys0) * w + size_t(x0), size_t(x0) + 1 < w ? 1 : 0,
+                                              size_t(ys0) + 1 < h ? w : 0, sx - double(x0), sy - double(ys0));
                     for (size_t k = 0; k < N; ++k) work[k][out] = stored<T>(bilinear(planes[k], s));
                 }
             }

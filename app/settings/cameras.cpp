@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "error/korerror.h"
-#include "leadingnumber.h"
+#include "shell/numberformat.h"
 #include "settings/settingsstore.h"
 #include "startup.h"
 #include "ui/ui.h"
@@ -47,7 +47,6 @@ int16_t sizeField(const QString& text) {
 // A value field: the last 70 characters cut before any "/"; a "," is the
 // decimal point of a whole-number text, otherwise the leading number counts
 // ("." as decimal point, 0 for a blank field).
-// TODO(shell): StringOps::FieldTextToSingle replaces this once it lands.
 float valueField(QString text) {
     text = text.right(70);
     int slash = text.indexOf('/');
@@ -59,7 +58,7 @@ float valueField(QString text) {
         if (std::fabs(*d) > FLT_MAX) badField(6);
         return static_cast<float>(*d);
     }
-    double d = detail::LeadingNumber(text);
+    double d = NumberFormat::Val(text);
     if (std::fabs(d) > FLT_MAX) badField(6);
     return static_cast<float>(d);
 }

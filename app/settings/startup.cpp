@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cameras.h"
-#include "leadingnumber.h"
+#include "shell/numberformat.h"
 #include "settings/settingsstore.h"
 #include "shell/busy.h"
 #include "typedreaders.h"
@@ -219,7 +219,7 @@ void ReadAutoSizeWhenZoomed() {
 
 void ReadWindowSettings() {
     try {
-        double v = std::nearbyint(detail::LeadingNumber(Settings::GetSetting(kUserInfo, "WinSave", "0")));
+        double v = std::nearbyint(NumberFormat::Val(Settings::GetSetting(kUserInfo, "WinSave", "0")));
         if (v >= INT16_MIN && v <= INT16_MAX) WinSave = static_cast<int16_t>(v);
     } catch (const std::exception&) {
     }

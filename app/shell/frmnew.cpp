@@ -1,27 +1,12 @@
 #include "frmnew.h"
 
 #include <QCloseEvent>
-#include <QLocale>
 
 #include "placement.h"
+#include "stringops.h"
 #include "ui/ui.h"
 
 namespace {
-
-// Reads the pixel-value box as the program's numeric boxes read text: the
-// locale's decimal separator is the decimal point, the other of "." and ","
-// groups digits, and empty text reads as 1. A stand-in for
-// StringOps::TextToSingle until the text helpers are in.
-float pixelValueFromText(const QString& text) {
-    QString t = text.trimmed();
-    if (t.isEmpty()) return 1.0f;
-    const QString point = QLocale().decimalPoint();
-    t.remove(point == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(","));
-    t.replace(point, QStringLiteral("."));
-    bool ok = false;
-    const float v = t.toFloat(&ok);
-    return ok ? v : 1.0f;
-}
 
 bool readSide(const QString& text, int16_t& side) {
     bool ok = false;
@@ -74,7 +59,7 @@ bool frmNew::readInputs() {
                          Ui::Exclamation, QStringLiteral("Korvane"));
         return false;
     }
-    NewPV = pixelValueFromText(txtPV->text());
+    NewPV = StringOps::TextToSingle(txtPV->text());
     NewHeight = h;
     NewWidth = w;
     return true;

@@ -137,7 +137,13 @@ TEST_F(ShellDialogs, NewImageReadsSidesAndPixelValue) {
             EXPECT_EQ(n.NewWidth, c.w);
             EXPECT_EQ(n.NewHeight, c.h);
             EXPECT_EQ(n.NewPV, c.v);
-            EXPECT_TRUE(ui.messages().empty());
+            if (c.pv[0] == '\0') {
+                // Empty text reads as 1 with the number reader's advisory.
+                ASSERT_EQ(ui.messages().size(), 1u);
+                EXPECT_EQ(ui.messages()[0].text, "Text-to-single interpreting empty string as 1.0.");
+            } else {
+                EXPECT_TRUE(ui.messages().empty());
+            }
         } else {
             ASSERT_EQ(ui.messages().size(), 1u);
             EXPECT_EQ(ui.messages()[0].text, "Width and height must be whole numbers from 1 to 32760 pixels.");

@@ -1,0 +1,230 @@
+#include "docmanagement.h"
+
+#include <algorithm>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "displaypanel.h"
+#include "mdidoc.h"
+#include "procerror.h"
+#include "settings/toolregistry.h"
+#include "shell/frmkor.h"
+
+namespace DocManagement {
+
+int16_t CurrentDoc = 0;
+bool DocsExist = false;
+int32_t DocCounter = 0;
+int16_t SelectedImage = 0;
+std::vector<DocSlot> DocSlots;
+QStringList RecentFiles;
+
+namespace {
+
+// Parallel to DocSlots; a closed document is destroyed at its close, so a
+// reused slot always starts with a new object.
+std::vector<std::unique_ptr<mdiDoc>> docs;
+QPointer<QMdiArea> host;
+bool explicitHost = false;  // SetWindowHost was called; else the main window's area
+QMetaObject::Connection activation;
+
+Links& theLinks() {
+    static Links l;
+    return l;
+}
+
+// Puts a fresh document into slot i and runs its load.
+mdiDoc& loadNewDocument(int16_t i) {
+    docs[size_t(i)] = std::make_unique<mdiDoc>();
+    mdiDoc& doc = *docs[size_t(i)];
+    doc.Tag = i;
+    doc.Form_Load();
+    return doc;
+}
+
+// A creation that failed part-way leaves no half-made document in the table.
+void dropHalfMade(int16_t slot) {
+    if (slot < 1 || size_t(slot) >= docs.size()) return;
+    docs[size_t(slot)].reset();
+    DocSlots[size_t(slot)].Free = true;
+    DocSlots[size_t(slot)].Caption.clear();
+    int16_t first = FirstOpenDoc();
+    if (first != 0) CurrentDoc = first;
+    else DocsExist = false;
+}
+
+}  // namespace
+
+Links& links() { return theLinks(); }
+
+void SetMenusForImageType(int32_t imageType) {
+    if (theLinks().SetMenusForImageType) theLinks().SetMenusForImageType(imageType);
+}
+
+int16_t UBoundDocs() { return int16_t(int(docs.size()) - 1); }
+
+mdiDoc* DocOrNull(int16_t i) {
+    if (i < 1 || size_t(i) >= docs.size() || size_t(i) >= DocSlots.size()) return nullptr;
+    if (DocSlots[size_t(i)].Free) return nullptr;
+    return docs[size_t(i)].get();
+}
+
+mdiDoc& Docs(int16_t i) {
+    mdiDoc* doc = DocOrNull(i);
+    if (!doc) throw KorError::standard(9, "DocManagement.Docs");
+    return *doc;
+}
+
+void CreateNewInstance(int16_t& NewIndex, int32_t ImageType) {
+    int16_t claimed = 0;
+    try {
+        if (!DocsExist) {
+            CurrentDoc = 1;
+            docs.clear();
+            docs.resize(2);
+            DocSlots.assign(2, DocSlot{});
+            claimed = 1;
+            loadNewDocument(1);
+            ToolManagement::EnableToolWindows(-1);
+        } else {
+            CurrentDoc = FindFreeSlot();
+            claimed = CurrentDoc;
+            loadNewDocument(CurrentDoc);
+        }
+        NewIndex = CurrentDoc;
+        mdiDoc& doc = *docs[size_t(CurrentDoc)];
+        doc.Number = ++DocCounter;
+        doc.ImageType = ImageType;
+        doc.PreviouslyDisplayed = false;
+        if (QMdiSubWindow* w = doc.Window()) w->show();
+        DisplayPanel::get().UpdateDocList();
+        SetMenusForImageType(ImageType);
+    } catch (...) {
+        KOR::ShowProcedureError("CreateNewInstance");
+        if (claimed && NewIndex != claimed) dropHalfMade(claimed);
+    }
+}
+
+void CreateNewDocument(int16_t NewWidth, int16_t NewHeight, float NewPV, int32_t ImageType) {
+    int16_t slot = 0;
+    CreateNewInstance(slot, ImageType);
+    Docs(slot).InitDoc(NewWidth, NewHeight, NewPV);
+}
+
+int16_t FindFreeSlot() {
+    if (docs.empty()) docs.resize(1);
+    DocSlots.resize(docs.size());
+    int16_t n = UBoundDocs();
+    for (int16_t i = 1; i <= n; ++i) {
+        if (DocSlots[size_t(i)].Free) {
+            DocSlots[size_t(i)].Free = false;
+            return i;
+        }
+    }
+    docs.resize(size_t(n) + 2);
+    DocSlots.resize(size_t(n) + 2);
+    return int16_t(n + 1);
+}
+
+int16_t FirstOpenDoc() {
+    if (!DocsExist) return 0;
+    for (int16_t i = 1; i <= UBoundDocs(); ++i)
+        if (DocOrNull(i)) return i;
+    return 0;
+}
+
+// The close handler, then the object goes: nothing of it is read again.
+static void finishClose(int16_t slot) {
+    if (slot < 1 || size_t(slot) >= docs.size() || !docs[size_t(slot)]) return;
+    std::unique_ptr<mdiDoc> doc = std::move(docs[size_t(slot)]);
+    doc->Form_Unload();
+}
+
+void CloseDoc(int16_t slot) {
+    mdiDoc* doc = DocOrNull(slot);
+    if (!doc) return;
+    if (QMdiSubWindow* w = doc->Window()) {
+        w->close();  // the window's close runs the same path
+        if (DocOrNull(slot) != doc) return;
+    }
+    finishClose(slot);
+}
+
+// Called by a document window when the user (or CloseDoc) closes it.
+void WindowClosed(int16_t slot) { finishClose(slot); }
+
+void CloseAllDocs() {
+    for (int16_t i = 1; i <= UBoundDocs(); ++i) {
+        try {
+            if (!DocOrNull(i)) continue;
+            CloseDoc(i);
+            if (size_t(i) < DocSlots.size()) DocSlots[size_t(i)].Free = true;
+        } catch (...) {
+        }
+    }
+    // A document whose close failed keeps its slot record.
+    if (FirstOpenDoc() == 0) {
+        docs.resize(std::min<size_t>(docs.size(), 1));
+        DocSlots.resize(1);
+    }
+    DisplayPanel::get().ClearDocList();
+}
+
+void AddRecentFile(const QString& FileName) {
+    QStringList list{FileName};
+    for (const QString& f : RecentFiles)
+        if (f != FileName) list << f;
+    RecentFiles = list.mid(0, 8);
+    if (theLinks().RecentFilesChanged) theLinks().RecentFilesChanged();
+}
+
+// Activation of a document window makes its document current.
+static void watchActivation(QMdiArea* area) {
+    static QPointer<QMdiArea> watched;
+    if (watched == area) return;
+    QObject::disconnect(activation);
+    watched = area;
+    if (!area) return;
+    activation = QObject::connect(area, &QMdiArea::subWindowActivated, [](QMdiSubWindow* w) {
+        if (!w) return;
+        for (int16_t i = 1; i <= UBoundDocs(); ++i) {
+            mdiDoc* doc = DocOrNull(i);
+            if (doc && doc->Window() == w) {
+                doc->Form_Activate();
+                return;
+            }
+        }
+    });
+}
+
+void SetWindowHost(QMdiArea* area) {
+    host = area;
+    explicitHost = true;
+    watchActivation(area);
+}
+
+QMdiArea* WindowHost() {
+    QMdiArea* area = explicitHost ? host.data() : nullptr;
+    if (!explicitHost)
+        if (frmKOR* main = frmKOR::instance()) area = main->mdiArea;
+    watchActivation(area);
+    return area;
+}
+
+void ResetForStartup() {
+    for (auto& d : docs) d.reset();
+    docs.clear();
+    DocSlots.clear();
+    CurrentDoc = 0;
+    DocsExist = false;
+    DocCounter = 0;
+    SelectedImage = 0;
+    RecentFiles.clear();
+    KOR::ImageLoaded = false;
+    SetWindowHost(nullptr);
+    explicitHost = false;
+}
+
+}  // namespace DocManagement

@@ -1,0 +1,86 @@
+// The document table: every open image document in a slot (slot 0 is never
+// used), a slot record per slot, the current document, and the running number
+// every document of the run takes. Every command that makes an image window
+// goes through CreateNewInstance or CreateNewDocument.
+//
+// A creator, in order: CreateNewInstance (or CreateNewDocument); InitDoc or
+// CopyDocument; the pixels; SetCaption("[" + Number + "] ..."); AddFITSHistory;
+// DisplayImage.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class mdiDoc;
+class QMdiArea;
+
+namespace DocManagement {
+
+struct DocSlot {
+    bool Free = false;  // the slot's window was closed; the slot may be reused
+    QString Caption;    // the window caption as last stored
+};
+
+extern int16_t CurrentDoc;       // slot of the current document
+extern bool DocsExist;           // at least one document window exists
+extern int32_t DocCounter;       // number of the last document created
+extern int16_t SelectedImage;    // slot chosen in the single-image picker, 0 = cancelled
+extern std::vector<DocSlot> DocSlots;  // 0 To UBoundDocs(); element 0 unused
+
+// The upper bound of the table; -1 before it was first built.
+int16_t UBoundDocs();
+// The open document of slot i; KorError 9 for a slot that is free or out of
+// the table, so a closed slot is never read as a document.
+mdiDoc& Docs(int16_t i);
+// The same, or nullptr.
+mdiDoc* DocOrNull(int16_t i);
+
+// Creates a document of ImageType in the first free slot (or a new one),
+// numbers it and makes it current; NewIndex := its slot. A failure shows the
+// error box titled "KOR for Windows: CreateNewInstance" and leaves NewIndex.
+void CreateNewInstance(int16_t& NewIndex, int32_t ImageType);
+// CreateNewInstance, then InitDoc(NewWidth, NewHeight, NewPV) on the new document.
+void CreateNewDocument(int16_t NewWidth, int16_t NewHeight, float NewPV, int32_t ImageType);
+int16_t FindFreeSlot();
+// The lowest open slot; 0 when no document is open.
+int16_t FirstOpenDoc();
+// Closes the document of one slot (its window too), as the user closing it.
+void CloseDoc(int16_t slot);
+void CloseAllDocs();
+// The document window's close: runs the document's close handler and ends it.
+void WindowClosed(int16_t slot);
+
+// The whole source document into the destination: size and planes (InitDoc
+// first), display and window state, camera, statistics, dates, plate solution,
+// FITS texts and lines; then its statistics are computed anew.
+void CopyDocument(int16_t SrcIndex, int16_t DestIndex);
+// Header, camera, date and display attributes and the header lines; no size, no planes.
+void CopyDocAttributes(int16_t SrcIndex, int16_t DestIndex);
+
+// The recent-files list of the File menu, newest first, at most 8.
+extern QStringList RecentFiles;
+void AddRecentFile(const QString& FileName);
+
+// Where document windows live: the main window's MDI area, or the area given
+// to SetWindowHost (nullptr: no windows, as in headless runs and tests).
+// Without a host documents have no window.
+void SetWindowHost(QMdiArea* area);
+QMdiArea* WindowHost();
+
+// What the table tells windows that are built elsewhere; each installs its
+// part when it exists (unset: nothing to tell).
+struct Links {
+    std::function<void(int32_t imageType)> SetMenusForImageType;  // main window menus and toolbar
+    std::function<void()> RecentFilesChanged;                     // main window File menu
+};
+Links& links();
+void SetMenusForImageType(int32_t imageType);
+
+// Closes every document without asking and forgets the table and the
+// counters, as at start-up (tests and shutdown).
+void ResetForStartup();
+
+}  // namespace DocManagement

@@ -1,0 +1,89 @@
+// Document windows in an MDI area (offscreen): created with the document,
+// activation makes their document current, closing one ends its document.
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+
+#include "docfixture.h"
+#include "document/mdidocwindow.h"
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "test_document";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+class WindowTest : public DocTest {
+protected:
+    void SetUp() override {
+        app();
+        DocTest::SetUp();
+        area = new QMdiArea;
+        area->resize(800, 600);
+        area->show();
+        DocManagement::SetWindowHost(area);
+    }
+    void TearDown() override {
+        DocTest::TearDown();
+        delete area;
+        QApplication::processEvents();
+    }
+    QMdiArea* area = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, DocumentHasAWindowWithItsParts) {
+    mdiDoc& d = doc(create());
+    QMdiSubWindow* w = d.Window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    auto* inner = qobject_cast<mdiDocWindow*>(w->widget());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->document(), &d);
+    EXPECT_NE(inner->findChild<QWidget*>("picView"), nullptr);
+    EXPECT_TRUE(inner->findChild<QScrollBar*>("hsbScroll")->isHidden());
+    EXPECT_TRUE(inner->findChild<QScrollBar*>("vsbScroll")->isHidden());
+    d.SetCaption("[1] test");
+    EXPECT_EQ(w->windowTitle(), "[1] test");
+    EXPECT_EQ(w->pos(), QPoint(8, 8));  // 120 twips from the top and from the panel
+}
+
+TEST_F(WindowTest, ActivatingAWindowMakesItsDocumentCurrent) {
+    int16_t first = create(itImageFrame);
+    create(itColor);
+    EXPECT_EQ(DocManagement::CurrentDoc, 2);
+    menus.clear();
+    area->setActiveSubWindow(doc(first).Window());
+    EXPECT_EQ(DocManagement::CurrentDoc, first);
+    EXPECT_EQ(menus, std::vector<int32_t>{itImageFrame});
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsItsDocument) {
+    create();
+    int16_t s = create();
+    doc(s).Window()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(DocManagement::DocOrNull(s), nullptr);
+    EXPECT_TRUE(DocManagement::DocSlots[size_t(s)].Free);
+    EXPECT_EQ(DocManagement::CurrentDoc, 1);
+
+    DocManagement::CloseDoc(1);  // a command closing it closes the window too
+    QApplication::processEvents();
+    EXPECT_FALSE(DocManagement::DocsExist);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+TEST_F(WindowTest, CopyTakesTheSourceWindowSize) {
+    int16_t src = create();
+    doc(src).SetWindowSize(300, 200);
+    int16_t dst = create();
+    DocManagement::CopyDocument(src, dst);
+    EXPECT_EQ(doc(dst).WindowWidth(), 300);
+    EXPECT_EQ(doc(dst).WindowHeight(), 200);
+}

@@ -9,17 +9,6 @@ using namespace kfp;
 
 namespace {
 
-// Runs op(sa, i) for every element of the first plane, spread over cores.
-template <size_t N, typename Op>
-int32_t perElement(const std::array<Arg, N>& args, Op op) {
-    return frame<N>(args, SameShapeAsFirst{}, [&](const auto& sa) {
-        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t b, size_t e) {
-            for (size_t i = b; i < e; ++i) op(sa, i);
-        });
-        return int32_t(fsOK);
-    });
-}
-
 // A factor above 1 pulls magnitudes towards 1 by the root 1/F (kept in
 // single precision); any other factor scales.
 struct Emphasis {

@@ -6,6 +6,7 @@
 
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
+#include "fileio/filetype.h"
 #include "shell/doevents.h"
 #include "ui/ui.h"
 
@@ -366,6 +367,10 @@ bool LoadTIFF16Color(const QString& Path) {
                                  Card80("Tiff:Model " + t.Model)};
     r.OtherArray = QStringList{UnfilledCard(), UnfilledCard()};
     return true;
+}
+
+void InstallTIFFReader() {
+    FormatReaders.GetTIFFBitDepth = [](const QString& path) { return int16_t(GetTIFFBitDepth(path)); };
 }
 
 }  // namespace FileIO

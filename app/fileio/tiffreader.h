@@ -68,4 +68,7 @@ int32_t GetTIFFBitDepth(const QString& Path);
 // 62 data past the end of the file), also before the record is touched.
 bool LoadTIFF16Color(const QString& Path);
 
+// Plugs GetTIFFBitDepth into the file-type dispatch (FormatReaders).
+void InstallTIFFReader();
+
 }  // namespace FileIO

@@ -7,6 +7,7 @@
 
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
+#include "fileio/filetype.h"
 #include "fileio/tiffreader.h"
 #include "fileio/tiffwriter.h"
 #include "tiffbuilder.h"
@@ -344,4 +345,15 @@ TEST_F(TiffFixture, DamagedPixelDataRaisesBeforeTheRecordIsTouched) {
     TiffBuilder none = TiffBuilder::rgb16(1, 1, 1, tifftest::pattern(1, 1));
     none.set(257, 4, {0});
     EXPECT_EQ(number(none), 9);
+}
+
+TEST_F(TiffFixture, DispatchTellsSixteenBitColourFromOtherTiffs) {
+    FileIO::InstallTIFFReader();
+    VBArray<float> f(0, 1, 0, 1);
+    FileIO::WriteTIFF16RGB(path("c16.tif"), f, f, f);
+    VBArray<uint8_t> v = bytePlane(2, 2, 0);
+    FileIO::WriteTIFF8RGB(path("c8.tif"), v, v, v);
+    EXPECT_EQ(FileIO::GetImageTypeOfFile(path("c16.tif")), 15);  // itTIFF16
+    EXPECT_EQ(FileIO::GetImageTypeOfFile(path("c8.tif")), 7);    // itColor: through the imaging kit
+    FileIO::FormatReaders = {};
 }

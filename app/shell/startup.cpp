@@ -18,6 +18,7 @@
 #include "document/mdidoc.h"
 #include "doevents.h"
 #include "error/korerror.h"
+#include "fileio/cameraformats.h"
 #include "frmkor.h"
 #include "frmmlog.h"
 #include "frmresmsg.h"
@@ -132,6 +133,7 @@ void InitializeGlobals() {
     DocManagement::DocCounter = 0;
     PaletteEntries = 256;
     ImageLoaded = false;
+    FileIO::InstallCameraReaders();
 }
 
 std::vector<LibraryProbe> LibraryRequirements() {

@@ -19,6 +19,7 @@
 #include "doevents.h"
 #include "error/korerror.h"
 #include "fileio/cameraformats.h"
+#include "fileio/tiffreader.h"
 #include "frmkor.h"
 #include "frmmlog.h"
 #include "frmresmsg.h"
@@ -134,6 +135,7 @@ void InitializeGlobals() {
     PaletteEntries = 256;
     ImageLoaded = false;
     FileIO::InstallCameraReaders();
+    FileIO::InstallTIFFReader();
 }
 
 std::vector<LibraryProbe> LibraryRequirements() {

@@ -1,5 +1,7 @@
 #include "fileio/importimage.h"
 
+#include "binder/binder.h"
+#include "document/procerror.h"
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "imagingkit/imagingkit.h"
@@ -9,6 +11,15 @@ using namespace ImagingKit;
 
 namespace FileIO {
 namespace {
+
+binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)> saExtractRGBbytesFromImageGear{
+    "libkor32fp.so", "saExtractRGBbytesFromImageGear"};
+binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)> saCombineRGBbytesIntoImageGear{
+    "libkor32fp.so", "saCombineRGBbytesIntoImageGear"};
+
+void checkPacking(int32_t status) {
+    if (status != 0) throw KorError(5, KOR::FPStatusText(status).toStdString(), "FileIO");
+}
 
 const QString kKitTitle = QStringLiteral("KOR for Windows");
 const QString kReadError = QStringLiteral("An error occurred while reading image file");
@@ -106,26 +117,24 @@ bool ImportImage(const QString& Path, VBArray<uint8_t>& Red, VBArray<uint8_t>& G
     }
 }
 
+// The kit's packed pixels and the three byte planes move through kor32fp,
+// which holds the one packing loop.
 void ExtractRGBbytesFromKit(const VBArray<RGBTriple>& Pixels, VBArray<uint8_t>& Red, VBArray<uint8_t>& Green,
                             VBArray<uint8_t>& Blue) {
     const int32_t x0 = Pixels.lbound(1), x1 = Pixels.ubound(1), y0 = Pixels.lbound(2), y1 = Pixels.ubound(2);
     for (auto* p : {&Red, &Green, &Blue}) p->redim2(x0, x1, y0, y1);
-    const RGBTriple* src = Pixels.data();
-    uint8_t *r = Red.data(), *g = Green.data(), *b = Blue.data();
-    for (size_t i = 0, n = Pixels.size(); i < n; ++i) {
-        r[i] = src[i].r;
-        g[i] = src[i].g;
-        b[i] = src[i].b;
-    }
+    VBArray<RGBTriple>& packed = const_cast<VBArray<RGBTriple>&>(Pixels);  // read only by the export
+    checkPacking(saExtractRGBbytesFromImageGear(packed.ppsa(), Red.ppsa(), Green.ppsa(), Blue.ppsa()));
 }
 
 void CombineRGBbytesIntoKit(const VBArray<uint8_t>& Red, const VBArray<uint8_t>& Green,
                             const VBArray<uint8_t>& Blue, VBArray<RGBTriple>& Pixels) {
     if (Red.dims() != 2 || Green.size() != Red.size() || Blue.size() != Red.size()) throw KorError::standard(9);
     Pixels.redim2(Red.lbound(1), Red.ubound(1), Red.lbound(2), Red.ubound(2));
-    RGBTriple* out = Pixels.data();
-    const uint8_t *r = Red.data(), *g = Green.data(), *b = Blue.data();
-    for (size_t i = 0, n = Red.size(); i < n; ++i) out[i] = RGBTriple{b[i], g[i], r[i]};
+    auto& r = const_cast<VBArray<uint8_t>&>(Red);
+    auto& g = const_cast<VBArray<uint8_t>&>(Green);
+    auto& b = const_cast<VBArray<uint8_t>&>(Blue);
+    checkPacking(saCombineRGBbytesIntoImageGear(r.ppsa(), g.ppsa(), b.ppsa(), Pixels.ppsa()));
 }
 
 }  // namespace FileIO

@@ -25,6 +25,8 @@ PACKAGES=(
   libtiff-tools
   python3-tifffile
   binutils
+  # the TIFF, TGA and WebP readers and writers of the imaging kit
+  qt6-image-formats-plugins
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "fileio/ccdimage.h"
 
+#include "document/procerror.h"
 #include "ui/ui.h"
 
 CCDImageRecord KOR::CCDImage;
@@ -111,17 +112,9 @@ void AddCCDImageHistory(const QString& Text) {
 void ClearCCDImageHistory() { KOR::CCDImage.HistoryArray = QStringList{QString()}; }
 
 void ReportFPError(int32_t Status) {
-    static const char* const texts[] = {
-        "Array has wrong number of dimensions", "Array has wrong # of bytes per element",
-        "Array has wrong number of elements",   "Failure to lock array",
-        "Failure to unlock array",              "Math Error",
-        "Divide by zero attempted",             "File Error",
-        "Failure to allocate memory",
-    };
-    const char* text = Status >= 1 && Status <= 9 ? texts[Status - 1] : "Unspecified error";
     Ui::Message m;
-    m.text = QStringLiteral("An error : ") + QLatin1String(text) + QStringLiteral(" occurred while loading the file ") +
-             KOR::CCDImage.FileName;
+    m.text = QStringLiteral("An error : ") + KOR::FPStatusText(Status == 0 ? -1 : Status) +
+             QStringLiteral(" occurred while loading the file ") + KOR::CCDImage.FileName;
     m.title = QStringLiteral("KOR for Windows");
     Ui::get().message(m);
 }

@@ -74,8 +74,8 @@ struct CCDImageRecord {
     QStringList CommentArray;     // whole 80-column COMMENT cards
     QStringList OtherArray;       // whole 80-column other cards
 
-    float FITSSaveBZero = 0;
-    float FITSSaveBScale = 0;
+    double FITSSaveBZero = 0;    // double: min + 2147483648 must stay exact
+    double FITSSaveBScale = 0;
     // Card texts the batch savers copy in with the save options.
     QString FITSSaveBitpixCard;
     QString FITSSaveBScaleCard;

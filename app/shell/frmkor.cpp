@@ -1,19 +1,68 @@
 #include "frmkor.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 
 #include "busy.h"
+#include "dispatch.h"
+#include "document/docmanagement.h"
+#include "doevents.h"
 #include "frmmlog.h"
+#include "mainmenus.h"
+#include "mdisplash.h"
 #include "mdistat.h"
+#include "placement.h"
+#include "reporterror.h"
+#include "settings/keepontop.h"
 #include "settings/startup.h"
+#include "settings/toolregistry.h"
+#include "shutdown.h"
+#include "startup.h"
 
 namespace {
 frmKOR* g_main = nullptr;
+
+int shiftState(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+int buttonState(Qt::MouseButtons b) {
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
+}  // namespace
+
+QAction* MenuArray::element(int index) const {
+    if (index == 0) return element0_;
+    return index >= 1 && index <= count() ? elements_[index - 1] : nullptr;
+}
+
+QAction* MenuArray::load(const QString& caption) {
+    QAction* last = elements_.isEmpty() ? element0_ : elements_.last();
+    const QList<QAction*> all = menu_->actions();
+    const qsizetype at = all.indexOf(last) + 1;
+    auto* a = new QAction(caption, menu_);
+    a->setObjectName(element0_->objectName());
+    a->setProperty("index", count() + 1);
+    menu_->insertAction(at < all.size() ? all[at] : nullptr, a);
+    elements_.append(a);
+    // A recent-file entry opens its file; the master-frame lists only show names.
+    if (element0_->objectName() == QLatin1String("mnuFilearray"))
+        Dispatch::Attach(a, QStringLiteral("mnuFilearray"), true, false);
+    return a;
+}
+
+void MenuArray::unloadLast() {
+    if (elements_.isEmpty()) return;
+    delete elements_.takeLast();
 }
 
 frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
+    setWindowTitle(QStringLiteral("Lumivast"));
+    g_main = this;
     tmrTool = new QTimer(this);
     tmrTool->setObjectName(QStringLiteral("tmrTool"));
     tmrTool->setInterval(1000);
@@ -25,16 +74,34 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
         closeWhenIdle_->stop();
         close();
     });
+
+    Dispatch::RegisterBuiltCommands();
+    MainMenus::BuildMenus(*this);
+    MainMenus::BuildToolbar(*this);
+    item(QStringLiteral("mnuTools"))->setChecked(true);
+    connect(mnuWindow, &QMenu::aboutToShow, this, &frmKOR::fillWindowList);
+
+    // The background receives moves without a button held too.
+    mdiArea->viewport()->setMouseTracking(true);
+    mdiArea->viewport()->installEventFilter(this);
+
+    // The File menu follows the document table's recent-file list.
+    DocManagement::links().RecentFilesChanged = [this] { ShowRecentFiles(DocManagement::RecentFiles); };
+
     // The start-up readers switch the timer and the toolbar through these.
     KOR::StartupHooks.enableToolTimer = [this] { tmrTool->start(); };
-    KOR::StartupHooks.showMainToolbar = [this](bool on) { tlbMain->setVisible(on); };
-    g_main = this;
+    KOR::StartupHooks.showMainToolbar = [this](bool on) {
+        tlbMain->setVisible(on);
+        item(QStringLiteral("mnuTools"))->setChecked(on);
+    };
 }
 
 frmKOR::~frmKOR() {
+    qDeleteAll(arrays_);
     if (g_main != this) return;
     g_main = nullptr;
     KOR::StartupHooks = {};
+    DocManagement::links().RecentFilesChanged = nullptr;
 }
 
 frmKOR* frmKOR::instance() { return g_main; }
@@ -54,10 +121,166 @@ void frmKOR::RestoreMenu() {
     mnuBar->setVisible(true);
 }
 
+QAction* frmKOR::item(const QString& name) const {
+    for (QMenu* m : topMenus()) {
+        if (m->objectName() == name) return m->menuAction();
+        if (auto* a = m->findChild<QAction*>(name)) return a;
+    }
+    return nullptr;
+}
+
+QAction* frmKOR::button(const QString& key) const {
+    for (QAction* a : tlbMain->actions())
+        if (a->data().toString() == key) return a;
+    return nullptr;
+}
+
+MenuArray& frmKOR::menuArray(const QString& name) {
+    MenuArray* a = arrays_.value(name);
+    Q_ASSERT(a);
+    return *a;
+}
+
+void frmKOR::addMenuArray(const QString& name, QMenu* menu) {
+    QAction* sep = menu->addSeparator();
+    sep->setObjectName(name);
+    sep->setProperty("index", 0);
+    sep->setVisible(false);
+    arrays_.insert(name, new MenuArray(menu, sep));
+}
+
+void frmKOR::ShowRecentFiles(const QStringList& paths) {
+    MenuArray& recent = menuArray(QStringLiteral("mnuFilearray"));
+    while (recent.count() > 0) recent.unloadLast();
+    for (const QString& path : paths.mid(0, 8)) recent.load(path);
+    recent.element(0)->setVisible(recent.count() > 0);
+}
+
+void frmKOR::Arrange(int arrangement) {
+    QList<QMdiSubWindow*> open, icons;
+    for (QMdiSubWindow* s : mdiArea->subWindowList())
+        if (s->isVisible()) (s->isMinimized() ? icons : open).append(s);
+    const QSize area = mdiArea->viewport()->size();
+    switch (arrangement) {
+        case Cascade:
+            mdiArea->cascadeSubWindows();
+            break;
+        case TileHorizontal:
+        case TileVertical: {
+            // Horizontal tiling stacks the windows one above the other, vertical
+            // tiling sets them side by side, each filling the area across.
+            const int n = static_cast<int>(open.size());
+            for (int i = 0; i < n; ++i) {
+                if (arrangement == TileHorizontal)
+                    open[i]->setGeometry(0, area.height() * i / n, area.width(),
+                                         area.height() * (i + 1) / n - area.height() * i / n);
+                else
+                    open[i]->setGeometry(area.width() * i / n, 0,
+                                         area.width() * (i + 1) / n - area.width() * i / n, area.height());
+            }
+            break;
+        }
+        case ArrangeIcons: {
+            // Minimised windows in a row along the bottom edge, left to right.
+            int x = 0, y = area.height();
+            for (QMdiSubWindow* s : icons) {
+                const QSize size = s->size();
+                if (x > 0 && x + size.width() > area.width()) {
+                    x = 0;
+                    y -= size.height();
+                }
+                s->move(x, y - size.height());
+                x += size.width();
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void frmKOR::fillWindowList() {
+    qDeleteAll(windowList_);
+    windowList_.clear();
+    const QList<QMdiSubWindow*> subs = mdiArea->subWindowList();
+    bool any = false;
+    int n = 0;
+    for (QMdiSubWindow* s : subs) {
+        if (!s->isVisible()) continue;
+        if (!any) {
+            windowList_.append(mnuWindow->addSeparator());
+            any = true;
+        }
+        QAction* a = mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++n).arg(s->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(s == mdiArea->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, s] { mdiArea->setActiveSubWindow(s); });
+        windowList_.append(a);
+    }
+}
+
+void frmKOR::tlbMain_ButtonClick(const QString& key) {
+    try {
+        for (const MainMenus::ToolbarButton& b : MainMenus::ToolbarTable()) {
+            if (*b.key && key == QLatin1String(b.key)) {
+                Dispatch::Run(QString::fromLatin1(b.command));
+                return;
+            }
+        }
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+    }
+}
+
 void frmKOR::tmrTool_Timer() {
-    // Brings the active tool window to the front when the keep-on-top option
-    // is on; the tool registry supplies that window.
     if (KOR::Busy) return;
+    if (KOR::ToolOnTop == 0) {
+        tmrTool->stop();
+        return;
+    }
+    if (ToolManagement::ActiveTool != ToolManagement::ttNone) ToolManagement::BringCurrentToolToFront();
+}
+
+void frmKOR::MDIForm_MouseDown(int, int Shift, float X, float Y) {
+    if (Shift != 1) return;
+    DragX = X;
+    DragY = Y;
+}
+
+void frmKOR::MDIForm_MouseMove(int, int Shift, float X, float Y) {
+    if (Shift != 1) return;
+    // Every move applies the whole offset from the press point again.
+    const float DeltaX = (DragX - X) / 60.0f;
+    const float DeltaY = (DragY - Y) / 60.0f;
+    emit BackgroundDrag(DeltaX, DeltaY);
+    KOR::DoEvents();
+}
+
+void frmKOR::MDIForm_Activate() { KOR::ApplyPasteAvailability(*this); }
+
+bool frmKOR::eventFilter(QObject* watched, QEvent* event) {
+    // The splash stays centred while the window takes its size (the window
+    // manager maximises it after it is shown).
+    if (watched == mdiArea->viewport() && event->type() == QEvent::Resize) {
+        if (mdiSplash* splash = mdiSplash::ifLoaded(); splash && splash->isVisible()) KOR::CentreInMainClient(splash);
+    }
+    if (watched == mdiArea->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const float x = static_cast<float>(me->position().x() * KOR::TwipsPerPixel);
+        const float y = static_cast<float>(me->position().y() * KOR::TwipsPerPixel);
+        const int shift = shiftState(me->modifiers());
+        if (event->type() == QEvent::MouseButtonPress)
+            MDIForm_MouseDown(buttonState(me->buttons()), shift, x, y);
+        else
+            MDIForm_MouseMove(buttonState(me->buttons()), shift, x, y);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmKOR::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) MDIForm_Activate();
+    QMainWindow::changeEvent(event);
 }
 
 void frmKOR::closeEvent(QCloseEvent* event) {
@@ -68,7 +291,7 @@ void frmKOR::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (frmMLog::loaded() && !frmMLog::get().CheckSave()) {
+    if (!KOR::MDIForm_Unload(*this)) {
         event->ignore();
         return;
     }

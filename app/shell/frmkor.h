@@ -1,13 +1,36 @@
 // frmKOR: the main window, the multiple-document frame around which the whole
-// program lives. It holds the menu bar (thirteen top-level menus, whose items
-// other parts of the shell add), the toolbar tlbMain, the MDI area with every
-// child window, and the keep-on-top timer tmrTool.
+// program lives. It holds the menu bar (thirteen top-level menus built from
+// the tables of mainmenus.h), the toolbar tlbMain, the MDI area with every
+// child window, and the keep-on-top timer tmrTool. Start-up and shutdown are
+// in startup.h and shutdown.h; the commands in dispatch.h.
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QTimer>
 
 #include "ui_frmkor.h"
+
+// A menu control array: element 0 is a separator that starts hidden; the
+// elements from 1 are loaded and unloaded at run time (recent files, the file
+// names of the master frames).
+class MenuArray {
+public:
+    MenuArray(QMenu* menu, QAction* element0) : menu_(menu), element0_(element0) {}
+    // Element index (0 or a loaded one); nullptr when it is not loaded.
+    QAction* element(int index) const;
+    // The highest loaded index (0 when only the separator exists).
+    int count() const { return static_cast<int>(elements_.size()); }
+    // Loads element count() + 1 with the caption and shows it.
+    QAction* load(const QString& caption);
+    // Unloads the highest element.
+    void unloadLast();
+
+private:
+    QMenu* menu_;
+    QAction* element0_;
+    QList<QAction*> elements_;
+};
 
 class frmKOR : public QMainWindow, public Forms::Ui_frmKOR {
     Q_OBJECT
@@ -15,6 +38,9 @@ public:
     // The main window's help context number: the module number its trapping
     // commands report.
     static constexpr int HelpContextID = 3200;
+    // The number standing for the main window's device context in the palette
+    // protocol.
+    static constexpr int32_t hDC = 1;
 
     explicit frmKOR(QWidget* parent = nullptr);
     ~frmKOR() override;
@@ -33,14 +59,55 @@ public:
     void DisableMenu();
     void RestoreMenu();
 
+    // A menu item or submenu by its name ("mnuOpenImage"); nullptr if none.
+    QAction* item(const QString& name) const;
+    // A toolbar button by its key ("iload"); nullptr if none.
+    QAction* button(const QString& key) const;
+    // A menu control array by name: mnuFilearray, mnuDarkArray, mnuFlatArray,
+    // mnuBiasArray, mnuDefectArray.
+    MenuArray& menuArray(const QString& name);
+    void addMenuArray(const QString& name, QMenu* menu);
+    // The recent-file entries of the File menu (at most 8, newest first); the
+    // separator before them shows once an entry exists.
+    void ShowRecentFiles(const QStringList& paths);
+
+    // The windowing system's arrangement of the child windows: cascade 0,
+    // tile horizontally 1, tile vertically 2, arrange icons 3.
+    enum Arrangement { Cascade = 0, TileHorizontal = 1, TileVertical = 2, ArrangeIcons = 3 };
+    void Arrange(int arrangement);
+
+    // The drag origin of the background brightness drag, in twips.
+    float DragX = 0, DragY = 0;
+
+signals:
+    // A Shift-drag over the empty background: the display panel moves its
+    // user black and white points by these amounts (twips / 60 from the origin).
+    void BackgroundDrag(float DeltaX, float DeltaY);
+
+public slots:
+    // Runs the command of the toolbar button with this key (exact,
+    // case-sensitive); any other key does nothing. Errors are reported with
+    // the window's help context.
+    void tlbMain_ButtonClick(const QString& key);
+    void tmrTool_Timer();
+    // Mouse events over the empty background; Shift: 1 (Shift), 2 (Ctrl),
+    // 4 (Alt) added; X, Y in twips.
+    void MDIForm_MouseDown(int Button, int Shift, float X, float Y);
+    void MDIForm_MouseMove(int Button, int Shift, float X, float Y);
+    // The main window became active: the paste item follows the clipboard.
+    void MDIForm_Activate();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-
-private slots:
-    void tmrTool_Timer();
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fillWindowList();
+
     QTimer* closeWhenIdle_;
+    QHash<QString, MenuArray*> arrays_;
+    QList<QAction*> windowList_;
 };
 
 namespace KOR {

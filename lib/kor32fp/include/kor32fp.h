@@ -199,8 +199,42 @@ KOR32FP_API int32_t fpConvertArraysUVtoHS(SAFEARRAY** U, SAFEARRAY** V);
 
 /* ---- Colour adjustments and packed colour transfer (coloradjust.cpp) -- */
 
+KOR32FP_API int32_t fpColorRGBBalance(SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue, float RedFactor,
+                                      float GrnFactor, float BluFactor);
+KOR32FP_API int32_t fpColorRollOff(SAFEARRAY** Lum, SAFEARRAY** Sat, float LowCut, float LowRoll, float HighCut,
+                                   float HighRoll);
+KOR32FP_API int32_t fpRotateHue(SAFEARRAY** Hue, float Angle);
+KOR32FP_API int32_t fpColorSaturation(SAFEARRAY** Sat, float Factor);
+KOR32FP_API int32_t fpColorUVBalance(SAFEARRAY** U, SAFEARRAY** V, float UFactor, float VFactor);
+/* Matrix(r, c): output channel r (0 red, 1 green, 2 blue) weights input
+ * channel c; 7 when it is not 3 x 3. Results are limited to 0 .. 4095. */
+KOR32FP_API int32_t ColorMatrixTransform(SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu, SAFEARRAY** Matrix,
+                                         float Gamma);
+/* Packed: 3-byte elements (blue, green, red), rows in the planes' order. */
+KOR32FP_API int32_t saExtractRGBbytesFromImageGear(SAFEARRAY** Packed, SAFEARRAY** Red, SAFEARRAY** Grn,
+                                                   SAFEARRAY** Blu);
+KOR32FP_API int32_t saCombineRGBbytesIntoImageGear(SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu,
+                                                   SAFEARRAY** Packed);
+/* hDC is a draw target handle; pixels outside the target read as white. */
+KOR32FP_API int32_t saExtractRGB(int32_t hDC, SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu);
+
 
 /* ---- Resampling and geometric transforms (transform.cpp) -------------- */
+
+/* In place: content is scaled about (CenterX, CenterY), turned by Angle
+ * degrees and shifted. Scales are limited to 0.01 .. 100. Output points whose
+ * source lies outside the plane become 0. 7 when a work plane cannot be had. */
+KOR32FP_API int32_t fpGenericTransformImage(SAFEARRAY** Img, float CenterX, float CenterY, float ShiftX,
+                                            float ShiftY, float Angle, float ScaleX, float ScaleY);
+KOR32FP_API int32_t fpGenericTransformColorImage(SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu, float CenterX,
+                                                 float CenterY, float ShiftX, float ShiftY, float Angle,
+                                                 float ScaleX, float ScaleY);
+KOR32FP_API int32_t fpGenericTransformColorBytes(SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu, float CenterX,
+                                                 float CenterY, float ShiftX, float ShiftY, float Angle,
+                                                 float ScaleX, float ScaleY);
+/* Bilinear resampling of Src's inner part (without its outer frame) onto Dst
+ * of any size; 3 when Src is narrower or lower than 3. */
+KOR32FP_API int32_t fpResample(SAFEARRAY** Src, SAFEARRAY** Dst);
 
 
 /* ---- Camera file readers (camerafiles.cpp) ---------------------------- */

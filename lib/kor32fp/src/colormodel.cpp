@@ -8,17 +8,6 @@ using namespace kfp;
 
 namespace {
 
-// Runs op(i) for every element of the first plane, rows spread over cores.
-template <size_t N, typename Op>
-int32_t perElement(const std::array<Arg, N>& args, Op op) {
-    return frame<N>(args, SameShapeAsFirst{}, [&](const auto& sa) {
-        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t b, size_t e) {
-            for (size_t i = b; i < e; ++i) op(sa, i);
-        });
-        return int32_t(fsOK);
-    });
-}
-
 void store(const std::array<SAFEARRAY*, 6>& sa, size_t first, size_t i, const color::LumSatHue& m) {
     data<float>(sa[first])[i] = m.lum;
     data<float>(sa[first + 1])[i] = m.sat;

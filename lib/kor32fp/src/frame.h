@@ -159,4 +159,16 @@ void parallelFor(size_t n, size_t minPerThread, F&& f) {
 // A plane is worth splitting from this many elements on.
 constexpr size_t kParallelGrain = 1u << 18;
 
+// An export whose arrays share one shape and whose work is op(sa, i) for
+// every element i, spread over cores.
+template <size_t N, typename Op>
+int32_t perElement(const std::array<Arg, N>& args, Op op) {
+    return frame<N>(args, SameShapeAsFirst{}, [&](const auto& sa) {
+        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) op(sa, i);
+        });
+        return int32_t(fsOK);
+    });
+}
+
 }  // namespace kfp

@@ -1,0 +1,373 @@
+#include "fileio/fitscheck.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+#include "error/korerror.h"
+#include "document/documenttypes.h"
+#include "fileio/ccdimage.h"
+#include "fileio/fitstext.h"
+#include "shell/numberformat.h"
+#include "shell/stringops.h"
+#include "settings/cameras.h"
+#include "settings/startup.h"
+#include "ui/ui.h"
+
+namespace FileIO {
+namespace {
+
+using namespace FileIO::text;
+using namespace StringOps;
+
+const QString kTitle = QStringLiteral("KOR for Windows");
+const QString kUnsupported = QStringLiteral("Unsupported header format, possibly non-compliant with FITS standard");
+
+// A header the reader will not take: the reason becomes the message.
+struct Refusal {
+    QString reason;
+};
+
+// Round half to even into a 16-bit integer; VB's overflow past the range.
+int16_t toInt16(double v) {
+    double r = std::nearbyint(v);
+    if (!(r >= -32768.0 && r <= 32767.0)) throw KorError::standard(6);
+    return int16_t(r);
+}
+
+QString valueField(const QString& card) { return card.mid(10, 70); }
+
+QString trimLeft(const QString& t) {
+    int i = 0;
+    while (i < t.size() && t[i] == QLatin1Char(' ')) ++i;
+    return t.mid(i);
+}
+
+double integerForm(const QString& card) { return NumberFormat::Val(trimLeft(valueField(card)).left(6)); }
+
+QString plainText(const QString& card) {
+    return TrimTrailingSpaces(TextBeforeSlash(RemoveApostrophes(valueField(card))));
+}
+
+QChar firstLetter(const QString& card) {
+    QString v = trimLeft(valueField(card));
+    return v.isEmpty() ? QChar() : v[0];
+}
+
+// The state of one header read.
+struct HeaderState {
+    bool bitpix = false, naxis = false, naxis1 = false, naxis2 = false, naxis3 = false;
+    bool pixW = false, pixH = false, ra = false, dec = false, ra0 = false, dec0 = false, fl = false;
+    bool coef[6] = {};
+    bool simple = false;
+    bool asked = false;
+    int16_t width = 0, height = 0, planes = 1;
+    QString instrumeCard = Card80(QStringLiteral("INSTRUME= "));
+    int count = 0;
+};
+
+// Width or height from a card: micrometres, millimetres or metres by size.
+// Answers whether the axis is now seen.
+bool pixelSize(float v, float& field) {
+    field = v;
+    if (v == 0 || v > 50) {
+        field = 1.0f;
+        return false;
+    }
+    if (v >= 1) return true;
+    if (v >= 0.001f) field = v * 1000.0f;
+    else field = v * 1000000.0f;
+    return true;
+}
+
+void dateRule(const QString& card, CCDImageRecord& r) {
+    QString v = RemoveApostrophes(QuotedValue(card)).trimmed();
+    int p = v.indexOf(QLatin1Char('T'));
+    if (p >= 0) {
+        r.FITSDate = v.left(10);
+        r.ImageDate = r.FITSDate;
+        r.FileDateSet = false;
+        r.FITSTime = v.mid(p + 1);
+        r.ImageTime = r.FITSTime;
+        r.FileTimeSet = false;
+        return;
+    }
+    if (v.contains(QLatin1Char('/'))) DateDMYToISO(v);
+    if (!v.isEmpty()) {
+        r.FITSDate = v;
+        r.ImageDate = v;
+        r.FileDateSet = false;
+    }
+}
+
+void filterRule(const QString& card, CCDImageRecord& r) {
+    QString t = card.mid(8, 71);
+    if (t.left(6).toUpper() != QLatin1String("FILTER")) return;
+    QString f = t.mid(8);
+    f.remove(QLatin1Char('"'));
+    r.FITSFilter = f.trimmed().leftJustified(80, QLatin1Char(' '));
+}
+
+// One card; false at END.
+bool dispatch(const QString& card, HeaderState& s, CCDImageRecord& r) {
+    const QString key = card.left(8);
+    auto is = [&](const char* k) { return key == QLatin1String(k); };
+    if (is("END     ")) return false;
+    if (is("SIMPLE  ")) {
+        s.simple = firstLetter(card) == QLatin1Char('T');
+        r.Simple = s.simple;
+    } else if (is("BITPIX  ")) {
+        double v = integerForm(card);
+        if (v != 8 && v != 16 && v != 32 && v != 64 && v != -32 && v != -64)
+            throw Refusal{QStringLiteral("BITPIX not valid")};
+        r.FITSBitPix = int16_t(v);
+        r.Bitpix = 16;
+        s.bitpix = true;
+    } else if (is("NAXIS   ")) {
+        int16_t v = toInt16(integerForm(card));
+        if (v != 2 && v != 3 && s.simple)
+            throw Refusal{QStringLiteral("Values of NAXIS other than 2 or 3 not supported")};
+        r.Naxis = v;
+        s.naxis = true;
+    } else if (is("NAXIS1  ") || is("NAXIS2  ")) {
+        double v = integerForm(card);
+        if (!(v > 0 && v < 32760)) throw Refusal{key.trimmed() + QStringLiteral(" not > 0 or <  32760")};
+        (is("NAXIS1  ") ? s.width : s.height) = toInt16(v);
+        (is("NAXIS1  ") ? s.naxis1 : s.naxis2) = true;
+    } else if (is("NAXIS3  ")) {
+        double v = integerForm(card);
+        if (v != 1 && v != 3) throw Refusal{QStringLiteral("NAXIS = 3 and NAXIS3 not = 1 or 3 ")};
+        r.ImageType = v == 3 ? itColor : itImageFrame;
+        s.planes = int16_t(v);
+        s.naxis3 = true;
+    } else if (is("BSCALE  ")) {
+        r.FITSBScale = FieldTextToSingle(card);
+    } else if (is("BZERO   ")) {
+        r.FITSBZero = FieldTextToSingle(card);
+    } else if (is("OBJECT  ")) {
+        r.FITSObject = plainText(card);
+    } else if (is("DATE-OBS")) {
+        dateRule(card, r);
+    } else if (is("TIME-OBS")) {
+        // A free-format card may put the value further right: read past the blanks.
+        QString t = FirstWord(trimLeft(RemoveApostrophes(valueField(card))));
+        r.FITSTime = t;
+        r.ImageTime = t;
+        r.FileTimeSet = false;
+    } else if (is("TELESCOP")) {
+        r.FITSTelescope = plainText(card);
+    } else if (is("INSTRUME")) {
+        r.FITSInstrument = TrimTrailingSpaces(RemoveApostrophes(valueField(card)));
+        s.instrumeCard = card;
+    } else if (is("OBSERVER")) {
+        r.FITSObserver = plainText(card);
+    } else if (is("OBSERVAT")) {
+        r.FITSObservat = plainText(card);
+    } else if (is("EXPTIME ") || is("EXPOSURE")) {
+        QString e = RemoveApostrophes(valueField(card)).trimmed();
+        r.FITSExposure = TrimTrailingSpaces(TextBeforeSlash(e));
+        r.Exposure = float(NumberFormat::Val(e));
+    } else if (is("HISTORY ")) {
+        QString h = card.mid(8, 72);
+        if (!h.trimmed().isEmpty()) AddCCDImageHistory(h);
+    } else if (is("COMMENT ")) {
+        AddCCDImageComment(card);
+        filterRule(card, r);
+    } else if (is("DATE-AVG")) {
+        // The midpoint is computed from DATE-OBS and the exposure at END.
+    } else if (is("ASTROMET")) {
+        if (firstLetter(card) == QLatin1Char('T')) r.AstrometrySet = true;
+    } else if (is("XPIXSZ  ") || is("PIXWIDTH")) {
+        if (!s.pixW) s.pixW = pixelSize(FieldTextToSingle(card), r.PixelWidth);
+        if (is("PIXWIDTH")) AddCCDImageOther(card);
+    } else if (is("YPIXSZ  ") || is("PIXHEIGH")) {
+        if (!s.pixH) s.pixH = pixelSize(FieldTextToSingle(card), r.PixelHeight);
+        if (is("PIXHEIGH")) AddCCDImageOther(card);
+    } else if (is("OBJCTRA ")) {
+        r.RACenter = 15.0 * HMSToHours(RemoveApostrophes(valueField(card)).trimmed());
+        s.ra = true;
+        AddCCDImageOther(card);
+    } else if (is("OBJCTDEC")) {
+        r.DECCenter = DMSToDegrees(RemoveApostrophes(valueField(card)).trimmed());
+        s.dec = true;
+        AddCCDImageOther(card);
+    } else if (is("RA      ")) {
+        r.RACenter = FieldTextToSingle(card);
+        s.ra = true;
+    } else if (is("DEC     ")) {
+        r.DECCenter = FieldTextToSingle(card);
+        s.dec = true;
+    } else if (is("RA0     ")) {
+        r.RA0 = FieldTextToSingle(card);
+        s.ra0 = true;
+    } else if (is("DEC0    ")) {
+        r.DEC0 = FieldTextToSingle(card);
+        s.dec0 = true;
+    } else if (is("FL      ")) {
+        r.FocalLength = FieldTextToSingle(card);
+        s.fl = true;
+    } else if (is("FOCALLEN")) {
+        if (!s.fl) r.FocalLength = FieldTextToSingle(card);
+        s.fl = true;
+    } else if (is("PA      ")) {
+        r.ParralacticAngle = FieldTextToSingle(card);
+    } else if (key.startsWith(QLatin1String("ASTRMET")) && key[7] >= QLatin1Char('A') && key[7] <= QLatin1Char('F')) {
+        double* coef[6] = {&r.AstromA, &r.AstromB, &r.AstromC, &r.AstromD, &r.AstromE, &r.AstromF};
+        int i = key[7].unicode() - 'A';
+        *coef[i] = FieldTextToSingle(card);
+        s.coef[i] = true;
+    } else if (is("TEMPERAT") || is("CCD_TEMP") || is("CCD-TEMP")) {
+        r.Temperature = FieldTextToSingle(card);
+        r.TemperatureSet = true;
+    } else if (is("ALTITUDE") || is("PIXEL_X ") || is("PIXEL_Y ")) {
+        if (!KOR::CleanupAAFITS) AddCCDImageOther(card);
+    } else if (is("FILTER  ")) {
+        r.FITSFilter = plainText(card);
+        AddCCDImageOther(card);
+    } else {
+        AddCCDImageOther(card);
+    }
+    return true;
+}
+
+// Camera i when its note matches the last INSTRUME card.
+bool noteMatches(const HeaderState& s, const CameraSpec& c) { return ContainsAnyOf(s.instrumeCard, c.Note); }
+
+void matchCameraBySize(const HeaderState& s, CCDImageRecord& r) {
+    auto pass = [&](bool byNote, bool guessed) {
+        for (size_t i = 0; i < KOR::Cameras.size(); ++i) {
+            const CameraSpec& c = KOR::Cameras[i];
+            if (byNote && !noteMatches(s, c)) continue;
+            if (c.Width != r.ImageWidth || c.Height != r.ImageHeight) continue;
+            r.CameraType = int16_t(i);
+            r.PixelWidth = c.PixelWidth;
+            r.PixelHeight = c.PixelHeight;
+            r.Gain = c.Gain;
+            r.ReadoutNoise = c.ReadoutNoise;
+            r.PixelSizeSet = true;
+            r.PixelSizeGuessed = guessed;
+        }
+    };
+    pass(true, !KOR::AssumeCamera);
+    if (!r.PixelSizeSet) pass(false, true);
+    if (!r.PixelSizeSet) {
+        r.CameraType = 0;
+        r.PixelWidth = r.PixelHeight = 1.0f;
+        r.PixelSizeGuessed = true;
+    }
+}
+
+void atEnd(const HeaderState& s, CCDImageRecord& r, int64_t fileSize) {
+    if (s.pixW && s.pixH) {
+        r.CameraType = 0;
+        for (size_t i = 0; i < KOR::Cameras.size(); ++i) {
+            const CameraSpec& c = KOR::Cameras[i];
+            if (noteMatches(s, c) && r.PixelWidth == c.PixelWidth && r.PixelHeight == c.PixelHeight) {
+                r.CameraType = int16_t(i);
+                r.Gain = c.Gain;
+                r.ReadoutNoise = c.ReadoutNoise;
+                break;
+            }
+        }
+        r.PixelSizeSet = true;
+        r.PixelSizeGuessed = false;
+    }
+    if (r.PixelHeight != 0) r.AspectRatio = r.PixelWidth / r.PixelHeight;
+    bool complete = s.ra && s.dec && s.ra0 && s.dec0 && s.fl;
+    for (bool c : s.coef) complete = complete && c;
+    r.AstrometrySet = r.AstrometrySet && r.PixelSizeSet && complete;
+
+    if (!s.naxis) throw Refusal{QStringLiteral("FITS Header Incomplete, NAXIS not set")};
+    if (!s.naxis1) throw Refusal{QStringLiteral("FITS Header Incomplete, NAXIS1 not set")};
+    if (!s.naxis2) throw Refusal{QStringLiteral("FITS Header Incomplete, NAXIS2 not set")};
+    if (!s.bitpix) throw Refusal{QStringLiteral("FITS Header Incomplete, BITPIX not set")};
+    // No plane is sized from a header whose file cannot hold its pixels.
+    if (FITSBytesNeeded(s.count, r.FITSBitPix, s.width, s.height, s.planes) > fileSize)
+        throw Refusal{QStringLiteral("Image data extends past the end of the file")};
+
+    r.OriginalFilePath = FolderOfPath(r.FileName);
+    r.OriginalFileName = FileOfPath(r.FileName);
+
+    float half = r.Exposure / 2;
+    QString d = r.ImageDate.toString(), t = r.ImageTime.toString();
+    AddSecondsToDateTime(d, t, r.FileTimeSet ? -half : half);
+    r.ImageDateMidpoint = d;
+    r.ImageTimeMidpoint = t;
+
+    r.ImageWidth = s.width;
+    r.Xmax = int16_t(s.width - 1);
+    r.ImageHeight = s.height;
+    r.Ymax = int16_t(s.height - 1);
+    r.Bitpix = 16;
+    if (!r.PixelSizeSet) matchCameraBySize(s, r);
+    if (r.PixelHeight == 0) {
+        r.PixelWidth = r.PixelHeight = r.AspectRatio = 1.0f;
+    } else {
+        r.AspectRatio = r.PixelWidth / r.PixelHeight;
+    }
+}
+
+void startValues(CCDImageRecord& r) {
+    r.FITSBScale = 1.0f;
+    r.FITSBZero = 0;
+    r.FileDateSet = r.FileTimeSet = true;
+    const QDateTime m = QFileInfo(r.FileName).lastModified();
+    r.ImageDate = m.toString(QStringLiteral("yyyy-MM-dd"));
+    r.ImageTime = m.toString(QStringLiteral("hh:mm:ss"));
+    r.PixelSizeSet = false;
+    const QString blanks(69, QLatin1Char(' '));
+    for (QString* t : {&r.FITSObject, &r.FITSDate, &r.FITSTime, &r.FITSTelescope, &r.FITSInstrument,
+                       &r.FITSObserver, &r.FITSObservat, &r.FITSExposure})
+        *t = blanks;
+    r.PixelWidth = r.PixelHeight = 1.0f;
+    r.TemperatureSet = false;
+    r.Temperature = 0;
+    r.AspectRatio = 1.0f;
+}
+
+void headerError(const QString& reason) {
+    Ui::get().msgBox(QStringLiteral("FITS Header Error: ") + reason, Ui::Exclamation, kTitle);
+}
+
+}  // namespace
+
+int64_t FITSBytesNeeded(int cards, int bitpix, int64_t naxis1, int64_t naxis2, int64_t naxis3) {
+    const int64_t headerBytes = (int64_t(cards) + 35) / 36 * 2880;
+    return headerBytes + int64_t(std::abs(bitpix) / 8) * naxis1 * naxis2 * naxis3;
+}
+
+int16_t FITScheck(const QString& Path, int32_t /*Mode*/) {
+    CCDImageRecord& r = KOR::CCDImage;
+    HeaderState s;
+    QFile f(Path);
+    try {
+        startValues(r);
+        if (!f.open(QIODevice::ReadOnly)) throw KorError::standard(53);
+        for (;;) {
+            if (!f.seek(int64_t(s.count) * 80)) throw KorError::standard(62);
+            const QByteArray bytes = f.read(80);
+            if (bytes.size() < 80) throw KorError::standard(62);
+            if (++s.count > 32767) throw KorError::standard(6);
+            if (s.count > 360 && !s.asked) {
+                if (Ui::get().msgBox(QStringLiteral("FITS header exceeds 360 card images, do you want to continue?"),
+                                     Ui::YesNo, kTitle) == Ui::No)
+                    return -1;
+                s.asked = true;
+            }
+            if (!dispatch(QString::fromLatin1(bytes), s, r)) break;
+        }
+        atEnd(s, r, f.size());
+        return int16_t(s.count);
+    } catch (const Refusal& refusal) {
+        headerError(refusal.reason);
+    } catch (const KorError& e) {
+        headerError(kUnsupported);
+        Ui::get().msgBox(QStringLiteral("Error number %1 occurred.").arg(e.number()) +
+                             QString::fromStdString(e.description()),
+                         Ui::Exclamation, kTitle);
+    }
+    return -1;
+}
+
+}  // namespace FileIO

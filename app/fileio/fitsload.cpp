@@ -1,0 +1,104 @@
+#include "fileio/fitsload.h"
+
+#include <limits>
+#include <new>
+
+#include "error/korerror.h"
+#include "fileio/ccdimage.h"
+#include "fileio/fitsbridge.h"
+#include "fileio/fitscheck.h"
+#include "fileio/fitserror.h"
+#include "ui/ui.h"
+
+namespace FileIO {
+namespace {
+
+constexpr int32_t TFLOAT = 42;
+
+// The pixels of the open file into plane, all of them in one call.
+int32_t readPixels(const QString& path, VBArray<float>& plane, int axes) {
+    VBArray<int32_t> first(0, axes - 1);
+    first.fill(1);
+    if (plane.size() > size_t(std::numeric_limits<int32_t>::max())) throw KorError::standard(6);
+    int32_t fptr = 0, status = 0, anyNul = 0;
+    float nul = 0;
+    const QByteArray p = path.toUtf8();
+    FITSIO::FITSOpenFile(&fptr, p.constData(), 0, &status);
+    FITSIO::FITSReadPix(fptr, TFLOAT, first.ppsa(), int32_t(plane.size()), &nul, plane.ppsa(), &anyNul, &status);
+    FITSIO::FITSCloseFile(fptr, &status);
+    return status;
+}
+
+}  // namespace
+
+void ReportLoadError(const QString& title) {
+    int number = 0;
+    QString description;
+    try {
+        throw;
+    } catch (const KorError& e) {
+        number = e.number();
+        description = QString::fromStdString(e.description());
+    } catch (const std::bad_alloc&) {
+        number = 7;
+        description = QString::fromStdString(KorError::standardDescription(7));
+    } catch (const std::exception& e) {
+        number = 5;
+        description = QString::fromUtf8(e.what());
+    }
+    Ui::get().msgBox(QStringLiteral("Error number %1 occurred.").arg(number) + description, Ui::Exclamation, title);
+}
+
+int16_t GetFITSAxisCount(const QString& Path) {
+    try {
+        int32_t fptr = 0, status = 0, naxis = 0;
+        const QByteArray p = Path.toUtf8();
+        FITSIO::FITSOpenFile(&fptr, p.constData(), 0, &status);
+        FITSIO::FITSGetImgDim(fptr, &naxis, &status);
+        if (status != 0) naxis = 0;
+        VBArray<int32_t> axes(0, std::max(naxis, 0));
+        FITSIO::FITSGetImgSize(fptr, naxis, axes.ppsa(), &status);
+        FITSIO::FITSCloseFile(fptr, &status);
+        if (status != 0) return 0;
+        if (naxis == 3) return axes(2) != 1 ? 3 : 0;
+        return int16_t(naxis);
+    } catch (...) {
+        ReportLoadError();
+        return 0;
+    }
+}
+
+bool LoadFITS() {
+    CCDImageRecord& r = KOR::CCDImage;
+    try {
+        if (FITScheck(r.FileName, 1) == -1) return false;
+        r.FPDImage.redim2(0, r.Xmax, 0, r.Ymax);
+        return AcceptFITSReadStatus(readPixels(r.FileName, r.FPDImage, 2), r.FileName);
+    } catch (...) {
+        ReportLoadError();
+        return false;
+    }
+}
+
+bool LoadColorFITS(const QString& Path) {
+    CCDImageRecord& r = KOR::CCDImage;
+    try {
+        r.FileName = Path;
+        if (FITScheck(Path, 1) == -1) return false;
+        VBArray<float> cube(0, r.Xmax, 0, r.Ymax, 0, 2);
+        const bool ok = AcceptFITSReadStatus(readPixels(Path, cube, 3), Path);
+        // Planes follow one another in the cube, each with x fastest.
+        const size_t n = size_t(r.Xmax + 1) * size_t(r.Ymax + 1);
+        VBArray<float>* planes[3] = {&r.RedImage, &r.GrnImage, &r.BluImage};
+        for (int k = 0; k < 3; ++k) {
+            planes[k]->redim2(0, r.Xmax, 0, r.Ymax);
+            std::copy_n(cube.data() + k * n, n, planes[k]->data());
+        }
+        return ok;
+    } catch (...) {
+        ReportLoadError();
+        return false;
+    }
+}
+
+}  // namespace FileIO

@@ -1,0 +1,453 @@
+#include "fileio/fitswrite.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "error/korerror.h"
+#include "fileio/ccdimage.h"
+#include "fileio/fitsbridge.h"
+#include "fileio/fitserror.h"
+#include "fileio/fitsload.h"
+#include "fileio/fitstext.h"
+#include "shell/numberformat.h"
+#include "shell/stringops.h"
+
+#ifndef KOR_VERSION_MAJOR
+#define KOR_VERSION_MAJOR 0
+#define KOR_VERSION_MINOR 1
+#define KOR_VERSION_PATCH 0
+#endif
+
+namespace FileIO {
+
+QString quotedText(const QString& text);
+
+namespace {
+
+using StringOps::TrimTrailingSpaces;
+
+constexpr int32_t TBYTE = 11, TSHORT = 21, TINT = 31, TLONGLONG = 81, TFLOAT = 42, TDOUBLE = 82;
+constexpr int kNumPrec = 20;  // value columns 11-30
+
+bool isBlank(const QString& t) {
+    for (QChar c : t)
+        if (c != QLatin1Char(' ')) return false;
+    return true;
+}
+
+QString printable(QString t) {
+    for (QChar& c : t)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e) c = QLatin1Char('?');
+    return t;
+}
+
+QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
+
+QString versionText() {
+    return QStringLiteral("%1.%2.%3").arg(KOR_VERSION_MAJOR).arg(KOR_VERSION_MINOR).arg(KOR_VERSION_PATCH);
+}
+
+// Keywords the FITS library writes or the writer writes itself: a passed-on
+// copy would stand twice or contradict the data.
+bool writerOwned(const QString& keyword) {
+    static const QStringList owned = {
+        "SIMPLE", "BITPIX", "NAXIS", "EXTEND", "BZERO", "BSCALE", "BLANK", "CHECKSUM", "DATASUM", "END",
+        "XTENSION", "PCOUNT", "GCOUNT", "RGBCOLOR", "FOCALLEN", "OBJECT", "TELESCOP", "INSTRUME", "OBSERVER",
+        "OBSERVAT", "DATE-OBS", "DATE-AVG", "TIME-OBS", "EXPTIME", "TEMPERAT", "XPIXSZ", "YPIXSZ", "ASTROMET",
+        "RA", "DEC", "RA0", "DEC0", "FL", "PA", "ASTRMETA", "ASTRMETB", "ASTRMETC", "ASTRMETD", "ASTRMETE",
+        "ASTRMETF"};
+    if (keyword.startsWith(QLatin1String("NAXIS"))) return true;
+    return owned.contains(keyword);
+}
+
+// A keyword FITS allows: upper-case letters, digits, "-" and "_", left-justified.
+bool validKeyword(const QString& key8) {
+    const QString k = TrimTrailingSpaces(key8);
+    for (QChar c : k) {
+        const ushort u = c.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '_')) return false;
+    }
+    return true;
+}
+
+// One passed-on section: cards in order, never one already written in it.
+class Section {
+public:
+    explicit Section(QStringList& out) : out_(out), seen_{Card80(QString())} {}
+    void add(const QString& card) {
+        const QString c = Card80(printable(card));
+        if (seen_.contains(c)) return;
+        if (!validKeyword(c.left(8)) || writerOwned(TrimTrailingSpaces(c.left(8)))) return;
+        seen_.append(c);
+        out_.append(c);
+    }
+
+private:
+    QStringList& out_;
+    QStringList seen_;
+};
+
+void addOtherCards(QStringList& cards, const QStringList& others) {
+    Section s(cards);
+    for (const QString& c : others)
+        if (!c.startsWith(QChar(0))) s.add(c);
+}
+
+void addHistoryCards(QStringList& cards, const QStringList& history) {
+    Section s(cards);
+    for (const QString& h : history) {
+        const QString c = Card80(QStringLiteral("HISTORY ") + h);
+        if (!isBlank(c.mid(9, 10))) s.add(c);
+    }
+}
+
+void addCommentCards(QStringList& cards, const QStringList& comments) {
+    Section s(cards);
+    for (const QString& c : comments)
+        if (!c.startsWith(QChar(0))) s.add(c);
+}
+
+void addTextIfSet(QStringList& cards, const char* keyword, const QString& value) {
+    if (!isBlank(value)) cards << TextCard(QLatin1String(keyword), value);
+}
+
+QString dateObs(const CCDImageRecord& r) {
+    QString d = TrimTrailingSpaces(r.FITSDate);
+    if (!isBlank(r.FITSTime)) d += QLatin1Char('T') + TrimTrailingSpaces(r.FITSTime);
+    return d;
+}
+
+void addAstrometry(QStringList& cards, const CCDImageRecord& r, bool colour) {
+    if (!r.AstrometrySet) return;
+    cards << NumberCard("ASTROMET", "T", colour ? "Astrometry has been performed" : "Korvane performed astrometry")
+          << NumberCard("RA", fixed(r.RACenter, 5), "RA of field center = " + StringOps::HoursToHMS(r.RACenter / 15))
+          << NumberCard("DEC", fixed(r.DECCenter, 5), "DEC of field center = " + StringOps::DeclinationToDMS(r.DECCenter))
+          << NumberCard("RA0", fixed(r.RA0, 7), "RA of tangent point (in decimal degrees)")
+          << NumberCard("DEC0", fixed(r.DEC0, 7), "DEC of tangent point (in decimal degrees)")
+          << NumberCard("FL", fixed(r.FocalLength, 7),
+                        colour ? "Focal Length of telescope (mm)" : "Focal Length derived from astrometry (mm)")
+          << NumberCard("PA", fixed(r.ParralacticAngle, 7), "Parallactic Angle of Image");
+    const double coef[6] = {r.AstromA, r.AstromB, r.AstromC, r.AstromD, r.AstromE, r.AstromF};
+    for (int i = 0; i < 6; ++i) {
+        const QChar letter(char16_t(u'A' + i));
+        cards << NumberCard(QStringLiteral("ASTRMET") + letter, fixed(coef[i], 10),
+                            QStringLiteral("Coefficient %1 in astrometric solution").arg(letter.toLower()));
+    }
+}
+
+void addScaling(QStringList& cards, const CCDImageRecord& r) {
+    cards << NumberCard("BZERO", ScientificText(r.FITSSaveBZero), "Real = FITS_value * BSCALE + BZERO")
+          << NumberCard("BSCALE", ScientificText(r.FITSSaveBScale), QString());
+}
+
+void addPixelSize(QStringList& cards, const CCDImageRecord& r) {
+    if (!r.PixelSizeSet || r.PixelSizeGuessed) return;
+    cards << NumberCard("XPIXSZ", fixed(r.PixelWidth, 2), "X-axis dimension of pixel (in microns)")
+          << NumberCard("YPIXSZ", fixed(r.PixelHeight, 2), "Y-axis dimension of pixel (in microns)");
+}
+
+void addExposure(QStringList& cards, const CCDImageRecord& r) {
+    if (!isBlank(r.FITSExposure))
+        cards << NumberCard("EXPTIME", fixed(r.Exposure, 4), "Exposure (integration) in seconds");
+}
+
+void addFocalLength(QStringList& cards, const CCDImageRecord& r) {
+    if (r.FocalLength != 0 && !r.AstrometrySet)
+        cards << NumberCard("FOCALLEN", fixed(r.FocalLength, 1), "Focal Length of telescope (mm)");
+}
+
+// ---- Pixels ------------------------------------------------------------
+
+template <typename T>
+struct Stored;
+template <> struct Stored<uint8_t> { static constexpr int32_t type = TBYTE; };
+template <> struct Stored<int16_t> { static constexpr int32_t type = TSHORT; };
+template <> struct Stored<int32_t> { static constexpr int32_t type = TINT; };
+template <> struct Stored<int64_t> { static constexpr int32_t type = TLONGLONG; };
+template <> struct Stored<float> { static constexpr int32_t type = TFLOAT; };
+template <> struct Stored<double> { static constexpr int32_t type = TDOUBLE; };
+
+// The stored value of physical value v: the nearest integer of
+// (v - bzero) / bscale, limited to the type; CFITSIO would truncate instead.
+template <typename T>
+T storedValue(float v, double bzero, double bscale) {
+    const double q = (double(v) - bzero) / bscale;
+    if constexpr (std::is_floating_point_v<T>) {
+        return T(q);
+    } else {
+        if (std::isnan(q)) return T(0);
+        constexpr double lo = double(std::numeric_limits<T>::min());
+        constexpr double hi = double(std::numeric_limits<T>::max());
+        const double n = std::nearbyint(q);
+        if (n <= lo) return std::numeric_limits<T>::min();
+        if (n >= hi) return std::numeric_limits<T>::max();
+        return T(n);
+    }
+}
+
+template <typename T>
+void convertPlane(const VBArray<float>& plane, T* out, double bzero, double bscale) {
+    const float* in = plane.data();
+    const size_t n = plane.size();
+    if constexpr (std::is_same_v<T, float>) {
+        if (bzero == 0 && bscale == 1) {
+            std::copy_n(in, n, out);
+            return;
+        }
+    }
+    // Independent elements: split over the cores, same result as one pass.
+    const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    if (n < (size_t(1) << 18) || parts == 1) {
+        for (size_t i = 0; i < n; ++i) out[i] = storedValue<T>(in[i], bzero, bscale);
+        return;
+    }
+    std::vector<std::thread> workers;
+    for (size_t k = 0; k < parts; ++k)
+        workers.emplace_back([=] {
+            for (size_t i = n * k / parts, e = n * (k + 1) / parts; i < e; ++i)
+                out[i] = storedValue<T>(in[i], bzero, bscale);
+        });
+    for (auto& t : workers) t.join();
+}
+
+// The planes as the file's type, in one array of the file's shape, written in one call.
+template <typename T>
+int32_t writePixels(int32_t fptr, std::vector<VBArray<float>*> planes, int32_t w, int32_t h, double bzero,
+                    double bscale, int32_t& status) {
+    const int axes = planes.size() == 1 ? 2 : 3;
+    VBArray<T> data = axes == 2 ? VBArray<T>(0, w - 1, 0, h - 1)
+                                : VBArray<T>(0, w - 1, 0, h - 1, 0, int32_t(planes.size()) - 1);
+    const size_t n = size_t(w) * size_t(h);
+    for (size_t k = 0; k < planes.size(); ++k) {
+        convertPlane<T>(*planes[k], data.data() + k * n, bzero, bscale);
+        if (axes == 3) planes[k]->erase();
+    }
+    VBArray<int32_t> first(0, axes - 1);
+    first.fill(1);
+    if (data.size() > size_t(std::numeric_limits<int32_t>::max())) throw KorError::standard(6);
+    return FITSIO::FITSWritePix(fptr, Stored<T>::type, first.ppsa(), int32_t(data.size()), data.ppsa(), &status);
+}
+
+int32_t writeAnyPixels(int32_t bitpix, int32_t fptr, const std::vector<VBArray<float>*>& planes, int32_t w,
+                       int32_t h, double bzero, double bscale, int32_t& status) {
+    switch (bitpix) {
+    case 8: return writePixels<uint8_t>(fptr, planes, w, h, bzero, bscale, status);
+    case 16: return writePixels<int16_t>(fptr, planes, w, h, bzero, bscale, status);
+    case 32: return writePixels<int32_t>(fptr, planes, w, h, bzero, bscale, status);
+    case 64: return writePixels<int64_t>(fptr, planes, w, h, bzero, bscale, status);
+    case -32: return writePixels<float>(fptr, planes, w, h, bzero, bscale, status);
+    default: return writePixels<double>(fptr, planes, w, h, bzero, bscale, status);
+    }
+}
+
+// ---- The file ------------------------------------------------------------
+
+// A file in the target's folder that becomes the target only when complete,
+// and is removed on every other way out.
+class PendingFile {
+public:
+    explicit PendingFile(const QString& target) : target_(target) {
+        QTemporaryFile t(QFileInfo(target).absolutePath() + QStringLiteral("/.korXXXXXX.fits"));
+        t.setAutoRemove(false);
+        if (!t.open()) throw KorError::standard(75);
+        path_ = t.fileName();
+        t.close();
+        QFile::remove(path_);  // CFITSIO creates it afresh
+    }
+    ~PendingFile() {
+        if (!path_.isEmpty()) QFile::remove(path_);
+    }
+    const QString& path() const { return path_; }
+    void commit() {
+        QFile::Permissions perms = QFile::exists(target_)
+                                       ? QFile::permissions(target_)
+                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        QFile::setPermissions(path_, perms);
+        std::filesystem::rename(path_.toStdString(), target_.toStdString());
+        path_.clear();
+    }
+
+private:
+    QString target_;
+    QString path_;
+};
+
+// Drops the COMMENT cards the FITS library writes when it creates an image.
+void deleteCreationComments(int32_t fptr, int32_t& status) {
+    int32_t exist = 0, more = 0;
+    FITSIO::FITSGetHdrspace(fptr, &exist, &more, &status);
+    for (int32_t n = exist; n >= 1 && status == 0; --n) {
+        char card[81] = {};
+        FITSIO::FITSReadRecord(fptr, n, card, &status);
+        if (status == 0 && std::string_view(card).substr(0, 8) == "COMMENT ") FITSIO::FITSDeleteRecord(fptr, n, &status);
+    }
+}
+
+bool writeFITS(bool colour) {
+    CCDImageRecord& r = KOR::CCDImage;
+    int32_t fptr = 0, status = 0;
+    try {
+        const int32_t bitpix = r.FITSSaveBitpix;
+        const bool known = bitpix == 8 || bitpix == 16 || bitpix == 32 || bitpix == 64 || bitpix == -32 ||
+                           bitpix == -64;
+        std::vector<VBArray<float>*> planes =
+            colour ? std::vector<VBArray<float>*>{&r.RedImage, &r.GrnImage, &r.BluImage}
+                   : std::vector<VBArray<float>*>{&r.FPDImage};
+        const int32_t w = r.ImageWidth, h = r.ImageHeight;
+        for (auto* p : planes)
+            if (p->dims() != 2 || p->count(1) != uint32_t(w) || p->count(2) != uint32_t(h)) {
+                FITSIO::ShowCFITSIOError(-1);  // the plane does not match the image size
+                return false;
+            }
+        const QString date = QDate::currentDate().toString(QStringLiteral("MM/dd/yy"));
+        const QStringList cards = colour ? FITSColorCards(date) : FITSMonoCards(date);
+        // The values the header states are the ones the pixels are stored against.
+        const double bzero = ScientificText(r.FITSSaveBZero).toDouble();
+        const double bscale = ScientificText(r.FITSSaveBScale).toDouble();
+        if (bscale == 0) throw KorError::standard(11);
+
+        PendingFile file(r.FileName);
+        const QByteArray path = file.path().toUtf8();
+        FITSIO::FITSCreateFile(&fptr, path.constData(), &status);
+        if (status != 0) {
+            FITSIO::ShowCFITSIOError(status);
+            return false;
+        }
+        VBArray<int32_t> axes(0, colour ? 2 : 1);
+        axes(0) = w;
+        axes(1) = h;
+        if (colour) axes(2) = 3;
+        FITSIO::FITSCreateImg(fptr, known ? bitpix : 0, colour ? 3 : 2, axes.ppsa(), &status);
+        deleteCreationComments(fptr, status);
+        if (status == 0) writeAnyPixels(bitpix, fptr, planes, w, h, bzero, bscale, status);
+        for (const QString& c : cards) FITSIO::FITSWriteRecord(fptr, c.toLatin1().constData(), &status);
+        if (status != 0) {
+            const int32_t failed = status;
+            FITSIO::FITSCloseFile(fptr, &status);
+            FITSIO::ShowCFITSIOError(failed);
+            return false;
+        }
+        FITSIO::FITSCloseFile(fptr, &status);
+        if (status != 0) {
+            FITSIO::ShowCFITSIOError(status);
+            return false;
+        }
+        file.commit();
+        return true;
+    } catch (...) {
+        int32_t s = 0;
+        if (fptr) FITSIO::FITSCloseFile(fptr, &s);
+        ReportLoadError();
+        return false;
+    }
+}
+
+}  // namespace
+
+QString ScientificText(double v) {
+    // to_chars ignores the locale: the point stays a point.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 11);
+    QString t = QString::fromLatin1(buf, int(res.ptr - buf)).toUpper();
+    t.remove(QLatin1Char('+'));
+    return t;
+}
+
+// A FITS string value with its apostrophes: doubled inside, printable ASCII,
+// at most 68 characters, at least 8.
+QString quotedText(const QString& text) {
+    QString v = printable(TrimTrailingSpaces(text));
+    v.replace(QLatin1String("'"), QLatin1String("''"));
+    if (v.size() > 68) {
+        v.truncate(68);
+        // Never leave half of a doubled apostrophe at the end.
+        int quotes = 0;
+        while (quotes < v.size() && v[v.size() - 1 - quotes] == QLatin1Char('\'')) ++quotes;
+        if (quotes % 2) v.chop(1);
+    }
+    return QLatin1Char('\'') + v.leftJustified(8) + QLatin1Char('\'');
+}
+
+QString TextCard(const QString& keyword, const QString& text) {
+    return Card80(keyword.leftJustified(8) + QStringLiteral("= ") + quotedText(text));
+}
+
+QString NumberCard(const QString& keyword, const QString& value, const QString& comment) {
+    QString card = keyword.leftJustified(8) + QStringLiteral("= ");
+    card += value.size() <= kNumPrec ? value.rightJustified(kNumPrec) : value;
+    card += QStringLiteral(" /");
+    if (!comment.isEmpty()) card += QLatin1Char(' ') + comment;
+    return Card80(card);
+}
+
+QStringList FITSMonoCards(const QString& processDate) {
+    const CCDImageRecord& r = KOR::CCDImage;
+    QStringList cards;
+    addScaling(cards, r);
+    addTextIfSet(cards, "OBJECT", r.FITSObject);
+    addTextIfSet(cards, "TELESCOP", r.FITSTelescope);
+    addTextIfSet(cards, "INSTRUME", r.FITSInstrument);
+    addTextIfSet(cards, "OBSERVER", r.FITSObserver);
+    addTextIfSet(cards, "OBSERVAT", r.FITSObservat);
+    if (!isBlank(r.FITSDate)) cards << TextCard("DATE-OBS", dateObs(r));
+    const QString midDate = TrimTrailingSpaces(r.ImageDateMidpoint.toString());
+    const QString midTime = TrimTrailingSpaces(r.ImageTimeMidpoint.toString());
+    if (!isBlank(midDate)) {
+        if (!isBlank(midTime)) cards << TextCard("DATE-AVG", midDate + QLatin1Char('T') + midTime);
+        else cards << Card80(TextCard("DATE-AVG", midDate).left(10) + quotedText(midDate) +
+                             QStringLiteral(" / Average date and time of exposure"));
+    }
+    addTextIfSet(cards, "TIME-OBS", r.FITSTime);
+    addExposure(cards, r);
+    if (r.TemperatureSet)
+        cards << NumberCard("TEMPERAT", fixed(r.Temperature, 4), "CCD temperature at time of exposure");
+    addPixelSize(cards, r);
+    addFocalLength(cards, r);
+    addOtherCards(cards, r.OtherArray);
+    cards << Card80(QStringLiteral("COMMENT --------------------------------"))
+          << Card80(QStringLiteral("COMMENT History with Korvane v") + versionText())
+          << Card80(QStringLiteral("COMMENT Process date ") + processDate);
+    addAstrometry(cards, r, false);
+    addHistoryCards(cards, r.HistoryArray);
+    addCommentCards(cards, r.CommentArray);
+    return cards;
+}
+
+QStringList FITSColorCards(const QString& processDate) {
+    const CCDImageRecord& r = KOR::CCDImage;
+    QStringList cards;
+    addScaling(cards, r);
+    cards << NumberCard("RGBCOLOR", "T", "Data is a color triplet in RGB order");
+    addPixelSize(cards, r);
+    addAstrometry(cards, r, true);
+    addTextIfSet(cards, "OBJECT", r.FITSObject);
+    if (!isBlank(r.FITSDate)) cards << TextCard("DATE-OBS", dateObs(r));
+    addTextIfSet(cards, "TIME-OBS", r.FITSTime);
+    addTextIfSet(cards, "TELESCOP", r.FITSTelescope);
+    addTextIfSet(cards, "INSTRUME", r.FITSInstrument);
+    addTextIfSet(cards, "OBSERVER", r.FITSObserver);
+    addTextIfSet(cards, "OBSERVAT", r.FITSObservat);
+    addExposure(cards, r);
+    addFocalLength(cards, r);
+    addOtherCards(cards, r.OtherArray);
+    addHistoryCards(cards, r.HistoryArray);
+    addCommentCards(cards, r.CommentArray);
+    cards << Card80(QStringLiteral("COMMENT This file is a color image in Red-Green-Blue order"))
+          << Card80(QStringLiteral("COMMENT Processed using Kor32 version ") + versionText() +
+                    QStringLiteral(" on ") + processDate);
+    return cards;
+}
+
+bool WriteFITSMono() { return writeFITS(false); }
+
+bool WriteFITSColor() { return writeFITS(true); }
+
+}  // namespace FileIO

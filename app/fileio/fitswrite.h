@@ -1,0 +1,32 @@
+// The FITS writers: every FITS file the program writes, single-plane or
+// three-plane colour, from the staging record, with the cards in a fixed
+// order and layout.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace FileIO {
+
+// Writes CCDImage.FPDImage to CCDImage.FileName with BITPIX FITSSaveBitpix,
+// BZERO FITSSaveBZero and BSCALE FITSSaveBScale. The file appears only when
+// complete: an existing file is replaced by rename, never deleted first.
+// Reports its own failures; answers whether the file was written.
+bool WriteFITSMono();
+// Writes RedImage, GrnImage and BluImage as one three-plane image and empties
+// those three planes.
+bool WriteFITSColor();
+
+// The header cards either writer adds after the ones the FITS library writes
+// at creation, in order (exposed for tests).
+QStringList FITSMonoCards(const QString& processDate);
+QStringList FITSColorCards(const QString& processDate);
+
+// Card helpers: a text card with apostrophes doubled, printable ASCII, at most
+// 68 characters; a number right-justified to column 30 with its comment.
+QString TextCard(const QString& keyword, const QString& text);
+QString NumberCard(const QString& keyword, const QString& value, const QString& comment);
+// "3.27680000000E04": BZERO and BSCALE.
+QString ScientificText(double v);
+
+}  // namespace FileIO

@@ -1,0 +1,108 @@
+#include "fileio/mdifitssave.h"
+
+#include <QButtonGroup>
+#include <QSignalBlocker>
+
+#include "document/documenttypes.h"
+#include "fileio/ccdimage.h"
+#include "fileio/fitscoerce.h"
+#include "fileio/savefitsas.h"
+#include "settings/startup.h"
+#include "shell/stringops.h"
+#include "ui_mdifitssave.h"
+
+namespace {
+
+constexpr int kBitpix[6] = {8, 16, 32, 64, -32, -64};
+const char* const kMin[6] = {"0", "0", "0", "", "", ""};
+const char* const kMax[6] = {"255", "65535", "65535", "", "", ""};
+
+int formatIndex(int bitpix) {
+    for (int i = 0; i < 6; ++i)
+        if (kBitpix[i] == bitpix) return i;
+    return 4;
+}
+
+}  // namespace
+
+mdiFITSsave::mdiFITSsave(QWidget* parent) : QWidget(parent), ui(new Forms::Ui_mdiFITSsave) {
+    ui->setupUi(this);
+    optFormat = {ui->optFormat_0, ui->optFormat_1, ui->optFormat_2, ui->optFormat_3, ui->optFormat_4, ui->optFormat_5};
+    optCoerce = {ui->optCoerce_0, ui->optCoerce_1, ui->optCoerce_2, ui->optCoerce_3};
+    // Mode options are unselected while a format offers no coercion.
+    auto* modes = new QButtonGroup(this);
+    modes->setExclusive(false);
+    for (int i = 0; i < 4; ++i) {
+        modes->addButton(optCoerce[size_t(i)], i);
+        connect(optCoerce[size_t(i)], &QRadioButton::clicked, this, [this, i] { optCoerce_Click(i); });
+    }
+    for (int i = 0; i < 6; ++i)
+        connect(optFormat[size_t(i)], &QRadioButton::clicked, this, [this, i] { optFormat_Click(i); });
+    connect(ui->cmdSaveFile, &QPushButton::clicked, this, &mdiFITSsave::cmdSaveFile_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &mdiFITSsave::cmdCancel_Click);
+    // The header editor is not part of this build.
+    ui->cmdFITSEdit->setEnabled(false);
+
+    CCDImageRecord& r = KOR::CCDImage;
+    r.FITSSaveBScale = 1.0;
+    r.FITSSaveBZero = 0;
+    const bool flat = r.ImageType == itFlatFrame;
+    const int bitpix = flat ? -32 : KOR::FITSSaveFormat;
+    const int mode = flat ? 0 : KOR::FITSCoersion;
+    optFormat_Click(formatIndex(bitpix));
+    const bool colour = r.ImageType == itColor || r.ImageType == itColorDark;
+    const int b = r.FITSSaveBitpix;
+    if (!colour && (b == 8 || b == 16 || b == 32)) {
+        setCoercionEnabled(true);
+        selectMode(mode >= 0 && mode <= 3 ? mode : 0);
+    } else {
+        if (flat)
+            for (int i = 0; i < 6; ++i) optFormat[size_t(i)]->setEnabled(i == 4);
+        selectMode(0);
+        optCoerce[0]->setChecked(false);
+        setCoercionEnabled(false);
+    }
+}
+
+mdiFITSsave::~mdiFITSsave() { delete ui; }
+
+void mdiFITSsave::setCoercionEnabled(bool on) {
+    ui->fraCoerce->setEnabled(on);
+    ui->fraMin->setEnabled(on);
+    ui->fraMax->setEnabled(on);
+}
+
+void mdiFITSsave::selectMode(int mode) {
+    for (int i = 0; i < 4; ++i) optCoerce[size_t(i)]->setChecked(i == mode);
+    optCoerce_Click(mode);
+}
+
+void mdiFITSsave::optFormat_Click(int index) {
+    CCDImageRecord& r = KOR::CCDImage;
+    for (int i = 0; i < 6; ++i) optFormat[size_t(i)]->setChecked(i == index);
+    r.FITSSaveBitpix = kBitpix[index];
+    ui->txtMin->setText(QString::fromLatin1(kMin[index]));
+    ui->txtMax->setText(QString::fromLatin1(kMax[index]));
+    if (index <= 2 && r.ImageType != itColor) {
+        setCoercionEnabled(true);
+        selectMode(0);
+        return;
+    }
+    r.FITSSaveCoerce = 0;
+    for (auto* o : optCoerce) o->setChecked(false);
+    setCoercionEnabled(false);
+}
+
+void mdiFITSsave::optCoerce_Click(int index) {
+    for (int i = 0; i < 4; ++i) optCoerce[size_t(i)]->setChecked(i == index);
+    KOR::CCDImage.FITSSaveCoerce = index;
+}
+
+void mdiFITSsave::cmdSaveFile_Click() {
+    FileIO::FITSSaveUserRange.Min = StringOps::TextToSingle(ui->txtMin->text());
+    FileIO::FITSSaveUserRange.Max = StringOps::TextToSingle(ui->txtMax->text());
+    FileIO::SaveStagedFITS();
+    close();
+}
+
+void mdiFITSsave::cmdCancel_Click() { close(); }

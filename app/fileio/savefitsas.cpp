@@ -1,0 +1,59 @@
+#include "fileio/savefitsas.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "document/documenttypes.h"
+#include "fileio/ccdimage.h"
+#include "fileio/fitscoerce.h"
+#include "fileio/fitswrite.h"
+#include "fileio/mdifitssave.h"
+#include "settings/startup.h"
+#include "shell/stringops.h"
+#include "ui/ui.h"
+
+namespace FileIO {
+
+std::function<void(bool)> SetToolTimer = [](bool) {};
+std::function<void()> ShowFITSSaveWindow = [] {
+    auto* w = new mdiFITSsave();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+};
+
+void SaveFITSAs() {
+    CCDImageRecord& r = KOR::CCDImage;
+    SetToolTimer(false);
+    Ui::SaveRequest req;
+    req.title = QStringLiteral("Save FITS File As...");
+    req.filter = QStringLiteral("FITS Files (*.fts, *.fit, *.fits)|*.fts;*.fit;*.fits|All Files (*.*)|*.*");
+    req.filterIndex = 1;
+    // An image folder that is gone falls back to the program's folder, silently.
+    req.initialFolder = QDir(KOR::ImagePath).exists() ? KOR::ImagePath : KOR::ProgramPath;
+    req.initialName = r.ImageType == itImageFrame ? r.OriginalFileName : QStringLiteral(".fts");
+    req.overwritePrompt = false;  // asked below, with No as the default
+    SetToolTimer(true);
+    const Ui::SaveResult res = Ui::get().saveFile(req);
+    if (res.cancelled()) return;
+    r.FileName = res.path;
+    r.FileRoot = StringOps::FileTitleFromPath(res.path);
+    KOR::ImagePath = QFileInfo(res.path).absolutePath();
+    if (QFileInfo::exists(res.path)) {
+        Ui::Message m;
+        m.text = QStringLiteral("Overwrite existing file?");
+        m.buttons = Ui::YesNo;
+        m.defaultButton = 2;
+        if (Ui::get().message(m) != Ui::Yes) return;
+    }
+    ShowFITSSaveWindow();
+}
+
+bool SaveStagedFITS() {
+    CCDImageRecord& r = KOR::CCDImage;
+    KOR::FITSSaveFormat = r.FITSSaveBitpix;
+    KOR::FITSCoersion = r.FITSSaveCoerce;
+    CoerceFITSData();
+    return r.ImageType == itColor || r.ImageType == itColorDark ? WriteFITSColor() : WriteFITSMono();
+}
+
+}  // namespace FileIO

@@ -1,0 +1,23 @@
+// The interactive FITS save: the file name, the overwrite question, then the
+// "Save Image as FITS File" window, whose Save File runs SaveStagedFITS.
+#pragma once
+#include <QString>
+#include <functional>
+
+namespace FileIO {
+
+// Asks for the path of the staged image (CCDImage), confirms replacing an
+// existing file and shows the save window. Writes nothing itself.
+void SaveFITSAs();
+
+// What the save window's Save File does: the chosen format and mode become
+// the defaults, the pixels are coerced and the file written (three planes for
+// the colour kinds). Answers whether the file was written.
+bool SaveStagedFITS();
+
+// The main window's tool timer and the save window; the shell installs both.
+// Unset, the timer is left alone and the window is the Qt window mdiFITSsave.
+extern std::function<void(bool on)> SetToolTimer;
+extern std::function<void()> ShowFITSSaveWindow;
+
+}  // namespace FileIO

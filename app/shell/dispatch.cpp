@@ -1,0 +1,123 @@
+#include "dispatch.h"
+
+#include <QAction>
+#include <QHash>
+#include <QSignalBlocker>
+
+#include "document/docmanagement.h"
+#include "frmkor.h"
+#include "frmnew.h"
+#include "help.h"
+#include "mdiabout.h"
+#include "reporterror.h"
+#include "settings/toolregistry.h"
+#include "shellstate.h"
+#include "systemcolors.h"
+
+namespace Dispatch {
+namespace {
+
+QHash<QString, Command>& registry() {
+    static QHash<QString, Command> r;
+    return r;
+}
+
+void keepUnavailableDisabled(QAction* a) {
+    // Whoever enables an item later (the image-type rules, a tool), a command
+    // that is not built is never offered.
+    QObject::connect(a, &QAction::changed, a, [a] {
+        if (a->isEnabled() && !Available(CommandOf(a))) a->setEnabled(false);
+    });
+    a->setEnabled(a->property("startOn").toBool() && Available(CommandOf(a)));
+}
+
+QAction* mainItem(const char* name) {
+    frmKOR* w = frmKOR::instance();
+    return w ? w->item(QString::fromLatin1(name)) : nullptr;
+}
+
+// Commands of the main window itself and of the shell.
+void registerShellCommands() {
+    Register("mnuNewImages", [](int) { frmNew::showForm(); });
+    Register("mnuExit", [](int) {
+        if (frmKOR* w = frmKOR::instance()) w->close();
+    });
+    Register("mnuNightMode", [](int) {
+        QAction* a = mainItem("mnuNightMode");
+        if (a && a->isChecked()) {
+            KOR::RestoreSystemColors();
+            a->setChecked(false);
+        } else {
+            KOR::SetNightColors();
+            if (a) a->setChecked(true);
+        }
+    });
+    Register("mnuTools", [](int) {
+        frmKOR* w = frmKOR::instance();
+        if (!w) return;
+        const bool show = w->tlbMain->isHidden();
+        w->tlbMain->setVisible(show);
+        w->item(QStringLiteral("mnuTools"))->setChecked(show);
+    });
+    Register("mnuCascade", [](int) { frmKOR::instance()->Arrange(frmKOR::Cascade); });
+    Register("mnuTileHoriz", [](int) { frmKOR::instance()->Arrange(frmKOR::TileHorizontal); });
+    Register("mnuTileVert", [](int) { frmKOR::instance()->Arrange(frmKOR::TileVertical); });
+    Register("mnuArrIcons", [](int) { frmKOR::instance()->Arrange(frmKOR::ArrangeIcons); });
+    Register("mnuCloseAllImages", [](int) { DocManagement::CloseAllDocs(); });
+    Register("mnuCloseTools", [](int) { ToolManagement::UnloadAllTools(); });
+    Register("mnuKORHelp", [](int) { KOR::ShowHelp(); });
+    Register("mnuAbout", [](int) {
+        mdiAbout& about = mdiAbout::showForm();
+        about.lblVersion->setText(KOR::VersionText());
+    });
+}
+
+}  // namespace
+
+void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
+
+void Unregister(const QString& name) { registry().remove(name); }
+
+bool Available(const QString& name) { return registry().contains(name) && bool(registry().value(name)); }
+
+bool Run(const QString& name, int index) {
+    const Command fn = registry().value(name);
+    if (!fn) return false;
+    fn(index);
+    return true;
+}
+
+QString CommandOf(const QAction* a) { return a->property("command").toString(); }
+
+void Attach(QAction* item, const QString& command, bool start, bool trapped) {
+    item->setProperty("command", command);
+    item->setProperty("startOn", start);
+    keepUnavailableDisabled(item);
+    QObject::connect(item, &QAction::triggered, item, [item, trapped] {
+        // A ticked item keeps its tick until its command sets it.
+        if (item->isCheckable()) {
+            QSignalBlocker block(item);
+            item->setChecked(!item->isChecked());
+        }
+        const int index = item->property("index").toInt();
+        if (!trapped) {
+            Run(CommandOf(item), index);
+            return;
+        }
+        try {
+            Run(CommandOf(item), index);
+        } catch (...) {
+            KOR::ReportCurrentError(frmKOR::HelpContextID);
+        }
+    });
+}
+
+void AttachButton(QAction* button, const QString& command, bool start) {
+    button->setProperty("command", command);
+    button->setProperty("startOn", start);
+    keepUnavailableDisabled(button);
+}
+
+void RegisterBuiltCommands() { registerShellCommands(); }
+
+}  // namespace Dispatch

@@ -1,0 +1,328 @@
+#include "imagingkit.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace ImagingKit {
+namespace {
+
+struct KitImage {
+    QImage pixels;        // Format_RGB888 (24-bit) or Format_Grayscale8
+    int32_t bits = 24;    // depth reported for the file
+};
+
+struct ErrorRecord {
+    int32_t code;
+    QString text;
+};
+
+std::map<int32_t, KitImage> images;
+int32_t nextHandle = 1;
+std::vector<ErrorRecord> errors;
+std::map<int32_t, int32_t> controls;
+
+// Every call starts with an empty error list and returns its length.
+int32_t begin() {
+    errors.clear();
+    return 0;
+}
+int32_t fail(int32_t code, const QString& text) {
+    errors.push_back({code, text});
+    return int32_t(errors.size());
+}
+int32_t done() { return int32_t(errors.size()); }
+
+KitImage* find(int32_t handle) {
+    auto it = images.find(handle);
+    return it == images.end() ? nullptr : &it->second;
+}
+
+int32_t store(KitImage img) {
+    int32_t h = nextHandle++;
+    if (nextHandle <= 0) nextHandle = 1;
+    images[h] = std::move(img);
+    return h;
+}
+
+bool isGreyFormat(const QImage& img) {
+    switch (img.format()) {
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_Alpha8:
+        return true;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+        return img.allGray();  // a palette of greys only
+    default:
+        return false;
+    }
+}
+
+// The kit's two layouts: a colour file becomes 24-bit, a single-channel file
+// one byte a pixel with its own depth reported.
+KitImage normalise(const QImage& img) {
+    KitImage k;
+    if (isGreyFormat(img)) {
+        k.bits = img.depth();
+        k.pixels = img.convertToFormat(QImage::Format_Grayscale8);
+    } else {
+        k.bits = 24;
+        k.pixels = img.convertToFormat(QImage::Format_RGB888);
+    }
+    return k;
+}
+
+bool rectInside(const KitImage& k, const Rect& r) {
+    return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom && r.right < k.pixels.width() &&
+           r.bottom < k.pixels.height();
+}
+
+size_t areaBytes(const KitImage& k, const Rect& r) {
+    size_t px = k.pixels.format() == QImage::Format_RGB888 ? 3 : 1;
+    return size_t(r.right - r.left + 1) * size_t(r.bottom - r.top + 1) * px;
+}
+
+// Qt's name for the format a suffix stands for; empty when Qt writes none.
+QByteArray writerFormat(const QString& path) {
+    QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "jpg" || suffix == "jpe") suffix = "jpeg";
+    else if (suffix == "tif") suffix = "tiff";
+    else if (suffix == "bm") suffix = "xbm";
+    QByteArray f = suffix.toLatin1();
+    return QImageWriter::supportedImageFormats().contains(f) ? f : QByteArray();
+}
+
+void applyJpegOptions(QImageWriter& w) {
+    auto opt = [](int32_t option, int32_t fallback) {
+        auto it = controls.find(option);
+        return it == controls.end() ? fallback : it->second;
+    };
+    int32_t type = opt(IG_CONTROL_JPG_SAVE_TYPE, 0);
+    int32_t quality = std::clamp(opt(IG_CONTROL_JPG_QUALITY, 85), 1, 100);
+    if (type == 1) quality = 100;  // no lossless JPEG in Qt: the nearest is the best quality
+    w.setQuality(quality);
+    w.setProgressiveScanWrite(type == 2);
+}
+
+struct LimitSetter {
+    // The program opens images up to 32767 pixels a side; Qt's default cap
+    // (256 MB) would refuse large frames.
+    LimitSetter() { QImageReader::setAllocationLimit(4096); }
+};
+
+}  // namespace
+
+int32_t IG_load_file(const QString& path, int32_t& handle) {
+    static LimitSetter limit;
+    begin();
+    if (!QFileInfo(path).isFile()) return fail(IGE_FILE_CANT_BE_OPENED, "File not found: " + path);
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage img = reader.read();
+    if (img.isNull()) {
+        bool unknown = reader.error() == QImageReader::UnsupportedFormatError;
+        return fail(unknown ? IGE_FORMAT_NOT_SUPPORTED : IGE_READ_FAILED, reader.errorString());
+    }
+    KitImage k = normalise(img);
+    if (k.pixels.isNull()) return fail(IGE_OUT_OF_MEMORY, "Not enough memory for the image");
+    handle = store(std::move(k));
+    return done();
+}
+
+int32_t IG_image_is_valid(int32_t handle) {
+    begin();
+    const KitImage* k = find(handle);
+    return k && !k->pixels.isNull() ? 1 : 0;
+}
+
+int32_t IG_image_dimensions_get(int32_t handle, int32_t& width, int32_t& height, int32_t& bitsPerPixel) {
+    begin();
+    const KitImage* k = find(handle);
+    if (!k) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
+    width = k->pixels.width();
+    height = k->pixels.height();
+    bitsPerPixel = k->bits;
+    return done();
+}
+
+int32_t IG_DIB_area_get(int32_t handle, const Rect& rect, uint8_t* buffer, size_t bufferBytes, int32_t format) {
+    begin();
+    const KitImage* k = find(handle);
+    if (!k) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
+    if (format != IG_DIB_AREA_DIB || !buffer || !rectInside(*k, rect) || bufferBytes < areaBytes(*k, rect))
+        return fail(IGE_INVALID_ARGUMENT, "Area does not fit the image or the buffer");
+    bool colour = k->pixels.format() == QImage::Format_RGB888;
+    size_t w = size_t(rect.right - rect.left + 1);
+    uint8_t* out = buffer;
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+        const uint8_t* row = k->pixels.constScanLine(y);
+        if (colour) {
+            const uint8_t* p = row + size_t(rect.left) * 3;
+            for (size_t x = 0; x < w; ++x, p += 3, out += 3) {
+                out[0] = p[2];
+                out[1] = p[1];
+                out[2] = p[0];
+            }
+        } else {
+            std::memcpy(out, row + rect.left, w);
+            out += w;
+        }
+    }
+    return done();
+}
+
+int32_t IG_image_create_DIB_ex(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t, int32_t,
+                               int32_t& handle) {
+    begin();
+    if (width < 1 || height < 1 || bitsPerPixel != 24)
+        return fail(IGE_INVALID_ARGUMENT, "Only 24-bit images of at least one pixel are made");
+    KitImage k;
+    k.pixels = QImage(width, height, QImage::Format_RGB888);
+    if (k.pixels.isNull()) return fail(IGE_OUT_OF_MEMORY, "Not enough memory for the image");
+    k.pixels.fill(Qt::black);
+    handle = store(std::move(k));
+    return done();
+}
+
+int32_t IG_DIB_area_set(int32_t handle, const Rect& rect, const uint8_t* buffer, size_t bufferBytes,
+                        int32_t format) {
+    begin();
+    KitImage* k = find(handle);
+    if (!k) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
+    if (format != IG_DIB_AREA_DIB || !buffer || !rectInside(*k, rect) || bufferBytes < areaBytes(*k, rect))
+        return fail(IGE_INVALID_ARGUMENT, "Area does not fit the image or the buffer");
+    bool colour = k->pixels.format() == QImage::Format_RGB888;
+    size_t w = size_t(rect.right - rect.left + 1);
+    const uint8_t* in = buffer;
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+        uint8_t* row = k->pixels.scanLine(y);
+        if (colour) {
+            uint8_t* p = row + size_t(rect.left) * 3;
+            for (size_t x = 0; x < w; ++x, p += 3, in += 3) {
+                p[0] = in[2];
+                p[1] = in[1];
+                p[2] = in[0];
+            }
+        } else {
+            std::memcpy(row + rect.left, in, w);
+            in += w;
+        }
+    }
+    return done();
+}
+
+int32_t IG_image_control_set(int32_t option, int32_t value) {
+    begin();
+    controls[option] = value;
+    return done();
+}
+
+int32_t IG_save_file(int32_t handle, const QString& path, int32_t) {
+    begin();
+    const KitImage* k = find(handle);
+    if (!k) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
+    QByteArray fmt = writerFormat(path);
+    if (fmt.isEmpty()) return fail(IGE_FORMAT_NOT_SUPPORTED, "No writer for the format of " + path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return fail(IGE_FILE_CANT_BE_OPENED, file.errorString());
+    QImageWriter writer(&file, fmt);
+    if (fmt == "jpeg") applyJpegOptions(writer);
+    if (!writer.write(k->pixels)) return fail(IGE_WRITE_FAILED, writer.errorString());
+    if (!file.commit()) return fail(IGE_WRITE_FAILED, file.errorString());
+    return done();
+}
+
+int32_t IG_clipboard_copy(int32_t handle, const Rect& rect) {
+    begin();
+    const KitImage* k = find(handle);
+    if (!k) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
+    if (!rectInside(*k, rect)) return fail(IGE_INVALID_ARGUMENT, "Area does not fit the image");
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return fail(IGE_NO_CLIPBOARD, "No clipboard without a graphical session");
+    QImage part = k->pixels.copy(rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1);
+    QGuiApplication::clipboard()->setImage(part);
+    return done();
+}
+
+int32_t IG_image_resolution_get(int32_t handle, int32_t& xNumerator, int32_t& xDenominator, int32_t& yNumerator,
+                                int32_t& yDenominator, int32_t& unit) {
+    begin();
+    const KitImage* k = find(handle);
+    if (!k) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
+    // Dots per inch, as most files keep it.
+    xNumerator = int32_t(std::lround(k->pixels.dotsPerMeterX() * 0.0254));
+    yNumerator = int32_t(std::lround(k->pixels.dotsPerMeterY() * 0.0254));
+    xDenominator = yDenominator = 1;
+    unit = 2;
+    return done();
+}
+
+int32_t IG_print_page(int32_t handle, QPagedPaintDevice* device, int32_t, int32_t, int32_t) {
+    begin();
+    const KitImage* k = find(handle);
+    if (!k) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
+    if (!device) return fail(IGE_INVALID_ARGUMENT, "No printer");
+    QPainter painter;
+    if (!painter.begin(device)) return fail(IGE_PRINT_FAILED, "The printer cannot be opened");
+    QRect page = painter.viewport();
+    QSize size = k->pixels.size().scaled(page.size(), Qt::KeepAspectRatio);
+    QRect target(page.x() + (page.width() - size.width()) / 2, page.y() + (page.height() - size.height()) / 2,
+                 size.width(), size.height());
+    painter.drawImage(target, k->pixels);
+    if (!painter.end()) return fail(IGE_PRINT_FAILED, "The page could not be printed");
+    return done();
+}
+
+int32_t IG_info_get(const QString& path, int32_t& format, int32_t& compression, BitmapInfoHeader& header) {
+    begin();
+    if (!QFileInfo(path).isFile()) return fail(IGE_FILE_CANT_BE_OPENED, "File not found: " + path);
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid()) return fail(IGE_FORMAT_NOT_SUPPORTED, reader.errorString());
+    const QList<QByteArray> known = QImageReader::supportedImageFormats();
+    format = int32_t(known.indexOf(reader.format())) + 1;
+    if (format < 1) format = int32_t(known.size()) + 1;
+    compression = 0;
+    header = BitmapInfoHeader{};
+    header.biWidth = size.width();
+    header.biHeight = size.height();
+    QImage::Format f = reader.imageFormat();
+    header.biBitCount = uint16_t(f == QImage::Format_Invalid ? 24 : QImage::toPixelFormat(f).bitsPerPixel());
+    return done();
+}
+
+int32_t IG_error_check() { return int32_t(errors.size()); }
+
+int32_t IG_error_get(int32_t index, QString& text, int32_t& line, int32_t& code, int32_t& value1,
+                     int32_t& value2) {
+    if (index < 0 || size_t(index) >= errors.size()) return 1;
+    text = errors[size_t(index)].text;
+    line = 0;
+    code = errors[size_t(index)].code;
+    value1 = value2 = 0;
+    return 0;
+}
+
+int32_t IG_image_delete(int32_t handle) {
+    begin();
+    if (!images.erase(handle)) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
+    return done();
+}
+
+int ImageCount() { return int(images.size()); }
+
+}  // namespace ImagingKit

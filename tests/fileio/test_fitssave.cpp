@@ -1,0 +1,158 @@
+// Save FITS As: the dialog, the overwrite question, and the save window's
+// format and mode choices through to the written file.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "fileio/filetype.h"
+#include "fileio/fitscoerce.h"
+#include "fileio/mdifitssave.h"
+#include "fileio/savefitsas.h"
+#include "fitsfixture.h"
+
+using namespace fitstest;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+}  // namespace
+
+class FITSSave : public FITSTest {
+protected:
+    void SetUp() override {
+        FITSTest::SetUp();
+        app();
+        shown = 0;
+        FileIO::ShowFITSSaveWindow = [this] { ++shown; };
+        KOR::ImagePath = dir_;
+        KOR::ProgramPath = QStringLiteral("/prog");
+        KOR::FITSSaveFormat = 16;
+        KOR::FITSCoersion = 0;
+    }
+    int shown = 0;
+};
+
+TEST_F(FITSSave, CancelChangesNothing) {
+    KOR::CCDImage.FileName = QStringLiteral("/before.fits");
+    FileIO::SaveFITSAs();
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].kind, QStringLiteral("save"));
+    EXPECT_EQ(ui.calls[0].title, QStringLiteral("Save FITS File As..."));
+    EXPECT_EQ(ui.calls[0].text,
+              QStringLiteral("FITS Files (*.fts, *.fit, *.fits)|*.fts;*.fit;*.fits|All Files (*.*)|*.*"));
+    EXPECT_EQ(ui.calls[0].initialFolder, dir_);
+    EXPECT_EQ(ui.calls[0].initialName, QStringLiteral(".fts"));
+    EXPECT_EQ(KOR::CCDImage.FileName, QStringLiteral("/before.fits"));
+    EXPECT_EQ(KOR::ImagePath, dir_);
+    EXPECT_EQ(shown, 0);
+}
+
+TEST_F(FITSSave, ProposesTheSourceNameAndAsksBeforeReplacing) {
+    KOR::CCDImage.ImageType = 1;
+    KOR::CCDImage.OriginalFileName = QStringLiteral("m51.fit");
+    KOR::ImagePath = dir_ + QStringLiteral("/gone");
+    const QString target = path("m51.fit");
+    writeBytes(target, "x");
+    ui.saves = {Ui::SaveResult{target, 1}};
+    ui.answers = {Ui::No};
+    FileIO::SaveFITSAs();
+    EXPECT_EQ(ui.calls[0].initialFolder, QStringLiteral("/prog"));
+    EXPECT_EQ(ui.calls[0].initialName, QStringLiteral("m51.fit"));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Overwrite existing file?"));
+    EXPECT_EQ(ui.messages()[0].buttons, Ui::YesNo);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(KOR::CCDImage.FileName, target);  // stored before the question
+    EXPECT_EQ(KOR::CCDImage.FileRoot, QStringLiteral("m51"));
+    EXPECT_EQ(KOR::ImagePath, dir_);
+
+    ui.saves = {Ui::SaveResult{target, 1}};
+    ui.answers = {Ui::Yes};
+    FileIO::SaveFITSAs();
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(FITSSave, WindowOffersFormatsAndModesAndWrites) {
+    CCDImageRecord& r = KOR::CCDImage;
+    r.ImageType = 1;
+    r.ImageWidth = 2;
+    r.ImageHeight = 2;
+    r.Xmax = r.Ymax = 1;
+    r.FPDImage.redim2(0, 1, 0, 1);
+    r.FPDImage(0, 0) = 10;
+    r.FPDImage(1, 0) = 20;
+    r.FPDImage(0, 1) = 30;
+    r.FPDImage(1, 1) = 50;
+    r.FileName = path("w.fits");
+    KOR::FITSSaveFormat = 16;
+    KOR::FITSCoersion = 1;
+    mdiFITSsave w;
+    auto* opt8 = w.findChild<QRadioButton*>("optFormat_0");
+    auto* optFloat = w.findChild<QRadioButton*>("optFormat_4");
+    auto* mode1 = w.findChild<QRadioButton*>("optCoerce_1");
+    auto* mode3 = w.findChild<QRadioButton*>("optCoerce_3");
+    auto* txtMin = w.findChild<QLineEdit*>("txtMin");
+    auto* txtMax = w.findChild<QLineEdit*>("txtMax");
+    ASSERT_TRUE(opt8 && optFloat && mode1 && mode3 && txtMin && txtMax);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Save Image as FITS File"));
+    EXPECT_TRUE(mode1->isChecked());
+    EXPECT_EQ(r.FITSSaveBitpix, 16);
+    EXPECT_EQ(r.FITSSaveCoerce, 1);
+    EXPECT_EQ(txtMax->text(), QStringLiteral("65535"));
+
+    optFloat->click();
+    EXPECT_EQ(r.FITSSaveBitpix, -32);
+    EXPECT_EQ(r.FITSSaveCoerce, 0);
+    EXPECT_FALSE(mode1->isEnabled() && mode1->parentWidget()->isEnabled());
+    EXPECT_TRUE(txtMin->text().isEmpty());
+
+    opt8->click();
+    EXPECT_EQ(txtMax->text(), QStringLiteral("255"));
+    mode3->click();
+    EXPECT_EQ(r.FITSSaveCoerce, 3);
+    txtMin->setText("100");
+    txtMax->setText("200");
+    w.findChild<QPushButton*>("cmdSaveFile")->click();
+    EXPECT_EQ(KOR::FITSSaveFormat, 8);
+    EXPECT_EQ(KOR::FITSCoersion, 3);
+    ASSERT_TRUE(FileIO::LoadImage(path("w.fits")));
+    EXPECT_EQ(r.FPDImage(0, 0), 100.0f);
+    EXPECT_EQ(r.FPDImage(1, 1), 200.0f);
+    EXPECT_EQ(r.FPDImage(1, 0), 125.0f);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(FITSSave, FlatFramesSaveAsFloatOnly) {
+    KOR::CCDImage.ImageType = 3;
+    mdiFITSsave w;
+    EXPECT_EQ(KOR::CCDImage.FITSSaveBitpix, -32);
+    EXPECT_TRUE(w.findChild<QRadioButton*>("optFormat_4")->isChecked());
+    EXPECT_FALSE(w.findChild<QRadioButton*>("optFormat_1")->isEnabled());
+    EXPECT_FALSE(w.findChild<QRadioButton*>("optCoerce_0")->isChecked());
+}
+
+TEST_F(FITSSave, BlackWhiteModeReadsTheCurrentDocumentsLevels) {
+    float black = -1, white = -1;
+    DocManagement::CurrentDoc = 0;
+    FileIO::CurrentDisplayLevels(black, white);
+    EXPECT_EQ(black, 0.0f);
+    EXPECT_EQ(white, 65535.0f);
+    DocManagement::CreateNewDocument(4, 4, 0, 1);
+    mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
+    d.Black = 120;
+    d.White = 3400;
+    FileIO::CurrentDisplayLevels(black, white);
+    EXPECT_EQ(black, 120.0f);
+    EXPECT_EQ(white, 3400.0f);
+    DocManagement::CloseAllDocs();
+}

@@ -1,0 +1,250 @@
+// The FITS writer's cards and file handling, and the coercion table.
+#include <QDir>
+#include <QFile>
+
+#include "fileio/fitscoerce.h"
+#include "fileio/fitsload.h"
+#include "fileio/filetype.h"
+#include "fileio/fitswrite.h"
+#include "fitsfixture.h"
+
+using namespace fitstest;
+
+namespace {
+
+void stage(int w, int h, int bitpix, int mode, std::initializer_list<float> values) {
+    CCDImageRecord& r = KOR::CCDImage;
+    r.ImageType = 1;
+    r.ImageWidth = int16_t(w);
+    r.ImageHeight = int16_t(h);
+    r.Xmax = int16_t(w - 1);
+    r.Ymax = int16_t(h - 1);
+    r.FPDImage.redim2(0, w - 1, 0, h - 1);
+    std::copy(values.begin(), values.end(), r.FPDImage.data());
+    r.FITSSaveBitpix = bitpix;
+    r.FITSSaveCoerce = mode;
+    r.FITSSaveBZero = 0;
+    r.FITSSaveBScale = 1;
+}
+
+QStringList keywords(const QStringList& cards) {
+    QStringList k;
+    for (const QString& c : cards) k << c.left(8).trimmed();
+    return k;
+}
+
+}  // namespace
+
+class FITSWrite : public FITSTest {};
+
+TEST(FITSCards, NumberTextAndLayouts) {
+    EXPECT_EQ(FileIO::ScientificText(32768), QStringLiteral("3.27680000000E04"));
+    EXPECT_EQ(FileIO::ScientificText(0), QStringLiteral("0.00000000000E00"));
+    EXPECT_EQ(FileIO::ScientificText(-0.001), QStringLiteral("-1.00000000000E-03"));
+    EXPECT_EQ(FileIO::ScientificText(1), QStringLiteral("1.00000000000E00"));
+    EXPECT_EQ(FileIO::ScientificText(2147483648.0 - 1e9), QStringLiteral("1.14748364800E09"));
+    EXPECT_EQ(FileIO::NumberCard("BZERO", FileIO::ScientificText(32768), "Real = FITS_value * BSCALE + BZERO"),
+              FileIO::Card80("BZERO   =     3.27680000000E04 / Real = FITS_value * BSCALE + BZERO"));
+    EXPECT_EQ(FileIO::NumberCard("BSCALE", "1.0", ""), FileIO::Card80("BSCALE  =                  1.0 /"));
+    EXPECT_EQ(FileIO::NumberCard("ASTROMET", "T", "Korvane performed astrometry"),
+              FileIO::Card80("ASTROMET=                    T / Korvane performed astrometry"));
+    // Text cards: apostrophes doubled, at least 8 characters, at most 68, printable only.
+    EXPECT_EQ(FileIO::TextCard("OBJECT", "M 31   "), FileIO::Card80("OBJECT  = 'M 31    '"));
+    EXPECT_EQ(FileIO::TextCard("OBJECT", "Barnard's"), FileIO::Card80("OBJECT  = 'Barnard''s'"));
+    EXPECT_EQ(FileIO::TextCard("OBSERVER", QStringLiteral("J\u00f6rg\tX")), FileIO::Card80("OBSERVER= 'J?rg?X  '"));
+    const QString card = FileIO::TextCard("OBJECT", QString(67, 'a') + "'b");
+    EXPECT_EQ(card, FileIO::Card80("OBJECT  = '" + QString(67, 'a') + "'"));  // no half of a doubled apostrophe
+    EXPECT_EQ(FileIO::TextCard("OBJECT", QString(100, 'x')).size(), 80);
+    EXPECT_TRUE(FileIO::TextCard("OBJECT", QString(100, 'x')).endsWith("x'"));
+}
+
+TEST_F(FITSWrite, MonoCardOrderAndPassedOnSections) {
+    CCDImageRecord& r = KOR::CCDImage;
+    stage(2, 2, 16, 0, {1, 2, 3, 4});
+    r.FITSSaveBZero = 32768;
+    r.FITSObject = QStringLiteral("M 51");
+    r.FITSInstrument = QString(69, ' ');  // blank: no card
+    r.FITSDate = QStringLiteral("2004-05-06  ");
+    r.FITSTime = QStringLiteral("01:02:03");
+    r.ImageDateMidpoint = QStringLiteral("2004-05-06");
+    r.FITSExposure = QStringLiteral("30");
+    r.Exposure = 30;
+    r.TemperatureSet = true;
+    r.Temperature = -20;
+    r.PixelSizeSet = true;
+    r.PixelWidth = 9;
+    r.PixelHeight = 9;
+    r.FocalLength = 2000;
+    FileIO::AddCCDImageOther("EXTEND  =                    T");       // the library's own: dropped
+    FileIO::AddCCDImageOther("FOCALLEN=                 1000");       // the writer's own: dropped
+    FileIO::AddCCDImageOther("FILTER  = 'R       '");
+    FileIO::AddCCDImageOther("FILTER  = 'R       '");                 // again: skipped
+    FileIO::AddCCDImageOther("bad key = 1");                          // not a FITS keyword: dropped
+    r.OtherArray << FileIO::UnfilledCard();
+    FileIO::AddCCDImageOther("OBJCTRA = '12 34 56'");
+    r.HistoryArray = QStringList{"Original image: /x.fit", "X", "  Flat", "  Flat"};
+    FileIO::AddCCDImageComment("COMMENT Seen once");
+    const QStringList cards = FileIO::FITSMonoCards("05/06/04");
+    EXPECT_EQ(keywords(cards),
+              (QStringList{"BZERO", "BSCALE", "OBJECT", "DATE-OBS", "DATE-AVG", "TIME-OBS", "EXPTIME", "TEMPERAT",
+                           "XPIXSZ", "YPIXSZ", "FOCALLEN", "FILTER", "OBJCTRA", "COMMENT", "COMMENT", "COMMENT",
+                           "HISTORY", "HISTORY", "COMMENT"}));
+    EXPECT_EQ(cards[3], FileIO::Card80("DATE-OBS= '2004-05-06T01:02:03'"));
+    EXPECT_EQ(cards[4], FileIO::Card80("DATE-AVG= '2004-05-06' / Average date and time of exposure"));
+    EXPECT_EQ(cards[6], FileIO::Card80("EXPTIME =              30.0000 / Exposure (integration) in seconds"));
+    EXPECT_EQ(cards[7], FileIO::Card80("TEMPERAT=             -20.0000 / CCD temperature at time of exposure"));
+    EXPECT_EQ(cards[8], FileIO::Card80("XPIXSZ  =                 9.00 / X-axis dimension of pixel (in microns)"));
+    EXPECT_EQ(cards[10], FileIO::Card80("FOCALLEN=               2000.0 / Focal Length of telescope (mm)"));
+    EXPECT_EQ(cards[15], FileIO::Card80("COMMENT Process date 05/06/04"));
+    EXPECT_EQ(cards[16], FileIO::Card80("HISTORY Original image: /x.fit"));
+    EXPECT_EQ(cards[17], FileIO::Card80("HISTORY   Flat"));
+    EXPECT_TRUE(cards[14].startsWith("COMMENT History with Korvane v"));
+}
+
+TEST_F(FITSWrite, ColourCardsAndAstrometry) {
+    CCDImageRecord& r = KOR::CCDImage;
+    r.AstrometrySet = true;
+    r.RACenter = 150;
+    r.DECCenter = -30.5;
+    r.FocalLength = 1234.5;
+    r.FITSExposure = QStringLiteral("60");
+    r.Exposure = 60;
+    r.FITSSaveBScale = 1;
+    const QStringList mono = FileIO::FITSMonoCards("d");
+    EXPECT_TRUE(mono.contains(FileIO::Card80("RA      =            150.00000 / RA of field center = 10 00 00.00")));
+    EXPECT_TRUE(mono.contains(FileIO::Card80("DEC     =            -30.50000 / DEC of field center = -30 30 00.0")));
+    EXPECT_TRUE(mono.contains(
+        FileIO::Card80("FL      =         1234.5000000 / Focal Length derived from astrometry (mm)")));
+    EXPECT_FALSE(keywords(mono).contains("FOCALLEN"));
+    const QStringList colour = FileIO::FITSColorCards("d");
+    EXPECT_EQ(keywords(colour).mid(0, 5), (QStringList{"BZERO", "BSCALE", "RGBCOLOR", "ASTROMET", "RA"}));
+    EXPECT_TRUE(colour.contains(FileIO::Card80("ASTROMET=                    T / Astrometry has been performed")));
+    EXPECT_TRUE(colour.contains(FileIO::Card80("EXPTIME =              60.0000 / Exposure (integration) in seconds")));
+    EXPECT_EQ(colour.last().left(38), QStringLiteral("COMMENT Processed using Kor32 version "));
+    EXPECT_FALSE(keywords(colour).contains("DATE-AVG"));
+}
+
+// The coercion table. Rows marked "mend" differ from the rounding-addend
+// design: values are stored as the nearest integer, so BZERO follows the
+// rounded minimum and whole numbers keep their values.
+TEST_F(FITSWrite, CoercionTable) {
+    struct Row {
+        const char* name;
+        int bitpix, mode;
+        std::initializer_list<float> in;
+        double bzero;
+        std::vector<float> planeAfter;  // physical values the writer stores
+    };
+    const Row rows[] = {
+        {"mend: 8-bit clip 10.2..300.7", 8, 0, {10.2f, 100, 200, 300.7f}, 10, {10.2f, 100, 200, 265}},
+        {"mend: 8-bit minimum 3.0 keeps 3", 8, 0, {3, 4, 5, 6}, 3, {3, 4, 5, 6}},
+        {"mend: 16-bit whole 0..65535", 16, 0, {0, 40000, 65535, 7}, 32768, {0, 40000, 65535, 7}},
+        {"16-bit clip to span", 16, 0, {-10, 0, 70000, 1}, 32758, {-10, 0, 65525, 1}},
+        {"mend: 32-bit single plane in place", 32, 0, {-5.5f, 0, 1e6f, 2}, 0, {-5.5f, 0, 1e6f, 2}},
+        {"minimum limited to -1e9", 16, 0, {-3e9f, -2e9f, -1e9f, -1e9f}, -1e9 + 32768, {-3e9f, -2e9f, -1e9f, -1e9f}},
+        {"16-bit stretch", 16, 1, {10, 20, 30, 50}, 32768, {0, 16383.75f, 32767.5f, 65535}},
+        {"32-bit stretch", 32, 1, {0, 1, 1, 2}, 2147483648.0, {0, 2147483648.0f, 2147483648.0f, 4294967296.0f}},
+        {"uniform stretch", 8, 1, {7, 7, 7, 7}, 0, {0, 0, 0, 0}},
+        {"black/white", 16, 2, {0, 1, 1, 2}, 100 + 32768, {100, 2550, 2550, 5000}},
+        {"user range clipped to span", 8, 3, {0, 1, 1, 2}, -50, {-50, 205, 205, 205}},
+        {"float untouched", -32, 1, {1.5f, 2, 3, 4}, 0, {1.5f, 2, 3, 4}},
+        {"64-bit untouched", 64, 1, {1.5f, 2, 3, 4}, 0, {1.5f, 2, 3, 4}},
+    };
+    const auto documentLevels = FileIO::CurrentDisplayLevels;
+    FileIO::CurrentDisplayLevels = [](float& b, float& w) { b = 100; w = 5000; };
+    FileIO::FITSSaveUserRange = {-50, 1000};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        stage(2, 2, row.bitpix, row.mode, row.in);
+        FileIO::CoerceFITSData();
+        EXPECT_EQ(KOR::CCDImage.FITSSaveBZero, row.bzero);
+        EXPECT_EQ(KOR::CCDImage.FITSSaveBScale, 1.0);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(KOR::CCDImage.FPDImage.data()[i], row.planeAfter[size_t(i)]) << i;
+    }
+    FileIO::CurrentDisplayLevels = documentLevels;
+}
+
+TEST_F(FITSWrite, ColourCoercionSharesTheExtremesOfThreePlanes) {
+    CCDImageRecord& r = KOR::CCDImage;
+    stage(2, 1, 8, 0, {0, 0});
+    r.ImageType = 14;
+    for (auto* p : {&r.RedImage, &r.GrnImage, &r.BluImage}) p->redim2(0, 1, 0, 0);
+    r.RedImage(0, 0) = 50;
+    r.RedImage(1, 0) = 60;
+    r.GrnImage(0, 0) = 20;
+    r.GrnImage(1, 0) = 400;
+    r.BluImage(0, 0) = 30;
+    r.BluImage(1, 0) = 40;
+    FileIO::CoerceFITSData();
+    EXPECT_EQ(r.FITSSaveBZero, 20.0);
+    EXPECT_EQ(r.GrnImage(1, 0), 275.0f);  // clipped to 20 + 255
+    EXPECT_EQ(r.RedImage(0, 0), 50.0f);
+}
+
+TEST_F(FITSWrite, ReplacesAnExistingFileOnlyWhenComplete) {
+    const QString p = path("old.fits");
+    writeBytes(p, "old contents");
+    stage(2, 2, 0, 0, {1, 2, 3, 4});  // BITPIX 0: the library refuses the image
+    KOR::CCDImage.FileName = p;
+    EXPECT_FALSE(FileIO::WriteFITSMono());
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].title, QStringLiteral("KOR for Windows: CFITSIO Library"));
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir_).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no pending file left
+
+    ui.calls.clear();
+    stage(2, 2, 16, 0, {1, 2, 3, 40000});
+    KOR::CCDImage.FileName = p;
+    FileIO::CoerceFITSData();
+    ASSERT_TRUE(FileIO::WriteFITSMono());
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_TRUE(FileIO::LoadImage(p));
+    EXPECT_EQ(KOR::CCDImage.FPDImage(1, 1), 40000.0f);
+    EXPECT_EQ(KOR::CCDImage.FPDImage(0, 0), 1.0f);
+}
+
+TEST_F(FITSWrite, APlaneThatDoesNotMatchTheSizeIsRefused) {
+    stage(2, 2, 16, 0, {1, 2, 3, 4});
+    KOR::CCDImage.ImageWidth = 3;
+    KOR::CCDImage.FileName = path("size.fits");
+    EXPECT_FALSE(FileIO::WriteFITSMono());
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_EQ(messageTexts()[0], QStringLiteral("SAFEARRAY Error"));
+    EXPECT_FALSE(QFile::exists(path("size.fits")));
+}
+
+TEST_F(FITSWrite, OwnFileReadsBackWithItsHeader) {
+    CCDImageRecord& r = KOR::CCDImage;
+    stage(3, 2, 16, 0, {0, 1, 2, 3, 4, 65535});
+    r.FileName = path("own.fit");
+    r.FITSObject = QStringLiteral("M 42");
+    r.FITSDate = QStringLiteral("2004-05-06");
+    r.FITSTime = QStringLiteral("01:02:03");
+    r.FITSExposure = QStringLiteral("30");
+    r.Exposure = 30;
+    r.AstrometrySet = true;
+    r.PixelSizeSet = true;
+    r.PixelWidth = r.PixelHeight = 9;
+    r.RACenter = 83.8;
+    r.DECCenter = -5.4;
+    r.RA0 = 83.75;
+    r.DEC0 = -5.375;
+    r.FocalLength = 2000;
+    r.AstromA = 1.25;
+    r.AstromF = -0.5;
+    FileIO::AddCCDImageHistory("  Stacked");
+    FileIO::CoerceFITSData();
+    ASSERT_TRUE(FileIO::WriteFITSMono());
+    ASSERT_TRUE(FileIO::LoadImage(r.FileName));
+    EXPECT_EQ(r.FPDImage(2, 1), 65535.0f);
+    EXPECT_EQ(r.FITSObject, QStringLiteral("M 42"));
+    EXPECT_EQ(r.FITSTime, QStringLiteral("01:02:03"));
+    EXPECT_EQ(r.Exposure, 30.0f);
+    EXPECT_TRUE(r.AstrometrySet);
+    EXPECT_DOUBLE_EQ(r.RA0, double(83.75f));
+    EXPECT_DOUBLE_EQ(r.AstromF, -0.5);
+    EXPECT_EQ(r.HistoryArray.size(), 2);
+    EXPECT_EQ(r.HistoryArray[1].trimmed(), QStringLiteral("Stacked"));
+}

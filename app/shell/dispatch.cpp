@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "document/docmanagement.h"
+#include "fileio/openimages.h"
 #include "frmkor.h"
 #include "frmnew.h"
 #include "help.h"
@@ -72,6 +73,13 @@ void registerShellCommands() {
     });
 }
 
+// The interactive open of image files.
+void registerOpenCommands() {
+    Register("mnuOpenImage", [](int) { FileIO::OpenImages(FileIO::OpenFromDialog); });
+    Register("OpenCommandLine", [](int) { FileIO::OpenImages(FileIO::OpenFromCommandLine); });
+    Register("mnuFilearray", [](int index) { FileIO::OpenImages(index); });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -118,6 +126,9 @@ void AttachButton(QAction* button, const QString& command, bool start) {
     keepUnavailableDisabled(button);
 }
 
-void RegisterBuiltCommands() { registerShellCommands(); }
+void RegisterBuiltCommands() {
+    registerShellCommands();
+    registerOpenCommands();
+}
 
 }  // namespace Dispatch

@@ -21,8 +21,10 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "test";
     static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    // Never destroyed: windows other tests of this program show must not
+    // outlive it at exit. Another test may have made it already.
+    static QApplication* a = qApp ? qApp : new QApplication(argc, argv);
+    return *a;
 }
 
 }  // namespace

@@ -317,21 +317,23 @@ TEST_F(Menus, EveryItemRunsItsNamedCommand) {
 
 TEST_F(Menus, ACommandNotBuiltStaysDisabledWhoeverEnablesIt) {
     frmKOR w;
-    QAction* open = w.item("mnuOpenImage");
-    ASSERT_FALSE(Dispatch::Available("mnuOpenImage"));
-    EXPECT_FALSE(open->isEnabled());  // designed on, but nothing opens files yet
-    open->setEnabled(true);
-    EXPECT_FALSE(open->isEnabled());
+    QAction* log = w.item("mnuLog");
+    ASSERT_FALSE(Dispatch::Available("mnuLog"));
+    EXPECT_FALSE(log->isEnabled());  // designed on, but nothing opens log files yet
+    log->setEnabled(true);
+    EXPECT_FALSE(log->isEnabled());
 
     int runs = 0;
-    Dispatch::Register("mnuOpenImage", [&](int) { ++runs; });
-    open->setEnabled(true);
-    EXPECT_TRUE(open->isEnabled());
-    open->trigger();
+    Dispatch::Register("mnuLog", [&](int) { ++runs; });
+    log->setEnabled(true);
+    EXPECT_TRUE(log->isEnabled());
+    log->trigger();
     EXPECT_EQ(runs, 1);
-    Dispatch::Unregister("mnuOpenImage");
+    Dispatch::Unregister("mnuLog");
 
     // The built commands take their designed state.
+    EXPECT_TRUE(w.item("mnuOpenImage")->isEnabled());
+    EXPECT_TRUE(w.button("iload")->isEnabled());
     EXPECT_TRUE(w.item("mnuNewImages")->isEnabled());
     EXPECT_TRUE(w.item("mnuAbout")->isEnabled());
     EXPECT_TRUE(w.item("mnuExit")->isEnabled());
@@ -547,11 +549,10 @@ TEST_F(Menus, RecentFilesFollowTheSeparatorAndOpenTheirEntry) {
     EXPECT_TRUE(items[sep + 3]->isSeparator());
     EXPECT_EQ(items[sep + 4]->objectName(), "mnuExit");
 
-    // Until files can be opened the entries are not offered.
-    EXPECT_FALSE(recent.element(1)->isEnabled());
+    // The entries are offered and each opens its own entry.
+    EXPECT_TRUE(recent.element(1)->isEnabled());
     int opened = 0;
     Dispatch::Register("mnuFilearray", [&](int index) { opened = index; });
-    recent.element(2)->setEnabled(true);
     recent.element(2)->trigger();
     EXPECT_EQ(opened, 2);
     Dispatch::Unregister("mnuFilearray");

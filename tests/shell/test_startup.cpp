@@ -14,6 +14,8 @@
 #include <cstdlib>
 
 #include "binder/binder.h"
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "frameapp.h"
 #include "settings/cameras.h"
@@ -118,24 +120,31 @@ TEST_F(Startup, CommandLineFileGoesToTheOpenOrGetsItsMessage) {
     EXPECT_EQ(ui.calls[0].title, "Korvane");
     EXPECT_EQ(ui.calls[0].text, "File not found:" + KOR::CommandLine);
 
-    // An existing file, before image files can be opened.
+    // With the open built, the start-up hands it the path and the file
+    // becomes a document named after it.
+    Dispatch::RegisterBuiltCommands();
+    QByteArray fits;
+    for (const char* card : {"SIMPLE  =                    T", "BITPIX  =                   16",
+                             "NAXIS   =                    2", "NAXIS1  =                    2",
+                             "NAXIS2  =                    2", "END"})
+        fits += QByteArray(card).leftJustified(80, ' ');
+    fits = fits.leftJustified(2880, ' ') + QByteArray::fromHex("0001000200030004").leftJustified(2880, '\0');
     QFile f(dir.filePath("m 31.fits"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("SIMPLE  =                    T");
+    f.write(fits);
     f.close();
     KOR::CommandLine = f.fileName();
+    KOR::ImagePath = dir.path();
+    ui.calls.clear();
     KOR::OpenCommandLineFile();
-    ASSERT_EQ(ui.calls.size(), 2u);
-    EXPECT_EQ(ui.calls[1].title, "Korvane Advisory");
-    EXPECT_TRUE(ui.calls[1].text.startsWith("Unable to open image."));
-    EXPECT_TRUE(ui.calls[1].text.endsWith(f.fileName()));
-
-    // Once the open is there, the start-up hands it the path.
-    QString opened;
-    Dispatch::Register("OpenCommandLine", [&](int) { opened = KOR::CommandLine; });
-    KOR::OpenCommandLineFile();
-    EXPECT_EQ(opened, f.fileName());
-    EXPECT_EQ(ui.calls.size(), 2u);
+    EXPECT_TRUE(ui.calls.empty()) << messages().join("\n").toStdString();
+    ASSERT_NE(DocManagement::FirstOpenDoc(), 0);
+    const mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
+    EXPECT_EQ(d.Caption(), QString("[%1] m 31.fits").arg(d.Number));
+    EXPECT_EQ(d.GetFPDPixel(1, 1), 4.0f);
+    EXPECT_EQ(DocManagement::RecentFiles, QStringList{f.fileName()});
+    DocManagement::ResetForStartup();
+    DocManagement::RecentFiles.clear();
 }
 
 TEST_F(Startup, PlacementFromTheStore) {

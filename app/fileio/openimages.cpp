@@ -1,0 +1,326 @@
+#include "fileio/openimages.h"
+
+#include <QDir>
+#include <QMdiSubWindow>
+
+#include "binder/binder.h"
+#include "document/displaypanel.h"
+#include "document/docmanagement.h"
+#include "document/documenttypes.h"
+#include "document/mdidoc.h"
+#include "document/procerror.h"
+#include "fileio/ccdimage.h"
+#include "fileio/filetype.h"
+#include "fileio/fitsload.h"
+#include "fileio/importimage.h"
+#include "fileio/savefitsas.h"
+#include "fileio/tiffreader.h"
+#include "fileio/zt900.h"
+#include "settings/startup.h"
+#include "settings/toolregistry.h"
+#include "shell/mdistat.h"
+#include "shell/startup.h"
+#include "shell/stringops.h"
+#include "ui/ui.h"
+
+namespace KOR {
+QString SelectedFileName;
+QString SelectedFilesFolder;
+}  // namespace KOR
+
+namespace FileIO {
+
+OpenPanelHooks OpenPanel;
+
+namespace {
+
+const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, float, float, float, float, float, float,
+                             SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)>
+    fpColor_CombineRGBImages_to_LumSatHue{"libkor32fp.so", "fpColor_CombineRGBImages_to_LumSatHue"};
+const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)>
+    saCombineRGBytes_to_LumSatHue{"libkor32fp.so", "saCombineRGBytes_to_LumSatHue"};
+const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpCopyByteArrayToSingleArray{
+    "libkor32fp.so", "fpCopyByteArrayToSingleArray"};
+
+const QString kAdvisory = QStringLiteral("Korvane Advisory");
+
+void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kAdvisory); }
+
+void call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+void showFPStatus(int32_t status) {
+    if (status == 0) return;
+    Ui::Message m;
+    m.text = KOR::FPStatusText(status);
+    m.title = QStringLiteral("KOR for Windows");
+    Ui::get().message(m);
+}
+
+// The image folder becomes the current folder; the program folder when it
+// cannot be entered, silently.
+void enterImageFolder() {
+    if (!QDir::setCurrent(KOR::ImagePath)) QDir::setCurrent(KOR::ProgramPath);
+}
+
+// A full path as the list's folder and name.
+void splitPath(const QString& path, QStringList& Files) {
+    Files = QStringList{StringOps::FolderOfPath(path), StringOps::FileOfPath(path)};
+}
+
+mdiDoc& newDocument(int32_t type, int16_t width, int16_t height) {
+    int16_t slot = 0;
+    DocManagement::CreateNewInstance(slot, type);
+    mdiDoc& d = DocManagement::Docs(slot);
+    d.InitDoc(width, height, 0);
+    return d;
+}
+
+void setNamedCaption(mdiDoc& d, const QString& name) { d.SetCaption(QStringLiteral("[%1] %2").arg(d.Number).arg(name)); }
+
+// The caption text of the colour roads: the file's title, "." and its extension.
+QString titleAndExtension(const QString& path) {
+    return StringOps::FileTitleFromPath(path) + QLatin1Char('.') + StringOps::ExtensionFromPath(path);
+}
+
+void showDocument(mdiDoc& d) {
+    if (QMdiSubWindow* w = d.Window()) w->show();
+}
+
+// Luminance, hue and saturation of a colour document from three planes.
+void combineRGBImages(mdiDoc& d, VBArray<float>& red, VBArray<float>& grn, VBArray<float>& blu) {
+    VBArray<float> lum, sat, hue;
+    for (auto* p : {&lum, &sat, &hue}) p->redim2(0, d.Xmax, 0, d.Ymax);
+    const int32_t status = fpColor_CombineRGBImages_to_LumSatHue(red.ppsa(), grn.ppsa(), blu.ppsa(), 0, 0, 0, 1, 1,
+                                                                 1, lum.ppsa(), sat.ppsa(), hue.ppsa());
+    if (status != 0) return showFPStatus(status);
+    d.CopyToFPDImage(lum);
+    d.CopyToHueImage(hue);
+    d.CopyToSatImage(sat);
+}
+
+// The same from the document's own byte planes.
+void combineRGBytes(mdiDoc& d) {
+    VBArray<uint8_t> red, grn, blu;
+    d.CopyFromRGBArrays(red, grn, blu);
+    VBArray<float> lum, sat, hue;
+    for (auto* p : {&lum, &sat, &hue}) p->redim2(0, d.Xmax, 0, d.Ymax);
+    const int32_t status =
+        saCombineRGBytes_to_LumSatHue(lum.ppsa(), sat.ppsa(), hue.ppsa(), red.ppsa(), grn.ppsa(), blu.ppsa());
+    if (status != 0) return showFPStatus(status);
+    d.CopyToFPDImage(lum);
+    d.CopyToHueImage(hue);
+    d.CopyToSatImage(sat);
+}
+
+void openGrey(const QString& Path, const QString& FileName) {
+    if (!LoadImage(Path)) return;
+    CCDImageRecord& r = KOR::CCDImage;
+    mdiDoc& d = newDocument(itImageFrame, r.ImageWidth, r.ImageHeight);
+    // Calibrating the pixels on open belongs to the magnitude tools, which
+    // this build does not have: their flags never ask for it.
+    d.LoadDocData();
+    ClearCCDImage();
+    call(OpenPanel.ShowPanel);
+    KOR::ImageLoaded = true;
+    if (d.FITSFile) d.FITSHeaderPopulate();
+    setNamedCaption(d, FileName);
+    call(OpenPanel.UpdateCameraSpecs);
+    d.ImageModified = false;
+    d.HistoryChange = false;
+    call(OpenPanel.GetDefaultDisplayValues);
+    d.DisplayImage(true, true, false, 0, 0);
+    DocManagement::SetMenusForImageType(itImageFrame);
+    DocManagement::AddRecentFile(d.FileName);
+    if (!d.FITSFile) BuildFITSHeader();
+}
+
+void openCameraRaw(const QString& Path) {
+    advise(QStringLiteral("Unable to open image.\r\nCamera raw files cannot be opened in this version of Korvane: ") +
+           Path);
+}
+
+// Colour FITS (three planes) and 16-bit colour TIFF share one road; they
+// differ in the loader, its message and the display levels.
+void openColorPlanes(const QString& Path, const QString& FileName, bool tiff) {
+    BusyCursor hourglass;
+    KOR::StatusSession status(QStringLiteral("Loading image..."), 6, KOR::StatusSession::Button::Hidden);
+    status.step(1);
+    const bool loaded = tiff ? LoadTIFF16Color(Path) : LoadColorFITS(Path);
+    status.step(2);
+    if (!loaded) {
+        advise(tiff ? QStringLiteral("Unable to open 16-bit TIFF image.")
+                    : QStringLiteral("Unable to open color FITS image."));
+        return;
+    }
+    CCDImageRecord& r = KOR::CCDImage;
+    mdiDoc& d = newDocument(itColor, r.ImageWidth, r.ImageHeight);
+    status.step(3);
+    d.LoadDocData();
+    setNamedCaption(d, titleAndExtension(Path));
+    status.setCaption(QStringLiteral("Preparing color..."));
+    combineRGBImages(d, r.RedImage, r.GrnImage, r.BluImage);
+    ClearCCDImage();
+    status.step(4);
+    d.ImageModified = false;
+    d.HistoryChange = false;
+    call(OpenPanel.ShowPanel);
+    if (tiff) d.PixelHeight = d.PixelWidth = d.Gain = d.ReadoutNoise = 1.0f;
+    call(OpenPanel.UpdateCameraSpecs);
+    status.step(5);
+    status.setCaption(QStringLiteral("Displaying image..."));
+    call(OpenPanel.GetDefaultDisplayValues);
+    if (tiff)
+        d.DisplayImage(true, true, true, 0, 65535);
+    else
+        d.DisplayImage(true, true, false, 0, 255);
+    status.step(6);
+    showDocument(d);
+    d.FileName = FileName;
+    d.AddFITSHistory(QStringLiteral("Original image: ") + FileName);
+    DocManagement::AddRecentFile(d.FileName);
+    DocManagement::SetMenusForImageType(d.ImageType);
+}
+
+void openThroughKit(const QString& Path, const QString& FileName, VBArray<uint8_t>& red, VBArray<uint8_t>& grn,
+                    VBArray<uint8_t>& blu) {
+    BusyCursor hourglass;
+    KOR::StatusSession status(QStringLiteral("Loading image..."), 6, KOR::StatusSession::Button::Hidden);
+    status.step(1);
+    int16_t width = 0, height = 0;
+    const bool loaded = ImportImage(Path, red, grn, blu, width, height);
+    status.step(2);
+    if (!loaded) {
+        advise(QStringLiteral("Unable to open 24-bit RGB image."));
+        return;
+    }
+    const bool colour = KOR::CCDImage.Bitpix == 24;
+    mdiDoc& d = newDocument(colour ? itColor : itImageFrame, width, height);
+    status.step(3);
+    setNamedCaption(d, titleAndExtension(Path));
+    if (colour) {
+        d.CopyToRGBArrays(red, grn, blu);
+        status.step(4);
+        d.Display_SizeDisplay();
+        d.Display_DrawChunk();
+        status.setCaption(QStringLiteral("Preparing color..."));
+        combineRGBytes(d);
+    } else {
+        VBArray<float> grey(red.lbound(1), red.ubound(1), red.lbound(2), red.ubound(2));
+        const int32_t st = fpCopyByteArrayToSingleArray(grey.ppsa(), red.ppsa());
+        if (st != 0) showFPStatus(st);
+        d.CopyToFPDImage(grey);
+        status.step(4);
+    }
+    red = {};
+    grn = {};
+    blu = {};
+    status.step(5);
+    status.setCaption(QStringLiteral("Displaying image..."));
+    call(OpenPanel.GetDefaultDisplayValues);
+    d.DisplayImage(true, true, true, 0, 255);
+    status.step(6);
+    showDocument(d);
+    d.FileName = FileName;
+    BuildFITSHeader();
+    d.AddFITSHistory(QStringLiteral("Original image: ") + FileName);
+    d.FileName = Path;
+    DocManagement::AddRecentFile(d.FileName);
+    DocManagement::SetMenusForImageType(d.ImageType);
+}
+
+}  // namespace
+
+void OpenImageAsDocument(const QString& Folder, const QString& FileName) {
+    const QString Path = Folder.isEmpty() ? FileName : Folder + QLatin1Char('/') + FileName;
+    VBArray<uint8_t> red, grn, blu;
+    // Every road, also a refusal, a failure or an error, ends here.
+    struct CommonEnd {
+        ~CommonEnd() {
+            try {
+                ToolManagement::ReinitOpenTools();
+                DisplayPanel::get().UpdateDocList();
+            } catch (...) {
+            }
+        }
+    } end;
+    const int32_t code = GetImageTypeOfFile(Path);
+    InitCCDImage();
+    switch (code) {
+        case itNone:
+            return;
+        case itImageFrame:
+            return openGrey(Path, FileName);
+        case itBayer:
+            return openCameraRaw(Path);
+        case itColorFITS:
+            return openColorPlanes(Path, FileName, false);
+        case itTIFF16:
+            return openColorPlanes(Path, FileName, true);
+        default:
+            return openThroughKit(Path, FileName, red, grn, blu);
+    }
+}
+
+bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count) {
+    SetToolTimer(false);
+    Ui::OpenRequest req;
+    req.title = Title;
+    req.filter = QStringLiteral(
+        "CCD Camera Files|*.p1;*.pa;*.pix;*.fit;*.fts;*.fits;*.st*;*.237;*.255;*.sbi;*.sbig;*.08b;*.lnx;*.ccd;*.mx5;"
+        "*.imq|Graphics Files|*.bmp;*.cal;*.dcx;*.eps;*.img;*.gif;*.cut;*.ico;*.iff;*.ica;*.jpg;*.lv;*.mac;*.msp;"
+        "*.pcx;*.psd;*.pcd;*.png;*.pct;*.xpm;*.ras;*.im;*.im1;*.im8;*.im24;*.im32;*.tga;*.tif;*.tiff;*.wmf;*.wpg;"
+        "*.xbm;*.bm|Digital Camera Files|*.bay;*.bmq;*.cr2;*.crw;*.cs1;*.dc2;*.dcr;*.dng;*.erf;*.fff;*.hdr;*.k25;"
+        "*.kdc;*.mdc;*.mos;*.mrw;*.nef;*.orf;*.pef;*.pxn;*.raf;*.raw;*.rdc;*.sr2;*.srf;*.sti;*.x3f|All Files| *.*");
+    req.filterIndex = 1;
+    req.multiple = true;
+    enterImageFolder();
+    req.initialFolder = QDir::currentPath();
+    const Ui::OpenResult res = Ui::get().openFiles(req);
+    SetToolTimer(true);
+    if (res.cancelled()) return false;
+
+    // The dialog's result text: one full path, or the folder and the names
+    // separated by NULs.
+    QString folder = res.folder.isEmpty() ? StringOps::FolderOfPath(res.paths.front()) : res.folder;
+    if (res.paths.size() == 1) {
+        KOR::SelectedFileName = res.paths.front();
+    } else {
+        QStringList parts{folder};
+        for (const QString& p : res.paths) parts << StringOps::FileOfPath(p);
+        KOR::SelectedFileName = parts.join(QChar(0));
+    }
+    KOR::ImagePath = folder;
+    KOR::SelectedFilesFolder = folder;
+    StringOps::SplitFileList(KOR::SelectedFileName, Files, Count);
+    return true;
+}
+
+void OpenImages(int Source) {
+    QStringList Files;
+    int Count = 0;
+    if (Source == OpenFromDialog) {
+        if (!SelectImageFiles(QStringLiteral("Open Image(s)"), Files, Count)) return;
+        if (Count == 1) splitPath(Files[1], Files);
+    } else if (Source == OpenFromCommandLine) {
+        Count = 1;
+        splitPath(KOR::CommandLine, Files);
+    } else {
+        if (Source > DocManagement::RecentFiles.size()) return;
+        Count = 1;
+        splitPath(DocManagement::RecentFiles[Source - 1], Files);
+    }
+    enterImageFolder();
+    for (int i = 1; i <= Count; ++i) {
+        try {
+            OpenImageAsDocument(Files[0], Files[i]);
+        } catch (...) {
+            // The road that failed has ended; the next file opens from the
+            // program's folder.
+            QDir::setCurrent(KOR::ProgramPath);
+        }
+    }
+}
+
+}  // namespace FileIO

@@ -1,0 +1,51 @@
+// The interactive open: files chosen in the open dialog, named on the command
+// line or picked from the File menu's recent files become displayed image
+// documents, one document per file, by the file's type.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace KOR {
+// The open dialog's result text (folder, NUL, names ... or one full path) and
+// the folder it ended in; tools that process the chosen files change to it.
+extern QString SelectedFileName;
+extern QString SelectedFilesFolder;
+}  // namespace KOR
+
+namespace FileIO {
+
+// Where the files come from: the open dialog.
+constexpr int OpenFromDialog = -1;
+// KOR::CommandLine.
+constexpr int OpenFromCommandLine = 0;
+
+// Opens the files of Source: OpenFromDialog, OpenFromCommandLine, or the
+// recent-files entry of that number (1 is the newest). The current folder is
+// the image folder (the program folder when it cannot be entered) while the
+// files open; a file whose road raises an error is left and the next opens.
+void OpenImages(int Source);
+
+// The multiple-selection open dialog titled Title, in the image folder.
+// Files(0) is the folder and Files(1..Count) the names in it, or, for a
+// single file, Files(0) empty and Files(1) its full path. False on Cancel.
+// The chosen folder becomes the image folder and KOR::SelectedFilesFolder.
+bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count);
+
+// One file (FileName in Folder, or FileName alone when Folder is empty) into
+// one new displayed document, which becomes current. Refused and failed files
+// make no document; the loaders and the roads tell the user why.
+void OpenImageAsDocument(const QString& Folder, const QString& FileName);
+
+// What the open asks of the display control panel beyond DisplayPanel: show
+// the panel, put its default display values into the new current document
+// before its first display, and show its camera values. The panel installs
+// them; unset, the request is dropped.
+struct OpenPanelHooks {
+    std::function<void()> ShowPanel;
+    std::function<void()> GetDefaultDisplayValues;
+    std::function<void()> UpdateCameraSpecs;
+};
+extern OpenPanelHooks OpenPanel;
+
+}  // namespace FileIO

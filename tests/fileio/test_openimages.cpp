@@ -1,0 +1,277 @@
+// The interactive open: files from the open dialog, the command line and the
+// recent-files list become displayed documents, one per file.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "../document/windowfixture.h"
+#include "fileio/cameraformats.h"
+#include "fileio/ccdimage.h"
+#include "fileio/fitswrite.h"
+#include "fileio/openimages.h"
+#include "fileio/tiffreader.h"
+#include "fileio/tiffwriter.h"
+#include "settings/cameras.h"
+#include "settings/startup.h"
+#include "shell/startup.h"
+
+namespace {
+
+// Document windows in an offscreen MDI area. The program of these tests may
+// already have its application object (the save window's tests make one).
+class OpenImages : public DocTest {
+protected:
+    void SetUp() override {
+        if (!QApplication::instance()) documentApp();
+        DocTest::SetUp();
+        area = new QMdiArea;
+        area->resize(800, 600);
+        area->show();
+        DocManagement::SetWindowHost(area);
+        ASSERT_TRUE(images.isValid() && other.isValid() && program.isValid());
+        savedCameras = KOR::Cameras;
+        KOR::Cameras = {KOR::UnknownCamera()};
+        // The readers the start-up installs.
+        FileIO::InstallCameraReaders();
+        FileIO::InstallTIFFReader();
+        savedFolder = QDir::currentPath();
+        KOR::ImagePath = images.path();
+        KOR::ProgramPath = program.path();
+        DocManagement::RecentFiles.clear();
+        FileIO::InitCCDImage();
+    }
+    void TearDown() override {
+        QDir::setCurrent(savedFolder);
+        KOR::Cameras = savedCameras;
+        DocManagement::RecentFiles.clear();
+        DocTest::TearDown();
+        delete area;
+        // The status window and closed documents go when their deletes run;
+        // nothing may outlive the application object.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A grey FITS file of w x h pixels, pixel (x, y) = 10 * x + y, written by our writer.
+    static QString writeGreyFITS(const QString& path, int w = 5, int h = 4) {
+        FileIO::InitCCDImage();
+        CCDImageRecord& r = KOR::CCDImage;
+        r.ImageType = itImageFrame;
+        r.ImageWidth = int16_t(w);
+        r.ImageHeight = int16_t(h);
+        r.Xmax = int16_t(w - 1);
+        r.Ymax = int16_t(h - 1);
+        r.FPDImage = planeOf(w, h, [](int x, int y) { return float(10 * x + y); });
+        stageForSave(path);
+        EXPECT_TRUE(FileIO::WriteFITSMono());
+        FileIO::ClearCCDImage();
+        return path;
+    }
+    // A colour FITS file (three planes): red 100, green 200, blue 300 + x.
+    static QString writeColorFITS(const QString& path, int w = 3, int h = 2) {
+        FileIO::InitCCDImage();
+        CCDImageRecord& r = KOR::CCDImage;
+        r.ImageType = itColor;
+        r.ImageWidth = int16_t(w);
+        r.ImageHeight = int16_t(h);
+        r.Xmax = int16_t(w - 1);
+        r.Ymax = int16_t(h - 1);
+        r.RedImage = planeOf(w, h, [](int, int) { return 100.0f; });
+        r.GrnImage = planeOf(w, h, [](int, int) { return 200.0f; });
+        r.BluImage = planeOf(w, h, [](int x, int) { return 300.0f + x; });
+        stageForSave(path);
+        EXPECT_TRUE(FileIO::WriteFITSColor());
+        FileIO::ClearCCDImage();
+        return path;
+    }
+    static void stageForSave(const QString& path) {
+        CCDImageRecord& r = KOR::CCDImage;
+        r.FileName = path;
+        r.FITSSaveBitpix = 16;
+        r.FITSSaveCoerce = 0;
+        r.FITSSaveBZero = 0;
+        r.FITSSaveBScale = 1;
+    }
+
+    std::vector<QString> captions() const {
+        std::vector<QString> out;
+        for (int16_t i = 1; i <= DocManagement::UBoundDocs(); ++i)
+            if (mdiDoc* d = DocManagement::DocOrNull(i)) out.push_back(d->Caption());
+        return out;
+    }
+    int openDocs() const { return int(captions().size()); }
+
+    QMdiArea* area = nullptr;
+    QTemporaryDir images, other, program;
+    std::vector<CameraSpec> savedCameras;
+    QString savedFolder;
+};
+
+TEST_F(OpenImages, CommandLineFileInAnotherFolderOpensByItsFullPath) {
+    const QString path = writeGreyFITS(other.filePath("m 31.fits"));
+    KOR::CommandLine = path;
+    FileIO::OpenImages(FileIO::OpenFromCommandLine);
+
+    ASSERT_EQ(openDocs(), 1);
+    mdiDoc& d = doc(DocManagement::CurrentDoc);
+    EXPECT_EQ(d.Caption(), QString("[%1] m 31.fits").arg(d.Number));
+    EXPECT_EQ(d.FileName, path);
+    EXPECT_EQ(d.ImageType, itImageFrame);
+    EXPECT_EQ(d.ImageWidth, 5);
+    EXPECT_EQ(d.ImageHeight, 4);
+    EXPECT_EQ(d.GetFPDPixel(3, 2), 32.0f);
+    EXPECT_FALSE(d.ImageModified);
+    EXPECT_TRUE(KOR::ImageLoaded);
+    EXPECT_EQ(DocManagement::RecentFiles, QStringList{path});
+    EXPECT_EQ(QDir::currentPath(), QDir(images.path()).canonicalPath());  // the image folder stays current
+    EXPECT_TRUE(ui.messages().empty());
+    // The staging record is empty again for the next file.
+    EXPECT_EQ(KOR::CCDImage.FPDImage.size(), 0u);
+}
+
+TEST_F(OpenImages, EveryFileOfASelectionOpensInOrderWithItsRoadsNames) {
+    const QString grey = writeGreyFITS(images.filePath("dark.fit"));
+    const QString colour = writeColorFITS(images.filePath("rgb.fits"));
+    VBArray<float> r = planeOf(2, 2, [](int, int) { return 1000.0f; });
+    VBArray<float> g = planeOf(2, 2, [](int, int) { return 2000.0f; });
+    VBArray<float> b = planeOf(2, 2, [](int, int) { return 3000.0f; });
+    const QString tiff = images.filePath("deep.tif");
+    FileIO::WriteTIFF16RGB(tiff, r, g, b);
+    QImage png(4, 3, QImage::Format_RGB32);
+    png.fill(qRgb(10, 20, 30));
+    const QString kit = images.filePath("moon.png");
+    ASSERT_TRUE(png.save(kit));
+    QImage mono(4, 3, QImage::Format_Grayscale8);
+    mono.fill(77);
+    const QString greyKit = images.filePath("lunar.png");
+    ASSERT_TRUE(mono.save(greyKit));
+
+    Ui::OpenResult chosen;
+    chosen.paths = {grey, colour, tiff, kit, greyKit};
+    chosen.folder = images.path();
+    ui.opens.push_back(chosen);
+    KOR::ImagePath = other.path();
+    FileIO::OpenImages(FileIO::OpenFromDialog);
+
+    ASSERT_EQ(ui.calls.front().kind, "open");
+    EXPECT_EQ(ui.calls.front().title, "Open Image(s)");
+    EXPECT_EQ(ui.calls.front().initialFolder, QDir(other.path()).canonicalPath());
+    EXPECT_EQ(KOR::ImagePath, images.path());
+    EXPECT_EQ(KOR::SelectedFilesFolder, images.path());
+    EXPECT_EQ(KOR::SelectedFileName.count(QChar(0)), 5);
+    for (const auto& m : ui.messages()) ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+
+    // caption after "[n] ", document type, FileName, recent-files entry.
+    struct Row {
+        QString caption;
+        int32_t type;
+        QString fileName;
+    };
+    const std::vector<Row> rows = {{"dark.fit", itImageFrame, grey},
+                                   {"rgb.fits", itColor, "rgb.fits"},
+                                   {"deep.tif", itColor, "deep.tif"},
+                                   {"moon.png", itColor, kit},
+                                   {"lunar.png", itImageFrame, greyKit}};
+    ASSERT_EQ(openDocs(), int(rows.size()));
+    QStringList recent;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        mdiDoc& d = doc(int16_t(i + 1));
+        SCOPED_TRACE(rows[i].caption.toStdString());
+        EXPECT_EQ(d.Caption(), QString("[%1] ").arg(d.Number) + rows[i].caption);
+        EXPECT_EQ(d.ImageType, rows[i].type);
+        EXPECT_EQ(d.FileName, rows[i].fileName);
+        recent.prepend(rows[i].fileName);
+        if (i > 0) EXPECT_EQ(d.GetFITSHistory(d.FITSHistoryBound()), "Original image: " + rows[i].caption);
+    }
+    EXPECT_EQ(DocManagement::RecentFiles, recent);
+    EXPECT_EQ(DocManagement::CurrentDoc, 5);
+
+    // Pixels: the grey kit file keeps its bytes; the colour ones are colour.
+    EXPECT_EQ(doc(5).GetFPDPixel(1, 1), 77.0f);
+    EXPECT_EQ(doc(1).GetFPDPixel(4, 3), 43.0f);
+    EXPECT_EQ(doc(3).PixelWidth, 1.0f);
+    EXPECT_EQ(doc(3).Gain, 1.0f);
+    EXPECT_GT(doc(2).GetSatPixel(0, 0), 0.0f);
+}
+
+TEST_F(OpenImages, ACancelledDialogOpensNothingAndLeavesTheImageFolderCurrent) {
+    FileIO::OpenImages(FileIO::OpenFromDialog);
+    EXPECT_EQ(openDocs(), 0);
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].kind, "open");
+    EXPECT_EQ(KOR::ImagePath, images.path());
+    EXPECT_EQ(QDir::currentPath(), QDir(images.path()).canonicalPath());
+
+    // An image folder that is gone: the program folder, without a word.
+    KOR::ImagePath = images.filePath("gone");
+    FileIO::OpenImages(FileIO::OpenFromDialog);
+    EXPECT_EQ(ui.calls.back().initialFolder, QDir(program.path()).canonicalPath());
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(OpenImages, RefusedAndMissingFilesMakeNoDocument) {
+    struct Case {
+        QString name;
+        QByteArray bytes;  // empty: no file
+        QString title, textStart;
+    };
+    const std::vector<Case> cases = {
+        {"anim.gif", "GIF89a", "", ""},
+        {"shot.nef", "raw bytes", "Korvane Advisory", "Unable to open image.\r\nCamera raw files cannot be opened"},
+        {"notes.txt", "text", "", ""},
+        {"missing.fits", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ui.calls.clear();
+        const QString path = other.filePath(c.name);
+        if (!c.bytes.isEmpty()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        KOR::CommandLine = path;
+        FileIO::OpenImages(FileIO::OpenFromCommandLine);
+        EXPECT_EQ(openDocs(), 0);
+        EXPECT_TRUE(DocManagement::RecentFiles.isEmpty());
+        const auto boxes = ui.messages();
+        if (c.name == "anim.gif") {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].title, "KOR for Windows");
+            EXPECT_EQ(boxes[0].text, "Korvane is unable to load images that use LZW compression.");
+        } else if (c.name == "notes.txt") {
+            EXPECT_TRUE(boxes.empty());  // an unknown suffix is ignored silently
+        } else if (c.name == "missing.fits") {
+            EXPECT_FALSE(boxes.empty());  // the loader says why
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].title, c.title);
+            EXPECT_TRUE(boxes[0].text.startsWith(c.textStart)) << boxes[0].text.toStdString();
+            EXPECT_TRUE(boxes[0].text.endsWith(path));
+        }
+    }
+}
+
+TEST_F(OpenImages, RecentEntriesReopenAndANameAloneIsLookedForInTheImageFolder) {
+    const QString grey = writeGreyFITS(other.filePath("flat.fits"));
+    writeColorFITS(images.filePath("rgb.fits"));
+    DocManagement::RecentFiles = {"rgb.fits", grey};
+
+    FileIO::OpenImages(2);
+    ASSERT_EQ(openDocs(), 1);
+    EXPECT_EQ(doc(DocManagement::CurrentDoc).FileName, grey);
+    EXPECT_EQ(DocManagement::RecentFiles, (QStringList{grey, "rgb.fits"}));
+
+    FileIO::OpenImages(2);  // now the colour file's name alone
+    ASSERT_EQ(openDocs(), 2);
+    EXPECT_EQ(doc(DocManagement::CurrentDoc).Caption(), QString("[%1] rgb.fits").arg(doc(DocManagement::CurrentDoc).Number));
+
+    // The same name while another folder is the image folder finds nothing.
+    KOR::ImagePath = other.path();
+    ui.calls.clear();
+    FileIO::OpenImages(1);
+    EXPECT_EQ(openDocs(), 2);
+    EXPECT_FALSE(ui.messages().empty());
+}
+
+}  // namespace

@@ -54,43 +54,37 @@ protected:
 
     // A grey FITS file of w x h pixels, pixel (x, y) = 10 * x + y, written by our writer.
     static QString writeGreyFITS(const QString& path, int w = 5, int h = 4) {
-        FileIO::InitCCDImage();
-        CCDImageRecord& r = KOR::CCDImage;
-        r.ImageType = itImageFrame;
-        r.ImageWidth = int16_t(w);
-        r.ImageHeight = int16_t(h);
-        r.Xmax = int16_t(w - 1);
-        r.Ymax = int16_t(h - 1);
+        CCDImageRecord& r = stage(itImageFrame, w, h, path);
         r.FPDImage = planeOf(w, h, [](int x, int y) { return float(10 * x + y); });
-        stageForSave(path);
         EXPECT_TRUE(FileIO::WriteFITSMono());
         FileIO::ClearCCDImage();
         return path;
     }
     // A colour FITS file (three planes): red 100, green 200, blue 300 + x.
     static QString writeColorFITS(const QString& path, int w = 3, int h = 2) {
-        FileIO::InitCCDImage();
-        CCDImageRecord& r = KOR::CCDImage;
-        r.ImageType = itColor;
-        r.ImageWidth = int16_t(w);
-        r.ImageHeight = int16_t(h);
-        r.Xmax = int16_t(w - 1);
-        r.Ymax = int16_t(h - 1);
+        CCDImageRecord& r = stage(itColor, w, h, path);
         r.RedImage = planeOf(w, h, [](int, int) { return 100.0f; });
         r.GrnImage = planeOf(w, h, [](int, int) { return 200.0f; });
         r.BluImage = planeOf(w, h, [](int x, int) { return 300.0f + x; });
-        stageForSave(path);
         EXPECT_TRUE(FileIO::WriteFITSColor());
         FileIO::ClearCCDImage();
         return path;
     }
-    static void stageForSave(const QString& path) {
+    // A fresh staging record of the given kind and size, to be saved as path.
+    static CCDImageRecord& stage(int32_t type, int w, int h, const QString& path) {
+        FileIO::InitCCDImage();
         CCDImageRecord& r = KOR::CCDImage;
+        r.ImageType = type;
+        r.ImageWidth = int16_t(w);
+        r.ImageHeight = int16_t(h);
+        r.Xmax = int16_t(w - 1);
+        r.Ymax = int16_t(h - 1);
         r.FileName = path;
         r.FITSSaveBitpix = 16;
         r.FITSSaveCoerce = 0;
         r.FITSSaveBZero = 0;
         r.FITSSaveBScale = 1;
+        return r;
     }
 
     std::vector<QString> captions() const {
@@ -209,6 +203,25 @@ TEST_F(OpenImages, ACancelledDialogOpensNothingAndLeavesTheImageFolderCurrent) {
     EXPECT_TRUE(ui.messages().empty());
 }
 
+TEST_F(OpenImages, TheDialogListsOneFileByItsPathAndSeveralByFolderAndNames) {
+    const QString a = images.filePath("a.fits"), b = images.filePath("b.fits");
+    ui.opens.push_back({{a}, images.path(), 1});
+    ui.opens.push_back({{a, b}, images.path(), 1});
+    QStringList files;
+    int count = 0;
+    ASSERT_TRUE(FileIO::SelectImageFiles("Pick", files, count));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(files, (QStringList{"", a}));
+    EXPECT_EQ(KOR::SelectedFileName, a);
+    ASSERT_TRUE(FileIO::SelectImageFiles("Pick", files, count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(files, (QStringList{images.path(), "a.fits", "b.fits"}));
+    EXPECT_EQ(KOR::SelectedFileName, images.path() + QChar(0) + "a.fits" + QChar(0) + "b.fits");
+    EXPECT_EQ(ui.calls[0].title, "Pick");
+    EXPECT_TRUE(ui.calls[0].text.startsWith("CCD Camera Files|*.p1;*.pa;*.pix;*.fit;*.fts;*.fits;"));
+    EXPECT_TRUE(ui.calls[0].text.endsWith("|All Files| *.*"));
+}
+
 TEST_F(OpenImages, RefusedAndMissingFilesMakeNoDocument) {
     struct Case {
         QString name;
@@ -250,6 +263,19 @@ TEST_F(OpenImages, RefusedAndMissingFilesMakeNoDocument) {
             EXPECT_TRUE(boxes[0].text.endsWith(path));
         }
     }
+}
+
+TEST_F(OpenImages, AKitFileWhoseNameHasNoDotIsCaptionedWithTheNameAndADot) {
+    QImage png(2, 2, QImage::Format_RGB32);
+    png.fill(qRgb(200, 100, 50));
+    const QString path = other.filePath("moonpng");
+    ASSERT_TRUE(png.save(path, "PNG"));
+    KOR::CommandLine = path;
+    FileIO::OpenImages(FileIO::OpenFromCommandLine);
+    ASSERT_EQ(openDocs(), 1);
+    const mdiDoc& d = doc(DocManagement::CurrentDoc);
+    EXPECT_EQ(d.Caption(), QString("[%1] moonpng.").arg(d.Number));
+    EXPECT_EQ(d.FileName, path);
 }
 
 TEST_F(OpenImages, RecentEntriesReopenAndANameAloneIsLookedForInTheImageFolder) {

@@ -287,3 +287,24 @@ TEST_F(MenuStateTest, TheDocumentTableReachesTheMainWindow) {
     SetMenusForImageType(itImageFrame);
     DocManagement::SetMenusForImageType(itColor);
 }
+
+TEST_F(MenuStateTest, OpeningAndClosingImagesSwitchTheMenus) {
+    int16_t grey = 0, colour = 0;
+    DocManagement::CreateNewDocument(4, 4, 0, itImageFrame);
+    grey = DocManagement::CurrentDoc;
+    EXPECT_TRUE(on("mnuRegRGB"));
+    EXPECT_FALSE(on("mnuColor2RGB"));
+    DocManagement::CreateNewDocument(4, 4, 0, itColor);
+    colour = DocManagement::CurrentDoc;
+    EXPECT_FALSE(on("mnuRegRGB"));
+    EXPECT_TRUE(on("mnuColor2RGB"));
+    // The grey image becomes current when the colour one closes.
+    DocManagement::CloseDoc(colour);
+    EXPECT_TRUE(on("mnuRegRGB"));
+    EXPECT_FALSE(on("mnuColor2RGB"));
+    DocManagement::CloseDoc(grey);
+    EXPECT_FALSE(on("mnuRegRGB"));
+    EXPECT_FALSE(on("mnuCloseAllImages"));
+    EXPECT_TRUE(on("mnuSyntheticImages"));
+    DocManagement::ResetForStartup();
+}

@@ -77,6 +77,5 @@ void ReportRunTimeError(const KorError& e) {
                   true);
 }
 
-int FullYear(int twoDigitYear) { return twoDigitYear >= 80 ? 1900 + twoDigitYear : 2000 + twoDigitYear; }
 
 }  // namespace FileIO::Camera

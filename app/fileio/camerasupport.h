@@ -30,9 +30,6 @@ void ReportRunTimeError(const KorError& e);
 // The message box of the camera readers: title "KOR for Windows".
 void ReaderMessage(const QString& text, bool warning);
 
-// The full year of a two-digit year: 80 to 99 are 1980 to 1999, 0 to 79 are
-// 2000 to 2079.
-int FullYear(int twoDigitYear);
 
 
 }  // namespace FileIO::Camera

@@ -172,7 +172,7 @@ int16_t check(const QString& path, int32_t mode) {
     const QString date = afterEquals(line[12]).trimmed();
     const float yy = toSingle(date.right(2));
     if (yy < 0 || yy > 99 || yy != std::floor(yy)) fail(13);
-    r.ImageDate = QString::number(Camera::FullYear(int(yy))) + QLatin1Char('-') + date.left(2) + QLatin1Char('-') +
+    r.ImageDate = QString::number(StringOps::FullYear(int(yy))) + QLatin1Char('-') + date.left(2) + QLatin1Char('-') +
                   date.mid(3, 2);
     r.ImageTime = afterEquals(line[13]).trimmed();
     r.FileDateSet = false;

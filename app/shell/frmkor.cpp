@@ -17,6 +17,7 @@
 #include "placement.h"
 #include "reporterror.h"
 #include "settings/keepontop.h"
+#include "settings/menustate.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "shutdown.h"
@@ -87,6 +88,9 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
 
     // The File menu follows the document table's recent-file list.
     DocManagement::links().RecentFilesChanged = [this] { ShowRecentFiles(DocManagement::RecentFiles); };
+
+    // The image commands follow the kind of image in the current window.
+    DocManagement::links().SetMenusForImageType = ToolManagement::SetMenusForImageType;
 
     // The start-up readers switch the timer and the toolbar through these.
     KOR::StartupHooks.enableToolTimer = [this] { tmrTool->start(); };

@@ -117,6 +117,12 @@ double LatLongToDegrees(const QString& text) {
     return minus ? -v : v;
 }
 
+int FullYear(int year) {
+    if (year >= 80 && year <= 99) return 1900 + year;
+    if (year >= 0 && year <= 79) return 2000 + year;
+    return year;
+}
+
 void DateDMYToISO(QString& date) {
     int a = int(date.indexOf('/'));
     int b = a < 0 ? -1 : int(date.indexOf('/', a + 1));
@@ -143,10 +149,7 @@ void DateDMYToISO(QString& date) {
         return;
     }
     double y = Val(yearField);
-    if (y >= 80 && y <= 99)
-        y += 1900;
-    else if (y >= 0 && y <= 79)
-        y += 2000;
+    if (y >= 0 && y <= 99 && y == std::floor(y)) y = FullYear(int(y));
     if (!(y >= 0 && y <= 9999) || y != std::floor(y)) {
         date.clear();
         return;

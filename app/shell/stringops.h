@@ -45,6 +45,9 @@ QString HoursToHMS(double hours);              // HH MM SS.SS
 QString DegreesToDMS(double degrees);          // [-]DD MM SS.SS
 QString DeclinationToDMS(double degrees);      // ±DD MM SS.S
 double LatLongToDegrees(const QString& text);  // free text with N, S, E, W
+// The one rule for two-digit years: 80..99 are 1980..1999, 00..79 are
+// 2000..2079; any other value is returned as it is.
+int FullYear(int year);
 void DateDMYToISO(QString& date);              // DD/MM/YY(YY) -> YYYY-MM-DD, "" on failure
 QString MonthToDigits(QString& month);         // upper-cases month; "01".."12" or "00"
 QString MonthToDigitsOr99(const QString& month);

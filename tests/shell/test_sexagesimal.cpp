@@ -119,6 +119,11 @@ TEST(Sexagesimal, LatitudeAndLongitudeText) {
     EXPECT_EQ(ui.messages()[0].title, "Korvane advisory.");
 }
 
+TEST(DateText, OneRuleForTwoDigitYears) {
+    const int cases[][2] = {{80, 1980}, {99, 1999}, {0, 2000}, {79, 2079}, {100, 100}, {2024, 2024}, {-1, -1}};
+    for (const auto& c : cases) EXPECT_EQ(FullYear(c[0]), c[1]) << c[0];
+}
+
 TEST(DateText, DayMonthYearToIso) {
     struct {
         const char* in;

@@ -244,9 +244,12 @@ TEST_F(OpenImages, RefusedAndMissingFilesMakeNoDocument) {
             f.write(c.bytes);
         }
         KOR::CommandLine = path;
+        panel.calls.clear();
         FileIO::OpenImages(FileIO::OpenFromCommandLine);
         EXPECT_EQ(openDocs(), 0);
         EXPECT_TRUE(DocManagement::RecentFiles.isEmpty());
+        // The image list is refreshed after a refusal too.
+        EXPECT_EQ(panel.calls, std::vector<QString>{"UpdateDocList"});
         const auto boxes = ui.messages();
         if (c.name == "anim.gif") {
             ASSERT_EQ(boxes.size(), 1u);

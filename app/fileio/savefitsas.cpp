@@ -32,8 +32,8 @@ void SaveFITSAs() {
     req.initialFolder = QDir(KOR::ImagePath).exists() ? KOR::ImagePath : KOR::ProgramPath;
     req.initialName = r.ImageType == itImageFrame ? r.OriginalFileName : QStringLiteral(".fts");
     req.overwritePrompt = false;  // asked below, with No as the default
-    SetToolTimer(true);
     const Ui::SaveResult res = Ui::get().saveFile(req);
+    SetToolTimer(true);
     if (res.cancelled()) return;
     r.FileName = res.path;
     r.FileRoot = StringOps::FileTitleFromPath(res.path);

@@ -5,10 +5,12 @@
 #include <QSignalBlocker>
 
 #include "document/docmanagement.h"
+#include "fileio/exportimage.h"
 #include "fileio/openimages.h"
 #include "frmkor.h"
 #include "frmnew.h"
 #include "help.h"
+#include "imagecommands.h"
 #include "mdiabout.h"
 #include "reporterror.h"
 #include "settings/toolregistry.h"
@@ -80,6 +82,13 @@ void registerOpenCommands() {
     Register("mnuFilearray", [](int index) { FileIO::OpenImages(index); });
 }
 
+// Saving the current document as FITS or through the imaging kit.
+void registerSaveCommands() {
+    Register("mnuImFITSSave", [](int) { KOR::SaveAsFITSMenu(); });
+    Register("SaveFITSToolbar", [](int) { KOR::SaveAsFITSToolbar(); });
+    Register("mnuExport", [](int) { FileIO::ExportImage(); });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -129,6 +138,7 @@ void AttachButton(QAction* button, const QString& command, bool start) {
 void RegisterBuiltCommands() {
     registerShellCommands();
     registerOpenCommands();
+    registerSaveCommands();
 }
 
 }  // namespace Dispatch

@@ -10,6 +10,7 @@
 #include "dispatch.h"
 #include "document/docmanagement.h"
 #include "doevents.h"
+#include "fileio/savefitsas.h"
 #include "frmmlog.h"
 #include "mainmenus.h"
 #include "mdisplash.h"
@@ -98,6 +99,17 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
         tlbMain->setVisible(on);
         item(QStringLiteral("mnuTools"))->setChecked(on);
     };
+
+    // File dialogs pause the keep-on-top timer and resume it only if it ran.
+    FileIO::SetToolTimer = [this](bool on) {
+        if (!on) {
+            timerPaused_ = tmrTool->isActive();
+            tmrTool->stop();
+        } else if (timerPaused_) {
+            timerPaused_ = false;
+            tmrTool->start();
+        }
+    };
 }
 
 frmKOR::~frmKOR() {
@@ -105,6 +117,7 @@ frmKOR::~frmKOR() {
     if (g_main != this) return;
     g_main = nullptr;
     KOR::StartupHooks = {};
+    FileIO::SetToolTimer = [](bool) {};
     DocManagement::links().RecentFilesChanged = nullptr;
 }
 

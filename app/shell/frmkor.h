@@ -107,6 +107,7 @@ private:
 
     QTimer* closeWhenIdle_;
     QHash<QString, MenuArray*> arrays_;
+    bool timerPaused_ = false;  // the timer ran when a file dialog paused it
     QList<QAction*> windowList_;
 };
 

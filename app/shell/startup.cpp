@@ -285,7 +285,7 @@ void ApplyPasteAvailability(frmKOR& w) {
 
 void OpenCommandLineFile() {
     if (Dispatch::Run(QStringLiteral("OpenCommandLine"))) return;
-    // Until image files can be opened, the file is only checked.
+    // Without a registered open command the file is only checked.
     if (!QFileInfo(CommandLine).isFile()) {
         Ui::get().msgBox(QStringLiteral("File not found:") + CommandLine, Ui::OKOnly, QStringLiteral("Korvane"));
         return;

@@ -12,6 +12,7 @@
 #include "fileio/mdifitssave.h"
 #include "fileio/savefitsas.h"
 #include "fitsfixture.h"
+#include "shell/imagecommands.h"
 
 using namespace fitstest;
 
@@ -156,5 +157,34 @@ TEST_F(FITSSave, BlackWhiteModeReadsTheCurrentDocumentsLevels) {
     FileIO::CurrentDisplayLevels(black, white);
     EXPECT_EQ(black, 120.0f);
     EXPECT_EQ(white, 3400.0f);
+    DocManagement::CloseAllDocs();
+}
+
+// The main window's two forms of Save as FITS on the current document.
+TEST_F(FITSSave, MenuFormRenamesAGreyDocumentToolbarFormLeavesIt) {
+    DocManagement::CreateNewDocument(4, 4, 0, 1);
+    mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
+    d.FileName = path(QStringLiteral("old.fits"));
+    const QString before = d.Caption();
+    const QString chosen = path(QStringLiteral("m 42.fts"));
+
+    ui.saves.push_back({chosen, 1});
+    KOR::SaveAsFITSToolbar();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(KOR::CCDImage.FileName, chosen);
+    EXPECT_EQ(d.Caption(), before);
+    EXPECT_FALSE(d.FITSFile);
+
+    ui.saves.push_back({chosen, 1});
+    KOR::SaveAsFITSMenu();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(d.Caption(), QStringLiteral("[%1] m 42.fts").arg(d.Number));
+    EXPECT_TRUE(d.FITSFile);
+    EXPECT_EQ(d.FileName, chosen);
+
+    // A cancelled dialog rebuilds the caption from the document's own name.
+    KOR::SaveAsFITSMenu();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(d.Caption(), QStringLiteral("[%1] m 42.fts").arg(d.Number));
     DocManagement::CloseAllDocs();
 }

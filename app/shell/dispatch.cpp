@@ -7,6 +7,7 @@
 #include "document/docmanagement.h"
 #include "fileio/exportimage.h"
 #include "fileio/openimages.h"
+#include "flipcommands.h"
 #include "frmkor.h"
 #include "frmnew.h"
 #include "help.h"
@@ -89,6 +90,15 @@ void registerSaveCommands() {
     Register("mnuExport", [](int) { FileIO::ExportImage(); });
 }
 
+// The Transform menu's mirrors and quarter turns.
+void registerTransformCommands() {
+    Register("mnuMirrorX", [](int) { ArrayOps::FlipImage(); });
+    Register("mnuMirrorY", [](int) { ArrayOps::FlopImage(); });
+    Register("mnuFlip180", [](int) { ArrayOps::Rotate180(); });
+    Register("mnuRotCW", [](int) { ArrayOps::Rotate90CW(); });
+    Register("mnuRotCCW", [](int) { ArrayOps::Rotate90CCW(); });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -139,6 +149,7 @@ void RegisterBuiltCommands() {
     registerShellCommands();
     registerOpenCommands();
     registerSaveCommands();
+    registerTransformCommands();
 }
 
 }  // namespace Dispatch

@@ -1,0 +1,223 @@
+// The Transform menu's mirrors and quarter turns: a new document with the
+// pixels moved, its caption and history line, and the source untouched.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "document/displaypanel.h"
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "settings/toolregistry.h"
+#include "shell/dispatch.h"
+#include "shell/flipcommands.h"
+#include "ui/scriptedui.h"
+
+using namespace DocManagement;
+
+namespace {
+
+struct CountingPanel : PanelValues {
+    int docListUpdates = 0;
+    void UpdateDocList() override { ++docListUpdates; }
+};
+
+// Values that tell every pixel and plane apart.
+float lum(int x, int y) { return float(100 * y + x); }
+float hue(int x, int y) { return float(1000 + 10 * y + x); }
+float sat(int x, int y) { return float(y) / 10 + float(x) / 100; }
+
+VBArray<float> planeOf(int w, int h, float (*f)(int, int)) {
+    VBArray<float> a(0, w - 1, 0, h - 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) a(x, y) = f(x, y);
+    return a;
+}
+
+class FlipTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetForStartup();
+        DisplayPanel::install(&panel);
+        ToolManagement::ActiveTool = ToolManagement::ttNone;
+    }
+    void TearDown() override {
+        ResetForStartup();
+        links() = {};
+        DisplayPanel::install(nullptr);
+    }
+
+    // A 4 × 3 source (or w × h) of the given type with known planes; its slot.
+    int16_t source(int32_t type, int16_t w = 4, int16_t h = 3) {
+        CreateNewDocument(w, h, 0, type);
+        mdiDoc& d = Docs(CurrentDoc);
+        d.CopyToFPDImage(planeOf(w, h, lum));
+        if (type == itColor) {
+            d.CopyToHueImage(planeOf(w, h, hue));
+            d.CopyToSatImage(planeOf(w, h, sat));
+        }
+        d.PixelWidth = 9;
+        d.PixelHeight = 6;
+        d.AspectRatio = 1.5f;
+        d.AstrometrySet = true;
+        d.AddFITSHistory("Original image src.fit");
+        return CurrentDoc;
+    }
+
+    static VBArray<float> planeOfDoc(mdiDoc& d, int which) {
+        VBArray<float> a;
+        if (which == 0) d.CopyFromFPDImage(a);
+        if (which == 1) d.CopyFromHueImage(a);
+        if (which == 2) d.CopyFromSatImage(a);
+        return a;
+    }
+
+    static QString lastHistory(const mdiDoc& d) { return d.GetFITSHistory(d.FITSHistoryBound()); }
+
+    ScriptedUi ui;
+    CountingPanel panel;
+};
+
+// Where a command moves source pixel (x, y) of a w × h image.
+struct Case {
+    const char* command;
+    void (*run)();
+    bool turns;  // extents exchanged
+    std::function<std::pair<int, int>(int x, int y, int w, int h)> to;
+    const char* captionText;
+    const char* history;
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> c = {
+        {"mnuMirrorX", ArrayOps::FlipImage, false, [](int x, int y, int, int h) { return std::pair(x, h - 1 - y); },
+         "] Flipped: [", "Mirrored about X-axis"},
+        {"mnuMirrorY", ArrayOps::FlopImage, false, [](int x, int y, int w, int) { return std::pair(w - 1 - x, y); },
+         "] Flopped: [", "Mirrored about Y-axis"},
+        {"mnuFlip180", ArrayOps::Rotate180, false,
+         [](int x, int y, int w, int h) { return std::pair(w - 1 - x, h - 1 - y); }, "] Rotated 180: [",
+         "Rotated 180 degrees"},
+        // Clockwise with the first row at the top: the top-left corner goes to the top right.
+        {"mnuRotCW", ArrayOps::Rotate90CW, true, [](int x, int y, int, int h) { return std::pair(h - 1 - y, x); },
+         "] Rotated 90 CW: [", "Rotated 90 degrees CW"},
+        {"mnuRotCCW", ArrayOps::Rotate90CCW, true, [](int x, int y, int w, int) { return std::pair(y, w - 1 - x); },
+         "] Rotated 90 CCW: [", "Rotated 90 degrees CCW"},
+    };
+    return c;
+}
+
+TEST_F(FlipTest, EveryCommandMovesEveryColourPlaneIntoANewDocument) {
+    const int w = 4, h = 3;
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.command);
+        ResetForStartup();
+        const int16_t srcSlot = source(itColor, w, h);
+        mdiDoc& src = Docs(srcSlot);
+        const int32_t srcNumber = src.Number;
+        const int updatesBefore = panel.docListUpdates;
+
+        c.run();
+
+        ASSERT_NE(CurrentDoc, srcSlot);
+        mdiDoc& made = Docs(CurrentDoc);
+        EXPECT_EQ(made.Number, srcNumber + 1);
+        EXPECT_EQ(made.ImageType, itColor);
+        const int nw = c.turns ? h : w, nh = c.turns ? w : h;
+        EXPECT_EQ(made.ImageWidth, nw);
+        EXPECT_EQ(made.ImageHeight, nh);
+        EXPECT_EQ(made.Xmax, nw - 1);
+        EXPECT_EQ(made.Ymax, nh - 1);
+        float (*f[3])(int, int) = {lum, hue, sat};
+        for (int p = 0; p < 3; ++p) {
+            VBArray<float> a = planeOfDoc(made, p);
+            ASSERT_EQ(a.ubound(1), nw - 1);
+            ASSERT_EQ(a.ubound(2), nh - 1);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    auto [tx, ty] = c.to(x, y, w, h);
+                    EXPECT_EQ(a(tx, ty), f[p](x, y)) << "plane " << p << " at " << x << "," << y;
+                }
+            // The source keeps its pixels.
+            EXPECT_EQ(planeOfDoc(src, p).vec(), planeOf(w, h, f[p]).vec()) << "plane " << p;
+        }
+        EXPECT_EQ(made.Caption(), QString("[%1%2%3]").arg(made.Number).arg(c.captionText).arg(srcNumber));
+        EXPECT_EQ(DocSlots[size_t(CurrentDoc)].Caption, made.Caption());
+        ASSERT_EQ(made.FITSHistoryBound(), src.FITSHistoryBound() + 1);
+        EXPECT_EQ(made.GetFITSHistory(0), "Original image src.fit");
+        EXPECT_EQ(lastHistory(made), c.history);
+        EXPECT_EQ(lastHistory(src), "Original image src.fit");
+        EXPECT_GT(panel.docListUpdates, updatesBefore);
+    }
+}
+
+TEST_F(FlipTest, GreyImageHasOnlyItsFloatPlaneTurned) {
+    source(itImageFrame, 5, 2);
+    ArrayOps::Rotate90CCW();
+    mdiDoc& made = Docs(CurrentDoc);
+    EXPECT_EQ(made.ImageType, itImageFrame);
+    VBArray<float> a = planeOfDoc(made, 0);
+    ASSERT_EQ(a.ubound(1), 1);
+    ASSERT_EQ(a.ubound(2), 4);
+    EXPECT_EQ(a(0, 4), lum(0, 0));  // top-left to bottom-left
+    EXPECT_EQ(a(1, 0), lum(4, 1));  // bottom-right to top-right
+}
+
+TEST_F(FlipTest, NumbersFollowTheDocumentCounter) {
+    // Document 3 flipped while the counter stands at 7 gives document 8.
+    source(itImageFrame);
+    source(itImageFrame);
+    const int16_t third = source(itImageFrame);
+    source(itImageFrame);
+    source(itImageFrame);
+    source(itImageFrame);
+    source(itImageFrame);
+    ASSERT_EQ(DocCounter, 7);
+    CurrentDoc = third;
+    ArrayOps::FlipImage();
+    EXPECT_EQ(Docs(CurrentDoc).Caption(), "[8] Flipped: [3]");
+    EXPECT_EQ(DocCounter, 8);
+}
+
+TEST_F(FlipTest, HalfTurnTwiceGivesTheFirstPixelsBack) {
+    source(itImageFrame, 5, 4);
+    ArrayOps::Rotate180();
+    ArrayOps::Rotate180();
+    EXPECT_EQ(planeOfDoc(Docs(CurrentDoc), 0).vec(), planeOf(5, 4, lum).vec());
+    EXPECT_EQ(Docs(CurrentDoc).Caption(), "[3] Rotated 180: [2]");
+}
+
+TEST_F(FlipTest, QuarterTurnExchangesGeometryAndDropsThePlateSolution) {
+    const int16_t s = source(itImageFrame, 64, 48);
+    ArrayOps::Rotate90CW();
+    mdiDoc& made = Docs(CurrentDoc);
+    EXPECT_EQ(made.ImageWidth, 48);
+    EXPECT_EQ(made.ImageHeight, 64);
+    EXPECT_EQ(made.PixelWidth, 6);
+    EXPECT_EQ(made.PixelHeight, 9);
+    EXPECT_FLOAT_EQ(made.AspectRatio, 6.0f / 9.0f);
+    EXPECT_FALSE(made.AstrometrySet);
+    EXPECT_TRUE(Docs(s).AstrometrySet);
+    EXPECT_EQ(Docs(s).ImageWidth, 64);
+}
+
+TEST_F(FlipTest, MirrorsKeepThePlateSolutionFlag) {
+    source(itImageFrame);
+    ArrayOps::FlopImage();
+    EXPECT_TRUE(Docs(CurrentDoc).AstrometrySet);
+    EXPECT_EQ(Docs(CurrentDoc).PixelWidth, 9);
+}
+
+TEST_F(FlipTest, TransformMenuCommandsAreRegistered) {
+    Dispatch::RegisterBuiltCommands();
+    source(itImageFrame);
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.command);
+        EXPECT_TRUE(Dispatch::Available(c.command));
+    }
+    const int32_t before = DocCounter;
+    EXPECT_TRUE(Dispatch::Run("mnuMirrorY", 0));
+    EXPECT_EQ(DocCounter, before + 1);
+    EXPECT_TRUE(Docs(CurrentDoc).Caption().contains("] Flopped: ["));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "document/displaypanel.h"
@@ -218,6 +219,37 @@ TEST_F(FlipTest, TransformMenuCommandsAreRegistered) {
     EXPECT_TRUE(Dispatch::Run("mnuMirrorY", 0));
     EXPECT_EQ(DocCounter, before + 1);
     EXPECT_TRUE(Docs(CurrentDoc).Caption().contains("] Flopped: ["));
+}
+
+}  // namespace
+
+namespace {
+
+// The view shown is made from the moved planes, not the copied source view.
+TEST_F(FlipTest, ColourViewFollowsTheMovedPlanes) {
+    const int w = 4, h = 3;
+    for (auto run : {ArrayOps::Rotate180, ArrayOps::FlipImage, ArrayOps::Rotate90CW}) {
+        ResetForStartup();
+        const int16_t s = source(itColor, w, h);
+        // Colours the view can show: hue by column, half saturation.
+        Docs(s).CopyToHueImage(planeOf(w, h, [](int x, int) { return float(60 * x); }));
+        Docs(s).CopyToSatImage(planeOf(w, h, [](int, int) { return 0.5f; }));
+        Docs(s).DisplayImage(true, false, false, 0, 0);
+        VBArray<uint8_t> sr, sg, sb;
+        Docs(s).CopyFromRGBArrays(sr, sg, sb);
+        run();
+        VBArray<uint8_t> r, g, b;
+        Docs(CurrentDoc).CopyFromRGBArrays(r, g, b);
+        // The corner pixel (0, 0) of the source lands where the command puts it.
+        int tx = 0, ty = 0;
+        if (run == ArrayOps::Rotate180) tx = w - 1, ty = h - 1;
+        if (run == ArrayOps::FlipImage) ty = h - 1;
+        if (run == ArrayOps::Rotate90CW) tx = h - 1;
+        EXPECT_EQ(r(tx, ty), sr(0, 0));
+        EXPECT_EQ(g(tx, ty), sg(0, 0));
+        EXPECT_EQ(b(tx, ty), sb(0, 0));
+        EXPECT_NE(std::tuple(sr(0, 0), sg(0, 0), sb(0, 0)), std::tuple(sr(w - 1, h - 1), sg(w - 1, h - 1), sb(w - 1, h - 1)));
+    }
 }
 
 }  // namespace

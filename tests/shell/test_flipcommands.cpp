@@ -6,12 +6,16 @@
 #include <tuple>
 #include <vector>
 
+#include <QAction>
+
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "frameapp.h"
 #include "settings/toolregistry.h"
 #include "shell/dispatch.h"
 #include "shell/flipcommands.h"
+#include "shell/frmkor.h"
 #include "ui/scriptedui.h"
 
 using namespace DocManagement;
@@ -250,6 +254,31 @@ TEST_F(FlipTest, ColourViewFollowsTheMovedPlanes) {
         EXPECT_EQ(b(tx, ty), sb(0, 0));
         EXPECT_NE(std::tuple(sr(0, 0), sg(0, 0), sb(0, 0)), std::tuple(sr(w - 1, h - 1), sg(w - 1, h - 1), sb(w - 1, h - 1)));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// From the main window: the Transform items come on with a grey image and
+// each one makes its document.
+TEST_F(FlipTest, TransformItemsOfTheMainWindowMakeTheirDocuments) {
+    frameApp();
+    {
+        frmKOR w;
+        for (const Case& c : cases()) EXPECT_FALSE(w.item(c.command)->isEnabled()) << c.command;
+        source(itImageFrame);
+        for (const Case& c : cases()) {
+            SCOPED_TRACE(c.command);
+            QAction* a = w.item(c.command);
+            ASSERT_TRUE(a->isEnabled());
+            const int32_t before = DocCounter;
+            a->trigger();
+            EXPECT_EQ(DocCounter, before + 1);
+            EXPECT_EQ(lastHistory(Docs(CurrentDoc)), c.history);
+        }
+    }
+    flushDeletes();
 }
 
 }  // namespace

@@ -56,14 +56,29 @@ void finish(mdiDoc& made, const mdiDoc& src, const char* captionText, const char
     DisplayPanel::get().UpdateDocList();
 }
 
-void mirror(Mirror how, const char* captionText, const char* history) {
+// The current document and a new one of its type, extents exchanged or not;
+// the new one becomes current, so the source is remembered by its slot.
+struct Pair {
+    int16_t srcSlot, newSlot;
+    mdiDoc& src;
+    mdiDoc& made;
+};
+
+Pair newFromCurrent(bool exchangeExtents) {
     const int16_t srcSlot = DocManagement::CurrentDoc;
     mdiDoc& src = DocManagement::Docs(srcSlot);
-    const int32_t type = src.ImageType;
-    DocManagement::CreateNewDocument(src.ImageWidth, src.ImageHeight, 0, type);
+    if (exchangeExtents)
+        DocManagement::CreateNewDocument(src.ImageHeight, src.ImageWidth, 0, src.ImageType);
+    else
+        DocManagement::CreateNewDocument(src.ImageWidth, src.ImageHeight, 0, src.ImageType);
     const int16_t newSlot = DocManagement::CurrentDoc;
+    return {srcSlot, newSlot, src, DocManagement::Docs(newSlot)};
+}
+
+void mirror(Mirror how, const char* captionText, const char* history) {
+    auto [srcSlot, newSlot, src, made] = newFromCurrent(false);
+    const int32_t type = src.ImageType;
     DocManagement::CopyDocument(srcSlot, newSlot);
-    mdiDoc& made = DocManagement::Docs(newSlot);
 
     VBArray<float> work;
     forEachPlane(type, [&](const Plane& p) {
@@ -82,12 +97,8 @@ void mirror(Mirror how, const char* captionText, const char* history) {
 }
 
 void quarterTurn(Turn how, const char* captionText, const char* history) {
-    const int16_t srcSlot = DocManagement::CurrentDoc;
-    mdiDoc& src = DocManagement::Docs(srcSlot);
+    auto [srcSlot, newSlot, src, made] = newFromCurrent(true);
     const int32_t type = src.ImageType;
-    DocManagement::CreateNewDocument(src.ImageHeight, src.ImageWidth, 0, type);
-    const int16_t newSlot = DocManagement::CurrentDoc;
-    mdiDoc& made = DocManagement::Docs(newSlot);
 
     VBArray<float> work;
     VBArray<float> turned(0, src.Ymax, 0, src.Xmax);

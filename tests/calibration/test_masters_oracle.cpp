@@ -62,17 +62,6 @@ std::string values(const std::vector<const VBArray<float>*>& planes) {
     return out;
 }
 
-std::string fitsverify(const QString& path) {
-    std::string cmd = "fitsverify " + path.toStdString() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 struct Saved {
     const char* name;
     std::function<void()> fill, save;
@@ -141,8 +130,8 @@ TEST_F(SavedMasters, ReadBackAsTheSameMasters) {
             EXPECT_EQ(history.substr(0, s.history.size() + 1), "|" + s.history) << history;
         }
         EXPECT_EQ(data, values(s.planes));
-        const std::string verified = fitsverify(target);
-        EXPECT_NE(verified.find(" 0 error(s)"), std::string::npos) << verified;
+        const std::string verified = oracle::fitsverify(target.toStdString());
+        EXPECT_NE(verified.find("0 warning(s) and 0 error(s)"), std::string::npos) << verified;
     }
 }
 

@@ -201,7 +201,7 @@ TEST_F(ToolParametersTest, MultipleImagePhotometryWritesTheRunValuesButNeverRead
     EXPECT_EQ(m.HelioCorr, 7);
 }
 
-TEST_F(ToolParametersTest, ImageToolValuesOutOfRangeRestoreTheirDefaults) {
+TEST_F(ToolParametersTest, ImageToolReadersApplyRangesDefaultsAndRounding) {
     const struct {
         const char* section;
         const char* key;

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "calibration/masterstore.h"
+#include "cameraraw/mdimosaicdemosaic.h"
 #include "document/docmanagement.h"
 #include "fileio/exportimage.h"
 #include "fileio/openimages.h"
@@ -106,6 +107,11 @@ void registerTransformCommands() {
     Register("mnuRotCCW", [](int) { ArrayOps::Rotate90CCW(); });
 }
 
+// The Edit menu's experimenters' mosaic and demosaic window.
+void registerCameraRawCommands() {
+    Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -158,6 +164,7 @@ void RegisterBuiltCommands() {
     registerSaveCommands();
     registerTransformCommands();
     registerCalibrationCommands();
+    registerCameraRawCommands();
 }
 
 }  // namespace Dispatch

@@ -203,6 +203,14 @@ public:
     void CopyFromPreMul(VBArray<float>& destarray);
     void CopyFromBigHisto(VBArray<int32_t>& destarray);
 
+    // ---- Colour ----
+    // Luminance, hue and saturation planes of a colour document from three
+    // planes of its size, after the sky levels and ratios; a kor32fp failure
+    // shows its status text and leaves the planes.
+    void Color_CombineRGBImages_to_LumHueSat(VBArray<float>& RedImage, VBArray<float>& GrnImage,
+                                             VBArray<float>& BluImage, float RedSky, float GrnSky, float BluSky,
+                                             float RedRat, float GrnRat, float BluRat);
+
     // ---- FITS header lines ----
     void AddFITSHistory(const QString& HistString);
     void AddFITSComments(const QString& CommentString);

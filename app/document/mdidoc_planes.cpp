@@ -3,6 +3,8 @@
 #include <QString>
 
 #include "binder/binder.h"
+#include "cameraraw/dslr.h"
+#include "fileio/ccdimage.h"
 #include "mdidoc.h"
 #include "procerror.h"
 #include "ui/ui.h"
@@ -338,9 +340,43 @@ void mdiDoc::PutPixelValue(int16_t X, int16_t Y, float PV) {
 
 // ---- Camera raw values and the histogram ----
 
-// The camera-raw record belongs to the camera raw subsystem.
-void mdiDoc::CopyToDSLRData() { KOR::NotAvailable("CopyToDSLRData"); }
-void mdiDoc::CopyFromDSLRData() { KOR::NotAvailable("CopyFromDSLRData"); }
+void mdiDoc::CopyToDSLRData() {
+    try {
+        DSLR::DSLRDataRecord& D = KOR::DSLRData;
+        DSLR_Height = D.DSLR_Height;
+        DSLR_Width = D.DSLR_Width;
+        DSLR_Colors = D.DSLR_Colors;
+        DSLR_MaxVal = D.DSLR_MaxVal;
+        FITSInstrument = KOR::CCDImage.FITSInstrument;
+        pre_mul_ = D.pre_mul;
+        cam_mul_ = D.cam_mul;
+        DSLR_Raw_Filters = D.DSLR_Raw_Filters;
+        for (int32_t c = 0; c <= 2; ++c)
+            for (int32_t r = 0; r <= 3; ++r) RGB_cam_(c, r) = D.RGB_cam.at(c, r);
+        RawImage_ = D.RawImage;
+        BayerType = D.BayerType;
+    } catch (...) {
+        showMemberError("CopyToDSLRData");
+    }
+}
+
+// Everything but the maximum value and the instrument text.
+void mdiDoc::CopyFromDSLRData() {
+    try {
+        DSLR::DSLRDataRecord& D = KOR::DSLRData;
+        D.DSLR_Height = DSLR_Height;
+        D.DSLR_Width = DSLR_Width;
+        D.DSLR_Colors = DSLR_Colors;
+        D.pre_mul = pre_mul_;
+        D.cam_mul = cam_mul_;
+        D.DSLR_Raw_Filters = DSLR_Raw_Filters;
+        D.RGB_cam = RGB_cam_;
+        D.RawImage = RawImage_;
+        D.BayerType = BayerType;
+    } catch (...) {
+        showMemberError("CopyFromDSLRData");
+    }
+}
 
 void mdiDoc::CopyFromCamMul(VBArray<float>& destarray) {
     try {

@@ -4,6 +4,8 @@
 #include <QMdiSubWindow>
 
 #include "binder/binder.h"
+#include "cameraraw/dslr.h"
+#include "document/dochandle.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"
@@ -34,9 +36,6 @@ OpenPanelHooks OpenPanel;
 
 namespace {
 
-const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, float, float, float, float, float, float,
-                             SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)>
-    fpColor_CombineRGBImages_to_LumSatHue{"libkor32fp.so", "fpColor_CombineRGBImages_to_LumSatHue"};
 const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)>
     saCombineRGBytes_to_LumSatHue{"libkor32fp.so", "saCombineRGBytes_to_LumSatHue"};
 const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpCopyByteArrayToSingleArray{
@@ -88,19 +87,7 @@ void showDocument(mdiDoc& d) {
     if (QMdiSubWindow* w = d.Window()) w->show();
 }
 
-// Luminance, hue and saturation of a colour document from three planes.
-void combineRGBImages(mdiDoc& d, VBArray<float>& red, VBArray<float>& grn, VBArray<float>& blu) {
-    VBArray<float> lum, sat, hue;
-    for (auto* p : {&lum, &sat, &hue}) p->redim2(0, d.Xmax, 0, d.Ymax);
-    const int32_t status = fpColor_CombineRGBImages_to_LumSatHue(red.ppsa(), grn.ppsa(), blu.ppsa(), 0, 0, 0, 1, 1,
-                                                                 1, lum.ppsa(), sat.ppsa(), hue.ppsa());
-    if (status != 0) return showFPStatus(status);
-    d.CopyToFPDImage(lum);
-    d.CopyToHueImage(hue);
-    d.CopyToSatImage(sat);
-}
-
-// The same from the document's own byte planes.
+// Luminance, hue and saturation of a colour document from its byte planes.
 void combineRGBytes(mdiDoc& d) {
     VBArray<uint8_t> red, grn, blu;
     d.CopyFromRGBArrays(red, grn, blu);
@@ -136,9 +123,74 @@ void openGrey(const QString& Path, const QString& FileName) {
     if (!d.FITSFile) BuildFITSHeader();
 }
 
-void openCameraRaw(const QString& Path) {
-    advise(QStringLiteral("Unable to open image.\r\nCamera raw files cannot be opened in this version of Korvane: ") +
-           Path);
+void openCameraRaw(const QString& Path, const QString& Folder, const QString& FileName) {
+    if (!DSLR::OpenDSLR(Path)) return advise(QStringLiteral("Unable to open image."));
+    CCDImageRecord& r = KOR::CCDImage;
+    mdiDoc* d = &newDocument(itColor, r.ImageWidth, r.ImageHeight);
+    const DocHandle handle = DocHandle::ofSlot(d->Tag);
+    d->IsBayer = true;
+    d->CopyToDSLRData();
+    BusyCursor hourglass;
+    KOR::StatusSession status(QStringLiteral("Rendering image..."), 6, KOR::StatusSession::Button::Hidden);
+    status.step(1);
+    status.step(2);
+    DSLR::DescribeRawFile(Path, false);
+    if (!(d = handle.get())) return;
+    d->ImageDate = r.ImageDate;
+    d->ImageTime = r.ImageTime;
+    d->Exposure = r.Exposure;
+    d->ImageDateMidpoint = r.ImageDateMidpoint;
+    d->ImageTimeMidpoint = r.ImageTimeMidpoint;
+    int16_t mode = DSLR::rsmInt;
+    const bool converted = DSLR::DeBayerize(mode);
+    if (!(d = handle.get())) return;
+    // A conversion that built no planes leaves no black window behind.
+    if (!converted) {
+        ClearCCDImage();
+        DocManagement::CloseDoc(handle.slot());
+        return advise(QStringLiteral("Unable to open image."));
+    }
+    d->LoadDSLRHeaderLines();
+    d->Xmax = int16_t(r.ImageWidth - 1);
+    d->Ymax = int16_t(r.ImageHeight - 1);
+    ClearCCDImage();
+    KOR::ImageLoaded = true;
+    setNamedCaption(*d, QStringLiteral("DSLR Image: ") + FileName);
+    d->FileName = d->OriginalFileName = FileName;
+    d->OriginalFilePath = Folder;
+    d->ImageModified = false;
+    d->HistoryChange = false;
+    call(OpenPanel.ShowPanel);
+    d->PixelHeight = d->PixelWidth = d->Gain = d->ReadoutNoise = 1.0f;
+    status.step(3);
+    status.setCaption(QStringLiteral("Displaying image..."));
+    status.step(6);
+    if (!(d = handle.get())) return;
+    d->AddFITSHistory(QStringLiteral("Original filetitle: ") + FileName);
+    static const char* const methods[] = {"Bilinear", "VNG", "AHD", "PPG"};
+    if (KOR::DeBayerMethod >= 0 && KOR::DeBayerMethod <= 3)
+        d->AddFITSHistory(QStringLiteral("Converted from raw DSLR image using %1 Bayer interpolation")
+                              .arg(QLatin1String(methods[KOR::DeBayerMethod])));
+    const auto display = [&](const char* history, bool coerce, float white, int32_t menus) {
+        if (history) d->AddFITSHistory(QString::fromLatin1(history));
+        if (menus == itImageFrame) d->ImageType = itImageFrame;
+        d->DisplayImage(true, true, coerce, 0, white);
+        DocManagement::SetMenusForImageType(menus);
+    };
+    switch (KOR::WhiteBalance) {
+    case DSLR::wbAutoStretch: display("AutoWB and AutoStretch", true, 65535, itColor); break;
+    case DSLR::wbCamera: display("WB by camera scale factors, no stretch", true, 4095, itColor); break;
+    case DSLR::wbScaleFactors:
+        display(nullptr, true, 4095, itColor);
+        d->AddFITSHistory(QStringLiteral("WB by scale factors, no stretch"));
+        break;
+    case DSLR::wbMonochrome: display("Monochrome by scale factors, no stretch", false, 0, itImageFrame); break;
+    case DSLR::wbRawBayer: display("Raw Bayer array, no stretch", false, 0, itImageFrame); break;
+    default: break;
+    }
+    showDocument(*d);
+    d->FileName = FileName;
+    DocManagement::AddRecentFile(d->FileName);
 }
 
 // Colour FITS (three planes) and 16-bit colour TIFF share one road; they
@@ -160,7 +212,7 @@ void openColorPlanes(const QString& Path, const QString& FileName, bool tiff) {
     d.LoadDocData();
     setNamedCaption(d, titleAndExtension(Path));
     status.setCaption(QStringLiteral("Preparing color..."));
-    combineRGBImages(d, r.RedImage, r.GrnImage, r.BluImage);
+    d.Color_CombineRGBImages_to_LumHueSat(r.RedImage, r.GrnImage, r.BluImage, 0, 0, 0, 1, 1, 1);
     ClearCCDImage();
     status.step(4);
     d.ImageModified = false;
@@ -253,7 +305,7 @@ void OpenImageAsDocument(const QString& Folder, const QString& FileName) {
         case itImageFrame:
             return openGrey(Path, FileName);
         case itBayer:
-            return openCameraRaw(Path);
+            return openCameraRaw(Path, Folder, FileName);
         case itColorFITS:
             return openColorPlanes(Path, FileName, false);
         case itTIFF16:

@@ -1,4 +1,6 @@
 // Plane access: whole planes, regions, patches, pixels, raw values and the histogram.
+#include "cameraraw/dslr.h"
+#include "fileio/ccdimage.h"
 #include "docfixture.h"
 
 namespace {
@@ -166,8 +168,39 @@ TEST_F(DocTest, IntegerPlaneOfOtherExtentsIsReported) {
     EXPECT_EQ(d.GetFPDPixel(0, 0), -3.0f);
 }
 
-TEST_F(DocTest, CameraRawRecordMembersSayTheyAreNotAvailable) {
+TEST_F(DocTest, CameraRawRecordGoesIntoTheDocumentAndBackButItsMaximum) {
     mdiDoc& d = doc(create());
-    EXPECT_THROW(d.CopyToDSLRData(), KorError);
-    EXPECT_THROW(d.CopyFromDSLRData(), KorError);
+    DSLR::DSLRDataRecord& D = KOR::DSLRData;
+    const DSLR::DSLRDataRecord saved = D;
+    D.DSLR_Width = 6;
+    D.DSLR_Height = 4;
+    D.DSLR_Colors = 3;
+    D.DSLR_MaxVal = 4095;
+    D.cam_mul = {2, 1, 1.5f, 0};
+    D.pre_mul = {2.5f, 1, 1.25f, 1};
+    D.RGB_cam(2, 3) = 0.75f;
+    D.DSLR_Raw_Filters = int32_t(0x94949494u);
+    D.RawImage = VBArray<int16_t>(0, 5, 0, 3);
+    D.RawImage(5, 3) = int16_t(uint16_t(40000));
+    D.BayerType = 1;
+    KOR::CCDImage.FITSInstrument = "Korcam K100";
+    d.CopyToDSLRData();
+    EXPECT_EQ(d.DSLR_MaxVal, 4095);
+    EXPECT_EQ(d.FITSInstrument, "Korcam K100");
+    D = DSLR::DSLRDataRecord{};
+    D.DSLR_MaxVal = 77;
+    d.CopyFromDSLRData();
+    EXPECT_EQ(D.DSLR_Width, 6);
+    EXPECT_EQ(D.DSLR_Height, 4);
+    EXPECT_EQ(D.DSLR_Colors, 3);
+    EXPECT_EQ(D.DSLR_MaxVal, 77);
+    EXPECT_EQ(D.cam_mul[2], 1.5f);
+    EXPECT_EQ(D.pre_mul[0], 2.5f);
+    EXPECT_EQ(D.RGB_cam(2, 3), 0.75f);
+    EXPECT_EQ(D.DSLR_Raw_Filters, int32_t(0x94949494u));
+    EXPECT_EQ(DSLR::RawValueToSingle(D.RawImage(5, 3)), 40000.0f);
+    EXPECT_EQ(D.BayerType, 1);
+    EXPECT_TRUE(ui.messages().empty());
+    D = saved;
+    KOR::CCDImage.FITSInstrument.clear();
 }

@@ -230,7 +230,7 @@ TEST_F(OpenImages, RefusedAndMissingFilesMakeNoDocument) {
     };
     const std::vector<Case> cases = {
         {"anim.gif", "GIF89a", "", ""},
-        {"shot.nef", "raw bytes", "Korvane Advisory", "Unable to open image.\r\nCamera raw files cannot be opened"},
+        {"shot.nef", "raw bytes", "", ""},
         {"notes.txt", "text", "", ""},
         {"missing.fits", "", "", ""},
     };
@@ -259,6 +259,12 @@ TEST_F(OpenImages, RefusedAndMissingFilesMakeNoDocument) {
             EXPECT_TRUE(boxes.empty());  // an unknown suffix is ignored silently
         } else if (c.name == "missing.fits") {
             EXPECT_FALSE(boxes.empty());  // the loader says why
+        } else if (c.name == "shot.nef") {
+            ASSERT_EQ(boxes.size(), 2u);  // the raw opener's reason, then the road's
+            EXPECT_EQ(boxes[0].text, "Unable to decode digital camera file.");
+            EXPECT_EQ(boxes[0].title, "Korvane.DSLR.OpenDSLR");
+            EXPECT_EQ(boxes[1].text, "Unable to open image.");
+            EXPECT_EQ(boxes[1].title, "Korvane Advisory");
         } else {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].title, c.title);

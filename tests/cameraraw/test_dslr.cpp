@@ -2,6 +2,7 @@
 // colour conversion and the open's camera-raw road, on DNG files the tests
 // write; the failure roads through a korraw of fixed answers.
 #include <QDir>
+#include <QTimer>
 #include <cmath>
 
 #include "binder/binder.h"
@@ -194,6 +195,39 @@ TEST_F(RawTest, MethodsOutsideTheFourConvertBilinearly) {
     const VBArray<float> bilinear = convertedBy(DSLR::dbBilinear, doc(slot));
     EXPECT_NE(convertedBy(DSLR::dbVNG, doc(slot)).vec(), bilinear.vec());
     for (int16_t method : {4, 5}) EXPECT_EQ(convertedBy(method, doc(slot)).vec(), bilinear.vec()) << method;
+}
+
+// Auto-stretch with histogram fractions beyond their limits works as with
+// the limits themselves.
+TEST_F(RawTest, AutoStretchFractionsAreLimited) {
+    const int16_t slot = create(itColor, 24, 24);
+    ASSERT_TRUE(DSLR::OpenDSLR(write(dngtest::Dng{})));
+    doc(slot).CopyToDSLRData();
+    KOR::WhiteBalance = DSLR::wbAutoStretch;
+    const auto stretched = [&](float lo, float hi) {
+        KOR::LoPoint = lo;
+        KOR::HiPoint = hi;
+        return convertedBy(DSLR::dbBilinear, doc(slot)).vec();
+    };
+    const std::vector<float> limits = stretched(0.1f, 0.99f);
+    EXPECT_EQ(stretched(0.3f, 0.95f), limits);
+    EXPECT_NE(stretched(0.05f, 0.99f), limits);
+    EXPECT_NE(stretched(0.1f, 0.999f), limits);
+}
+
+// A document closed while the status window lets events run ends the
+// conversion; no other document is touched.
+TEST_F(RawTest, ADocumentClosedDuringTheConversionEndsIt) {
+    const int16_t other = create(itColor, 24, 24, 5.0f);
+    const int16_t slot = create(itColor, 24, 24, 7.0f);
+    ASSERT_TRUE(DSLR::OpenDSLR(write(dngtest::Dng{})));
+    doc(slot).CopyToDSLRData();
+    QTimer::singleShot(0, [slot] { DocManagement::CloseDoc(slot); });
+    int16_t mode = DSLR::rsmInt;
+    EXPECT_FALSE(DSLR::DeBayerize(mode));
+    EXPECT_EQ(DocManagement::DocOrNull(slot), nullptr);
+    EXPECT_EQ(greyOf(doc(other), 3, 3), 5.0f);
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 // Camera white balance with a "Canon" instrument: the multipliers (2, 1, 1.6),

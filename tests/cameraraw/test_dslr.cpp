@@ -197,6 +197,33 @@ TEST_F(RawTest, MethodsOutsideTheFourConvertBilinearly) {
     for (int16_t method : {4, 5}) EXPECT_EQ(convertedBy(method, doc(slot)).vec(), bilinear.vec()) << method;
 }
 
+// From the document's floating-point plane (rsmSng): no multipliers, the
+// mosaic clipped to 0 .. 65535 before anything else.
+TEST_F(RawTest, SinglePrecisionMosaicsAreClippedAndNotMultiplied) {
+    const int16_t slot = create(itColor, 24, 24);
+    ASSERT_TRUE(DSLR::OpenDSLR(write(dngtest::Dng{})));  // multipliers 2, 1, 1.6
+    doc(slot).CopyToDSLRData();
+    doc(slot).FITSInstrument = "Korcam K100";
+    KOR::CCDImage.FITSInstrument.clear();
+    const auto convert = [&](int16_t whiteBalance, VBArray<float> mosaic) {
+        doc(slot).CopyToFPDImage(mosaic);
+        KOR::WhiteBalance = whiteBalance;
+        int16_t mode = DSLR::rsmSng;
+        EXPECT_TRUE(DSLR::DeBayerize(mode));
+    };
+    convert(DSLR::wbCamera, planeOf(24, 24, [](int, int) { return 1000.0f; }));
+    EXPECT_EQ(greyOf(doc(slot), 4, 4), 1000.0f);
+
+    convert(DSLR::wbRawBayer, planeOf(24, 24, [](int x, int) { return x == 0 ? -5.0f : (x == 1 ? 70000.0f : 12.5f); }));
+    EXPECT_EQ(greyOf(doc(slot), 0, 3), 0.0f);
+    EXPECT_EQ(greyOf(doc(slot), 1, 3), 65535.0f);
+    EXPECT_EQ(greyOf(doc(slot), 2, 3), 12.5f);
+    EXPECT_EQ(doc(slot).ImageType, itImageFrame);
+    QStringList history;
+    doc(slot).CopyFromHistoryArray(history);
+    EXPECT_TRUE(history.contains("Converted from DSLR raw image."));
+}
+
 // Auto-stretch with histogram fractions beyond their limits works as with
 // the limits themselves.
 TEST_F(RawTest, AutoStretchFractionsAreLimited) {

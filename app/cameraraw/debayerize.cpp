@@ -175,7 +175,13 @@ bool DeBayerize(int16_t& RawStorageMode) {
             status.setCaption(QString::fromLatin1(caption));
             return progress(5);
         };
-        const auto oneElement = [] { return VBArray<float>(0, 0, 0, 0); };
+        // The two grey modes: hue and saturation of one element, a grey image.
+        const auto becomeGrey = [&] {
+            doc->CopyToHueImage(VBArray<float>(0, 0, 0, 0));
+            doc->CopyToSatImage(VBArray<float>(0, 0, 0, 0));
+            doc->AddFITSHistory(QStringLiteral("Converted from DSLR raw image."));
+            doc->ImageType = itImageFrame;
+        };
         bool combine = true;
         switch (KOR::WhiteBalance) {
         case wbAutoStretch: {
@@ -229,18 +235,12 @@ bool DeBayerize(int16_t& RawStorageMode) {
             r.BluImage = r.RedImage;
             r.GrnImage = r.RedImage;
             doc->Color_CombineRGBImages_to_LumHueSat(r.RedImage, r.GrnImage, r.BluImage, 0, 0, 0, 1, 1, 1);
-            doc->CopyToHueImage(oneElement());
-            doc->CopyToSatImage(oneElement());
-            doc->AddFITSHistory(QStringLiteral("Converted from DSLR raw image."));
-            doc->ImageType = itImageFrame;
+            becomeGrey();
             combine = false;
             break;
         case wbRawBayer:
             doc->CopyToFPDImage(r.FPDImage);
-            doc->CopyToSatImage(oneElement());
-            doc->CopyToHueImage(oneElement());
-            doc->AddFITSHistory(QStringLiteral("Converted from DSLR raw image."));
-            doc->ImageType = itImageFrame;
+            becomeGrey();
             combine = false;
             break;
         default:

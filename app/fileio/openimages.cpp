@@ -132,10 +132,17 @@ void openCameraRaw(const QString& Path, const QString& Folder, const QString& Fi
     d->CopyToDSLRData();
     BusyCursor hourglass;
     KOR::StatusSession status(QStringLiteral("Rendering image..."), 6, KOR::StatusSession::Button::Hidden);
+    // Events run at each status update: a document closed meanwhile ends the
+    // road, and the staging record is freed all the same.
+    const auto gone = [&] {
+        if ((d = handle.get())) return false;
+        ClearCCDImage();
+        return true;
+    };
     status.step(1);
     status.step(2);
     DSLR::DescribeRawFile(Path, false);
-    if (!(d = handle.get())) return;
+    if (gone()) return;
     d->ImageDate = r.ImageDate;
     d->ImageTime = r.ImageTime;
     d->Exposure = r.Exposure;
@@ -143,7 +150,7 @@ void openCameraRaw(const QString& Path, const QString& Folder, const QString& Fi
     d->ImageTimeMidpoint = r.ImageTimeMidpoint;
     int16_t mode = DSLR::rsmInt;
     const bool converted = DSLR::DeBayerize(mode);
-    if (!(d = handle.get())) return;
+    if (gone()) return;
     // A conversion that built no planes leaves no black window behind.
     if (!converted) {
         ClearCCDImage();
@@ -165,7 +172,7 @@ void openCameraRaw(const QString& Path, const QString& Folder, const QString& Fi
     status.step(3);
     status.setCaption(QStringLiteral("Displaying image..."));
     status.step(6);
-    if (!(d = handle.get())) return;
+    if (gone()) return;
     d->AddFITSHistory(QStringLiteral("Original filetitle: ") + FileName);
     static const char* const methods[] = {"Bilinear", "VNG", "AHD", "PPG"};
     if (KOR::DeBayerMethod >= 0 && KOR::DeBayerMethod <= 3)

@@ -68,7 +68,8 @@ void fillInfo(LibRaw& raw, const char* path, RawFileInfo& info) {
     info.width = d.sizes.width;
     info.maxval = int32_t(d.color.maximum);
     info.colors = d.idata.colors;
-    info.iso_speed = int32_t(std::lround(d.other.iso_speed));
+    const float iso = d.other.iso_speed;
+    info.iso_speed = iso >= 0 && iso < 2.0e9f ? int32_t(std::lround(iso)) : 0;
     info.focal_len = d.other.focal_len;
     info.shutter = definedOrInfinity(d.other.shutter);
     info.aperture = d.other.aperture;

@@ -15,6 +15,7 @@ struct Dng {
     uint32_t width = 24, height = 24;  // LibRaw refuses raw images below 22 x 22
     std::vector<uint16_t> values;      // row by row; empty: value(x, y)
     std::vector<uint8_t> cfa{0, 1, 1, 2};  // RGGB
+    uint32_t photometric = 32803;          // colour filter array; 34892 linear (a monochrome sensor)
     std::string make = "Korcam", model = "K100";
     uint32_t exposureNum = 1, exposureDen = 125;
     uint32_t fNumberNum = 56, fNumberDen = 10;
@@ -80,7 +81,7 @@ struct Dng {
             return f;
         };
         t.longs(254, {0}).longs(256, {width}).longs(257, {height}).shorts(258, {16}).shorts(259, {1});
-        t.shorts(262, {32803}).ascii(271, make).ascii(272, model).longs(273, {TiffBuilder::PixelStart});
+        t.shorts(262, {photometric}).ascii(271, make).ascii(272, model).longs(273, {TiffBuilder::PixelStart});
         t.shorts(274, {1}).shorts(277, {1}).longs(278, {height}).longs(279, {width * height * 2}).shorts(284, {1});
         t.ascii(306, date).shorts(33421, {2, 2});
         t.fields.push_back(bytes(33422, cfa));

@@ -404,11 +404,15 @@ TEST_F(RawTest, FilesLibRawCannotOpenOrDecode) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a raw file at all");
     f.close();
+    dngtest::Dng mono;
+    mono.photometric = 34892;
     const struct {
         QString path, message;
     } cases[] = {{folder.filePath("missing.nef"), "Unable to open digital camera file."},
-                 {text, "Unable to decode digital camera file."}};
+                 {text, "Unable to decode digital camera file."},
+                 {write(mono, "mono.dng"), "Unable to decode digital camera file."}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         ui.calls.clear();
         EXPECT_FALSE(DSLR::OpenDSLR(c.path));
         EXPECT_EQ(boxes(), std::vector<QString>{"Korvane.DSLR.OpenDSLR|" + c.message});

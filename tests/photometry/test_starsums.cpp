@@ -137,6 +137,20 @@ TEST(StarBrightness, EdgesOfApertureAndAnnulus) {
     EXPECT_EQ(sk, 0.0f);
 }
 
+TEST(StarBrightness, AspectRatioDividesRowOffsets) {
+    // DiaRad 2 around (20, 20), counted by hand: with aspect ratio 0.5 a row
+    // step is 2 pixel widths (5 + 1 + 1 pixels); with 2 it is half a width
+    // (5 + 2 x (3 + 3 + 3 + 1)).
+    const VBArray<float> p = Plane(41, 41, 1);
+    for (auto [aspect, want] : {std::pair{0.5f, 7}, {2.0f, 25}}) {
+        float st = 0, sk = 0, mx = 0;
+        int32_t stPix = 0, skPix = 0;
+        ASSERT_TRUE(Photometry::StarBrightness(p, 20, 20, aspect, 2, 3, 4, st, stPix, sk, skPix, mx));
+        EXPECT_EQ(stPix, want) << aspect;
+        EXPECT_EQ(st, float(want)) << aspect;
+    }
+}
+
 TEST(StarBrightness, EmptyAnnulusGivesFalseWithValidStarSums) {
     VBArray<float> p = Plane(41, 41, 2);
     p(20, 20) = 9;

@@ -55,11 +55,8 @@ void SkyAnnulus(const VBArray<float>& image, const Box& box, float Xcen, float Y
                 float AnnInnRad, float AnnOutRad, float& SkSum, int32_t& SkPix) {
     const float inn2 = AnnInnRad * AnnInnRad, out2 = AnnOutRad * AnnOutRad;
     std::vector<float> sample;
-    if (box.x1 < box.x0 || box.y1 < box.y0) {
-        TrimmedSky(sample, SkSum, SkPix);
-        return;
-    }
-    sample.reserve(size_t(box.x1 - box.x0 + 1) * size_t(box.y1 - box.y0 + 1));
+    if (box.x1 >= box.x0 && box.y1 >= box.y0)
+        sample.reserve(size_t(box.x1 - box.x0 + 1) * size_t(box.y1 - box.y0 + 1));
     // The sample is sorted before use, so it is collected row by row, in the
     // plane's memory order; the retained values and their sum do not change.
     const size_t width = image.count(1);

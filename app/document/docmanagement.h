@@ -47,6 +47,9 @@ void CreateNewDocument(int16_t NewWidth, int16_t NewHeight, float NewPV, int32_t
 int16_t FindFreeSlot();
 // The lowest open slot; 0 when no document is open.
 int16_t FirstOpenDoc();
+// The open greyscale documents (ImageType 1) in slot order: what the image
+// pickers offer.
+std::vector<int16_t> GreyscaleSlots();
 // Closes the document of one slot (its window too), as the user closing it.
 void CloseDoc(int16_t slot);
 void CloseAllDocs();

@@ -24,6 +24,7 @@
 #include "safearray/vbarray.h"
 
 class QMdiSubWindow;
+class QPagedPaintDevice;
 class mdiDocWindow;
 class clsFITSHeader;
 class PictureBox;
@@ -294,6 +295,16 @@ public:
     void DisplayScales(float& sx, float& sy) const;
     // The picture box, nullptr without a window.
     PictureBox* Picture() const;
+
+    // ---- Clipboard and printing ----
+    // Both act on the current document, whichever document they are called
+    // on, and only on greyscale and colour images. CopyToClip puts the 8-bit
+    // display on the clipboard as a 24-bit bitmap; another image type leaves
+    // the clipboard as it was and says so.
+    void CopyToClip();
+    // Prints the 8-bit display on the device's page through a temporary
+    // 8-bit TIFF file that is gone afterwards, whatever happens.
+    void PrintImage(QPagedPaintDevice* PrinterDevice);
 
     // Redraws the overlay marks that Tool owns.
     void Draw_RedrawMyGlyphs(int32_t Tool);

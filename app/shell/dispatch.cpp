@@ -5,6 +5,9 @@
 #include <QSignalBlocker>
 
 #include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "document/mdidocinformation.h"
+#include "document/mdimag.h"
 #include "fileio/exportimage.h"
 #include "fileio/openimages.h"
 #include "flipcommands.h"
@@ -99,6 +102,13 @@ void registerTransformCommands() {
     Register("mnuRotCCW", [](int) { ArrayOps::Rotate90CCW(); });
 }
 
+// The inspection windows and the clipboard copy of the current image.
+void registerInspectionCommands() {
+    Register("mnuInfo", [](int) { mdiDocInformation::ShowReport(); });
+    Register("mnuMag", [](int) { ToolManagement::ShowTool("mdiMag", [] { mdiMag::showForm(); }); });
+    Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -150,6 +160,7 @@ void RegisterBuiltCommands() {
     registerOpenCommands();
     registerSaveCommands();
     registerTransformCommands();
+    registerInspectionCommands();
 }
 
 }  // namespace Dispatch

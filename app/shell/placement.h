@@ -4,6 +4,7 @@
 // start-up) it stays a window of its own.
 #pragma once
 #include <cmath>
+#include <functional>
 
 class QWidget;
 
@@ -36,5 +37,12 @@ void CentreInMainClient(QWidget* w);
 void CentreOnMainWindow(QWidget* w);
 // Centred on the screen: the data log.
 void CentreOnScreen(QWidget* w);
+
+// Tool windows' Form_Activate and minimise handling: onActivate runs when w's
+// window becomes the active one, onMinimise when it is minimised (either may
+// be empty). Call after MakeChildWindow.
+void WatchWindowState(QWidget* w, std::function<void()> onActivate, std::function<void()> onMinimise);
+// True while w's window is minimised.
+bool IsMinimised(QWidget* w);
 
 }  // namespace KOR

@@ -38,6 +38,7 @@ mdiDocInformation::mdiDocInformation() {
 
 void mdiDocInformation::Form_Load() {
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
+    KOR::FitOuterToClient(this);
     KOR::CentreOnMainWindow(this);
     SSTab1->setCurrentIndex(0);
     KOR::OuterWindow(this)->raise();

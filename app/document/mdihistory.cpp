@@ -20,6 +20,7 @@ mdiHistory::mdiHistory() {
 
 void mdiHistory::Form_Load() {
     KOR::MakeChildWindow(this);
+    KOR::FitOuterToClient(this);
     KOR::CentreOnMainWindow(this);
     ToolManagement::ToolLoaded(QStringLiteral("mdiHistory"), this);
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });

@@ -30,6 +30,7 @@ mdiLog::mdiLog() {
 
 void mdiLog::Form_Load() {
     KOR::MakeChildWindow(this);
+    KOR::FitOuterToClient(this);
     KOR::CentreOnMainWindow(this);
     ToolManagement::ToolLoaded(QStringLiteral("mdiLog"), this);
     KOR::WatchWindowState(this, {}, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });

@@ -55,6 +55,7 @@ mdiMag::mdiMag() {
 
 void mdiMag::Form_Load() {
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
+    KOR::FitOuterToClient(this);
     KOR::CentreOnMainWindow(this);
     ToolManagement::ToolLoaded(QStringLiteral("mdiMag"), this);
     ToolManagement::ActiveTool = ToolManagement::ttMag;

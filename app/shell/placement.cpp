@@ -59,6 +59,14 @@ void WatchWindowState(QWidget* w, std::function<void()> onActivate, std::functio
                      });
 }
 
+void FitOuterToClient(QWidget* w) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(OuterWindow(w));
+    if (!sub) return;
+    // The frame and title bar around the client area: the subwindow's margins.
+    const QMargins m = sub->contentsMargins();
+    sub->resize(w->width() + m.left() + m.right(), w->height() + m.top() + m.bottom());
+}
+
 bool IsMinimised(QWidget* w) { return OuterWindow(w)->isMinimized(); }
 
 QWidget* OuterWindow(QWidget* w) {

@@ -72,6 +72,12 @@ TEST_F(InspectionTest, LogFillReplacesCaptionAndTextAndKeepsTheActiveTool) {
     EXPECT_FALSE(mdiLog::ShowFile("missing", dir.filePath("none.txt")));
     EXPECT_EQ(w.txtLog->toPlainText(), QString::fromLatin1("Mean\t12.5\nt\xe9st\n"));
 
+    // Minimising clears the active tool; closing leaves it alone.
+    w.showMinimized();
+    EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttNone);
+    w.showNormal();
+    ToolManagement::ActiveTool = ToolManagement::ttMag;
+
     mdiLog::unload();
     EXPECT_FALSE(ToolManagement::LogLoaded);
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttMag);

@@ -28,8 +28,17 @@ void moveAll(QListWidget* from, QListWidget* to) {
     to->setCurrentRow(-1);
 }
 
-// Selects row as a click does, when that changes the selected entry.
-void select(QListWidget* list, int row) { list->setCurrentRow(row); }
+// Moves the remembered entry (row, slot) of from to the end of to; after a
+// move nothing counts as chosen. False when row names no entry.
+bool moveOne(QListWidget* from, QListWidget* to, int row, int16_t slot) {
+    if (row < 0 || row >= from->count()) return false;
+    QSignalBlocker quietFrom(from), quietTo(to);
+    append(to, from->item(row)->text(), slot);
+    delete from->takeItem(row);
+    from->setCurrentRow(-1);
+    to->setCurrentRow(-1);
+    return true;
+}
 
 }  // namespace
 
@@ -63,10 +72,12 @@ void frmMultiImageSelect::Form_Load() {
             append(lstAvailable, DocManagement::Docs(slot).Caption(), slot);
         lstAvailable->setCurrentRow(-1);
     }
-    select(lstAvailable, lstAvailable->count() - 1);
+    // Each selection acts as a click when it changes the chosen entry: with
+    // one entry the second changes nothing and Add stays off.
+    lstAvailable->setCurrentRow(lstAvailable->count() - 1);
     cmdAdd->setEnabled(false);
     cmdRemove->setEnabled(false);
-    select(lstAvailable, 0);
+    lstAvailable->setCurrentRow(0);
 }
 
 void frmMultiImageSelect::lstAvailable_Click() {
@@ -88,27 +99,13 @@ void frmMultiImageSelect::lstSelected_Click() {
 }
 
 void frmMultiImageSelect::cmdAdd_Click() {
-    if (availableRow_ < 0 || availableRow_ >= lstAvailable->count()) return;
-    {
-        QSignalBlocker quietA(lstAvailable), quietS(lstSelected);
-        append(lstSelected, lstAvailable->item(availableRow_)->text(), availableSlot_);
-        delete lstAvailable->takeItem(availableRow_);
-        lstAvailable->setCurrentRow(-1);
-        lstSelected->setCurrentRow(-1);
-    }
+    if (!moveOne(lstAvailable, lstSelected, availableRow_, availableSlot_)) return;
     availableRow_ = -1;
     cmdAdd->setEnabled(false);
 }
 
 void frmMultiImageSelect::cmdRemove_Click() {
-    if (selectedRow_ < 0 || selectedRow_ >= lstSelected->count()) return;
-    {
-        QSignalBlocker quietA(lstAvailable), quietS(lstSelected);
-        append(lstAvailable, lstSelected->item(selectedRow_)->text(), selectedSlot_);
-        delete lstSelected->takeItem(selectedRow_);
-        lstAvailable->setCurrentRow(-1);
-        lstSelected->setCurrentRow(-1);
-    }
+    if (!moveOne(lstSelected, lstAvailable, selectedRow_, selectedSlot_)) return;
     selectedRow_ = -1;
     cmdRemove->setEnabled(false);
 }

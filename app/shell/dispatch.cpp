@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "calibration/masterstore.h"
+#include "cameraraw/mdimosaicdemosaic.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/mdidocinformation.h"
@@ -93,6 +95,12 @@ void registerSaveCommands() {
     Register("mnuExport", [](int) { FileIO::ExportImage(); });
 }
 
+// The master frame store's defect-map files.
+void registerCalibrationCommands() {
+    Register("mnuDefectLoad", [](int) { Calibration::LoadDefectMap(); });
+    Register("mnuDefectSave", [](int) { Calibration::SaveDefectMap(); });
+}
+
 // The Transform menu's mirrors and quarter turns.
 void registerTransformCommands() {
     Register("mnuMirrorX", [](int) { ArrayOps::FlipImage(); });
@@ -107,6 +115,11 @@ void registerInspectionCommands() {
     Register("mnuInfo", [](int) { mdiDocInformation::ShowReport(); });
     Register("mnuMag", [](int) { ToolManagement::ShowTool("mdiMag", [] { mdiMag::showForm(); }); });
     Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
+}
+
+// The Edit menu's experimenters' mosaic and demosaic window.
+void registerCameraRawCommands() {
+    Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
 
 }  // namespace
@@ -160,6 +173,8 @@ void RegisterBuiltCommands() {
     registerOpenCommands();
     registerSaveCommands();
     registerTransformCommands();
+    registerCalibrationCommands();
+    registerCameraRawCommands();
     registerInspectionCommands();
 }
 

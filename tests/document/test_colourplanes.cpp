@@ -231,3 +231,24 @@ TEST_F(ColourPlanes, TattletaleShowsTheDisplayState) {
     EXPECT_TRUE(t.contains("Negative: False\r\n\r\nLeft: "));
     EXPECT_TRUE(t.endsWith("PreviouslyDisplayed: False\r\n"));
 }
+
+#include "shell/mdistat.h"
+#include "windowfixture.h"
+
+TEST_F(WindowTest, ColourSmoothingBlursTheChrominanceAbove02) {
+    mdiDoc& d = doc(create(itColor, 9, 9, 100));
+    const VBArray<float> sat = planeOf(9, 9, [](int x, int y) { return x == 4 && y == 4 ? 1.0f : 0.0f; });
+    d.CopyToSatImage(sat);
+    d.CopyToHueImage(planeOf(9, 9, [](int, int) { return 0.0f; }));
+    VBArray<float> out;
+    d.Color_ColorSmoothing(0.2f);
+    d.CopyFromSatImage(out);
+    EXPECT_EQ(out.vec(), sat.vec());
+    EXPECT_FALSE(mdiStat::loaded());
+    d.Color_ColorSmoothing(0.3f);
+    d.CopyFromSatImage(out);
+    EXPECT_LT(out(4, 4), 1.0f);
+    EXPECT_GT(out(5, 4), 0.0f);
+    EXPECT_FLOAT_EQ(d.GetFPDPixel(5, 4), 100);
+    EXPECT_FALSE(mdiStat::loaded());
+}

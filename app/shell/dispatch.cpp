@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "cameraraw/mdimosaicdemosaic.h"
 #include "document/docmanagement.h"
 #include "fileio/exportimage.h"
 #include "fileio/openimages.h"
@@ -99,6 +100,11 @@ void registerTransformCommands() {
     Register("mnuRotCCW", [](int) { ArrayOps::Rotate90CCW(); });
 }
 
+// The Edit menu's experimenters' mosaic and demosaic window.
+void registerCameraRawCommands() {
+    Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -150,6 +156,7 @@ void RegisterBuiltCommands() {
     registerOpenCommands();
     registerSaveCommands();
     registerTransformCommands();
+    registerCameraRawCommands();
 }
 
 }  // namespace Dispatch

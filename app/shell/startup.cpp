@@ -31,6 +31,7 @@
 #include "settings/cameras.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
+#include "settings/toolparameters.h"
 #include "settings/toolregistry.h"
 #include "settings/typedreaders.h"
 #include "shellstate.h"
@@ -244,7 +245,8 @@ bool InitializeProgram(frmKOR& w) {
     skipOnFailure(SaveSystemColors);
     skipOnFailure([] { CheckDisplay(); });
     if (ended) return false;
-    ReadStartupSettings({});  // each reader guarded; ends with the camera table
+    // Each reader guarded; ends with the camera table.
+    ReadStartupSettings([] { ToolManagement::GetSettingToolParameters(ToolManagement::ttMainWindow); });
     if (ended) return false;
 
     reportOnFailure([&w] { RestoreToolbarLayout(w); });

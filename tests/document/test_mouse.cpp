@@ -305,3 +305,43 @@ TEST_F(Mouse, QtEventsReachTheHandlers) {
     EXPECT_EQ(PictureBox::KeyCode(Qt::Key_4, Qt::KeypadModifier), 100);
     EXPECT_EQ(PictureBox::KeyCode(Qt::Key_Left, Qt::NoModifier), 37);
 }
+
+TEST_F(Mouse, MagnifierAstrometryRegistrationAndProfileRoutes) {
+    mdiDoc& d = shown(40, 30);
+    std::vector<QString> calls;
+    auto record = [&](const char* what) {
+        return [&calls, what](const DocHandle& h, int16_t b, int16_t) {
+            calls.push_back(QString("%1 %2 %3").arg(what).arg(b).arg(h.require().PixelX));
+        };
+    };
+    SetMouseEntry(ttMag, MouseEvent::Press, record("magPress"));
+    SetMouseEntry(ttMag, MouseEvent::Move, record("magMove"));
+    SetMouseEntry(ttMag, MouseEvent::Release, record("magUp"));
+    SetMouseEntry(ttAstroTool, MouseEvent::Move, record("astroMove"));
+    SetMouseEntry(ttProfileTool, MouseEvent::Release, [&](const DocHandle& h, int16_t, int16_t) {
+        mdiDoc& doc = h.require();
+        calls.push_back(QString("profile %1").arg(doc.Glyphs()[0].InUse));
+    });
+
+    ActiveTool = ttMag;
+    for (int16_t b : {1, 4}) {
+        d.picView_MouseDown(b, 0, tx(d, 3), ty(d, 3));
+        d.picView_MouseMove(b, 0, tx(d, 4), ty(d, 3));
+        d.picView_MouseUp(b, 0, tx(d, 5), ty(d, 3));
+    }
+    ActiveTool = ttAstroTool;
+    d.picView_MouseMove(0, 0, tx(d, 6), ty(d, 3));
+    ActiveTool = ttProfileTool;
+    d.Draw_Line(1, 1, 9, 9, Red, ttProfileTool);
+    d.picView_MouseUp(1, 0, tx(d, 7), ty(d, 3));
+    EXPECT_EQ(calls, (std::vector<QString>{"magPress 1 3", "magMove 1 4", "magUp 1 5", "astroMove 0 6", "profile 0"}));
+
+    // The registration window reads the release pixel later; no entry.
+    ActiveTool = ttRegRGB;
+    d.CurrentGlyph = 0;
+    d.picView_MouseUp(4, 0, tx(d, 8), ty(d, 2));
+    EXPECT_FLOAT_EQ(d.XPixelUp, 8);
+    EXPECT_FLOAT_EQ(d.YPixelUp, 2);
+    for (ToolType t : {ttMag, ttAstroTool, ttProfileTool})
+        for (MouseEvent e : {MouseEvent::Press, MouseEvent::Move, MouseEvent::Release}) SetMouseEntry(t, e, nullptr);
+}

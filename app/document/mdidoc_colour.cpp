@@ -74,10 +74,9 @@ void mdiDoc::Color_CombineRGBytes_to_LumHueSat() {
 
 // The statuses are not examined: every plane is the document's own size.
 void mdiDoc::Color_GeneratePseudocolor(float blk, float Wht, float Sat, float BeginHue, float EndHue) {
-    HueImage_.redim2(0, Xmax, 0, Ymax);
     SatImage_.redim2(0, Xmax, 0, Ymax);
     fpStretch(FPDImage_.ppsa(), blk, Wht, BeginHue, EndHue);
-    HueImage_ = FPDImage_;
+    HueImage_ = FPDImage_;  // the stretched plane, at the document's size
     fpFillSingle(FPDImage_.ppsa(), 255.0f);
     fpFillSingle(SatImage_.ppsa(), Sat);
     ImageType = itColor;

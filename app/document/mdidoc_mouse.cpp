@@ -68,12 +68,10 @@ void mdiDoc::drawRubberBand() {
 }
 
 void mdiDoc::picView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
-    (void)Shift;
     mouseCommonStart(X, Y);
     if (Button == vbRightButton) {
-        Ui::get().setBusy(true);
+        BusyCursor hourglass;
         if (auto& show = DocManagement::links().ShowImageAndDocumentStatus) show();
-        Ui::get().setBusy(false);
         return;
     }
     std::weak_ptr<int> alive = life_;

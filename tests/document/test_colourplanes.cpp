@@ -132,6 +132,10 @@ TEST_F(ColourPlanes, ClipAndBalanceFailuresShowTheirMessages) {
     d.Color_ColorRGBBalance(1, 1, 1);
     EXPECT_EQ(boxes().back(), "KOR for Windows|An error : Array has wrong number of elements occurred in "
                               "fpColorRGBBalance.");
+    // Whatever the status, the clip says only "Unspecified error".
+    d.CopyToFPDImage(VBArray<float>());
+    d.Luminance_Clip(0, 1);
+    EXPECT_EQ(boxes().back(), "KOR for Windows|An error : Unspecified error occurred in fpClip.");
 }
 
 TEST_F(ColourPlanes, PixelToRGBByTheHexcone) {

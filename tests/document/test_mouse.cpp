@@ -189,6 +189,20 @@ TEST_F(Mouse, RubberBandLeavesThePictureAsItWas) {
     EXPECT_EQ(pic(d), clean);
 }
 
+TEST_F(Mouse, ANewAperturePressRemovesTheLastOne) {
+    mdiDoc& d = shown(40, 30);
+    const QImage clean = pic(d);
+    d.CurrentGlyph = cgApertureSquare;
+    d.TwipRadius = 45;
+    d.picView_MouseDown(1, 0, tx(d, 8), ty(d, 8));
+    d.picView_MouseUp(1, 0, tx(d, 8), ty(d, 8));
+    EXPECT_TRUE(d.GlyphExists);
+    d.picView_MouseDown(1, 0, tx(d, 25), ty(d, 20));
+    d.Picture()->Box(tx(d, 25) - 45, ty(d, 20) - 45, tx(d, 25) + 45, ty(d, 20) + 45);
+    EXPECT_EQ(pic(d), clean);
+    EXPECT_FLOAT_EQ(d.XPixelDown, 25);
+}
+
 TEST_F(Mouse, PositionsAreClampedToTheImage) {
     mdiDoc& d = shown(40, 30);
     d.picView_MouseMove(0, 0, tx(d, 60), ty(d, -3));

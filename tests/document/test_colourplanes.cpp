@@ -122,6 +122,9 @@ TEST_F(ColourPlanes, AdjustmentsChangeOnlyTheirPlanes) {
     d.Color_ColorSaturationShaper(10, 90, 0, 0);
     EXPECT_FLOAT_EQ(d.GetSatPixel(0, 0), 0);
     EXPECT_FLOAT_EQ(d.GetSatPixel(1, 0), 0.25f);
+    // Both exponents 1 halfway: cos(pi/4) x (1 - sin(pi/4)) = 0.20710678.
+    d.Color_ColorSaturationShaper(10, 90, 1, 1);
+    EXPECT_NEAR(d.GetSatPixel(1, 0), 0.25 * 0.20710678, 1e-7);
     d.Luminance_Clip(20, 30);
     EXPECT_FLOAT_EQ(d.GetFPDPixel(1, 0), 30);
     EXPECT_TRUE(ui.messages().empty());

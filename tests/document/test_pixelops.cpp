@@ -104,14 +104,13 @@ TEST_F(PixelOps, ThresholdCenterPlanetMovesTheDiscToTheMiddle) {
     p(70, 0) = 100;
     mdiDoc& d = withPlane(p);
     d.MaxFPD = 100;
-    const int16_t lines = d.FITSHistoryBound();
     d.ThresholdCenterPlanet(0.5f);
     VBArray<float> q = plane(d);
     EXPECT_FLOAT_EQ(q(50, 50), 100);
     EXPECT_FLOAT_EQ(q(55, 50), 100);
     EXPECT_FLOAT_EQ(q(50, 44), 1);
-    EXPECT_EQ(d.GetFITSHistory(d.FITSHistoryBound()), "Planet Centered");
-    EXPECT_GE(d.FITSHistoryBound(), lines);
+    EXPECT_EQ(d.FITSHistoryBound(), 0);  // the one empty line of a new document takes it
+    EXPECT_EQ(d.GetFITSHistory(0), "Planet Centered");
 
     mdiDoc& e = withPlane(planeOf(5, 5, [](int, int) { return 1.0f; }));
     e.MaxFPD = 1;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "document/docmanagement.h"
 #include "fileio/exportimage.h"
@@ -91,6 +92,12 @@ void registerSaveCommands() {
     Register("mnuExport", [](int) { FileIO::ExportImage(); });
 }
 
+// The master frame store's defect-map files.
+void registerCalibrationCommands() {
+    Register("mnuDefectLoad", [](int) { Calibration::LoadDefectMap(); });
+    Register("mnuDefectSave", [](int) { Calibration::SaveDefectMap(); });
+}
+
 // The Transform menu's mirrors and quarter turns.
 void registerTransformCommands() {
     Register("mnuMirrorX", [](int) { ArrayOps::FlipImage(); });
@@ -156,6 +163,7 @@ void RegisterBuiltCommands() {
     registerOpenCommands();
     registerSaveCommands();
     registerTransformCommands();
+    registerCalibrationCommands();
     registerCameraRawCommands();
 }
 

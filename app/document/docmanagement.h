@@ -78,6 +78,12 @@ QMdiArea* WindowHost();
 struct Links {
     std::function<void(int32_t imageType)> SetMenusForImageType;  // main window menus and toolbar
     std::function<void()> RecentFilesChanged;                     // main window File menu
+    // A right-button press on an image: the Image Status window filled for
+    // the current document and brought to the front.
+    std::function<void()> ShowImageAndDocumentStatus;
+    // A key held in an image window stops the main window's tool timer
+    // (false); its release starts it again (true).
+    std::function<void(bool on)> SetToolTimer;
 };
 Links& links();
 void SetMenusForImageType(int32_t imageType);

@@ -239,7 +239,8 @@ void ExportImage() {
         // A grey image becomes three equal planes through zero hue and saturation.
         const bool grey = doc.ImageType == itImageFrame;
         if (grey) doc.CreateBlankHSarrays();
-        Color_ConvertLumHueSat_to_RGBImages(doc, r, g, b);
+        for (auto* p : {&r, &g, &b}) p->redim2(0, doc.Xmax, 0, doc.Ymax);
+        doc.Color_ConvertLumHueSat_to_RGBImages(r, g, b);
         if (grey) doc.EraseHSarrays();
     };
     ExportImageOf(s);

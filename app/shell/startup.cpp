@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "binder/binder.h"
+#include "calibration/masterstore.h"
 #include "dispatch.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -137,6 +138,7 @@ void InitializeGlobals() {
     ImageLoaded = false;
     FileIO::InstallCameraReaders();
     FileIO::InstallTIFFReader();
+    Calibration::InitializeMasterStore();
 }
 
 std::vector<LibraryProbe> LibraryRequirements() {

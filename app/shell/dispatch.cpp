@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "fileio/exportimage.h"
 #include "fileio/openimages.h"
@@ -90,6 +91,18 @@ void registerSaveCommands() {
     Register("mnuExport", [](int) { FileIO::ExportImage(); });
 }
 
+// The View menu's zoom steps on the display panel; none acts while no image is open.
+void registerViewCommands() {
+    auto withDocument = [](void (DisplayPanel::*step)()) {
+        return [step](int) {
+            if (DocManagement::FirstOpenDoc() != 0) (DisplayPanel::get().*step)();
+        };
+    };
+    Register("mnuZoomIn", withDocument(&DisplayPanel::updZoom_UpClick));
+    Register("mnuZoomOut", withDocument(&DisplayPanel::updZoom_DownClick));
+    Register("mnuActualPixels", withDocument(&DisplayPanel::Zoom100Pct));
+}
+
 // The Transform menu's mirrors and quarter turns.
 void registerTransformCommands() {
     Register("mnuMirrorX", [](int) { ArrayOps::FlipImage(); });
@@ -149,6 +162,7 @@ void RegisterBuiltCommands() {
     registerShellCommands();
     registerOpenCommands();
     registerSaveCommands();
+    registerViewCommands();
     registerTransformCommands();
 }
 

@@ -28,30 +28,27 @@ void DisplayPanel::uninstall(DisplayPanel* panel) {
     if (installed == panel) installed = nullptr;
 }
 
+void PanelValues::WriteDisplayValues(mdiDoc& doc, bool defaults) const {
+    doc.DisplayMode = DefaultDisplayMode;
+    doc.LoPoint = defaults ? DefaultLoPoint : CurrentLoPoint;
+    doc.HiPoint = defaults ? DefaultHiPoint : CurrentHiPoint;
+    doc.Negative = defaults ? DefaultNegative : CurrentNegative;
+    doc.Ignore = defaults ? DefaultIgnore : CurrentIgnore;
+    doc.Gamma = defaults ? DefaultGamma : CurrentGamma;
+    doc.Zoom = defaults ? DefaultZoom : CurrentZoom;
+}
+
 void PanelValues::GetCurrentDisplayValues() {
-    mdiDoc* doc = DocManagement::DocOrNull(DocManagement::CurrentDoc);
-    if (!doc) return;  // the panel's callers run it only while a document is open
-    doc->DisplayMode = DefaultDisplayMode;
-    doc->LoPoint = CurrentLoPoint;
-    doc->HiPoint = CurrentHiPoint;
-    doc->Negative = CurrentNegative;
-    doc->Ignore = CurrentIgnore;
-    doc->Gamma = CurrentGamma;
-    doc->Zoom = CurrentZoom;
+    // The panel's callers run it only while a document is open.
+    if (mdiDoc* doc = DocManagement::DocOrNull(DocManagement::CurrentDoc)) WriteDisplayValues(*doc, false);
 }
 
 void PanelValues::GetDefaultDisplayValues() {
     mdiDoc* doc = DocManagement::DocOrNull(DocManagement::CurrentDoc);
     if (!doc) return;
-    doc->DisplayMode = DefaultDisplayMode;
     doc->Black = DefaultBlack;
     doc->White = DefaultWhite;
-    doc->LoPoint = DefaultLoPoint;
-    doc->HiPoint = DefaultHiPoint;
-    doc->Negative = DefaultNegative;
-    doc->Ignore = DefaultIgnore;
-    doc->Gamma = DefaultGamma;
-    doc->Zoom = DefaultZoom;
+    WriteDisplayValues(*doc, true);
     CurrentGamma = DefaultGamma;
     CurrentZoom = DefaultZoom;
     CurrentNegative = DefaultNegative;

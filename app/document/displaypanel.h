@@ -80,6 +80,9 @@ public:
     float CurrentIgnore = 0.1f;
     float UserBlack = 0, UserWhite = 65535;
 
+    // The display mode with the default or the current fractions, negative
+    // flag, ignore fraction, gamma and zoom, into doc.
+    void WriteDisplayValues(mdiDoc& doc, bool defaults) const;
     void GetCurrentDisplayValues() override;
     void GetDefaultDisplayValues() override;
     void GetDefaultBlackWhite(float& NewBlack, float& NewWhite) override;

@@ -127,13 +127,7 @@ void mdiView::applyDefaultsTo(mdiDoc& doc, bool PixelValuesHaveChanged) {
         default: break;  // the user's levels stay
     }
     showLevels();
-    doc.DisplayMode = DefaultDisplayMode;
-    doc.LoPoint = DefaultLoPoint;
-    doc.HiPoint = DefaultHiPoint;
-    doc.Negative = DefaultNegative;
-    doc.Ignore = DefaultIgnore;
-    doc.Gamma = DefaultGamma;
-    doc.Zoom = DefaultZoom;
+    WriteDisplayValues(doc, true);
     doc.DisplayImage(PixelValuesHaveChanged, false, true, UserBlack, UserWhite);
 }
 

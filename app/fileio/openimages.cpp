@@ -30,7 +30,6 @@ QString SelectedFilesFolder;
 
 namespace FileIO {
 
-
 namespace {
 
 const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, float, float, float, float, float, float,

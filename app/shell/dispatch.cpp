@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "calibration/masterstore.h"
+#include "cameraraw/mdimosaicdemosaic.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "fileio/exportimage.h"
@@ -103,6 +105,12 @@ void registerViewCommands() {
     Register("mnuActualPixels", withDocument(&DisplayPanel::Zoom100Pct));
 }
 
+// The master frame store's defect-map files.
+void registerCalibrationCommands() {
+    Register("mnuDefectLoad", [](int) { Calibration::LoadDefectMap(); });
+    Register("mnuDefectSave", [](int) { Calibration::SaveDefectMap(); });
+}
+
 // The Transform menu's mirrors and quarter turns.
 void registerTransformCommands() {
     Register("mnuMirrorX", [](int) { ArrayOps::FlipImage(); });
@@ -110,6 +118,11 @@ void registerTransformCommands() {
     Register("mnuFlip180", [](int) { ArrayOps::Rotate180(); });
     Register("mnuRotCW", [](int) { ArrayOps::Rotate90CW(); });
     Register("mnuRotCCW", [](int) { ArrayOps::Rotate90CCW(); });
+}
+
+// The Edit menu's experimenters' mosaic and demosaic window.
+void registerCameraRawCommands() {
+    Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
 
 }  // namespace
@@ -164,6 +177,8 @@ void RegisterBuiltCommands() {
     registerSaveCommands();
     registerViewCommands();
     registerTransformCommands();
+    registerCalibrationCommands();
+    registerCameraRawCommands();
 }
 
 }  // namespace Dispatch

@@ -209,22 +209,21 @@ void mdiView::UpdateDocList() {
     if (listing_) return;
     if (DocManagement::FirstOpenDoc() == 0) return;
     listing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{listing_};
     int remembered = -1;
     {
         QSignalBlocker block(ui->cboCurrent);
         ui->cboCurrent->clear();
         for (int16_t i = 1; i <= DocManagement::UBoundDocs(); ++i) {
-            if (size_t(i) < DocManagement::DocSlots.size() && DocManagement::DocSlots[size_t(i)].Free) continue;
-            if (!DocManagement::DocOrNull(i)) continue;
+            if (!DocManagement::DocOrNull(i)) continue;  // free slots hold no document
             if (i == DocManagement::CurrentDoc) remembered = ui->cboCurrent->count();
             ui->cboCurrent->addItem(DocManagement::DocSlots[size_t(i)].Caption, int(i));
         }
         ui->cboCurrent->setCurrentIndex(-1);
     }
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{listing_};
     ui->cboCurrent->setCurrentIndex(remembered >= 0 ? remembered : 0);
 }
 

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 

@@ -38,7 +38,7 @@ public:
     QString ImageSource;
     float PixelWidth = 1, PixelHeight = 1, AspectRatio = 1, Gain = 1, ReadoutNoise = 10;
 
-    // ---- Private state the tests set and read ----
+    // ---- The panel's own state (its step controls read it) ----
     float ChangeSpeed = 10;     // divisor of the level steps, 2 to 100
     float ReferenceLevel = 0;   // the current document's median
     VBArray<float> ViewHisto{0, 255};

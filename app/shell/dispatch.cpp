@@ -8,6 +8,9 @@
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "document/mdidocinformation.h"
+#include "document/mdimag.h"
 #include "fileio/exportimage.h"
 #include "fileio/openimages.h"
 #include "flipcommands.h"
@@ -120,6 +123,13 @@ void registerTransformCommands() {
     Register("mnuRotCCW", [](int) { ArrayOps::Rotate90CCW(); });
 }
 
+// The inspection windows and the clipboard copy of the current image.
+void registerInspectionCommands() {
+    Register("mnuInfo", [](int) { mdiDocInformation::ShowReport(); });
+    Register("mnuMag", [](int) { ToolManagement::ShowTool("mdiMag", [] { mdiMag::showForm(); }); });
+    Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
+}
+
 // The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
@@ -179,6 +189,7 @@ void RegisterBuiltCommands() {
     registerTransformCommands();
     registerCalibrationCommands();
     registerCameraRawCommands();
+    registerInspectionCommands();
 }
 
 }  // namespace Dispatch

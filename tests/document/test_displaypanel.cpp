@@ -422,11 +422,11 @@ TEST_F(PanelTest, ViewHistogramBarsAreLogCounts) {
 }
 
 TEST_F(PanelTest, ReadoutHidesColourValuesForAGreyPixel) {
-    const int16_t slot = create(itColor, 4, 4, 0);
-    doc(slot).PixelX = 2.5f;
-    doc(slot).PixelY = 3.5f;
-    doc(slot).PixelVal = 12.5f;
-    doc(slot).RedVal = 1;
+    const int16_t colour = create(itColor, 4, 4, 0);
+    doc(colour).PixelX = 2.5f;
+    doc(colour).PixelY = 3.5f;
+    doc(colour).PixelVal = 12.5f;
+    doc(colour).RedVal = 1;
     panel->UpdateXYPV();
     panel->UpdateXYColor();
     EXPECT_EQ(find<QLabel>("lblPixelX")->text(), "2");
@@ -434,7 +434,12 @@ TEST_F(PanelTest, ReadoutHidesColourValuesForAGreyPixel) {
     EXPECT_EQ(find<QLabel>("lblPixVal")->text(), StringOps::SingleToText(12.5f));
     EXPECT_EQ(find<QLabel>("lblRed")->text(), StringOps::SingleToText(1.0f));
     EXPECT_FALSE(find<QLabel>("lblRed")->isHidden());
-    panel->UpdateXYPV();
+    // The mouse over a grey image after the colour one.
+    const int16_t grey = create(itImageFrame, 4, 4, 42);
+    doc(grey).DisplayImage(true, false, false, 0, 0);
+    doc(grey).picView_MouseMove(0, 0, 0, 0);
+    EXPECT_EQ(find<QLabel>("lblPixVal")->text(), StringOps::SingleToText(42.0f));
+    EXPECT_EQ(find<QLabel>("lblPixelX")->text(), "0");
     EXPECT_TRUE(find<QLabel>("lblRed")->isHidden());
 }
 

@@ -10,6 +10,7 @@
 #include "dispatch.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
+#include "document/mdidocinformation.h"
 #include "doevents.h"
 #include "fileio/savefitsas.h"
 #include "frmmlog.h"
@@ -98,6 +99,9 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     // The image commands follow the kind of image in the current window.
     DocManagement::links().SetMenusForImageType = ToolManagement::SetMenusForImageType;
 
+    // A right press on an image shows the Image Status report.
+    DocManagement::links().ShowImageAndDocumentStatus = mdiDocInformation::ShowReport;
+
     // A key held in an image window stops the timer; its release starts it.
     DocManagement::links().SetToolTimer = [this](bool on) {
         if (on)
@@ -133,6 +137,7 @@ frmKOR::~frmKOR() {
     FileIO::SetToolTimer = [](bool) {};
     DocManagement::links().RecentFilesChanged = nullptr;
     DocManagement::links().SetToolTimer = nullptr;
+    DocManagement::links().ShowImageAndDocumentStatus = nullptr;
 }
 
 frmKOR* frmKOR::instance() { return g_main; }

@@ -8,9 +8,10 @@
 
 namespace BrightnessFaults {
 
-// A plane the engines can walk: two dimensions (VB's UBound fails with 9 otherwise).
+// A plane the engines can walk: two dimensions and at least one element
+// (VB's UBound fails with 9 otherwise).
 inline void RequirePlane(const VBArray<float>& image, const char* source) {
-    if (image.dims() != 2) throw KorError::standard(9, source);
+    if (image.dims() != 2 || image.size() == 0) throw KorError::standard(9, source);
 }
 
 // x / 0: 11, or 6 when x is itself 0 (VB's overflow for 0 / 0).

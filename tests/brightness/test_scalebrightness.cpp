@@ -1,13 +1,16 @@
 // The brightness transfer kernel: each transfer function on hand-worked
 // values, the clipping rules, the parameter written back, and the faults found
-// before any pixel changes.
+// before any pixel changes; the planes every engine refuses.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
+#include "brightness/constantsigma.h"
 #include "brightness/scalebrightness.h"
+#include "brightness/shapehistogram.h"
 #include "error/korerror.h"
 #include "planefixture.h"
 
@@ -176,14 +179,23 @@ TEST(ScaleBrightness, WholeExponentOfNegativeValueIsNoFault) {
     EXPECT_EQ(p(0, 0), 10);
 }
 
-TEST(ScaleBrightness, PlaneWithoutDimensionsIsError9) {
-    VBArray<float> p;
-    float p1 = 1;
-    try {
-        ScaleBrightness(p, 0, 1, 0, 1, 1, false, false, p1, 0);
-        FAIL();
-    } catch (const KorError& e) {
-        EXPECT_EQ(e.number(), 9);
+// An erased plane and one without elements: VB's UBound fails with 9.
+TEST(ScaleBrightness, EveryEngineRefusesAPlaneWithoutElements) {
+    for (VBArray<float> p : {VBArray<float>(), VBArray<float>(0, -1, 0, 3)}) {
+        float p1 = 1, p2 = 1, p3 = 0;
+        const std::function<void()> engines[] = {
+            [&] { ScaleBrightness(p, 0, 1, 0, 1, 1, false, false, p1, 0); },
+            [&] { BrightnessOps::ShapeHistogram(p, 0, 1, 0, 1, 2, false, false, p1, p2, p3); },
+            [&] { BrightnessOps::ConstantSigmaTransform(p, 0, 1, 0, 0, 1); },
+        };
+        for (const auto& run : engines) {
+            try {
+                run();
+                ADD_FAILURE() << "no error";
+            } catch (const KorError& e) {
+                EXPECT_EQ(e.number(), 9);
+            }
+        }
     }
 }
 

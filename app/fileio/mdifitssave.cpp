@@ -47,8 +47,12 @@ mdiFITSsave::mdiFITSsave(QWidget* parent) : QWidget(parent), ui(new Forms::Ui_md
     r.FITSSaveBScale = 1.0;
     r.FITSSaveBZero = 0;
     const bool flat = r.ImageType == itFlatFrame;
-    const int bitpix = flat ? -32 : KOR::FITSSaveFormat;
-    const int mode = flat ? 0 : KOR::FITSCoersion;
+    // A master must read back as the same master: the other masters start on
+    // floats too, but the user may still choose another format for them.
+    const bool master = flat || r.ImageType == itBiasFrame || r.ImageType == itDarkFrame ||
+                        r.ImageType == itColorDark || r.ImageType == itDefectMap;
+    const int bitpix = master ? -32 : KOR::FITSSaveFormat;
+    const int mode = master ? 0 : KOR::FITSCoersion;
     optFormat_Click(formatIndex(bitpix));
     const bool colour = r.ImageType == itColor || r.ImageType == itColorDark;
     const int b = r.FITSSaveBitpix;

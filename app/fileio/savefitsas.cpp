@@ -21,7 +21,7 @@ std::function<void()> ShowFITSSaveWindow = [] {
     w->show();
 };
 
-void SaveFITSAs() {
+void SaveFITSAs(const std::function<bool(const QString&)>& Accept) {
     CCDImageRecord& r = KOR::CCDImage;
     SetToolTimer(false);
     Ui::SaveRequest req;
@@ -35,6 +35,7 @@ void SaveFITSAs() {
     const Ui::SaveResult res = Ui::get().saveFile(req);
     SetToolTimer(true);
     if (res.cancelled()) return;
+    if (Accept && !Accept(res.path)) return;
     r.FileName = res.path;
     r.FileRoot = StringOps::FileTitleFromPath(res.path);
     KOR::ImagePath = QFileInfo(res.path).absolutePath();

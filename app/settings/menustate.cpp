@@ -2,15 +2,9 @@
 
 #include <QAction>
 
+#include "calibration/masterstore.h"
 #include "document/documenttypes.h"
 #include "shell/frmkor.h"
-
-namespace Calibration {
-int16_t CalibrationReady = 0;
-int16_t DefectMapLoaded = 0;
-int16_t DarkLoaded = 0;
-int16_t FlatLoaded = 0;
-}  // namespace Calibration
 
 namespace ToolManagement {
 namespace {

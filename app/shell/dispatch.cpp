@@ -4,8 +4,12 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "document/mdidocinformation.h"
+#include "document/mdimag.h"
 #include "fileio/exportimage.h"
 #include "fileio/openimages.h"
 #include "flipcommands.h"
@@ -91,6 +95,12 @@ void registerSaveCommands() {
     Register("mnuExport", [](int) { FileIO::ExportImage(); });
 }
 
+// The master frame store's defect-map files.
+void registerCalibrationCommands() {
+    Register("mnuDefectLoad", [](int) { Calibration::LoadDefectMap(); });
+    Register("mnuDefectSave", [](int) { Calibration::SaveDefectMap(); });
+}
+
 // The Transform menu's mirrors and quarter turns.
 void registerTransformCommands() {
     Register("mnuMirrorX", [](int) { ArrayOps::FlipImage(); });
@@ -98,6 +108,13 @@ void registerTransformCommands() {
     Register("mnuFlip180", [](int) { ArrayOps::Rotate180(); });
     Register("mnuRotCW", [](int) { ArrayOps::Rotate90CW(); });
     Register("mnuRotCCW", [](int) { ArrayOps::Rotate90CCW(); });
+}
+
+// The inspection windows and the clipboard copy of the current image.
+void registerInspectionCommands() {
+    Register("mnuInfo", [](int) { mdiDocInformation::ShowReport(); });
+    Register("mnuMag", [](int) { ToolManagement::ShowTool("mdiMag", [] { mdiMag::showForm(); }); });
+    Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.
@@ -156,7 +173,9 @@ void RegisterBuiltCommands() {
     registerOpenCommands();
     registerSaveCommands();
     registerTransformCommands();
+    registerCalibrationCommands();
     registerCameraRawCommands();
+    registerInspectionCommands();
 }
 
 }  // namespace Dispatch

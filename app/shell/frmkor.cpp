@@ -93,6 +93,14 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     // The image commands follow the kind of image in the current window.
     DocManagement::links().SetMenusForImageType = ToolManagement::SetMenusForImageType;
 
+    // A key held in an image window stops the timer; its release starts it.
+    DocManagement::links().SetToolTimer = [this](bool on) {
+        if (on)
+            tmrTool->start();
+        else
+            tmrTool->stop();
+    };
+
     // The start-up readers switch the timer and the toolbar through these.
     KOR::StartupHooks.enableToolTimer = [this] { tmrTool->start(); };
     KOR::StartupHooks.showMainToolbar = [this](bool on) {
@@ -119,6 +127,7 @@ frmKOR::~frmKOR() {
     KOR::StartupHooks = {};
     FileIO::SetToolTimer = [](bool) {};
     DocManagement::links().RecentFilesChanged = nullptr;
+    DocManagement::links().SetToolTimer = nullptr;
 }
 
 frmKOR* frmKOR::instance() { return g_main; }

@@ -144,6 +144,19 @@ TEST_F(FITSSave, FlatFramesSaveAsFloatOnly) {
     EXPECT_FALSE(w.findChild<QRadioButton*>("optCoerce_0")->isChecked());
 }
 
+TEST_F(FITSSave, OtherMastersStartOnFloatButMayChoose) {
+    KOR::FITSCoersion = 2;
+    for (int32_t type : {itBiasFrame, itDarkFrame, itColorDark, itDefectMap}) {
+        SCOPED_TRACE(type);
+        KOR::CCDImage.ImageType = type;
+        mdiFITSsave w;
+        EXPECT_EQ(KOR::CCDImage.FITSSaveBitpix, -32);
+        EXPECT_EQ(KOR::CCDImage.FITSSaveCoerce, 0);
+        EXPECT_TRUE(w.findChild<QRadioButton*>("optFormat_4")->isChecked());
+        EXPECT_TRUE(w.findChild<QRadioButton*>("optFormat_1")->isEnabled());
+    }
+}
+
 TEST_F(FITSSave, BlackWhiteModeReadsTheCurrentDocumentsLevels) {
     float black = -1, white = -1;
     DocManagement::CurrentDoc = 0;

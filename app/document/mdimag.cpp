@@ -59,6 +59,10 @@ void mdiMag::Form_Load() {
     KOR::CentreOnMainWindow(this);
     ToolManagement::ToolLoaded(QStringLiteral("mdiMag"), this);
     ToolManagement::ActiveTool = ToolManagement::ttMag;
+    // The image windows redraw the region on left presses, drags and releases.
+    for (auto e : {ToolManagement::MouseEvent::Press, ToolManagement::MouseEvent::Move,
+                   ToolManagement::MouseEvent::Release})
+        ToolManagement::SetMouseEntry(ToolManagement::ttMag, e, [](const DocHandle&, int16_t, int16_t) { MouseEntry(); });
     if (mdiDoc* d = DocManagement::DocsExist ? DocManagement::DocOrNull(DocManagement::CurrentDoc) : nullptr) {
         d->PixelX = 0;
         d->PixelY = 0;
@@ -77,7 +81,12 @@ void mdiMag::Form_Load() {
     picMag->move(KOR::TwipsToPixels(left), picMag->y());
 }
 
-void mdiMag::Form_Unload() { ToolManagement::ToolUnloaded(QStringLiteral("mdiMag")); }
+void mdiMag::Form_Unload() {
+    for (auto e : {ToolManagement::MouseEvent::Press, ToolManagement::MouseEvent::Move,
+                   ToolManagement::MouseEvent::Release})
+        ToolManagement::SetMouseEntry(ToolManagement::ttMag, e, nullptr);
+    ToolManagement::ToolUnloaded(QStringLiteral("mdiMag"));
+}
 
 void mdiMag::BringToFront() { KOR::OuterWindow(this)->raise(); }
 

@@ -9,6 +9,7 @@
 #include "busy.h"
 #include "dispatch.h"
 #include "document/docmanagement.h"
+#include "document/mdidocinformation.h"
 #include "doevents.h"
 #include "fileio/savefitsas.h"
 #include "frmmlog.h"
@@ -93,6 +94,9 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     // The image commands follow the kind of image in the current window.
     DocManagement::links().SetMenusForImageType = ToolManagement::SetMenusForImageType;
 
+    // A right press on an image shows the Image Status report.
+    DocManagement::links().ShowImageAndDocumentStatus = mdiDocInformation::ShowReport;
+
     // A key held in an image window stops the timer; its release starts it.
     DocManagement::links().SetToolTimer = [this](bool on) {
         if (on)
@@ -128,6 +132,7 @@ frmKOR::~frmKOR() {
     FileIO::SetToolTimer = [](bool) {};
     DocManagement::links().RecentFilesChanged = nullptr;
     DocManagement::links().SetToolTimer = nullptr;
+    DocManagement::links().ShowImageAndDocumentStatus = nullptr;
 }
 
 frmKOR* frmKOR::instance() { return g_main; }

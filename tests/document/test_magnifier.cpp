@@ -203,4 +203,20 @@ TEST_F(MagTest, MouseEntryDrawsOnlyWhileOpen) {
     EXPECT_EQ(m.cenX, 7);
 }
 
+TEST_F(MagTest, LeftPressesOnAnImageRedrawWhileOpenAndNotAfterClose) {
+    mdiDoc& d = shown(64, 64, [](int x, int) { return float(x); });
+    mdiMag& m = mdiMag::showForm();
+    float X = 0, Y = 0;
+    d.XYPixelsToXYTwips(20, 30, X, Y);
+    d.picView_MouseDown(1, 0, X, Y);
+    EXPECT_EQ(m.cenX, 20);
+    EXPECT_EQ(m.cenY, 30);
+    d.XYPixelsToXYTwips(25, 30, X, Y);
+    d.picView_MouseMove(1, 0, X, Y);
+    EXPECT_EQ(m.cenX, 25);
+    m.cmdClose_Click();
+    d.picView_MouseDown(1, 0, X, Y);  // no entry left behind
+    EXPECT_FALSE(mdiMag::loaded());
+}
+
 }  // namespace

@@ -49,6 +49,10 @@ TEST(InspectionCommands, ItemsFollowTheImageAndOpenTheirWindows) {
 
         mdiMag::unload();
         mdiDocInformation::unload();
+        // A right press on the image brings the report back.
+        d.picView_MouseDown(2, 0, 30, 30);
+        EXPECT_TRUE(mdiDocInformation::loaded());
+        mdiDocInformation::unload();
         DocManagement::CloseAllDocs();
         for (const char* name : items) EXPECT_FALSE(w.item(name)->isEnabled()) << name;
     }

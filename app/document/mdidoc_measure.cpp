@@ -76,14 +76,6 @@ void mdiDoc::Wavelet_SpatialFilter(int16_t, VBArray<float>&, VBArray<float>&, bo
 // Calibration: not available.
 void mdiDoc::AutoCalibrate() { KOR::NotAvailable("AutoCalibrate"); }
 
-// Brightness engines: not available.
-void mdiDoc::BrightnessScaling(float, float, float, float, int32_t, bool, bool, float, float) {
-    KOR::NotAvailable("BrightnessScaling");
-}
-void mdiDoc::HistogramShaping(float, float, float, float, int32_t, bool, bool, float, float, float) {
-    KOR::NotAvailable("HistogramShaping");
-}
-
 // The centroid moves local copies of the position; inner and outer do not
 // enter the result.
 float mdiDoc::Elongation(float StarX, float StarY, float StarD, float inner, float outer) {

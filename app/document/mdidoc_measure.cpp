@@ -2,9 +2,8 @@
 // wrappers, the geometric helpers and the diagnostics.
 //
 // Stand-ins: the members below marked "not available" hand the plane to
-// engines of subsystems this build does not have yet (wavelets, calibration,
-// the brightness engines); each raises KOR::NotAvailable until its subsystem
-// replaces the body here.
+// engines of subsystems this build does not have yet (wavelets, calibration);
+// each raises KOR::NotAvailable until its subsystem replaces the body here.
 #include <QMdiSubWindow>
 #include <cmath>
 
@@ -86,14 +85,6 @@ void mdiDoc::Wavelet_SpatialFilter(int16_t, VBArray<float>&, VBArray<float>&, bo
 
 // Calibration: not available.
 void mdiDoc::AutoCalibrate() { KOR::NotAvailable("AutoCalibrate"); }
-
-// Brightness engines: not available.
-void mdiDoc::BrightnessScaling(float, float, float, float, int32_t, bool, bool, float, float) {
-    KOR::NotAvailable("BrightnessScaling");
-}
-void mdiDoc::HistogramShaping(float, float, float, float, int32_t, bool, bool, float, float, float) {
-    KOR::NotAvailable("HistogramShaping");
-}
 
 // The centroid moves local copies of the position; inner and outer do not
 // enter the result.

@@ -166,8 +166,6 @@ TEST_F(ColourPlanes, NotAvailableMembersSaySo) {
         [&] { d.Color_ColorMedian(2); },
         [&] { d.Color_HueEqualization(); },
         [&] { d.Color_ConvertRGBImages_to_LumHueSat(a, a, a, 0, 0, 0, 1, 1, 1); },
-        [&] { d.BrightnessScaling(0, 1, 0, 1, 0, false, false, 0, 0); },
-        [&] { d.HistogramShaping(0, 1, 0, 1, 0, false, false, 0, 0, 0); },
         [&] { d.Wavelet_GaussianNoiseEstimate(3, f); },
         [&] { d.AutoCalibrate(); },
     };

@@ -6,7 +6,11 @@
 
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
+#include "document/displaypanel.h"
 #include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "document/mdidocinformation.h"
+#include "document/mdimag.h"
 #include "fileio/exportimage.h"
 #include "fileio/openimages.h"
 #include "flipcommands.h"
@@ -92,6 +96,18 @@ void registerSaveCommands() {
     Register("mnuExport", [](int) { FileIO::ExportImage(); });
 }
 
+// The View menu's zoom steps on the display panel; none acts while no image is open.
+void registerViewCommands() {
+    auto withDocument = [](void (DisplayPanel::*step)()) {
+        return [step](int) {
+            if (DocManagement::FirstOpenDoc() != 0) (DisplayPanel::get().*step)();
+        };
+    };
+    Register("mnuZoomIn", withDocument(&DisplayPanel::updZoom_UpClick));
+    Register("mnuZoomOut", withDocument(&DisplayPanel::updZoom_DownClick));
+    Register("mnuActualPixels", withDocument(&DisplayPanel::Zoom100Pct));
+}
+
 // The master frame store's defect-map files.
 void registerCalibrationCommands() {
     Register("mnuDefectLoad", [](int) { Calibration::LoadDefectMap(); });
@@ -105,6 +121,13 @@ void registerTransformCommands() {
     Register("mnuFlip180", [](int) { ArrayOps::Rotate180(); });
     Register("mnuRotCW", [](int) { ArrayOps::Rotate90CW(); });
     Register("mnuRotCCW", [](int) { ArrayOps::Rotate90CCW(); });
+}
+
+// The inspection windows and the clipboard copy of the current image.
+void registerInspectionCommands() {
+    Register("mnuInfo", [](int) { mdiDocInformation::ShowReport(); });
+    Register("mnuMag", [](int) { ToolManagement::ShowTool("mdiMag", [] { mdiMag::showForm(); }); });
+    Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.
@@ -162,9 +185,11 @@ void RegisterBuiltCommands() {
     registerShellCommands();
     registerOpenCommands();
     registerSaveCommands();
+    registerViewCommands();
     registerTransformCommands();
     registerCalibrationCommands();
     registerCameraRawCommands();
+    registerInspectionCommands();
 }
 
 }  // namespace Dispatch

@@ -116,9 +116,10 @@ bool DeBayerize(int16_t& RawStorageMode) {
         };
         if (RawStorageMode == rsmInt) {
             dimension();
+            // The mosaic keeps the raw plane's own bounds: one of another size
+            // than the document's fails the demosaic below.
             doc->CopyFromRawImage(D.RawImage);
-            if (D.RawImage.dims() == 2 && D.RawImage.size() == r.FPDImage.size())
-                RawImageToSingle(D.RawImage, r.FPDImage);
+            RawImageToSingle(D.RawImage, r.FPDImage);
             D.RawImage.erase();
             VBArray<float> m(0, 3);
             doc->CopyFromCamMul(m);
@@ -144,9 +145,7 @@ bool DeBayerize(int16_t& RawStorageMode) {
             }
         } else if (RawStorageMode == rsmSng) {
             dimension();
-            VBArray<float> plane;
-            doc->CopyFromFPDImage(plane);
-            if (plane.size() == r.FPDImage.size()) r.FPDImage = plane;
+            doc->CopyFromFPDImage(r.FPDImage);
         } else {
             Ui::get().msgBox(QStringLiteral("DSLR.DeBayerize: Image neither rsmInt nor rsmSng"), Ui::OKOnly,
                              kDebugTitle);
@@ -154,7 +153,8 @@ bool DeBayerize(int16_t& RawStorageMode) {
 
         status.setCaption(QStringLiteral("Extracting color..."));
         doc = &progress(3);
-        const int32_t method = KOR::DeBayerMethod >= 0 && KOR::DeBayerMethod <= 3 ? int32_t(KOR::DeBayerMethod) : int32_t(dbBilinear);
+        const int32_t method =
+            KOR::DeBayerMethod >= 0 && KOR::DeBayerMethod <= 3 ? int32_t(KOR::DeBayerMethod) : int32_t(dbBilinear);
         fpClip(r.FPDImage.ppsa(), 0, 65535);
 
         VBArray<float> scale(0, 3);

@@ -168,7 +168,9 @@ TEST_F(RawTest, AWhiteBalanceOutsideTheModesLeavesNoDocument) {
     EXPECT_TRUE(DocManagement::RecentFiles.isEmpty());
 }
 
-TEST_F(RawTest, DeBayerizeWithAnUnknownWhiteBalanceLeavesThePlanes) {
+// A white balance outside the modes, or a mosaic of another size than the
+// document's (the demosaic fails), leave the planes as they were.
+TEST_F(RawTest, AConversionThatBuildsNoPlanesLeavesThem) {
     const int16_t slot = create(itColor, 24, 24, 7.0f);
     ASSERT_TRUE(DSLR::OpenDSLR(write(dngtest::Dng{})));
     doc(slot).CopyToDSLRData();
@@ -176,6 +178,14 @@ TEST_F(RawTest, DeBayerizeWithAnUnknownWhiteBalanceLeavesThePlanes) {
     int16_t mode = DSLR::rsmInt;
     EXPECT_FALSE(DSLR::DeBayerize(mode));
     EXPECT_EQ(greyOf(doc(slot), 3, 3), 7.0f);
+    EXPECT_EQ(boxes(), std::vector<QString>{"Debug DSLR.DeBayerize|DSLR.DeBayerize: WhiteBalance not in {1...5}"});
+
+    ui.calls.clear();
+    KOR::WhiteBalance = DSLR::wbScaleFactors;
+    doc(slot).CopyToRawImage(VBArray<int16_t>(0, 9, 0, 9));
+    EXPECT_FALSE(DSLR::DeBayerize(mode));
+    EXPECT_EQ(greyOf(doc(slot), 3, 3), 7.0f);
+    EXPECT_EQ(boxes(), std::vector<QString>{"KOR for Windows|Array has wrong number of elements"});
 }
 
 // The grey plane of the conversion of the default mosaic by method.

@@ -22,8 +22,9 @@ const binder::Export<int32_t(SAFEARRAY**, float, float, float, float)> fpStretch
 
 [[noreturn]] void overflow() { throw KorError::standard(6, "mdiDDP.cmdOK_Click"); }
 
-// The blur's mean over x = m..W-m and y = m..H-m.
-float centralMean(const VBArray<float>& B, int32_t m) {
+}  // namespace
+
+float CentralMean(const VBArray<float>& B, int32_t m) {
     const int32_t w = int32_t(B.count(1)), h = int32_t(B.count(2));
     double sum = 0;
     for (int32_t y = m; y <= h - m; ++y) {
@@ -33,8 +34,6 @@ float centralMean(const VBArray<float>& B, int32_t m) {
     const float count = float(int64_t(w - 2 * m + 1) * int64_t(h - 2 * m + 1));
     return float(sum / count);
 }
-
-}  // namespace
 
 VBArray<float> Develop(mdiDoc& source, const Parameters& p) {
     // The averaging window would reach one column and one row beyond a plane
@@ -49,7 +48,7 @@ VBArray<float> Develop(mdiDoc& source, const Parameters& p) {
     UMask::ApplyUnsharpMask(B, source.AspectRatio, UMask::umGaussian, p.Radius, 0, -1);
     fpAddConst(B.ppsa(), p.Shoulder);
 
-    const float M = centralMean(B, m);
+    const float M = CentralMean(B, m);
     if (M == 0) {
         Ui::get().setBusy(false);
         Ui::get().msgBox(QStringLiteral("Error, Average Value of zero for Flat Frame."), Ui::Exclamation,

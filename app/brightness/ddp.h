@@ -16,6 +16,10 @@ struct Parameters {
     float Toe = 0, Shoulder = 0, Sky = 0, Radius = 1;
 };
 
+// The mean of B over x = m..W-m and y = m..H-m, both inclusive: one column
+// and one row nearer the right and bottom edges than the left and top ones.
+float CentralMean(const VBArray<float>& B, int32_t m);
+
 // The developed plane before the stretch (the source untouched), or empty
 // after the zero-mean message. KorError 9 for an image whose smaller side is
 // 10 pixels or less, before anything is computed.

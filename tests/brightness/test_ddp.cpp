@@ -5,31 +5,18 @@
 #include <algorithm>
 #include <random>
 
-#include "../document/inspectionfixture.h"
+#include "imagedocfixture.h"
 #include "brightness/ddp.h"
 #include "brightness/mdiddp.h"
 #include "shell/dispatch.h"
 
 namespace {
 
-class DDPTest : public InspectionTest {
+class DDPTest : public ImageToolTest {
 protected:
     void TearDown() override {
         mdiDDP::unload();
-        InspectionTest::TearDown();
-    }
-    template <typename F>
-    int16_t make(int32_t number, int w, int h, F f) {
-        DocManagement::DocCounter = number - 1;
-        const int16_t s = create(itImageFrame, int16_t(w), int16_t(h));
-        doc(s).CopyToFPDImage(planeOf(w, h, f));
-        doc(s).DisplayImage(true, false, false, 0, 0);
-        return s;
-    }
-    VBArray<float> plane(int16_t s) {
-        VBArray<float> p;
-        doc(s).CopyFromFPDImage(p);
-        return p;
+        ImageToolTest::TearDown();
     }
     // Apply with the given toe, shoulder, sky and radius; true when a document was made.
     bool apply(float toe, float shoulder, float sky, float radius) {

@@ -2,28 +2,18 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "../document/inspectionfixture.h"
+#include "imagedocfixture.h"
 #include "brightness/imagemath.h"
 #include "brightness/mdiimagemath.h"
 
 namespace {
 
-class ImageMathTest : public InspectionTest {
+class ImageMathTest : public ImageToolTest {
 protected:
     void TearDown() override {
         mdiImageMath::unload();
         mdiImageMask::unload();
-        InspectionTest::TearDown();
-    }
-    // A document whose Number is `number`, with plane f and a file name.
-    template <typename F>
-    int16_t make(int32_t number, int w, int h, F f) {
-        DocManagement::DocCounter = number - 1;
-        const int16_t s = create(itImageFrame, int16_t(w), int16_t(h));
-        doc(s).CopyToFPDImage(planeOf(w, h, f));
-        doc(s).FileName = QStringLiteral("file%1.fts").arg(number);
-        doc(s).SetCaption(QStringLiteral("[%1] file%1.fts").arg(number));
-        return s;
+        ImageToolTest::TearDown();
     }
     static void choose(QComboBox* box, int16_t slot) { box->setCurrentIndex(box->findData(int(slot))); }
 
@@ -40,11 +30,6 @@ protected:
         const int32_t before = DocManagement::DocCounter;
         w.cmdOK_Click();
         return DocManagement::DocCounter == before ? 0 : DocManagement::CurrentDoc;
-    }
-    VBArray<float> plane(int16_t s) {
-        VBArray<float> p;
-        doc(s).CopyFromFPDImage(p);
-        return p;
     }
 };
 

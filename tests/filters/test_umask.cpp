@@ -5,7 +5,7 @@
 
 #include "error/korerror.h"
 #include "filters/umask.h"
-#include "filtersfixture.h"
+#include "../document/windowfixture.h"
 #include "settings/toolregistry.h"
 #include "ui/scriptedui.h"
 
@@ -14,7 +14,7 @@ namespace {
 class UMaskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        filtersApp();
+        documentApp();
         ToolManagement::ActiveTool = ToolManagement::ttNone;
     }
     ScriptedUi ui;

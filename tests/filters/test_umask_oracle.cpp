@@ -9,7 +9,7 @@
 #include <string>
 
 #include "filters/umask.h"
-#include "filtersfixture.h"
+#include "../document/windowfixture.h"
 #include "oracle.h"
 #include "ui/scriptedui.h"
 
@@ -41,7 +41,7 @@ void replace(std::string& s, const std::string& key, const std::string& value) {
 }
 
 TEST(UMaskOracle, GaussianBlurIsANormalisedConvolution) {
-    filtersApp();
+    documentApp();
     ScriptedUi ui;
     struct Case {
         int w, h;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "brightness/ddp.h"
+#include "brightness/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "shell/numberformat.h"
@@ -30,13 +31,7 @@ mdiDDP::mdiDDP() {
 }
 
 void mdiDDP::Form_Load() {
-    // Centred on the main window: the stored tool positions are not read yet.
-    KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
-    KOR::FitOuterToClient(this);
-    KOR::CentreOnMainWindow(this);
-    ToolManagement::ToolLoaded(QStringLiteral("mdiDDP"), this);
-    KOR::WatchWindowState(this, [this] { Form_Activate(); }, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
-    ToolManagement::ActiveTool = ToolManagement::ttDDP;
+    LoadToolWindow(this, "mdiDDP", ToolManagement::ttDDP);
     Initform();
 }
 

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "brightness/imagemath.h"
+#include "brightness/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "shell/placement.h"
@@ -21,17 +22,6 @@ void fillPicker(QComboBox* box) {
 }
 
 DocHandle chosenDoc(const QComboBox* box) { return DocHandle::ofSlot(int16_t(box->currentData().toInt())); }
-
-template <typename W>
-void placeToolWindow(W* w, const char* name, ToolManagement::ToolType tool) {
-    // Centred on the main window: the stored tool positions are not read yet.
-    KOR::MakeChildWindow(w, KOR::ChildStyle::FixedDialog);
-    KOR::FitOuterToClient(w);
-    KOR::CentreOnMainWindow(w);
-    ToolManagement::ToolLoaded(QString::fromLatin1(name), w);
-    KOR::WatchWindowState(w, [w] { w->Form_Activate(); }, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
-    ToolManagement::ActiveTool = tool;
-}
 
 }  // namespace
 
@@ -53,7 +43,7 @@ mdiImageMath::mdiImageMath() {
 }
 
 void mdiImageMath::Form_Load() {
-    placeToolWindow(this, "mdiImageMath", ToolManagement::ttImageMath);
+    LoadToolWindow(this, "mdiImageMath", ToolManagement::ttImageMath);
     Initform();
 }
 
@@ -122,7 +112,7 @@ mdiImageMask::mdiImageMask() {
 }
 
 void mdiImageMask::Form_Load() {
-    placeToolWindow(this, "mdiImageMask", ToolManagement::ttImageMask);
+    LoadToolWindow(this, "mdiImageMask", ToolManagement::ttImageMask);
     Initform();
 }
 

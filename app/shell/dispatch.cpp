@@ -14,7 +14,10 @@
 #include "imagecommands.h"
 #include "mdiabout.h"
 #include "reporterror.h"
+#include "settings/mdidefaultpathselect.h"
+#include "settings/mdipref.h"
 #include "settings/toolregistry.h"
+#include "settings/windowplacement.h"
 #include "shellstate.h"
 #include "systemcolors.h"
 
@@ -69,6 +72,9 @@ void registerShellCommands() {
     Register("mnuArrIcons", [](int) { frmKOR::instance()->Arrange(frmKOR::ArrangeIcons); });
     Register("mnuCloseAllImages", [](int) { DocManagement::CloseAllDocs(); });
     Register("mnuCloseTools", [](int) { ToolManagement::UnloadAllTools(); });
+    Register("mnuWinSave", [](int) { ToolManagement::SaveToolWindowPositions(); });
+    Register("mnuPref", [](int) { ToolManagement::ShowTool(QStringLiteral("mdiPref"), [] { mdiPref::showForm(); }); });
+    Register("mnuSetDefaultPaths", [](int) { mdiDefaultPathSelect::showForm(); });
     Register("mnuKORHelp", [](int) { KOR::ShowHelp(); });
     Register("mnuAbout", [](int) {
         mdiAbout& about = mdiAbout::showForm();

@@ -93,6 +93,9 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     // The image commands follow the kind of image in the current window.
     DocManagement::links().SetMenusForImageType = ToolManagement::SetMenusForImageType;
 
+    // Tool windows centre on the main window's outer size.
+    KOR::InstallMainWindowSize();
+
     // The start-up readers switch the timer and the toolbar through these.
     KOR::StartupHooks.enableToolTimer = [this] { tmrTool->start(); };
     KOR::StartupHooks.showMainToolbar = [this](bool on) {

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "logo.h"
+#include "settings/environment.h"
 #include "placement.h"
 #include "shellstate.h"
 #include "ui/ui.h"
@@ -11,9 +12,7 @@
 mdiAbout::mdiAbout() {
     setupUi(this);
     imgLogo->setPixmap(KOR::LogoPixmap());
-    // The environment report and the CFITSIO disclaimer belong to the settings
-    // and file subsystems; the button waits for the report.
-    cmdUserInfo->setEnabled(false);
+    connect(cmdUserInfo, &QPushButton::clicked, this, &mdiAbout::cmdUserInfo_Click);
     connect(cmdOK, &QPushButton::clicked, this, &mdiAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &mdiAbout::cmdSysInfo_Click);
 }
@@ -27,6 +26,8 @@ void mdiAbout::Form_Load() {
 }
 
 void mdiAbout::cmdOK_Click() { unload(); }
+
+void mdiAbout::cmdUserInfo_Click() { Environment::ReportUserEnvironment(); }
 
 QString mdiAbout::SystemSummary() {
     return QStringLiteral("Korvane %1\r\nQt %2\r\n%3\r\nKernel %4 %5\r\n%6 processor, %7 threads")

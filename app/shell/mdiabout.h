@@ -16,5 +16,6 @@ public:
 
 public slots:
     void cmdOK_Click();
+    void cmdUserInfo_Click();
     void cmdSysInfo_Click();
 };

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "frmkor.h"
+#include "settings/windowplacement.h"
 
 namespace KOR {
 
@@ -21,6 +22,14 @@ void moveInClient(QWidget* w, int left, int top) {
         return;
     }
     outer->move(main->mdiArea->viewport()->mapToGlobal(QPoint(left, top)));
+}
+
+// The inverse of moveInClient: w's outer position in the client area.
+QPoint posInClient(QWidget* w) {
+    QWidget* outer = OuterWindow(w);
+    frmKOR* main = frmKOR::instance();
+    if (outer != w || !main) return outer->pos();
+    return main->mdiArea->viewport()->mapFromGlobal(outer->pos());
 }
 
 }  // namespace
@@ -65,6 +74,37 @@ void CentreOnMainWindow(QWidget* w) {
     const QSize outerMain = main->frameGeometry().size();
     const QSize own = OuterWindow(w)->frameGeometry().size();
     moveInClient(w, outerMain.width() / 2 - own.width() / 2, outerMain.height() / 2 - own.height() / 2);
+}
+
+void PlaceToolWindow(QWidget* w, const QString& stem) {
+    const QSize own = OuterWindow(w)->frameGeometry().size();
+    const auto height = static_cast<int32_t>(std::nearbyint(double(own.height()) * TwipsPerPixel));
+    const auto width = static_cast<int32_t>(std::nearbyint(double(own.width()) * TwipsPerPixel));
+    int32_t top = 0, left = 0;
+    ToolManagement::GetToolWindowPosition(stem + "Top", stem + "Left", height, width, top, left);
+    moveInClient(w, TwipsToPixels(left), TwipsToPixels(top));
+}
+
+float OuterTopTwips(const QWidget* w) { return float(posInClient(const_cast<QWidget*>(w)).y() * TwipsPerPixel); }
+
+float OuterLeftTwips(const QWidget* w) { return float(posInClient(const_cast<QWidget*>(w)).x() * TwipsPerPixel); }
+
+void InstallMainWindowSize() {
+    ToolManagement::MainWindowOuterTwips = [] {
+        frmKOR* main = frmKOR::instance();
+        if (!main) return QSizeF(0, 0);
+        const QSize s = main->frameGeometry().size();
+        return QSizeF(double(s.width()) * TwipsPerPixel, double(s.height()) * TwipsPerPixel);
+    };
+}
+
+void OnChildActivated(QWidget* w, std::function<void()> onActivate) {
+    frmKOR* main = frmKOR::instance();
+    if (!main) return;
+    QObject::connect(main->mdiArea, &QMdiArea::subWindowActivated, w,
+                     [w, fn = std::move(onActivate)](QMdiSubWindow* sub) {
+                         if (sub && sub == OuterWindow(w)) fn();
+                     });
 }
 
 void CentreOnScreen(QWidget* w) {

@@ -3,7 +3,9 @@
 // lives in the main window's MDI area; without a main window (tests, early
 // start-up) it stays a window of its own.
 #pragma once
+#include <QString>
 #include <cmath>
+#include <functional>
 
 class QWidget;
 
@@ -36,5 +38,21 @@ void CentreInMainClient(QWidget* w);
 void CentreOnMainWindow(QWidget* w);
 // Centred on the screen: the data log.
 void CentreOnScreen(QWidget* w);
+
+// Tool window placement: w's outer size in twips goes to
+// ToolManagement::GetToolWindowPosition with the keys stem + "Top" and
+// stem + "Left", and w's outer window moves to the answer. Call it from the
+// window's load, after the window has its size.
+void PlaceToolWindow(QWidget* w, const QString& stem);
+// w's outer top and left edges in twips within the main window's client area
+// (what PlaceToolWindow set, or where the user moved it).
+float OuterTopTwips(const QWidget* w);
+float OuterLeftTwips(const QWidget* w);
+// The main window's outer size in twips; 0 x 0 without a main window.
+void InstallMainWindowSize();
+
+// Runs onActivate whenever w's child window becomes the main window's active
+// child (the window's Form_Activate). Without a main window it never runs.
+void OnChildActivated(QWidget* w, std::function<void()> onActivate);
 
 }  // namespace KOR

@@ -10,6 +10,8 @@
 #include "dispatch.h"
 #include "document/docmanagement.h"
 #include "doevents.h"
+#include "fileio/exportimage.h"
+#include "fileio/exportoptions.h"
 #include "fileio/savefitsas.h"
 #include "frmmlog.h"
 #include "mainmenus.h"
@@ -95,6 +97,8 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
 
     // Tool windows centre on the main window's outer size.
     KOR::InstallMainWindowSize();
+    // The export asks for its TIFF and JPEG options through these windows.
+    FileIO::InstallExportOptionWindows();
 
     // The start-up readers switch the timer and the toolbar through these.
     KOR::StartupHooks.enableToolTimer = [this] { tmrTool->start(); };
@@ -121,6 +125,7 @@ frmKOR::~frmKOR() {
     g_main = nullptr;
     KOR::StartupHooks = {};
     FileIO::SetToolTimer = [](bool) {};
+    FileIO::exportOptionWindows() = {};
     DocManagement::links().RecentFilesChanged = nullptr;
 }
 

@@ -3,7 +3,11 @@
 #include <memory>
 
 #include "../shell/frameapp.h"
+#include <QApplication>
+#include <QMouseEvent>
+
 #include "document/docmanagement.h"
+#include "fileio/frmcfitsiodisc.h"
 #include "settings/cameras.h"
 #include "settings/environment.h"
 #include "settings/mdidefaultpathselect.h"
@@ -343,4 +347,21 @@ TEST_F(PrefWindows, NewImageDialogOpensAtItsSavedPlace) {
     EXPECT_EQ(n.pos(), QPoint(20, 10));
     EXPECT_EQ(n.OuterTopTwips(), 150.0f);
     EXPECT_EQ(n.OuterLeftTwips(), 300.0f);
+}
+
+TEST_F(PrefWindows, AboutCfitsioNoticeOpensTheDisclaimer) {
+    mdiAbout& about = mdiAbout::get();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(about.lblCFITSIO, &release);
+    frmCFITSIOdisc* disc = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<frmCFITSIOdisc*>(w)) disc = d;
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(disc->windowTitle(), "CFITSIO Disclaimer");
+    const QString text = disc->txtDisclaimer->toPlainText();
+    EXPECT_TRUE(text.contains("THE SOFTWARE IS PROVIDED 'AS IS' WITHOUT ANY WARRANTY OF ANY KIND"));
+    EXPECT_TRUE(text.contains("National Aeronautics and Space Administration"));
+    disc->close();
+    flushDeletes();
 }

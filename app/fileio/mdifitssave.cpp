@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "document/documenttypes.h"
+#include "fileio/batchfits.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/savefitsas.h"
@@ -25,7 +26,8 @@ int formatIndex(int bitpix) {
 
 }  // namespace
 
-mdiFITSsave::mdiFITSsave(QWidget* parent) : QWidget(parent), ui(new Forms::Ui_mdiFITSsave) {
+mdiFITSsave::mdiFITSsave(QWidget* parent, std::function<void()> onWritten)
+    : QWidget(parent), Staged(KOR::CCDImage), ui(new Forms::Ui_mdiFITSsave), onWritten_(std::move(onWritten)) {
     ui->setupUi(this);
     optFormat = {ui->optFormat_0, ui->optFormat_1, ui->optFormat_2, ui->optFormat_3, ui->optFormat_4, ui->optFormat_5};
     optCoerce = {ui->optCoerce_0, ui->optCoerce_1, ui->optCoerce_2, ui->optCoerce_3};
@@ -43,12 +45,15 @@ mdiFITSsave::mdiFITSsave(QWidget* parent) : QWidget(parent), ui(new Forms::Ui_md
     // The header editor is not part of this build.
     ui->cmdFITSEdit->setEnabled(false);
 
-    CCDImageRecord& r = KOR::CCDImage;
+    CCDImageRecord& r = Staged;
     r.FITSSaveBScale = 1.0;
     r.FITSSaveBZero = 0;
     const bool flat = r.ImageType == itFlatFrame;
     const int bitpix = flat ? -32 : KOR::FITSSaveFormat;
     const int mode = flat ? 0 : KOR::FITSCoersion;
+    // Opening also makes these the batch FITS parameters.
+    MultiProc::FITSSaveBitpix = bitpix;
+    MultiProc::FITSSaveCoersion = mode;
     optFormat_Click(formatIndex(bitpix));
     const bool colour = r.ImageType == itColor || r.ImageType == itColorDark;
     const int b = r.FITSSaveBitpix;
@@ -78,7 +83,7 @@ void mdiFITSsave::selectMode(int mode) {
 }
 
 void mdiFITSsave::optFormat_Click(int index) {
-    CCDImageRecord& r = KOR::CCDImage;
+    CCDImageRecord& r = Staged;
     for (int i = 0; i < 6; ++i) optFormat[size_t(i)]->setChecked(i == index);
     r.FITSSaveBitpix = kBitpix[index];
     ui->txtMin->setText(QString::fromLatin1(kMin[index]));
@@ -95,14 +100,16 @@ void mdiFITSsave::optFormat_Click(int index) {
 
 void mdiFITSsave::optCoerce_Click(int index) {
     for (int i = 0; i < 4; ++i) optCoerce[size_t(i)]->setChecked(i == index);
-    KOR::CCDImage.FITSSaveCoerce = index;
+    Staged.FITSSaveCoerce = index;
 }
 
 void mdiFITSsave::cmdSaveFile_Click() {
     FileIO::FITSSaveUserRange.Min = StringOps::TextToSingle(ui->txtMin->text());
     FileIO::FITSSaveUserRange.Max = StringOps::TextToSingle(ui->txtMax->text());
-    FileIO::SaveStagedFITS();
+    KOR::CCDImage = Staged;
+    const bool written = FileIO::SaveStagedFITS();
     close();
+    if (written && onWritten_) onWritten_();
 }
 
 void mdiFITSsave::cmdCancel_Click() { close(); }

@@ -7,8 +7,9 @@
 namespace FileIO {
 
 // Asks for the path of the staged image (CCDImage), confirms replacing an
-// existing file and shows the save window. Writes nothing itself.
-void SaveFITSAs();
+// existing file and shows the save window. Writes nothing itself; onWritten
+// runs after the save window has written the file, and only then.
+void SaveFITSAs(const std::function<void()>& onWritten = {});
 
 // What the save window's Save File does: the chosen format and mode become
 // the defaults, the pixels are coerced and the file written (three planes for
@@ -16,8 +17,9 @@ void SaveFITSAs();
 bool SaveStagedFITS();
 
 // The main window's tool timer and the save window; the shell installs both.
-// Unset, the timer is left alone and the window is the Qt window mdiFITSsave.
+// Unset, the timer is left alone; the window is mdiFITSsave, a child window
+// centred on the main window.
 extern std::function<void(bool on)> SetToolTimer;
-extern std::function<void()> ShowFITSSaveWindow;
+extern std::function<void(const std::function<void()>& onWritten)> ShowFITSSaveWindow;
 
 }  // namespace FileIO

@@ -7,9 +7,12 @@
 #include "fileio/batchfits.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
+#include "fileio/mdifitsedit.h"
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
+#include "settings/toolregistry.h"
 #include "shell/stringops.h"
+#include "ui/ui.h"
 #include "ui_mdifitssave.h"
 
 namespace {
@@ -42,8 +45,7 @@ mdiFITSsave::mdiFITSsave(QWidget* parent, std::function<void()> onWritten)
         connect(optFormat[size_t(i)], &QRadioButton::clicked, this, [this, i] { optFormat_Click(i); });
     connect(ui->cmdSaveFile, &QPushButton::clicked, this, &mdiFITSsave::cmdSaveFile_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &mdiFITSsave::cmdCancel_Click);
-    // The header editor is not part of this build.
-    ui->cmdFITSEdit->setEnabled(false);
+    connect(ui->cmdFITSEdit, &QPushButton::clicked, this, &mdiFITSsave::cmdFITSEdit_Click);
 
     CCDImageRecord& r = Staged;
     r.FITSSaveBScale = 1.0;
@@ -69,7 +71,31 @@ mdiFITSsave::mdiFITSsave(QWidget* parent, std::function<void()> onWritten)
     }
 }
 
-mdiFITSsave::~mdiFITSsave() { delete ui; }
+mdiFITSsave::~mdiFITSsave() {
+    // The editor never outlives the image it edits: it closes unwritten.
+    if (mdiFITSEdit* e = mdiFITSEdit::ifLoaded(); e && !e->SourceIsDoc && e->SourceRecord == &Staged) {
+        e->OnUnload = nullptr;
+        e->SourceRecord = nullptr;
+        mdiFITSEdit::unload();
+    }
+    delete ui;
+}
+
+void mdiFITSsave::cmdFITSEdit_Click() {
+    if (ToolManagement::FITSEditLoaded) {
+        Ui::get().msgBox(QStringLiteral("The FITS Header Editor is already in use, you need to close it first"),
+                         Ui::OKOnly, QStringLiteral("KORVANE"));
+        return;
+    }
+    ui->fraFormat->setEnabled(false);
+    ui->fraCoerce->setEnabled(false);
+    ui->cmdFITSEdit->setEnabled(false);
+    mdiFITSEdit::ShowForRecord(Staged, [this] {
+        ui->fraFormat->setEnabled(true);
+        ui->fraCoerce->setEnabled(true);
+        ui->cmdFITSEdit->setEnabled(true);
+    });
+}
 
 void mdiFITSsave::setCoercionEnabled(bool on) {
     ui->fraCoerce->setEnabled(on);

@@ -31,6 +31,8 @@ public slots:
     void optCoerce_Click(int index);
     void cmdSaveFile_Click();
     void cmdCancel_Click();
+    // Opens the header editor on Staged; one editor at a time.
+    void cmdFITSEdit_Click();
 
 private:
     void setCoercionEnabled(bool on);

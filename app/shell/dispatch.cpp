@@ -6,6 +6,7 @@
 
 #include "document/docmanagement.h"
 #include "fileio/exportimage.h"
+#include "fileio/mdifitsedit.h"
 #include "fileio/openimages.h"
 #include "flipcommands.h"
 #include "frmkor.h"
@@ -94,6 +95,7 @@ void registerSaveCommands() {
     Register("mnuImFITSSave", [](int) { KOR::SaveAsFITSMenu(); });
     Register("SaveFITSToolbar", [](int) { KOR::SaveAsFITSToolbar(); });
     Register("mnuExport", [](int) { FileIO::ExportImage(); });
+    Register("mnuEditFITSHeader", [](int) { mdiFITSEdit::ShowForDocument(); });
 }
 
 // The Transform menu's mirrors and quarter turns.

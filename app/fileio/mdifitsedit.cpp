@@ -119,8 +119,9 @@ bool mdiFITSEdit::editLine(const QString& caption, const QString& text) {
     CancelLine = false;
     lineEditing_ = true;
     ShowLineEditor(caption, text);
-    // The activation that follows the modal editor's close comes later.
-    QTimer::singleShot(0, this, [this] { lineEditing_ = false; });
+    // The window system activates the editor again a moment after the modal
+    // line editor closes; that activation must not rebuild the list.
+    QTimer::singleShot(300, this, [this] { lineEditing_ = false; });
     return !CancelLine;
 }
 
@@ -175,7 +176,8 @@ void mdiFITSEdit::ShowForDocument() {
     e.SourceRecord = nullptr;
     e.OnUnload = nullptr;
     showForm();
-    e.Form_Activate();
+    ToolManagement::ActiveTool = ToolManagement::ttFITSEdit;
+    e.Initform();
 }
 
 void mdiFITSEdit::ShowForRecord(CCDImageRecord& record, std::function<void()> onUnload) {
@@ -184,7 +186,8 @@ void mdiFITSEdit::ShowForRecord(CCDImageRecord& record, std::function<void()> on
     e.SourceRecord = &record;
     e.OnUnload = std::move(onUnload);
     showForm();
-    e.Form_Activate();
+    ToolManagement::ActiveTool = ToolManagement::ttFITSEdit;
+    e.Initform();
 }
 
 frmFITSLineEdit::frmFITSLineEdit() {

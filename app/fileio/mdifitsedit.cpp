@@ -73,11 +73,7 @@ void mdiFITSEdit::Form_Unload() {
 float mdiFITSEdit::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float mdiFITSEdit::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
 
-void mdiFITSEdit::BringToFront() {
-    QWidget* outer = KOR::OuterWindow(this);
-    outer->show();
-    outer->raise();
-}
+void mdiFITSEdit::BringToFront() { KOR::BringChildToFront(this); }
 
 void mdiFITSEdit::closeEvent(QCloseEvent* event) {
     event->accept();

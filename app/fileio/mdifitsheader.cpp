@@ -32,11 +32,7 @@ mdiFITSHeader& mdiFITSHeader::ShowText(const QString& caption, const QString& te
     return w;
 }
 
-void mdiFITSHeader::BringToFront() {
-    QWidget* outer = KOR::OuterWindow(this);
-    outer->show();
-    outer->raise();
-}
+void mdiFITSHeader::BringToFront() { KOR::BringChildToFront(this); }
 
 float mdiFITSHeader::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float mdiFITSHeader::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }

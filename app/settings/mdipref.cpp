@@ -69,11 +69,7 @@ void mdiPref::Form_Activate() { ToolManagement::ToolActivated(ToolManagement::tt
 
 void mdiPref::Form_Unload() { ToolManagement::ToolUnloaded(QStringLiteral("mdiPref")); }
 
-void mdiPref::BringToFront() {
-    QWidget* outer = KOR::OuterWindow(this);
-    outer->show();
-    outer->raise();
-}
+void mdiPref::BringToFront() { KOR::BringChildToFront(this); }
 
 void mdiPref::closeEvent(QCloseEvent* event) {
     event->accept();

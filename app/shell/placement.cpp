@@ -98,6 +98,12 @@ void InstallMainWindowSize() {
     };
 }
 
+void BringChildToFront(QWidget* w) {
+    QWidget* outer = OuterWindow(w);
+    outer->show();
+    outer->raise();
+}
+
 void OnChildActivated(QWidget* w, std::function<void()> onActivate) {
     frmKOR* main = frmKOR::instance();
     if (!main) return;

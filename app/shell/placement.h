@@ -51,6 +51,9 @@ float OuterLeftTwips(const QWidget* w);
 // The main window's outer size in twips; 0 x 0 without a main window.
 void InstallMainWindowSize();
 
+// Shows w's outer window and raises it (a tool window's BringToFront).
+void BringChildToFront(QWidget* w);
+
 // Runs onActivate whenever w's child window becomes the main window's active
 // child (the window's Form_Activate). Without a main window it never runs.
 void OnChildActivated(QWidget* w, std::function<void()> onActivate);

@@ -7,21 +7,14 @@
 #include "fileio/exportoptions.h"
 #include "settings/startup.h"
 #include "ui/scriptedui.h"
+#include "widgetfixture.h"
 
 namespace {
-
-QApplication& optionsApp() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = qApp ? qApp : new QApplication(argc, argv);
-    return *a;
-}
 
 class ExportOptions : public ::testing::Test {
 protected:
     void SetUp() override {
-        optionsApp();
+        widgetApp();
         KOR::ResetStartupSettings();
     }
     void TearDown() override { KOR::ResetStartupSettings(); }

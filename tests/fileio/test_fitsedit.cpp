@@ -14,6 +14,7 @@
 #include "settings/toolregistry.h"
 #include "shell/frmkor.h"
 #include "ui/scriptedui.h"
+#include "widgetfixture.h"
 
 using FileIO::Card80;
 
@@ -22,10 +23,7 @@ namespace {
 class FITSEdit : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!qApp) new QApplication(argc, argv);
+        widgetApp();
         DocManagement::ResetForStartup();
         FileIO::InitCCDImage();
         ToolManagement::ClearToolFlags();
@@ -55,14 +53,7 @@ protected:
         DocManagement::ResetForStartup();
         ToolManagement::ClearToolFlags();
     }
-    mdiDoc& newDoc() {
-        DocManagement::CreateNewDocument(4, 3, 0, 1);
-        mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
-        d.ResizeFITSHistory(0);
-        d.ResizeFITSComments(0);
-        d.ResizeFITSOther(0);
-        return d;
-    }
+    mdiDoc& newDoc() { return newHeaderDoc(); }
     static QStringList items(const mdiFITSEdit& e) {
         QStringList out;
         for (int i = 0; i < e.lstUser->count(); ++i) out << e.lstUser->item(i)->text().trimmed();

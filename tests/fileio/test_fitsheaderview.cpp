@@ -7,6 +7,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/fitsheaderview.h"
 #include "ui/scriptedui.h"
+#include "widgetfixture.h"
 
 using namespace FileIO;
 
@@ -24,14 +25,7 @@ struct HeaderView : ::testing::Test {
         DocManagement::ResetForStartup();
         QLocale::setDefault(QLocale::c());
     }
-    mdiDoc& newDoc() {
-        DocManagement::CreateNewDocument(4, 3, 0, 1);
-        mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
-        d.ResizeFITSHistory(0);
-        d.ResizeFITSComments(0);
-        d.ResizeFITSOther(0);
-        return d;
-    }
+    mdiDoc& newDoc() { return newHeaderDoc(); }
     static QStringList keywords(const QStringList& cards) {
         QStringList k;
         for (const QString& c : cards) k << c.left(8).trimmed();

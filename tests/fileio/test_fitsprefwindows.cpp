@@ -8,16 +8,14 @@
 #include "fileio/frmsetsave.h"
 #include "settings/startup.h"
 #include "ui/scriptedui.h"
+#include "widgetfixture.h"
 
 namespace {
 
 class FITSPrefWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!qApp) new QApplication(argc, argv);
+        widgetApp();
         KOR::ResetStartupSettings();
     }
     void TearDown() override { KOR::ResetStartupSettings(); }

@@ -30,6 +30,20 @@ QApplication& app() {
     return *a;
 }
 
+// A grey 2 x 2 image in the staging record: (0,0), (1,0), (0,1), (1,1).
+CCDImageRecord& stageGrey2x2(float a, float b, float c, float d) {
+    CCDImageRecord& r = KOR::CCDImage;
+    r.ImageType = 1;
+    r.ImageWidth = r.ImageHeight = 2;
+    r.Xmax = r.Ymax = 1;
+    r.FPDImage.redim2(0, 1, 0, 1);
+    r.FPDImage(0, 0) = a;
+    r.FPDImage(1, 0) = b;
+    r.FPDImage(0, 1) = c;
+    r.FPDImage(1, 1) = d;
+    return r;
+}
+
 }  // namespace
 
 class FITSSave : public FITSTest {
@@ -88,16 +102,7 @@ TEST_F(FITSSave, ProposesTheSourceNameAndAsksBeforeReplacing) {
 }
 
 TEST_F(FITSSave, WindowOffersFormatsAndModesAndWrites) {
-    CCDImageRecord& r = KOR::CCDImage;
-    r.ImageType = 1;
-    r.ImageWidth = 2;
-    r.ImageHeight = 2;
-    r.Xmax = r.Ymax = 1;
-    r.FPDImage.redim2(0, 1, 0, 1);
-    r.FPDImage(0, 0) = 10;
-    r.FPDImage(1, 0) = 20;
-    r.FPDImage(0, 1) = 30;
-    r.FPDImage(1, 1) = 50;
+    CCDImageRecord& r = stageGrey2x2(10, 20, 30, 50);
     r.FileName = path("w.fits");
     KOR::FITSSaveFormat = 16;
     KOR::FITSCoersion = 1;
@@ -192,15 +197,7 @@ TEST_F(FITSSave, MenuFormRenamesAGreyDocumentToolbarFormLeavesIt) {
 }
 
 TEST_F(FITSSave, WindowSavesTheImageItWasOpenedForAndThenTellsItsOpener) {
-    CCDImageRecord& r = KOR::CCDImage;
-    r.ImageType = 1;
-    r.ImageWidth = r.ImageHeight = 2;
-    r.Xmax = r.Ymax = 1;
-    r.FPDImage.redim2(0, 1, 0, 1);
-    r.FPDImage(0, 0) = 1;
-    r.FPDImage(1, 0) = 2;
-    r.FPDImage(0, 1) = 3;
-    r.FPDImage(1, 1) = 4;
+    CCDImageRecord& r = stageGrey2x2(1, 2, 3, 4);
     r.OtherArray = {FileIO::Card80("SITENAME= 'Hill'")};
     r.FileName = path("a.fits");
     KOR::FITSSaveFormat = -32;

@@ -54,7 +54,7 @@ void mdiFITSEdit::Form_Load() {
     KOR::OuterWindow(this)->setFixedSize(KOR::OuterWindow(this)->size());
     KOR::PlaceToolWindow(this, QStringLiteral("FITSEdit"));
     ToolManagement::ToolLoaded(QStringLiteral("mdiFITSEdit"), this);
-    KOR::OnChildActivated(this, [this] { Form_Activate(); });
+    KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
     setHeaderMenu(false);
 }
 

@@ -15,12 +15,12 @@ void mdiFITSHeader::Form_Load() {
     KOR::MakeChildWindow(this, KOR::ChildStyle::Sizable);
     KOR::PlaceToolWindow(this, QStringLiteral("FITS"));
     ToolManagement::ToolLoaded(QStringLiteral("mdiFITSHeader"), this);
-    KOR::OnChildActivated(this, [this] { Form_Activate(); });
+    KOR::WatchWindowState(this, [this] { Form_Activate(); }, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
 }
 
 void mdiFITSHeader::Form_Activate() {
     ToolManagement::ActiveTool =
-        KOR::OuterWindow(this)->isMinimized() ? ToolManagement::ttNone : ToolManagement::ttFITSHeader;
+        KOR::IsMinimised(this) ? ToolManagement::ttNone : ToolManagement::ttFITSHeader;
 }
 
 void mdiFITSHeader::Form_Unload() { ToolManagement::ToolUnloaded(QStringLiteral("mdiFITSHeader")); }
@@ -40,11 +40,4 @@ float mdiFITSHeader::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); 
 void mdiFITSHeader::closeEvent(QCloseEvent* event) {
     event->accept();
     unload();
-}
-
-// A minimised header window is no active tool.
-void mdiFITSHeader::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange && KOR::OuterWindow(this)->isMinimized())
-        ToolManagement::ActiveTool = ToolManagement::ttNone;
-    QWidget::changeEvent(event);
 }

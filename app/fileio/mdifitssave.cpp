@@ -51,8 +51,12 @@ mdiFITSsave::mdiFITSsave(QWidget* parent, std::function<void()> onWritten)
     r.FITSSaveBScale = 1.0;
     r.FITSSaveBZero = 0;
     const bool flat = r.ImageType == itFlatFrame;
-    const int bitpix = flat ? -32 : KOR::FITSSaveFormat;
-    const int mode = flat ? 0 : KOR::FITSCoersion;
+    // A master must read back as the same master: the other masters start on
+    // floats too, but the user may still choose another format for them.
+    const bool master = flat || r.ImageType == itBiasFrame || r.ImageType == itDarkFrame ||
+                        r.ImageType == itColorDark || r.ImageType == itDefectMap;
+    const int bitpix = master ? -32 : KOR::FITSSaveFormat;
+    const int mode = master ? 0 : KOR::FITSCoersion;
     // Opening also makes these the batch FITS parameters.
     MultiProc::FITSSaveBitpix = bitpix;
     MultiProc::FITSSaveCoersion = mode;

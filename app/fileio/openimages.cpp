@@ -30,25 +30,14 @@ QString SelectedFilesFolder;
 
 namespace FileIO {
 
-OpenPanelHooks OpenPanel;
-
 namespace {
 
-const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, float, float, float, float, float, float,
-                             SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)>
-    fpColor_CombineRGBImages_to_LumSatHue{"libkor32fp.so", "fpColor_CombineRGBImages_to_LumSatHue"};
-const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)>
-    saCombineRGBytes_to_LumSatHue{"libkor32fp.so", "saCombineRGBytes_to_LumSatHue"};
 const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpCopyByteArrayToSingleArray{
     "libkor32fp.so", "fpCopyByteArrayToSingleArray"};
 
 const QString kAdvisory = QStringLiteral("Korvane Advisory");
 
 void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kAdvisory); }
-
-void call(const std::function<void()>& hook) {
-    if (hook) hook();
-}
 
 void showFPStatus(int32_t status) {
     if (status == 0) return;
@@ -88,32 +77,6 @@ void showDocument(mdiDoc& d) {
     if (QMdiSubWindow* w = d.Window()) w->show();
 }
 
-// Luminance, hue and saturation of a colour document from three planes.
-void combineRGBImages(mdiDoc& d, VBArray<float>& red, VBArray<float>& grn, VBArray<float>& blu) {
-    VBArray<float> lum, sat, hue;
-    for (auto* p : {&lum, &sat, &hue}) p->redim2(0, d.Xmax, 0, d.Ymax);
-    const int32_t status = fpColor_CombineRGBImages_to_LumSatHue(red.ppsa(), grn.ppsa(), blu.ppsa(), 0, 0, 0, 1, 1,
-                                                                 1, lum.ppsa(), sat.ppsa(), hue.ppsa());
-    if (status != 0) return showFPStatus(status);
-    d.CopyToFPDImage(lum);
-    d.CopyToHueImage(hue);
-    d.CopyToSatImage(sat);
-}
-
-// The same from the document's own byte planes.
-void combineRGBytes(mdiDoc& d) {
-    VBArray<uint8_t> red, grn, blu;
-    d.CopyFromRGBArrays(red, grn, blu);
-    VBArray<float> lum, sat, hue;
-    for (auto* p : {&lum, &sat, &hue}) p->redim2(0, d.Xmax, 0, d.Ymax);
-    const int32_t status =
-        saCombineRGBytes_to_LumSatHue(lum.ppsa(), sat.ppsa(), hue.ppsa(), red.ppsa(), grn.ppsa(), blu.ppsa());
-    if (status != 0) return showFPStatus(status);
-    d.CopyToFPDImage(lum);
-    d.CopyToHueImage(hue);
-    d.CopyToSatImage(sat);
-}
-
 void openGrey(const QString& Path, const QString& FileName) {
     if (!LoadImage(Path)) return;
     CCDImageRecord& r = KOR::CCDImage;
@@ -122,14 +85,14 @@ void openGrey(const QString& Path, const QString& FileName) {
     // this build does not have: their flags never ask for it.
     d.LoadDocData();
     ClearCCDImage();
-    call(OpenPanel.ShowPanel);
+    DisplayPanel::get().ShowPanel();
     KOR::ImageLoaded = true;
     if (d.FITSFile) d.FITSHeaderPopulate();
     setNamedCaption(d, FileName);
-    call(OpenPanel.UpdateCameraSpecs);
+    DisplayPanel::get().UpdateCameraSpecs();
     d.ImageModified = false;
     d.HistoryChange = false;
-    call(OpenPanel.GetDefaultDisplayValues);
+    DisplayPanel::get().GetDefaultDisplayValues();
     d.DisplayImage(true, true, false, 0, 0);
     DocManagement::SetMenusForImageType(itImageFrame);
     DocManagement::AddRecentFile(d.FileName);
@@ -160,17 +123,17 @@ void openColorPlanes(const QString& Path, const QString& FileName, bool tiff) {
     d.LoadDocData();
     setNamedCaption(d, titleAndExtension(Path));
     status.setCaption(QStringLiteral("Preparing color..."));
-    combineRGBImages(d, r.RedImage, r.GrnImage, r.BluImage);
+    d.Color_CombineRGBImages_to_LumHueSat(r.RedImage, r.GrnImage, r.BluImage, 0, 0, 0, 1, 1, 1);
     ClearCCDImage();
     status.step(4);
     d.ImageModified = false;
     d.HistoryChange = false;
-    call(OpenPanel.ShowPanel);
+    DisplayPanel::get().ShowPanel();
     if (tiff) d.PixelHeight = d.PixelWidth = d.Gain = d.ReadoutNoise = 1.0f;
-    call(OpenPanel.UpdateCameraSpecs);
+    DisplayPanel::get().UpdateCameraSpecs();
     status.step(5);
     status.setCaption(QStringLiteral("Displaying image..."));
-    call(OpenPanel.GetDefaultDisplayValues);
+    DisplayPanel::get().GetDefaultDisplayValues();
     if (tiff)
         d.DisplayImage(true, true, true, 0, 65535);
     else
@@ -205,7 +168,7 @@ void openThroughKit(const QString& Path, const QString& FileName, VBArray<uint8_
         d.Display_SizeDisplay();
         d.Display_DrawChunk();
         status.setCaption(QStringLiteral("Preparing color..."));
-        combineRGBytes(d);
+        d.Color_CombineRGBytes_to_LumHueSat();
     } else {
         VBArray<float> grey(red.lbound(1), red.ubound(1), red.lbound(2), red.ubound(2));
         const int32_t st = fpCopyByteArrayToSingleArray(grey.ppsa(), red.ppsa());
@@ -218,7 +181,7 @@ void openThroughKit(const QString& Path, const QString& FileName, VBArray<uint8_
     blu = {};
     status.step(5);
     status.setCaption(QStringLiteral("Displaying image..."));
-    call(OpenPanel.GetDefaultDisplayValues);
+    DisplayPanel::get().GetDefaultDisplayValues();
     d.DisplayImage(true, true, true, 0, 255);
     status.step(6);
     showDocument(d);

@@ -23,12 +23,12 @@ std::function<void(const std::function<void()>&)> ShowFITSSaveWindow = [](const 
     KOR::MakeChildWindow(w, KOR::ChildStyle::FixedDialog);
     KOR::OuterWindow(w)->adjustSize();
     KOR::CentreOnMainWindow(w);
-    KOR::OnChildActivated(w, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
+    KOR::WatchWindowState(w, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; }, {});
     KOR::OuterWindow(w)->show();
     w->show();
 };
 
-void SaveFITSAs(const std::function<void()>& onWritten) {
+void SaveFITSAs(const std::function<bool(const QString&)>& Accept, const std::function<void()>& onWritten) {
     CCDImageRecord& r = KOR::CCDImage;
     SetToolTimer(false);
     Ui::SaveRequest req;
@@ -42,6 +42,7 @@ void SaveFITSAs(const std::function<void()>& onWritten) {
     const Ui::SaveResult res = Ui::get().saveFile(req);
     SetToolTimer(true);
     if (res.cancelled()) return;
+    if (Accept && !Accept(res.path)) return;
     r.FileName = res.path;
     r.FileRoot = StringOps::FileTitleFromPath(res.path);
     KOR::ImagePath = QFileInfo(res.path).absolutePath();

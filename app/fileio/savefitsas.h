@@ -7,9 +7,12 @@
 namespace FileIO {
 
 // Asks for the path of the staged image (CCDImage), confirms replacing an
-// existing file and shows the save window. Writes nothing itself; onWritten
-// runs after the save window has written the file, and only then.
-void SaveFITSAs(const std::function<void()>& onWritten = {});
+// existing file and shows the save window. Writes nothing itself. Accept,
+// when given, may refuse the chosen path (it tells the user why); nothing
+// further happens then. onWritten runs after the save window has written the
+// file, and only then.
+void SaveFITSAs(const std::function<bool(const QString& Path)>& Accept = {},
+                const std::function<void()>& onWritten = {});
 
 // What the save window's Save File does: the chosen format and mode become
 // the defaults, the pixels are coerced and the file written (three planes for

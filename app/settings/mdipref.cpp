@@ -50,7 +50,7 @@ void mdiPref::Form_Load() {
     KOR::OuterWindow(this)->adjustSize();
     KOR::OuterWindow(this)->setFixedSize(KOR::OuterWindow(this)->size());
     KOR::CentreInMainClient(this);
-    KOR::OnChildActivated(this, [this] { Form_Activate(); });
+    KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
     // As the user's clicks would: ticking "Keep current tool on top" here
     // also starts the timer.
     chkToolOnTop->setChecked(KOR::ToolOnTop != 0);

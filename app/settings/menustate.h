@@ -7,16 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace Calibration {
-// The calibration flags the menus consult (true = -1), false at start-up.
-// CalibrationReady: every master frame the chosen calibration steps need is
-// present; the others: a defect map, a master dark, a master flat is held.
-extern int16_t CalibrationReady;
-extern int16_t DefectMapLoaded;
-extern int16_t DarkLoaded;
-extern int16_t FlatLoaded;
-}  // namespace Calibration
-
 namespace ToolManagement {
 
 // What one column writes into one item.

@@ -8,6 +8,7 @@
 #include "shell/numberformat.h"
 #include "settings/settingsstore.h"
 #include "shell/busy.h"
+#include "toolparameters.h"
 #include "typedreaders.h"
 #include "ui/ui.h"
 
@@ -126,21 +127,8 @@ void ReadPathInfo() {
     }
 }
 
-void ReadBayerSettings() {
-    const QString s = QStringLiteral("BayerSettings");
-    BayerConversion = static_cast<int16_t>(GetSettingLong(s, "BayerConversion", 0, 3, 0));
-    WhiteBalance = static_cast<int16_t>(GetSettingLong(s, "WhiteBalance", 0, 5, 1));
-    RedScale = GetSettingSingle(s, "Red_Scale", 0, 4, 1);
-    GreenScale = GetSettingSingle(s, "Green_Scale", 0, 4, 1);
-    BlueScale = GetSettingSingle(s, "Blue_Scale", 0, 4, 1);
-    LoPoint = GetSettingSingle(s, "LoPoint", 0, 0.1f, 0.005f);
-    SkyPoint = GetSettingSingle(s, "SkyPoint", 0, 0.5f, 0.2f);
-    HiPoint = GetSettingSingle(s, "HiPoint", 0.9f, 1, 0.995f);
-    BayerGamma = GetSettingSingle(s, "Gamma", 0.5f, 4, 2.2f);
-    SmoothRadius = GetSettingSingle(s, "SmoothRadius", 0, 10, 1);
-    ColorSmooth = static_cast<int32_t>(std::nearbyint(GetSettingSingle(s, "ColorSmooth", 0, 1, 1)));
-    DeBayerMethod = static_cast<int16_t>(GetSettingLong(s, "deBayerMethod", 0, 5, 1));
-}
+// The conversion settings window restores the same keys.
+void ReadBayerSettings() { ToolManagement::GetSettingToolParameters(ToolManagement::ttBayerSettings); }
 
 void ReadDefaultBayerType() {
     DefaultBayerType = GetSettingLong(QStringLiteral("BayerSettings"), "DefaultBayerType", 0, 5, 1);

@@ -4,7 +4,13 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "calibration/masterstore.h"
+#include "cameraraw/mdimosaicdemosaic.h"
+#include "document/displaypanel.h"
 #include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "document/mdidocinformation.h"
+#include "document/mdimag.h"
 #include "fileio/exportimage.h"
 #include "fileio/mdifitsedit.h"
 #include "fileio/openimages.h"
@@ -98,6 +104,24 @@ void registerSaveCommands() {
     Register("mnuEditFITSHeader", [](int) { mdiFITSEdit::ShowForDocument(); });
 }
 
+// The View menu's zoom steps on the display panel; none acts while no image is open.
+void registerViewCommands() {
+    auto withDocument = [](void (DisplayPanel::*step)()) {
+        return [step](int) {
+            if (DocManagement::FirstOpenDoc() != 0) (DisplayPanel::get().*step)();
+        };
+    };
+    Register("mnuZoomIn", withDocument(&DisplayPanel::updZoom_UpClick));
+    Register("mnuZoomOut", withDocument(&DisplayPanel::updZoom_DownClick));
+    Register("mnuActualPixels", withDocument(&DisplayPanel::Zoom100Pct));
+}
+
+// The master frame store's defect-map files.
+void registerCalibrationCommands() {
+    Register("mnuDefectLoad", [](int) { Calibration::LoadDefectMap(); });
+    Register("mnuDefectSave", [](int) { Calibration::SaveDefectMap(); });
+}
+
 // The Transform menu's mirrors and quarter turns.
 void registerTransformCommands() {
     Register("mnuMirrorX", [](int) { ArrayOps::FlipImage(); });
@@ -105,6 +129,18 @@ void registerTransformCommands() {
     Register("mnuFlip180", [](int) { ArrayOps::Rotate180(); });
     Register("mnuRotCW", [](int) { ArrayOps::Rotate90CW(); });
     Register("mnuRotCCW", [](int) { ArrayOps::Rotate90CCW(); });
+}
+
+// The inspection windows and the clipboard copy of the current image.
+void registerInspectionCommands() {
+    Register("mnuInfo", [](int) { mdiDocInformation::ShowReport(); });
+    Register("mnuMag", [](int) { ToolManagement::ShowTool("mdiMag", [] { mdiMag::showForm(); }); });
+    Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
+}
+
+// The Edit menu's experimenters' mosaic and demosaic window.
+void registerCameraRawCommands() {
+    Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
 
 }  // namespace
@@ -157,7 +193,11 @@ void RegisterBuiltCommands() {
     registerShellCommands();
     registerOpenCommands();
     registerSaveCommands();
+    registerViewCommands();
     registerTransformCommands();
+    registerCalibrationCommands();
+    registerCameraRawCommands();
+    registerInspectionCommands();
 }
 
 }  // namespace Dispatch

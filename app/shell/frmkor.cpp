@@ -8,7 +8,9 @@
 
 #include "busy.h"
 #include "dispatch.h"
+#include "document/displaypanel.h"
 #include "document/docmanagement.h"
+#include "document/mdidocinformation.h"
 #include "doevents.h"
 #include "fileio/exportimage.h"
 #include "fileio/exportoptions.h"
@@ -92,6 +94,10 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     // The File menu follows the document table's recent-file list.
     DocManagement::links().RecentFilesChanged = [this] { ShowRecentFiles(DocManagement::RecentFiles); };
 
+    // The Shift-drag over the background moves the display panel's levels.
+    connect(this, &frmKOR::BackgroundDrag, this,
+            [](float DeltaX, float DeltaY) { DisplayPanel::get().MouseBrightnessAndContrast(DeltaX, DeltaY); });
+
     // The image commands follow the kind of image in the current window.
     DocManagement::links().SetMenusForImageType = ToolManagement::SetMenusForImageType;
 
@@ -99,6 +105,17 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     KOR::InstallMainWindowSize();
     // The export asks for its TIFF and JPEG options through these windows.
     FileIO::InstallExportOptionWindows();
+
+    // A right press on an image shows the Image Status report.
+    DocManagement::links().ShowImageAndDocumentStatus = mdiDocInformation::ShowReport;
+
+    // A key held in an image window stops the timer; its release starts it.
+    DocManagement::links().SetToolTimer = [this](bool on) {
+        if (on)
+            tmrTool->start();
+        else
+            tmrTool->stop();
+    };
 
     // The start-up readers switch the timer and the toolbar through these.
     KOR::StartupHooks.enableToolTimer = [this] { tmrTool->start(); };
@@ -127,6 +144,8 @@ frmKOR::~frmKOR() {
     FileIO::SetToolTimer = [](bool) {};
     FileIO::exportOptionWindows() = {};
     DocManagement::links().RecentFilesChanged = nullptr;
+    DocManagement::links().SetToolTimer = nullptr;
+    DocManagement::links().ShowImageAndDocumentStatus = nullptr;
 }
 
 frmKOR* frmKOR::instance() { return g_main; }

@@ -23,6 +23,18 @@ QChar groupSeparator() {
     return g.isEmpty() ? QChar(',') : g.at(0);
 }
 
+// The decimal point and digit grouping a text is written with: the user's,
+// or "." and "," for text that must read the same in every locale.
+struct Marks {
+    QChar point;
+    QChar group;
+};
+
+Marks marksFor(DecimalPoint which) {
+    if (which == DecimalPoint::Dot) return {QChar('.'), QChar(',')};
+    return {decimalSeparator(), groupSeparator()};
+}
+
 // A non-negative decimal number: value = 0.d1 d2 d3 ... x 10^intLen, i.e. the
 // first intLen digits are the integer part. No trailing zeros; zero has no digits.
 struct Decimal {
@@ -259,9 +271,9 @@ Picture parsePicture(const QString& pic) {
 
 // The text of |v| by the picture; `shownZero` reports whether every digit
 // written is zero.
-QString applyPicture(double v, int sig, const Picture& p, bool& shownZero) {
-    const QChar point = decimalSeparator();
-    const QChar group = groupSeparator();
+QString applyPicture(double v, int sig, const Picture& p, Marks marks, bool& shownZero) {
+    const QChar point = marks.point;
+    const QChar group = marks.group;
     Decimal d = toDecimal(v, sig);
     d.intLen += 2 * p.percents - 3 * p.scale3;
 
@@ -361,7 +373,7 @@ QString applyPicture(double v, int sig, const Picture& p, bool& shownZero) {
     return out;
 }
 
-QString formatValue(double v, int sig, const QString& picture) {
+QString formatValue(double v, int sig, const QString& picture, Marks marks) {
     if (!std::isfinite(v)) return nonFinite(v);
     QString pic = picture;
     if (pic.compare(QLatin1String("General Number"), Qt::CaseInsensitive) == 0) pic.clear();
@@ -369,15 +381,15 @@ QString formatValue(double v, int sig, const QString& picture) {
     else if (pic.compare(QLatin1String("Standard"), Qt::CaseInsensitive) == 0) pic = QStringLiteral("#,##0.00");
     else if (pic.compare(QLatin1String("Percent"), Qt::CaseInsensitive) == 0) pic = QStringLiteral("0.00%");
     else if (pic.compare(QLatin1String("Scientific"), Qt::CaseInsensitive) == 0) pic = QStringLiteral("0.00E+00");
-    if (pic.isEmpty()) return generalText(v, sig, decimalSeparator());
+    if (pic.isEmpty()) return generalText(v, sig, marks.point);
 
     std::vector<QString> sections = splitSections(pic);
     bool shownZero = false;
     if (v < 0 && sections.size() >= 2 && !sections[1].isEmpty())
-        return applyPicture(v, sig, parsePicture(sections[1]), shownZero);
+        return applyPicture(v, sig, parsePicture(sections[1]), marks, shownZero);
     if (v == 0 && sections.size() >= 3 && !sections[2].isEmpty())
-        return applyPicture(v, sig, parsePicture(sections[2]), shownZero);
-    QString body = applyPicture(v, sig, parsePicture(sections[0]), shownZero);
+        return applyPicture(v, sig, parsePicture(sections[2]), marks, shownZero);
+    QString body = applyPicture(v, sig, parsePicture(sections[0]), marks, shownZero);
     return (v < 0 && !shownZero) ? QStringLiteral("-") + body : body;
 }
 
@@ -394,11 +406,15 @@ QChar decimalSeparator() {
     return s.isEmpty() ? QChar('.') : s.at(0);
 }
 
-QString Format(double value, const QString& picture) { return formatValue(value, 15, picture); }
-QString Format(float value, const QString& picture) { return formatValue(value, 7, picture); }
+QString Format(double value, const QString& picture, DecimalPoint point) {
+    return formatValue(value, 15, picture, marksFor(point));
+}
+QString Format(float value, const QString& picture, DecimalPoint point) {
+    return formatValue(value, 7, picture, marksFor(point));
+}
 
-QString General(double value) { return generalText(value, 15, decimalSeparator()); }
-QString General(float value) { return generalText(value, 7, decimalSeparator()); }
+QString General(double value, DecimalPoint point) { return generalText(value, 15, marksFor(point).point); }
+QString General(float value, DecimalPoint point) { return generalText(value, 7, marksFor(point).point); }
 
 QString Str(double value) { return strText(value, 15); }
 QString Str(float value) { return strText(value, 7); }

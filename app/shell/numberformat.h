@@ -25,6 +25,11 @@ QChar decimalSeparator();
 
 // ---- Number to text -------------------------------------------------------
 
+// The decimal point a number text is written with: the user's separator, or
+// "." (with "," grouping) for text that other programs or the settings store
+// read in any locale.
+enum class DecimalPoint { User, Dot };
+
 // VB Format with a numeric picture. "0" writes a digit always, "#" only when
 // significant, the first "." the locale's decimal separator (written even when
 // no decimals follow), "," between digit placeholders groups thousands with
@@ -37,19 +42,21 @@ QChar decimalSeparator();
 // zero loses its minus. NaN and infinities give "NAN", "INF", "-INF".
 // An empty picture gives the general text. Named formats "General Number",
 // "Fixed", "Standard", "Percent" and "Scientific" are understood.
-QString Format(double value, const QString& picture);
-QString Format(float value, const QString& picture);
+QString Format(double value, const QString& picture, DecimalPoint point = DecimalPoint::User);
+QString Format(float value, const QString& picture, DecimalPoint point = DecimalPoint::User);
 template <std::integral T>
-QString Format(T value, const QString& picture) { return Format(static_cast<double>(value), picture); }
+QString Format(T value, const QString& picture, DecimalPoint point = DecimalPoint::User) {
+    return Format(static_cast<double>(value), picture, point);
+}
 
 // The general text (VB CStr): at most 7 (Single) or 15 (Double) significant
 // digits, no trailing zeros, no grouping, the locale's decimal separator, and
 // the exponent form (1.234568E+07, 1E-05) when the decimal exponent is below
 // -4 or at least the digit count.
-QString General(double value);
-QString General(float value);
+QString General(double value, DecimalPoint point = DecimalPoint::User);
+QString General(float value, DecimalPoint point = DecimalPoint::User);
 template <std::integral T>
-QString General(T value) { return QString::number(static_cast<qint64>(value)); }
+QString General(T value, DecimalPoint = DecimalPoint::User) { return QString::number(static_cast<qint64>(value)); }
 
 // VB Str: a blank (the sign's place) before a non-negative number, "-" before
 // a negative one, then the general digits with "." as the decimal point

@@ -101,7 +101,7 @@ float TextToSingle(const QString& text) {
     }
 }
 
-QString SingleToText(float value) {
+QString SingleToText(float value, NumberFormat::DecimalPoint point) {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     if (value == 0) return QStringLiteral("0.0");
@@ -116,7 +116,7 @@ QString SingleToText(float value) {
     else if (a < 200000.0f) pattern = "#00000.0";
     else if (a < 2000000.0f) pattern = "#000000.";
     else pattern = "0.0000E+00";
-    QString body = NumberFormat::Format(a, QString::fromLatin1(pattern));
+    QString body = NumberFormat::Format(a, QString::fromLatin1(pattern), point);
     return value < 0 ? QStringLiteral("-") + body : body;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QEvent>
 #include <QScreen>
 
 #include "frmkor.h"
@@ -32,7 +33,50 @@ QPoint posInClient(QWidget* w) {
     return main->mdiArea->viewport()->mapFromGlobal(outer->pos());
 }
 
+// Activation and minimising of a window of its own.
+class StateFilter : public QObject {
+public:
+    StateFilter(QObject* parent, std::function<void()> onActivate, std::function<void()> onMinimise)
+        : QObject(parent), onActivate_(std::move(onActivate)), onMinimise_(std::move(onMinimise)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowActivate && onActivate_) onActivate_();
+        if (event->type() == QEvent::WindowStateChange && onMinimise_ && w->isMinimized()) onMinimise_();
+        return false;
+    }
+
+private:
+    std::function<void()> onActivate_, onMinimise_;
+};
+
 }  // namespace
+
+void WatchWindowState(QWidget* w, std::function<void()> onActivate, std::function<void()> onMinimise) {
+    QWidget* outer = OuterWindow(w);
+    auto* sub = qobject_cast<QMdiSubWindow*>(outer);
+    if (!sub) {
+        outer->installEventFilter(new StateFilter(w, std::move(onActivate), std::move(onMinimise)));
+        return;
+    }
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, w,
+                     [activate = std::move(onActivate), minimise = std::move(onMinimise)](
+                         Qt::WindowStates was, Qt::WindowStates now) {
+                         if ((now & Qt::WindowMinimized) && !(was & Qt::WindowMinimized) && minimise) minimise();
+                         if ((now & Qt::WindowActive) && !(was & Qt::WindowActive) && activate) activate();
+                     });
+}
+
+void FitOuterToClient(QWidget* w) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(OuterWindow(w));
+    if (!sub) return;
+    // The frame and title bar around the client area: the subwindow's margins.
+    const QMargins m = sub->contentsMargins();
+    sub->resize(w->width() + m.left() + m.right(), w->height() + m.top() + m.bottom());
+}
+
+bool IsMinimised(QWidget* w) { return OuterWindow(w)->isMinimized(); }
 
 QWidget* OuterWindow(QWidget* w) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) return sub;
@@ -102,15 +146,6 @@ void BringChildToFront(QWidget* w) {
     QWidget* outer = OuterWindow(w);
     outer->show();
     outer->raise();
-}
-
-void OnChildActivated(QWidget* w, std::function<void()> onActivate) {
-    frmKOR* main = frmKOR::instance();
-    if (!main) return;
-    QObject::connect(main->mdiArea, &QMdiArea::subWindowActivated, w,
-                     [w, fn = std::move(onActivate)](QMdiSubWindow* sub) {
-                         if (sub && sub == OuterWindow(w)) fn();
-                     });
 }
 
 void CentreOnScreen(QWidget* w) {

@@ -27,6 +27,9 @@ QWidget* OuterWindow(QWidget* w);
 
 // Sets w's outer height in twips (the status and message windows' callers do).
 void SetHeightTwips(QWidget* w, double twips);
+// Sizes w's outer window so that w keeps its present (designed) size as its
+// client area.
+void FitOuterToClient(QWidget* w);
 // Sets w's outer size in twips.
 void SetSizeTwips(QWidget* w, double widthTwips, double heightTwips);
 
@@ -54,8 +57,11 @@ void InstallMainWindowSize();
 // Shows w's outer window and raises it (a tool window's BringToFront).
 void BringChildToFront(QWidget* w);
 
-// Runs onActivate whenever w's child window becomes the main window's active
-// child (the window's Form_Activate). Without a main window it never runs.
-void OnChildActivated(QWidget* w, std::function<void()> onActivate);
+// Tool windows' Form_Activate and minimise handling: onActivate runs when w's
+// window becomes the active one, onMinimise when it is minimised (either may
+// be empty). Call after MakeChildWindow.
+void WatchWindowState(QWidget* w, std::function<void()> onActivate, std::function<void()> onMinimise);
+// True while w's window is minimised.
+bool IsMinimised(QWidget* w);
 
 }  // namespace KOR

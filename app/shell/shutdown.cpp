@@ -10,6 +10,7 @@
 #include "placement.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
+#include "settings/toolparameters.h"
 #include "settings/toolregistry.h"
 #include "systemcolors.h"
 
@@ -44,6 +45,7 @@ bool MDIForm_Unload(frmKOR& w) {
     DoEvents();
     if (!ProgramPath.isEmpty()) QDir::setCurrent(ProgramPath);
     ToolManagement::ActiveTool = ToolManagement::ttMainWindow;
+    ToolManagement::SaveSettingToolParameters(ToolManagement::ttMainWindow);
     const QString pathInfo = QStringLiteral("PathInfo");
     if (!HubblePath.isEmpty()) Settings::SaveSetting(pathInfo, "HubblePath", HubblePath);
     if (!USNOPath.isEmpty()) Settings::SaveSetting(pathInfo, "USNOPath", USNOPath);

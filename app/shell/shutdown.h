@@ -9,8 +9,9 @@ namespace KOR {
 // when the user wanted the log saved and the save did not happen, nothing
 // else runs and it returns false (the window stays). Otherwise it saves the
 // placement (not when minimised), puts back the saved colours, returns to the
-// program folder, saves the catalogue folders that are set, releases the
-// palette and unloads the data log; true: the program ends.
+// program folder, saves the main window's parameters (folders, recent files,
+// format options), writes the catalogue folders that are set once more,
+// releases the palette and unloads the data log; true: the program ends.
 bool MDIForm_Unload(frmKOR& w);
 
 // Writes "KORTop", "KORLeft", "KORHeight", "KORWidth" (twips, whole numbers)

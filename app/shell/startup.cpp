@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "binder/binder.h"
+#include "calibration/masterstore.h"
 #include "dispatch.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -31,6 +32,7 @@
 #include "settings/cameras.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
+#include "settings/toolparameters.h"
 #include "settings/toolregistry.h"
 #include "settings/typedreaders.h"
 #include "shellstate.h"
@@ -136,6 +138,7 @@ void InitializeGlobals() {
     ImageLoaded = false;
     FileIO::InstallCameraReaders();
     FileIO::InstallTIFFReader();
+    Calibration::InitializeMasterStore();
 }
 
 std::vector<LibraryProbe> LibraryRequirements() {
@@ -244,7 +247,8 @@ bool InitializeProgram(frmKOR& w) {
     skipOnFailure(SaveSystemColors);
     skipOnFailure([] { CheckDisplay(); });
     if (ended) return false;
-    ReadStartupSettings({});  // each reader guarded; ends with the camera table
+    // Each reader guarded; ends with the camera table.
+    ReadStartupSettings([] { ToolManagement::GetSettingToolParameters(ToolManagement::ttMainWindow); });
     if (ended) return false;
 
     reportOnFailure([&w] { RestoreToolbarLayout(w); });

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "shell/numberformat.h"
+
 namespace StringOps {
 
 // The title of the boxes that report a failure inside these helpers.
@@ -22,7 +24,7 @@ QString bugReportTitle();
 // never fails: it tells the user when it assumed 1.0.
 float TextToSingle(const QString& text);
 // A number for a text box; the pattern depends on the magnitude. "NAN" for NaN.
-QString SingleToText(float value);
+QString SingleToText(float value, NumberFormat::DecimalPoint point = NumberFormat::DecimalPoint::User);
 // Reads an integer box with limits; false when the box held no digits.
 // Min above Max raises the caller's Max.
 bool TextToInteger(QString& text, int16_t& min, int16_t& max, int16_t& value);

@@ -46,19 +46,8 @@ std::vector<std::vector<double>> astropyData(const std::vector<QString>& paths) 
     return out;
 }
 
-std::string fitsverify(const QString& path) {
-    std::string cmd = "fitsverify " + path.toStdString() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 void expectVerified(const QString& path) {
-    const std::string out = fitsverify(path);
+    const std::string out = oracle::fitsverify(path.toStdString());
     EXPECT_NE(out.find("0 warning(s) and 0 error(s)"), std::string::npos) << out;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "../shell/frameapp.h"
+#include "calibration/masterstore.h"
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"
 #include "settings/menustate.h"

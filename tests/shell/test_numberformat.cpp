@@ -73,6 +73,24 @@ TEST(NumberFormat, PicturesInBothLocales) {
     }
 }
 
+TEST(NumberFormat, DotArgumentGivesThePointTextInEitherLocale) {
+    for (Sep s : {Sep::Point, Sep::Comma}) {
+        LocaleScope scope(s);
+        for (const auto& c : kPictures) {
+            const QString p = QString::fromLatin1(c.picture);
+            const QString text = c.single ? Format(static_cast<float>(c.value), p, DecimalPoint::Dot)
+                                          : Format(c.value, p, DecimalPoint::Dot);
+            EXPECT_EQ(text.toStdString(), c.point) << sepName(s) << " locale, \"" << c.picture << "\"";
+        }
+        EXPECT_EQ(General(0.35f, DecimalPoint::Dot), "0.35");
+        EXPECT_EQ(General(12345678.0f, DecimalPoint::Dot), "1.234568E+07");
+        EXPECT_EQ(General(1.0 / 3.0, DecimalPoint::Dot), "0.333333333333333");
+        EXPECT_EQ(Format(18.5f, "#0.00", DecimalPoint::Dot), "18.50");
+        // The default stays the user's separator.
+        EXPECT_EQ(General(0.35f), s == Sep::Point ? "0.35" : "0,35");
+    }
+}
+
 TEST(NumberFormat, NonFiniteValues) {
     EXPECT_EQ(Format(std::numeric_limits<double>::quiet_NaN(), "0.00"), "NAN");
     EXPECT_EQ(Format(-std::numeric_limits<float>::infinity(), "0.00"), "-INF");

@@ -110,6 +110,17 @@ TEST(SingleToText, PatternsByMagnitude) {
     EXPECT_EQ(SingleToText(-std::numeric_limits<float>::infinity()), "-INF");
 }
 
+TEST(SingleToText, DotArgumentInTheCommaLocale) {
+    LocaleScope scope(Sep::Comma);
+    for (float v : {-0.5f, 12.5f, 1234.5678f, 999999.0f, 3e6f, 1.5e-6f, 0.0f})
+        EXPECT_EQ(SingleToText(v, NumberFormat::DecimalPoint::Dot), [&] {
+            LocaleScope point(Sep::Point);
+            return SingleToText(v);
+        }()) << v;
+    EXPECT_EQ(SingleToText(12.5f, NumberFormat::DecimalPoint::Dot), "12.5");
+    EXPECT_EQ(SingleToText(12.5f), "12,5");
+}
+
 TEST(SingleToText, ReadsBackThroughTextToSingle) {
     for (Sep s : {Sep::Point, Sep::Comma}) {
         LocaleScope scope(s);

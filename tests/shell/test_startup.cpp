@@ -17,6 +17,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
+#include "fileio/fitstext.h"
 #include "frameapp.h"
 #include "settings/cameras.h"
 #include "settings/settingsstore.h"
@@ -207,8 +208,8 @@ TEST_F(Startup, ShutdownStoresPlacementAndCatalogueFolders) {
         EXPECT_EQ(stored("UserInfo", "KORWindowState"), "0");
     }
 
-    // Closing while minimised keeps the stored placement; an empty catalogue
-    // folder leaves its stored value alone, a set one is written.
+    // Closing while minimised keeps the stored placement; the folders are
+    // written as they are (an empty one empty), a set catalogue folder once more.
     Settings::SaveSetting("PathInfo", "HubblePath", "/old/gsc");
     Settings::SaveSetting("UserInfo", "KORWidth", "12345");
     KOR::USNOPath = "/cat/usno";
@@ -218,7 +219,7 @@ TEST_F(Startup, ShutdownStoresPlacementAndCatalogueFolders) {
         EXPECT_TRUE(w.close());
     }
     EXPECT_EQ(stored("UserInfo", "KORWidth"), "12345");
-    EXPECT_EQ(stored("PathInfo", "HubblePath"), "/old/gsc");
+    EXPECT_EQ(stored("PathInfo", "HubblePath"), "");
     EXPECT_EQ(stored("PathInfo", "USNOPath"), "/cat/usno");
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttMainWindow);
     KOR::USNOPath.clear();
@@ -351,6 +352,47 @@ TEST_F(Startup, TheWholeStartUpShowsTheMainWindowLogAndSplash) {
     EXPECT_TRUE(w.close());
     EXPECT_EQ(Win32_Declarations::GreyPalette, 0);
     EXPECT_FALSE(frmMLog::loaded());
+}
+
+TEST_F(Startup, ShutdownSavesTheMainWindowParametersAndTheStartUpRestoresTheRecentFiles) {
+    KOR::ImagePath = "/data/images";
+    KOR::JPEGQuality = 60;
+    KOR::AssumeCamera = true;
+    DocManagement::RecentFiles = {"/data/images/m51.fts", "/data/images/m101.fts"};
+    {
+        frmKOR w;
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_EQ(stored("PathInfo", "ImagePath"), "/data/images");
+    EXPECT_EQ(stored("PathInfo", "Image1"), "/data/images/m51.fts");
+    EXPECT_EQ(stored("PathInfo", "Image2"), "/data/images/m101.fts");
+    EXPECT_EQ(stored("UserInfo", "JPEGQuality"), "60");
+    EXPECT_EQ(stored("UserInfo", "AssumeCamera"), "True");
+
+    KOR::ResetStartupSettings();
+    KOR::AssumeCamera = false;
+    DocManagement::RecentFiles.clear();
+    if (!QFile::exists(libDir + "/libkor32.so")) GTEST_SKIP() << "libkor32.so is not built yet";
+    binder::resetForTests();
+    const QString data = QCoreApplication::applicationDirPath() + "/Data";
+    QDir().mkpath(data);
+    QFile::copy(qEnvironmentVariable("KOR_SOURCE_DIR") + "/Data/Cameras.dat", data + "/Cameras.dat");
+    Settings::SaveSetting("PathInfo", "DataDirectoryPath", data);
+    {
+        frmKOR w;
+        KOR::MDIForm_Load(w, QString());
+        EXPECT_EQ(DocManagement::RecentFiles, (QStringList{"/data/images/m51.fts", "/data/images/m101.fts"}));
+        MenuArray& recent = w.menuArray("mnuFilearray");
+        ASSERT_EQ(recent.count(), 2);
+        EXPECT_EQ(recent.element(2)->text(), "/data/images/m101.fts");
+        EXPECT_TRUE(recent.element(0)->isVisible());
+        EXPECT_TRUE(KOR::AssumeCamera);
+        EXPECT_EQ(KOR::JPEGQuality, 60);
+        EXPECT_TRUE(w.close());
+    }
+    DocManagement::RecentFiles.clear();
+    KOR::ResetStartupSettings();
+    KOR::AssumeCamera = false;
 }
 
 TEST_F(Startup, LowResolutionWarningUntilTheUserDeclinesIt) {

@@ -36,4 +36,19 @@ inline std::string runPython(const std::string& script) {
     return out;
 }
 
+// Runs a shell command and returns what it printed.
+inline std::string commandOutput(const std::string& cmd) {
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) throw std::runtime_error("cannot start " + cmd);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+// Debian's fitsverify report on one file.
+inline std::string fitsverify(const std::string& path) { return commandOutput("fitsverify " + path + " 2>&1"); }
+
 }  // namespace oracle

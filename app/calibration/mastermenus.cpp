@@ -1,0 +1,51 @@
+#include "calibration/mastermenus.h"
+
+#include <QAction>
+
+#include "shell/frmkor.h"
+
+namespace Calibration::Menus {
+namespace {
+
+QAction* mainItem(const char* name) {
+    frmKOR* w = frmKOR::instance();
+    return w ? w->item(QString::fromLatin1(name)) : nullptr;
+}
+
+}  // namespace
+
+void SetItemEnabled(const char* item, bool on) {
+    if (QAction* a = mainItem(item)) a->setEnabled(on);
+}
+
+void AppendEntry(const char* array, const char* separator, const QString& Caption) {
+    frmKOR* w = frmKOR::instance();
+    if (!w) return;
+    MenuArray& list = w->menuArray(QString::fromLatin1(array));
+    list.load(Caption)->setVisible(true);
+    list.element(0)->setVisible(false);
+    if (QAction* sep = mainItem(separator)) sep->setVisible(false);
+}
+
+void SetOnlyEntry(const char* array, const char* separator, const QString& Caption) {
+    frmKOR* w = frmKOR::instance();
+    if (!w) return;
+    MenuArray& list = w->menuArray(QString::fromLatin1(array));
+    QAction* entry = list.element(1);
+    if (!entry) entry = list.load(Caption);
+    entry->setText(Caption);
+    entry->setVisible(true);
+    list.element(0)->setVisible(false);
+    if (QAction* sep = mainItem(separator)) sep->setVisible(false);
+}
+
+void EmptyList(const char* array, const char* separator) {
+    frmKOR* w = frmKOR::instance();
+    if (!w) return;
+    if (QAction* sep = mainItem(separator)) sep->setVisible(true);
+    MenuArray& list = w->menuArray(QString::fromLatin1(array));
+    while (list.count() > 0) list.unloadLast();
+    list.element(0)->setVisible(false);
+}
+
+}  // namespace Calibration::Menus

@@ -241,6 +241,11 @@ public:
     void ImageStatistics_Moments();
     void ImageStatistics_GetNewBlackAndWhite(float Lopnt, float Hipnt, float& blk, float& Wht);
 
+    // ---- Calibration ----
+    // Calibrates the working plane in place with the master frames as the
+    // calibration setup says; the dark coefficient is not kept.
+    void AutoCalibrate();
+
     // ---- The staging record ----
     void LoadDocData();
     void LoadDSLRHeaderLines();

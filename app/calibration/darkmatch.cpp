@@ -123,13 +123,15 @@ std::vector<HotPixel> SelectHotPixels(const VBArray<float>& Dark, int32_t N) {
     std::sort(chosen.begin(), chosen.end(), ranksBefore);
 
     table.reserve(chosen.size());
-    for (const Candidate& c : chosen) {
-        const size_t x = c.index % w, y = c.index / w;
-        float amplitude = float(double(c.value) - double(localLevel(p, w, x, y)));
-        if (amplitude < 1.0f) amplitude = 1.0f;
-        table.push_back({float(x), float(y), amplitude});
-    }
+    for (const Candidate& c : chosen) table.push_back({float(c.index % w), float(c.index / w), c.value});
     return table;
+}
+
+void MeasureHotPixel(const VBArray<float>& Dark, HotPixel& Entry) {
+    const size_t w = Dark.count(1), x = size_t(Entry.x), y = size_t(Entry.y);
+    const float* p = Dark.data();
+    const float amplitude = float(double(p[y * w + x]) - double(localLevel(p, w, x, y)));
+    Entry.amplitude = amplitude < 1.0f ? 1.0f : amplitude;
 }
 
 void BuildHotPixelTable() {
@@ -140,11 +142,15 @@ void BuildHotPixelTable() {
     const int32_t N = std::max(HotPixelTableSize(MasterDark.ubound(1), MasterDark.ubound(2)), int32_t(0));
     KOR::StatusSession status(QStringLiteral("Dark Frame Pixels = ") + QString::number(N), float(2 * N),
                               KOR::StatusSession::Button::Hidden);
-    std::vector<HotPixel> table = SelectHotPixels(MasterDark, N);
     mdiStat& stat = mdiStat::get();
-    stat.setProgress(float(N));
+    std::vector<HotPixel> table = SelectHotPixels(MasterDark, N);
+    // The selection is one pass: its half of the bar fills at once.
+    stat.setProgress(float(table.size()));
     stat.setCaption(QStringLiteral("Measuring Amplitude of Hot Pixels"));
-    stat.setProgress(float(2 * N));
+    for (size_t n = 1; n <= table.size(); ++n) {
+        stat.setProgress(float(n) + float(N));
+        MeasureHotPixel(MasterDark, table[n - 1]);
+    }
     HotPixelCount = int32_t(table.size());
     HotPixelTable = std::move(table);
     HotPixelTableCurrent = -1;

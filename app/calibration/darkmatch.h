@@ -17,10 +17,13 @@ int32_t HotPixelTableSize(int32_t X, int32_t Y);
 // The N brightest pixels of the dark's central region (both ends at a tenth
 // of the largest index from the edges) whose left, right and lower
 // neighbours lie in the frame, brightest first, ties in row-by-row order,
-// each with its height above the local level (at least 1.0). Only values
-// above 0 are taken, so fewer than N entries may come back. The dark is
-// read as 0-based, whatever its lower bounds.
+// each with its value as provisional amplitude. Only values above 0 are
+// taken, so fewer than N entries may come back. The dark is read as 0-based,
+// whatever its lower bounds.
 std::vector<HotPixel> SelectHotPixels(const VBArray<float>& Dark, int32_t N);
+// The entry's height above its local level (the pixels left and right of it
+// in its own row and in the row below), at least 1.0.
+void MeasureHotPixel(const VBArray<float>& Dark, HotPixel& Entry);
 
 // Builds HotPixelTable and HotPixelCount from MasterDark, with the status
 // window shown meanwhile (Cancel hidden). Errors go to the caller.

@@ -1,7 +1,6 @@
 #include "calibration/defectcorrect.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "calibration/masterstore.h"

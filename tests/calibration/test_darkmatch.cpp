@@ -256,6 +256,23 @@ TEST_F(DarkMatch, AColourDarkStoredAfterAGreyTableIsNotMatchedWithIt) {
     EXPECT_EQ(DarkMatchImage(plane), 0.0001f);
 }
 
+TEST_F(DarkMatch, AnErrorBeforeTheFactorLeavesThePlane) {
+    VBArray<float> dark = filled(30, 30, 100);
+    dark(15, 15) = 140;
+    storeDarkAndBuild(dark);
+    BiasMode = bmConstant;
+    BiasConstant = 10;
+    VBArray<float> plane = filled(30, 30, 120);
+    plane(14, 16) = std::nanf("");  // below left of the hot pixel: its level has no whole value
+    const VBArray<float> before = plane;
+    EXPECT_EQ(DarkMatchImage(plane), 0.0f);
+    ASSERT_EQ(ui.messages().size(), size_t(1));
+    EXPECT_EQ(ui.messages()[0].title, QStringLiteral("KOR for Windows: DarkMatchImage"));
+    EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Error number 6 occurred.Overflow"));
+    for (size_t i = 0; i < plane.size(); ++i) ASSERT_EQ(std::isnan(plane.vec()[i]), std::isnan(before.vec()[i]));
+    EXPECT_EQ(plane(0, 0), 120.0f);
+}
+
 TEST_F(DarkMatch, SizeRefusals) {
     MasterDark = filled(30, 30, 100);
     MasterBias = filled(30, 20, 10);

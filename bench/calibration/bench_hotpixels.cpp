@@ -4,7 +4,6 @@
 // that its start and the making of the dark are not counted.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include "calibration/darkmatch.h"
 #include "calibration/masterstore.h"
 #include "ui/scriptedui.h"
+#include "../support/benchapp.h"
 
 namespace {
 
@@ -24,20 +24,8 @@ void makeDark() {
     for (size_t i = 0; i < size_t(W) * H; ++i) p[i] = float(uint32_t(i * 2654435761u) % 65536u);
 }
 
-void application() {
-    static int argc = 1;
-    static char name[] = "bench_calibration";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (qEnvironmentVariableIsEmpty("KORVANE_LIBDIR")) qputenv("KORVANE_LIBDIR", KOR_BENCH_LIBDIR);
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
-
 void BM_BuildHotPixelTable(benchmark::State& s) {
-    application();
+    benchApplication("bench_calibration");
     ScriptedUi ui;
     makeDark();
     for (auto _ : s) {

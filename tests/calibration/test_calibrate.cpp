@@ -10,23 +10,14 @@
 #include "calibration/masterstore.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "planes.h"
 #include "ui/scriptedui.h"
 
 using namespace Calibration;
+using caltest::filled;
+using caltest::allEqual;
 
 namespace {
-
-VBArray<float> filled(int w, int h, float v) {
-    VBArray<float> p(0, w - 1, 0, h - 1);
-    p.fill(v);
-    return p;
-}
-
-bool allEqual(const VBArray<float>& p, float v) {
-    for (float x : p.vec())
-        if (x != v) return false;
-    return true;
-}
 
 class CalibrationSteps : public ::testing::Test {
 protected:

@@ -11,17 +11,13 @@
 #include "calibration/darkmatch.h"
 #include "calibration/masterstore.h"
 #include "document/documenttypes.h"
+#include "planes.h"
 #include "ui/scriptedui.h"
 
 using namespace Calibration;
+using caltest::filled;
 
 namespace {
-
-VBArray<float> filled(int w, int h, float v) {
-    VBArray<float> p(0, w - 1, 0, h - 1);
-    p.fill(v);
-    return p;
-}
 
 // A dark stored as the setup window stores a grey one, then its table built.
 void storeDarkAndBuild(const VBArray<float>& dark) {

@@ -29,6 +29,10 @@ public:
     // Keeps NewBlack and NewWhite as the panel's user black and white, shows
     // them and redraws the current document's view histogram between them.
     virtual void UpdateViewHistogram(float NewBlack, float NewWhite) = 0;
+    // The pixel readout of the current document: PixelX, PixelY and PixelVal,
+    // and for a colour document RedVal, GrnVal and BluVal.
+    virtual void UpdateXYPV() = 0;
+    virtual void UpdateXYColor() = 0;
 
     // The installed panel; PanelValues until another is installed.
     static DisplayPanel& get();
@@ -60,6 +64,9 @@ public:
         UserBlack = NewBlack;
         UserWhite = NewWhite;
     }
+    // No readout without a window.
+    void UpdateXYPV() override {}
+    void UpdateXYColor() override {}
 };
 
 namespace KOR {

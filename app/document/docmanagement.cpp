@@ -135,6 +135,15 @@ int16_t FirstOpenDoc() {
     return 0;
 }
 
+std::vector<int16_t> GreyscaleSlots() {
+    std::vector<int16_t> found;
+    for (int16_t i = 1; i <= UBoundDocs(); ++i) {
+        const mdiDoc* d = DocOrNull(i);
+        if (d && !DocSlots[size_t(i)].Free && d->ImageType == itImageFrame) found.push_back(i);
+    }
+    return found;
+}
+
 // The close handler, then the object goes: nothing of it is read again.
 static void finishClose(int16_t slot) {
     if (slot < 1 || size_t(slot) >= docs.size() || !docs[size_t(slot)]) return;

@@ -47,6 +47,9 @@ void CreateNewDocument(int16_t NewWidth, int16_t NewHeight, float NewPV, int32_t
 int16_t FindFreeSlot();
 // The lowest open slot; 0 when no document is open.
 int16_t FirstOpenDoc();
+// The open greyscale documents (ImageType 1) in slot order: what the image
+// pickers offer.
+std::vector<int16_t> GreyscaleSlots();
 // Closes the document of one slot (its window too), as the user closing it.
 void CloseDoc(int16_t slot);
 void CloseAllDocs();
@@ -75,6 +78,12 @@ QMdiArea* WindowHost();
 struct Links {
     std::function<void(int32_t imageType)> SetMenusForImageType;  // main window menus and toolbar
     std::function<void()> RecentFilesChanged;                     // main window File menu
+    // A right-button press on an image: the Image Status window filled for
+    // the current document and brought to the front.
+    std::function<void()> ShowImageAndDocumentStatus;
+    // A key held in an image window stops the main window's tool timer
+    // (false); its release starts it again (true).
+    std::function<void(bool on)> SetToolTimer;
 };
 Links& links();
 void SetMenusForImageType(int32_t imageType);

@@ -32,6 +32,20 @@ enum DisplayMode : int32_t {
     dmUserBlackWhite = 3,  // the display panel's user levels
 };
 
+// The mouse mode a tool sets on a document (CurrentGlyph): what the press
+// and drag draw. Any other value draws nothing and records no positions.
+enum GlyphMode : int32_t {
+    cgPoint = 1,
+    cgCircle = 2,
+    cgRectangle = 3,
+    cgCenteredRectangle = 4,
+    cgLine = 5,
+    cgTextPointer = 6,
+    cgApertureCircle = 7,
+    cgApertureSquare = 8,
+    cgCrossPointer = 9,
+};
+
 enum GlyphKind : int32_t {
     gkPoint = 1,
     gkCircle = 2,

@@ -18,12 +18,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "document/documenttypes.h"
 #include "safearray/vbarray.h"
 
 class QMdiSubWindow;
+class QPagedPaintDevice;
 class mdiDocWindow;
 class clsFITSHeader;
 class PictureBox;
@@ -300,8 +302,126 @@ public:
     // The picture box, nullptr without a window.
     PictureBox* Picture() const;
 
+    // ---- Clipboard and printing ----
+    // Both act on the current document, whichever document they are called
+    // on, and only on greyscale and colour images. CopyToClip puts the 8-bit
+    // display on the clipboard as a 24-bit bitmap; another image type leaves
+    // the clipboard as it was and says so.
+    void CopyToClip();
+    // Prints the 8-bit display on the device's page through a temporary
+    // 8-bit TIFF file that is gone afterwards, whatever happens.
+    void PrintImage(QPagedPaintDevice* PrinterDevice);
+
+    // ---- Overlay marks (glyphs) ----
+    // Each adding member takes the lowest free entry (the table grows by one
+    // when none is free), stores the mark in image pixels, draws it in its
+    // colour and returns its index. Tool is the owner's ToolType.
+    int32_t Draw_Point(float StartX, float StartY, int32_t Color, int32_t Tool);
+    int32_t Draw_Circle(float StartX, float StartY, float Radius, int32_t Color, int32_t Tool);
+    int32_t Draw_Rectangle(float StartX, float StartY, float EndX, float EndY, int32_t Color, int32_t Tool);
+    int32_t Draw_Line(float StartX, float StartY, float EndX, float EndY, int32_t Color, int32_t Tool);
+    int32_t Draw_Text(float StartX, float StartY, const QString& Text, float TextSize, int32_t Color, int32_t Tool);
+    // Frees one entry; the mark stays on the screen until the next redraw.
+    // An index outside the table raises error 9.
+    void Draw_UndrawOneGlyph(int32_t index);
+    // Frees Tool's entries and redraws the chunk, which removes every mark
+    // from the screen; no mark is drawn again.
+    void Draw_ClearMyGlyphs(int32_t Tool);
+    // Frees every entry and redraws the chunk.
+    void Draw_ClearAllGlyphs();
+    void Draw_RedrawAllGlyphs();
     // Redraws the overlay marks that Tool owns.
     void Draw_RedrawMyGlyphs(int32_t Tool);
+
+    // ---- Mouse and keys on the picture (twips, VB button and shift bits) ----
+    void picView_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+    void picView_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+    void picView_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
+    void picView_DblClick();
+    void picView_KeyDown(int16_t KeyCode, int16_t Shift);
+    void picView_KeyUp(int16_t KeyCode, int16_t Shift);
+
+    // ---- Colour planes ----
+    // Red, green and blue planes (sized by the caller like the document) from
+    // the luminance, saturation and hue planes; the planes do not change.
+    void Color_ConvertLumHueSat_to_RGBImages(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& Blu);
+    // The three planes at the size of RedImage from (value - sky) x ratio.
+    void Color_CombineRGBImages_to_LumHueSat(VBArray<float>& RedImage, VBArray<float>& GrnImage,
+                                             VBArray<float>& BluImage, float RedSky, float GrnSky, float BluSky,
+                                             float RedRat, float GrnRat, float BluRat);
+    void Color_ConvertRGBImages_to_LumHueSat(VBArray<float>& RedImage, VBArray<float>& GrnImage,
+                                             VBArray<float>& BluImage, float Redmin, float Grnmin, float Blumin,
+                                             float RedMax, float GrnMax, float BluMax);
+    // The three planes from the 8-bit colour planes (of the same size).
+    void Color_CombineRGBytes_to_LumHueSat();
+    // A grey document coloured by its values: hue BeginHue at blk to EndHue at Wht.
+    void Color_GeneratePseudocolor(float blk, float Wht, float Sat, float BeginHue, float EndHue);
+    void Color_ColorSmoothing(float parameter);
+    void Color_ColorMedian(float parameter);
+    void Color_ShowChrominanceOnly(float ConstantValue);
+    void Color_ColorSaturation(float SatParameter);
+    void Color_ColorRolloff(float LC, float LR, float HC, float hr);
+    void Color_ColorSaturationShaper(float blacklevel, float whitelevel, float highlightparameter,
+                                     float shadowparameter);
+    void Color_RotateHue(float RotationInDegrees);
+    void Color_HueEqualization();
+    void Color_ColorUVBalance(float Uadjust, float Vadjust);
+    void Luminance_Clip(float Minimum, float Maximum);
+    void Color_ColorRGBBalance(float RedMult, float GrnMult, float BluMult);
+
+    // ---- Geometry in place ----
+    void Geometry_FloatCenter(int16_t NewWidth, int16_t NewHeight, float BorderPV);
+    void Geometry_Transform(float X0, float Y0, float Xtrans, float Ytrans, float Angle, float XScaleFactor,
+                            float YScaleFactor);
+    void Geometry_Crop(int16_t X0, int16_t Y0, int16_t X1, int16_t Y1);
+
+    // ---- Pixel operations ----
+    // One pixel-math operation (0..9) on every pixel.
+    void Compute(int16_t index, float Argument);
+    void BinPixels2x2();
+    void BinPixels3x3();
+    void ThresholdCenterPlanet(float threshold);
+    void Grayscale_TestImage();
+    void Color_TestImage();
+    // Adds this document's plane into DestImage when the document of slot
+    // destindex has this one's size: 1, or -1 refused or failed.
+    int16_t AddImage(VBArray<float>& DestImage, int16_t destindex);
+    int32_t AddConst(float Value);
+    void ClearRGBArrays();
+    void BrightnessScaling(float InputMin, float InputMax, float OutputMin, float OutputMax, int32_t Scaling,
+                           bool Clip, bool Invert, float P1, float P2);
+    void HistogramShaping(float InputMin, float InputMax, float OutputMin, float OutputMax, int32_t Hist, bool Clip,
+                          bool Invert, float P1, float P2, float P3);
+
+    // ---- Measurements ----
+    // Samples along x (ProfileX) or y; ProfileArray's indexes are the sampled
+    // coordinates. False when sampling failed.
+    bool LineProfile(float X1, float Y1, float X2, float Y2, bool ProfileX, VBArray<float>& ProfileArray);
+    bool Photometry_StarProfile(float Xcen, float Ycen, float Rad, VBArray<float>& ProfileRad,
+                                VBArray<float>& ProfilePV);
+    bool Photometry_Roundness(float Xcen, float Ycen, float Aper, float& SigX, float& SigY, float& SigSS,
+                              float& SigOS);
+    // The elongation of the star near (StarX, StarY), or 999.
+    float Elongation(float StarX, float StarY, float StarD, float inner, float outer);
+
+    // ---- Wrappers and diagnostics ----
+    bool Photometry_Centroid(float DRad, float& Xcen, float& Ycen);
+    bool Photometry_Sigma(float Xcen, float Ycen, float Aper, float InnAnn, float OutAnn, float& sigma);
+    bool Photometry_StarBrightness(float Xcen, float Ycen, float DiaRad, float AnnInnRad, float AnnOutRad,
+                                   float& StSum, int32_t& StPix, float& SkSum, int32_t& SkPix, float& StarMax);
+    bool Photometry_SoftAperture(float Xcen, float Ycen, float DiaRad, float AnnInnRad, float AnnOutRad,
+                                 float& StSum, float& StPix, float& SkSum, float& SkPix, float& StarMax);
+    float Wavelet_GaussianNoiseEstimate(int16_t Jmax, float& guesstimate);
+    void Wavelet_MultiResolutionSupportImage(int16_t Jmax, float guesstimate);
+    void Wavelet_NoiseFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, VBArray<float>& enh,
+                             bool NoiseType, bool ZapDeltas, bool Enhance, bool AddNoise);
+    void Wavelet_SpatialFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, bool NoRings);
+    void AutoCalibrate();
+    static void Rect2Polar(float X, float Y, float& rho, float& theta);
+    // theta is turned into radians in place.
+    static void Polar2Rect(float rho, float& theta, float& X, float& Y);
+    void Tattletale(const QString& strOrigin);
+    void Bayer_ColorBalance(bool DSLR, VBArray<float>& RedImage, VBArray<float>& GrnImage, VBArray<float>& BluImage);
 
 private:
     friend class mdiDocWindow;
@@ -323,6 +443,20 @@ private:
     // The procedure error box: "Error number <n> occurred." and the
     // description, titled "KOR for Windows: <member>".
     static void showMemberError(const char* member);
+    // The glyph table back to one free entry.
+    void resetGlyphs();
+    int32_t Draw_FindFreeGlyph();
+    int32_t addGlyph(const GlyphEntry& g);
+    // Draws one entry in copy-pen mode with its own colour, then back to invert.
+    void drawGlyph(const GlyphEntry& g);
+    // Pixel position, value and colour of (X, Y) twips for the readout.
+    void mouseCommonStart(float X, float Y);
+    // The figure of mouse mode CurrentGlyph at the press and last positions, in invert mode.
+    void drawRubberBand();
+    // Re-creates the planes at the new size from the work planes (hue and
+    // saturation for colour documents only).
+    void replacePlanes(VBArray<float>&& fpd, VBArray<float>* hue, VBArray<float>* sat);
+    void binPixels(int n);
 
     VBArray<float> FPDImage_;
     VBArray<float> HueImage_;
@@ -333,6 +467,7 @@ private:
     VBArray<int32_t> BigHisto_{0, 100000};
     std::unique_ptr<clsFITSHeader> FITSHeader_;  // the cards of the document's file
     std::vector<GlyphEntry> Glyphs_;
+    std::set<int32_t> FreeGlyphs_;  // indexes of the free entries, lowest first
     // Header lines; an empty list is an array without lines (upper bound -1).
     QStringList HistoryArray_;   // texts of any length
     QStringList CommentArray_;   // 80-character cards
@@ -347,6 +482,9 @@ private:
     bool SavedHScrollVisible_ = false, SavedVScrollVisible_ = false;
     // Expires with the document: code that lets events run checks it after.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
+
+    // Picture positions of the press and of the last rubber band, twips.
+    float XTwipsDown_ = 0, YTwipsDown_ = 0, XTwipsMove_ = 0, YTwipsMove_ = 0;
 
     bool Activating_ = false;
     bool InFormLoad_ = false, Resizing_ = false, NeverSized_ = false;

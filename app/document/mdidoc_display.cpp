@@ -237,7 +237,3 @@ void mdiDoc::ImageStatistics_LilHisto(VBArray<float>& LilHisto) const {
     for (int32_t i = BigHisto_.lbound(); i <= BigHisto_.ubound(); ++i)
         LilHisto(int32_t(std::nearbyint(double(s) * i))) += float(BigHisto_(i));
 }
-
-// Overlay marks are drawn by the glyph members; until a tool owns marks on
-// this document there is nothing to redraw.
-void mdiDoc::Draw_RedrawMyGlyphs(int32_t Tool) { (void)Tool; }

@@ -7,6 +7,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/clsfitsheader.h"
 #include "mdidoc.h"
+#include "mdihistory.h"
 #include "procerror.h"
 
 namespace {
@@ -156,5 +157,9 @@ QString mdiDoc::FITSHeaderDump() const {
     return FITSHeader_->ReturnPrintableHeader();
 }
 
-// The history window comes with the inspection windows.
-void mdiDoc::ShowHistory() { KOR::NotAvailable("ShowHistory"); }
+void mdiDoc::ShowHistory() {
+    QStringList lines;
+    CopyFromHistoryArray(lines);
+    mdiHistory& w = mdiHistory::showForm();
+    w.ShowLines(Number, lines);
+}

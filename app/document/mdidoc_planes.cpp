@@ -83,7 +83,7 @@ void mdiDoc::InitDoc(int16_t NewWidth, int16_t NewHeight, float NewPV) {
     KOR::ImageLoaded = true;
     ImageModified = false;
     HistoryChange = false;
-    Glyphs_.assign(1, GlyphEntry{});
+    resetGlyphs();
     Exposure = 0;
     FileTimeSet = false;
     FileDateSet = false;

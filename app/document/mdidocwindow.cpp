@@ -15,6 +15,29 @@ mdiDocWindow::mdiDocWindow(mdiDoc* doc, QWidget* parent) : QWidget(parent), doc_
     connect(vsbScroll, &QScrollBar::valueChanged, this, [this] {
         if (doc_) doc_->vsbScroll_Change();
     });
+    // The picture's drawing state between operations, as the load leaves it.
+    picView->DrawMode = PictureBox::vbInvert;
+    picView->DrawWidth = 1;
+    picView->ForeColor = 0xFF0000;  // blue
+    PictureBox::Handlers& h = picView->handlers;
+    h.MouseDown = [this](int16_t b, int16_t s, float x, float y) {
+        if (doc_) doc_->picView_MouseDown(b, s, x, y);
+    };
+    h.MouseMove = [this](int16_t b, int16_t s, float x, float y) {
+        if (doc_) doc_->picView_MouseMove(b, s, x, y);
+    };
+    h.MouseUp = [this](int16_t b, int16_t s, float x, float y) {
+        if (doc_) doc_->picView_MouseUp(b, s, x, y);
+    };
+    h.DblClick = [this] {
+        if (doc_) doc_->picView_DblClick();
+    };
+    h.KeyDown = [this](int16_t k, int16_t s) {
+        if (doc_) doc_->picView_KeyDown(k, s);
+    };
+    h.KeyUp = [this](int16_t k, int16_t s) {
+        if (doc_) doc_->picView_KeyUp(k, s);
+    };
 }
 
 // The close is never refused.

@@ -119,32 +119,39 @@ ExportWriter ExportWriterOfSuffix(const QString& suffix) {
     return kit.contains(suffix) ? ExportWriter::Kit : ExportWriter::Refused;
 }
 
+bool MakeKitImage(const VBArray<uint8_t>& Red, const VBArray<uint8_t>& Grn, const VBArray<uint8_t>& Blu,
+                  const QString& title, int32_t& handle) {
+    const int32_t w = int32_t(Red.count(1)), h = int32_t(Red.count(2));
+    handle = 0;
+    VBArray<RGBTriple> buffer;
+    CombineRGBbytesIntoKit(Red, Grn, Blu, buffer);
+    if (int32_t n = IG_image_create_DIB_ex(w, h, 24, 0, 0, handle); n > 0) {
+        readErrors(n);
+        show("An error occurred while creating DIB", title);
+        if (handle) IG_image_delete(handle);
+        handle = 0;
+        return false;
+    }
+    const Rect whole{0, 0, w - 1, h - 1};
+    if (int32_t n = IG_DIB_area_set(handle, whole, reinterpret_cast<const uint8_t*>(buffer.data()),
+                                    buffer.size() * 3, IG_DIB_AREA_DIB);
+        n > 0) {
+        readErrors(n);
+        show("An error occurred while loading DIB", title);
+        IG_image_delete(handle);
+        handle = 0;
+        return false;
+    }
+    return true;
+}
+
 bool SaveThroughKit(const QString& Path, const VBArray<uint8_t>& Red, const VBArray<uint8_t>& Grn,
                     const VBArray<uint8_t>& Blu, bool jpeg) {
-    const int32_t w = int32_t(Red.count(1)), h = int32_t(Red.count(2));
     int32_t handle = 0;
     auto deleteImage = [&] {
         if (handle) IG_image_delete(handle);
     };
-    {
-        VBArray<RGBTriple> buffer;
-        CombineRGBbytesIntoKit(Red, Grn, Blu, buffer);
-        if (int32_t n = IG_image_create_DIB_ex(w, h, 24, 0, 0, handle); n > 0) {
-            readErrors(n);
-            show("An error occurred while creating DIB", kKitTitle);
-            deleteImage();
-            return false;
-        }
-        const Rect whole{0, 0, w - 1, h - 1};
-        if (int32_t n = IG_DIB_area_set(handle, whole, reinterpret_cast<const uint8_t*>(buffer.data()),
-                                        buffer.size() * 3, IG_DIB_AREA_DIB);
-            n > 0) {
-            readErrors(n);
-            show("An error occurred while loading DIB", kKitTitle);
-            deleteImage();
-            return false;
-        }
-    }
+    if (!MakeKitImage(Red, Grn, Blu, kKitTitle, handle)) return false;
     if (jpeg) {
         int32_t errors = IG_image_control_set(IG_CONTROL_JPG_SAVE_TYPE, KOR::JPEGType);
         errors += IG_image_control_set(IG_CONTROL_JPG_DECIMATION, KOR::JPEGDecimation);
@@ -232,7 +239,8 @@ void ExportImage() {
         // A grey image becomes three equal planes through zero hue and saturation.
         const bool grey = doc.ImageType == itImageFrame;
         if (grey) doc.CreateBlankHSarrays();
-        Color_ConvertLumHueSat_to_RGBImages(doc, r, g, b);
+        for (auto* p : {&r, &g, &b}) p->redim2(0, doc.Xmax, 0, doc.Ymax);
+        doc.Color_ConvertLumHueSat_to_RGBImages(r, g, b);
         if (grey) doc.EraseHSarrays();
     };
     ExportImageOf(s);

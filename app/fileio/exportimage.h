@@ -45,6 +45,12 @@ void ExportImage();
 // goes through Ui. An existing file is replaced only by a complete new one.
 void ExportImageOf(const ExportSource& source);
 
+// A new 24-bit kit image holding three byte planes (bounds 0 To W - 1,
+// 0 To H - 1). A failure shows "An error occurred while creating DIB" or
+// "... loading DIB" under title, frees what was made and gives false.
+bool MakeKitImage(const VBArray<uint8_t>& Red, const VBArray<uint8_t>& Grn, const VBArray<uint8_t>& Blu,
+                  const QString& title, int32_t& handle);
+
 // Writes three byte planes through the imaging kit in the format the path's
 // suffix names (as JPEG with the KOR JPEG settings when jpeg is set); shows
 // the kit's failure and gives false.

@@ -34,11 +34,6 @@ OpenPanelHooks OpenPanel;
 
 namespace {
 
-const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, float, float, float, float, float, float,
-                             SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)>
-    fpColor_CombineRGBImages_to_LumSatHue{"libkor32fp.so", "fpColor_CombineRGBImages_to_LumSatHue"};
-const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)>
-    saCombineRGBytes_to_LumSatHue{"libkor32fp.so", "saCombineRGBytes_to_LumSatHue"};
 const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpCopyByteArrayToSingleArray{
     "libkor32fp.so", "fpCopyByteArrayToSingleArray"};
 
@@ -88,32 +83,6 @@ void showDocument(mdiDoc& d) {
     if (QMdiSubWindow* w = d.Window()) w->show();
 }
 
-// Luminance, hue and saturation of a colour document from three planes.
-void combineRGBImages(mdiDoc& d, VBArray<float>& red, VBArray<float>& grn, VBArray<float>& blu) {
-    VBArray<float> lum, sat, hue;
-    for (auto* p : {&lum, &sat, &hue}) p->redim2(0, d.Xmax, 0, d.Ymax);
-    const int32_t status = fpColor_CombineRGBImages_to_LumSatHue(red.ppsa(), grn.ppsa(), blu.ppsa(), 0, 0, 0, 1, 1,
-                                                                 1, lum.ppsa(), sat.ppsa(), hue.ppsa());
-    if (status != 0) return showFPStatus(status);
-    d.CopyToFPDImage(lum);
-    d.CopyToHueImage(hue);
-    d.CopyToSatImage(sat);
-}
-
-// The same from the document's own byte planes.
-void combineRGBytes(mdiDoc& d) {
-    VBArray<uint8_t> red, grn, blu;
-    d.CopyFromRGBArrays(red, grn, blu);
-    VBArray<float> lum, sat, hue;
-    for (auto* p : {&lum, &sat, &hue}) p->redim2(0, d.Xmax, 0, d.Ymax);
-    const int32_t status =
-        saCombineRGBytes_to_LumSatHue(lum.ppsa(), sat.ppsa(), hue.ppsa(), red.ppsa(), grn.ppsa(), blu.ppsa());
-    if (status != 0) return showFPStatus(status);
-    d.CopyToFPDImage(lum);
-    d.CopyToHueImage(hue);
-    d.CopyToSatImage(sat);
-}
-
 void openGrey(const QString& Path, const QString& FileName) {
     if (!LoadImage(Path)) return;
     CCDImageRecord& r = KOR::CCDImage;
@@ -160,7 +129,7 @@ void openColorPlanes(const QString& Path, const QString& FileName, bool tiff) {
     d.LoadDocData();
     setNamedCaption(d, titleAndExtension(Path));
     status.setCaption(QStringLiteral("Preparing color..."));
-    combineRGBImages(d, r.RedImage, r.GrnImage, r.BluImage);
+    d.Color_CombineRGBImages_to_LumHueSat(r.RedImage, r.GrnImage, r.BluImage, 0, 0, 0, 1, 1, 1);
     ClearCCDImage();
     status.step(4);
     d.ImageModified = false;
@@ -205,7 +174,7 @@ void openThroughKit(const QString& Path, const QString& FileName, VBArray<uint8_
         d.Display_SizeDisplay();
         d.Display_DrawChunk();
         status.setCaption(QStringLiteral("Preparing color..."));
-        combineRGBytes(d);
+        d.Color_CombineRGBytes_to_LumHueSat();
     } else {
         VBArray<float> grey(red.lbound(1), red.ubound(1), red.lbound(2), red.ubound(2));
         const int32_t st = fpCopyByteArrayToSingleArray(grey.ppsa(), red.ppsa());

@@ -6,18 +6,13 @@
 #include <cmath>
 #include <vector>
 
-#include "binder/binder.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
 #include "error/korerror.h"
 #include "ui/ui.h"
 
 namespace FileIO {
 namespace {
-
-const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)>
-    fpColor_ConvertLumSatHue_to_RGBImages{"libkor32fp.so", "fpColor_ConvertLumSatHue_to_RGBImages"};
 
 enum class Layout { Mono8, RGB8, RGB16 };
 
@@ -164,23 +159,6 @@ void WriteTIFF16RGB(const QString& Path, const VBArray<float>& Red, const VBArra
     });
 }
 
-void Color_ConvertLumHueSat_to_RGBImages(mdiDoc& doc, VBArray<float>& Red, VBArray<float>& Grn,
-                                         VBArray<float>& Blu) {
-    VBArray<float> lum, hue, sat;
-    doc.CopyFromFPDImage(lum);
-    doc.CopyFromHueImage(hue);
-    doc.CopyFromSatImage(sat);
-    for (auto* p : {&Red, &Grn, &Blu}) p->redim2(0, doc.Xmax, 0, doc.Ymax);
-    int32_t status = fpColor_ConvertLumSatHue_to_RGBImages(lum.ppsa(), sat.ppsa(), hue.ppsa(), Red.ppsa(),
-                                                           Grn.ppsa(), Blu.ppsa());
-    if (status != 0) {
-        Ui::Message m;
-        m.text = KOR::FPStatusText(status);
-        m.title = QStringLiteral("KOR for Windows");
-        Ui::get().message(m);
-    }
-}
-
 void SaveTIFF8Mono(const QString& Path) {
     VBArray<uint8_t> view;
     DocManagement::Docs(DocManagement::CurrentDoc).CopyFromViewArray(view);
@@ -195,8 +173,9 @@ void SaveTIFF8RGB(const QString& Path) {
 
 void SaveTIFF16RGB(const QString& Path) {
     BusyCursor busy;
-    VBArray<float> r, g, b;
-    Color_ConvertLumHueSat_to_RGBImages(DocManagement::Docs(DocManagement::CurrentDoc), r, g, b);
+    mdiDoc& doc = DocManagement::Docs(DocManagement::CurrentDoc);
+    VBArray<float> r(0, doc.Xmax, 0, doc.Ymax), g = r, b = r;
+    doc.Color_ConvertLumHueSat_to_RGBImages(r, g, b);
     WriteTIFF16RGB(Path, r, g, b);
 }
 

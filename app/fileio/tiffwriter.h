@@ -46,11 +46,3 @@ void SaveTIFF16RGB(const QString& Path);
 
 }  // namespace FileIO
 
-class mdiDoc;
-namespace FileIO {
-// The document's luminance, saturation and hue planes as red, green and blue
-// planes of its size; a failing conversion shows its status text (title
-// "KOR for Windows") and leaves the planes as far as they got.
-void Color_ConvertLumHueSat_to_RGBImages(mdiDoc& doc, VBArray<float>& Red, VBArray<float>& Grn,
-                                         VBArray<float>& Blu);
-}  // namespace FileIO

@@ -276,4 +276,40 @@ bool AllowAutoSize() {
     }
 }
 
+// ---- Entries the image windows call ----
+
+namespace {
+std::map<std::pair<int32_t, MouseEvent>, MouseEntry>& mouseEntries() {
+    static std::map<std::pair<int32_t, MouseEvent>, MouseEntry> entries;
+    return entries;
+}
+std::map<int32_t, ArrowEntries>& arrowEntries() {
+    static std::map<int32_t, ArrowEntries> entries;
+    return entries;
+}
+}  // namespace
+
+void SetMouseEntry(ToolType tool, MouseEvent event, MouseEntry entry) {
+    if (entry)
+        mouseEntries()[{tool, event}] = std::move(entry);
+    else
+        mouseEntries().erase({tool, event});
+}
+
+bool CallMouseEntry(int32_t tool, MouseEvent event, const DocHandle& doc, int16_t Button, int16_t Shift) {
+    auto it = mouseEntries().find({tool, event});
+    if (it == mouseEntries().end()) return false;
+    MouseEntry entry = it->second;  // the entry may remove itself
+    entry(doc, Button, Shift);
+    return true;
+}
+
+void SetArrowEntries(ToolType tool, ArrowEntries entries) { arrowEntries()[tool] = std::move(entries); }
+
+const ArrowEntries& GetArrowEntries(int32_t tool) {
+    static const ArrowEntries none;
+    auto it = arrowEntries().find(tool);
+    return it == arrowEntries().end() ? none : it->second;
+}
+
 }  // namespace ToolManagement

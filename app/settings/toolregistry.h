@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <functional>
 
+class DocHandle;
+
 namespace ToolManagement {
 
 // One value per tool window that takes part: tt + the window's name without "mdi".
@@ -183,6 +185,29 @@ void UnloadAllTools();
 void EnableToolWindows(int16_t Enable);
 void SetBusy();
 void ClearBusy();
+// ---- Entries the image windows call ----
+// A tool that takes clicks on images registers its entries when it loads and
+// removes them (nullptr) when it unloads. The image window calls the active
+// tool's entry with the clicked document, the VB button bits (1 left, 2 right,
+// 4 middle) and the Shift bits (1 Shift, 2 Ctrl, 4 Alt); the positions are on
+// the document (PixelX, XPixelDown, XPixelUp ...). A tool without an entry is
+// called nothing. Which tools the window calls on which event is the
+// window's routing (mdiDoc's picView handlers): every release, the moves of
+// ttAstroTool and ttMag, the press of ttMag.
+using MouseEntry = std::function<void(const DocHandle& doc, int16_t Button, int16_t Shift)>;
+enum class MouseEvent { Press, Move, Release };
+void SetMouseEntry(ToolType tool, MouseEvent event, MouseEntry entry);
+// Calls the entry of tool for event when one is registered; true when called.
+bool CallMouseEntry(int32_t tool, MouseEvent event, const DocHandle& doc, int16_t Button, int16_t Shift);
+
+// The arrow-key moves of the crop window; Step is 1, or 10 with Shift.
+struct ArrowEntries {
+    std::function<void(int16_t Step)> MoveLeft, MoveRight, MoveUp, MoveDown;
+};
+void SetArrowEntries(ToolType tool, ArrowEntries entries);
+// The entries of tool; empty entries when it registered none.
+const ArrowEntries& GetArrowEntries(int32_t tool);
+
 // False while a tool that draws on the image is active (multi-image processing,
 // fat-star fixer, patch tool, pixel pusher, star colour tool).
 bool AllowAutoSize();

@@ -7,6 +7,9 @@
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "document/mdidocinformation.h"
+#include "document/mdimag.h"
 #include "fileio/exportimage.h"
 #include "fileio/openimages.h"
 #include "flipcommands.h"
@@ -107,6 +110,13 @@ void registerTransformCommands() {
     Register("mnuRotCCW", [](int) { ArrayOps::Rotate90CCW(); });
 }
 
+// The inspection windows and the clipboard copy of the current image.
+void registerInspectionCommands() {
+    Register("mnuInfo", [](int) { mdiDocInformation::ShowReport(); });
+    Register("mnuMag", [](int) { ToolManagement::ShowTool("mdiMag", [] { mdiMag::showForm(); }); });
+    Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
+}
+
 // The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
@@ -165,6 +175,7 @@ void RegisterBuiltCommands() {
     registerTransformCommands();
     registerCalibrationCommands();
     registerCameraRawCommands();
+    registerInspectionCommands();
 }
 
 }  // namespace Dispatch

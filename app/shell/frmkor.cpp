@@ -9,6 +9,7 @@
 #include "busy.h"
 #include "dispatch.h"
 #include "document/docmanagement.h"
+#include "document/mdidocinformation.h"
 #include "doevents.h"
 #include "fileio/savefitsas.h"
 #include "frmmlog.h"
@@ -93,6 +94,17 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     // The image commands follow the kind of image in the current window.
     DocManagement::links().SetMenusForImageType = ToolManagement::SetMenusForImageType;
 
+    // A right press on an image shows the Image Status report.
+    DocManagement::links().ShowImageAndDocumentStatus = mdiDocInformation::ShowReport;
+
+    // A key held in an image window stops the timer; its release starts it.
+    DocManagement::links().SetToolTimer = [this](bool on) {
+        if (on)
+            tmrTool->start();
+        else
+            tmrTool->stop();
+    };
+
     // The start-up readers switch the timer and the toolbar through these.
     KOR::StartupHooks.enableToolTimer = [this] { tmrTool->start(); };
     KOR::StartupHooks.showMainToolbar = [this](bool on) {
@@ -119,6 +131,8 @@ frmKOR::~frmKOR() {
     KOR::StartupHooks = {};
     FileIO::SetToolTimer = [](bool) {};
     DocManagement::links().RecentFilesChanged = nullptr;
+    DocManagement::links().SetToolTimer = nullptr;
+    DocManagement::links().ShowImageAndDocumentStatus = nullptr;
 }
 
 frmKOR* frmKOR::instance() { return g_main; }

@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QEvent>
 #include <QScreen>
 
 #include "frmkor.h"
@@ -23,7 +24,50 @@ void moveInClient(QWidget* w, int left, int top) {
     outer->move(main->mdiArea->viewport()->mapToGlobal(QPoint(left, top)));
 }
 
+// Activation and minimising of a window of its own.
+class StateFilter : public QObject {
+public:
+    StateFilter(QObject* parent, std::function<void()> onActivate, std::function<void()> onMinimise)
+        : QObject(parent), onActivate_(std::move(onActivate)), onMinimise_(std::move(onMinimise)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowActivate && onActivate_) onActivate_();
+        if (event->type() == QEvent::WindowStateChange && onMinimise_ && w->isMinimized()) onMinimise_();
+        return false;
+    }
+
+private:
+    std::function<void()> onActivate_, onMinimise_;
+};
+
 }  // namespace
+
+void WatchWindowState(QWidget* w, std::function<void()> onActivate, std::function<void()> onMinimise) {
+    QWidget* outer = OuterWindow(w);
+    auto* sub = qobject_cast<QMdiSubWindow*>(outer);
+    if (!sub) {
+        outer->installEventFilter(new StateFilter(w, std::move(onActivate), std::move(onMinimise)));
+        return;
+    }
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, w,
+                     [activate = std::move(onActivate), minimise = std::move(onMinimise)](
+                         Qt::WindowStates was, Qt::WindowStates now) {
+                         if ((now & Qt::WindowMinimized) && !(was & Qt::WindowMinimized) && minimise) minimise();
+                         if ((now & Qt::WindowActive) && !(was & Qt::WindowActive) && activate) activate();
+                     });
+}
+
+void FitOuterToClient(QWidget* w) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(OuterWindow(w));
+    if (!sub) return;
+    // The frame and title bar around the client area: the subwindow's margins.
+    const QMargins m = sub->contentsMargins();
+    sub->resize(w->width() + m.left() + m.right(), w->height() + m.top() + m.bottom());
+}
+
+bool IsMinimised(QWidget* w) { return OuterWindow(w)->isMinimized(); }
 
 QWidget* OuterWindow(QWidget* w) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) return sub;

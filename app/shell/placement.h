@@ -4,6 +4,7 @@
 // start-up) it stays a window of its own.
 #pragma once
 #include <cmath>
+#include <functional>
 
 class QWidget;
 
@@ -25,6 +26,9 @@ QWidget* OuterWindow(QWidget* w);
 
 // Sets w's outer height in twips (the status and message windows' callers do).
 void SetHeightTwips(QWidget* w, double twips);
+// Sizes w's outer window so that w keeps its present (designed) size as its
+// client area.
+void FitOuterToClient(QWidget* w);
 // Sets w's outer size in twips.
 void SetSizeTwips(QWidget* w, double widthTwips, double heightTwips);
 
@@ -36,5 +40,12 @@ void CentreInMainClient(QWidget* w);
 void CentreOnMainWindow(QWidget* w);
 // Centred on the screen: the data log.
 void CentreOnScreen(QWidget* w);
+
+// Tool windows' Form_Activate and minimise handling: onActivate runs when w's
+// window becomes the active one, onMinimise when it is minimised (either may
+// be empty). Call after MakeChildWindow.
+void WatchWindowState(QWidget* w, std::function<void()> onActivate, std::function<void()> onMinimise);
+// True while w's window is minimised.
+bool IsMinimised(QWidget* w);
 
 }  // namespace KOR

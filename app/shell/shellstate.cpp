@@ -9,6 +9,8 @@ QString DecimalSeparator = QStringLiteral(".");
 int16_t PaletteEntries = 256;
 QString DialogMessage;
 bool NoShowResMsg = false;
+std::vector<int16_t> SelectedDocs(1, 0);
+bool DialogOK = false;
 
 QString LocaleDecimalSeparator() {
     return QLocale().toString(1.23, 'f', 2).mid(1, 1);

@@ -4,6 +4,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "settings/startup.h"  // KOR::ProgramPath, KOR::DataPath
 
@@ -12,8 +13,14 @@ namespace KOR {
 extern QString DecimalSeparator;  // "." or ",": the user's locale
 extern int16_t PaletteEntries;    // 256, passed to the drawing calls
 
-extern QString DialogMessage;     // the low-resolution warning's text
+extern QString DialogMessage;     // the low-resolution warning's text; the multiple picker's caption
 extern bool NoShowResMsg;         // the user asked not to see that warning again
+
+// The multiple image picker's answer: the slots chosen, in list order, and
+// whether the user confirmed a non-empty choice. Callers size SelectedDocs
+// to one element before they show the picker.
+extern std::vector<int16_t> SelectedDocs;
+extern bool DialogOK;
 
 // Sets ProgramPath, DataPath (ProgramPath + "/Data"), DecimalSeparator and
 // PaletteEntries for this run.

@@ -1,6 +1,7 @@
 // One DisplayImage of a 6000 x 4000 document in an image window: statistics,
 // levels, the 8-bit view (grey) or the colour planes, sizing, the chunk and
-// its paint, at the monitor gamma 1.8.
+// its paint, at the monitor gamma 1.8. And one magnifier drawing at 200% on
+// the same document: only the region it shows is copied and mapped.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "document/mdimag.h"
 #include "document/picturebox.h"
 #include "ui/scriptedui.h"
 #include "../support/benchapp.h"
@@ -64,8 +66,27 @@ void displayOnce(benchmark::State& state, int32_t type) {
 void BM_DisplayImageGrey(benchmark::State& state) { displayOnce(state, itImageFrame); }
 void BM_DisplayImageColour(benchmark::State& state) { displayOnce(state, itColor); }
 
+void BM_MagnifierDrawRegion(benchmark::State& state) {
+    session();
+    KOR::MonitorGamma = 1.8f;
+    DocManagement::CreateNewDocument(W, H, 0, itImageFrame);
+    mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
+    d.CopyToFPDImage(noisePlane(0, 65535, 1));
+    d.DisplayImage(true, false, false, 0, 0);
+    mdiMag& m = mdiMag::showForm();
+    d.PixelX = W / 2;
+    d.PixelY = H / 2;
+    for (auto _ : state) {
+        m.DrawRegion();
+        m.picMag->repaint();
+    }
+    mdiMag::unload();
+    DocManagement::CloseAllDocs();
+}
+
 }  // namespace
 
+BENCHMARK(BM_MagnifierDrawRegion)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DisplayImageGrey)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DisplayImageColour)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -127,8 +127,7 @@ TEST_F(DocTest, CopyOutIntoATooSmallArrayStopsWithTheBox) {
                            "KOR for Windows: CopyFromCommentArray|Error number 9 occurred.Subscript out of range"});
 }
 
-TEST_F(DocTest, HeaderObjectAndHistoryWindowSayTheyAreNotAvailable) {
+TEST_F(DocTest, HeaderPopulateWithoutAFileRaises) {
     mdiDoc& d = doc(create());
     EXPECT_THROW(d.FITSHeaderPopulate(), KorError);
-    EXPECT_THROW(d.ShowHistory(), KorError);
 }

@@ -3,11 +3,12 @@
 //
 // Stand-ins: the members below marked "not available" hand the plane to
 // engines of subsystems this build does not have yet (star measurement,
-// wavelets, calibration, the brightness engines); each raises KOR::NotAvailable
+// wavelets, the brightness engines); each raises KOR::NotAvailable
 // until its subsystem replaces the body here.
 #include <QMdiSubWindow>
 #include <cmath>
 
+#include "calibration/calibrate.h"
 #include "error/korerror.h"
 #include "mdidoc.h"
 #include "mdidocwindow.h"
@@ -73,8 +74,7 @@ void mdiDoc::Wavelet_SpatialFilter(int16_t, VBArray<float>&, VBArray<float>&, bo
     KOR::NotAvailable("Wavelet_SpatialFilter");
 }
 
-// Calibration: not available.
-void mdiDoc::AutoCalibrate() { KOR::NotAvailable("AutoCalibrate"); }
+void mdiDoc::AutoCalibrate() { Calibration::Calibrate(FPDImage_); }
 
 // Brightness engines: not available.
 void mdiDoc::BrightnessScaling(float, float, float, float, int32_t, bool, bool, float, float) {

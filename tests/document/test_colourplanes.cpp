@@ -173,7 +173,6 @@ TEST_F(ColourPlanes, NotAvailableMembersSaySo) {
         [&] { d.Photometry_StarBrightness(1, 1, 1, 2, 3, f, n, f, n, f); },
         [&] { d.Elongation(1, 1, 3, 4, 5); },
         [&] { d.Wavelet_GaussianNoiseEstimate(3, f); },
-        [&] { d.AutoCalibrate(); },
     };
     for (const auto& call : calls) {
         try {

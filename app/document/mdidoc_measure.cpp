@@ -3,8 +3,8 @@
 //
 // Stand-ins: the members below marked "not available" hand the plane to
 // engines of subsystems this build does not have yet (star measurement,
-// wavelets, the brightness engines); each raises KOR::NotAvailable
-// until its subsystem replaces the body here.
+// wavelets); each raises KOR::NotAvailable until its subsystem replaces the
+// body here.
 #include <QMdiSubWindow>
 #include <cmath>
 
@@ -75,14 +75,6 @@ void mdiDoc::Wavelet_SpatialFilter(int16_t, VBArray<float>&, VBArray<float>&, bo
 }
 
 void mdiDoc::AutoCalibrate() { Calibration::Calibrate(FPDImage_); }
-
-// Brightness engines: not available.
-void mdiDoc::BrightnessScaling(float, float, float, float, int32_t, bool, bool, float, float) {
-    KOR::NotAvailable("BrightnessScaling");
-}
-void mdiDoc::HistogramShaping(float, float, float, float, int32_t, bool, bool, float, float, float) {
-    KOR::NotAvailable("HistogramShaping");
-}
 
 // The centroid moves local copies of the position; inner and outer do not
 // enter the result.

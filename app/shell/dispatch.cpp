@@ -18,6 +18,7 @@
 #include "help.h"
 #include "imagecommands.h"
 #include "mdiabout.h"
+#include "multiscale/fftcommands.h"
 #include "reporterror.h"
 #include "settings/toolregistry.h"
 #include "shellstate.h"
@@ -122,6 +123,25 @@ void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
 
+// The main window's Fourier commands: the tool timer is off while the
+// command runs and on again on every way out; Attach reports what escapes.
+void withToolTimerOff(void (*command)()) {
+    struct TimerOn {
+        frmKOR* w;
+        ~TimerOn() {
+            if (w) w->tmrTool->start();
+        }
+    } on{frmKOR::instance()};
+    if (on.w) on.w->tmrTool->stop();
+    command();
+}
+
+// Manual Fourier filtering.
+void registerFourierCommands() {
+    Register("mnuFFTD", [](int) { withToolTimerOff(FFT::ForwardFFT); });
+    Register("mnuFFTI", [](int) { withToolTimerOff(FFT::InverseFFT); });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -176,6 +196,7 @@ void RegisterBuiltCommands() {
     registerCalibrationCommands();
     registerCameraRawCommands();
     registerInspectionCommands();
+    registerFourierCommands();
 }
 
 }  // namespace Dispatch

@@ -19,6 +19,7 @@
 #include "imagecommands.h"
 #include "mdiabout.h"
 #include "multiscale/fftcommands.h"
+#include "multiscale/mdifftmask.h"
 #include "reporterror.h"
 #include "settings/toolregistry.h"
 #include "shellstate.h"
@@ -140,6 +141,7 @@ void withToolTimerOff(void (*command)()) {
 void registerFourierCommands() {
     Register("mnuFFTD", [](int) { withToolTimerOff(FFT::ForwardFFT); });
     Register("mnuFFTI", [](int) { withToolTimerOff(FFT::InverseFFT); });
+    Register("mnuFFTMask", [](int) { ToolManagement::ShowTool("mdiFFTMask", [] { mdiFFTMask::showForm(); }); });
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "imagecommands.h"
 #include "mdiabout.h"
 #include "multiscale/fftcommands.h"
+#include "multiscale/mdibutt.h"
 #include "multiscale/mdifftmask.h"
 #include "reporterror.h"
 #include "settings/toolregistry.h"
@@ -141,6 +142,7 @@ void withToolTimerOff(void (*command)()) {
 void registerFourierCommands() {
     Register("mnuFFTD", [](int) { withToolTimerOff(FFT::ForwardFFT); });
     Register("mnuFFTI", [](int) { withToolTimerOff(FFT::InverseFFT); });
+    Register("mnuFFTB", [](int) { ToolManagement::ShowTool("mdiButt", [] { mdiButt::showForm(); }); });
     Register("mnuFFTMask", [](int) { ToolManagement::ShowTool("mdiFFTMask", [] { mdiFFTMask::showForm(); }); });
 }
 

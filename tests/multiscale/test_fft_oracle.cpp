@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "multiscale/butterworth.h"
 #include "multiscale/fft.h"
 #include "oracle.h"
 #include "shell/mdistat.h"
@@ -78,6 +79,39 @@ TEST(FFTOracle, ForwardIsIfft2AndInverseIsFft2) {
         EXPECT_LT(bErr, tol) << "inverse N=" << n;
     }
     mdiStat::unload();
+}
+
+// The four mask formulas evaluated by numpy in double precision, with
+// |W r / w| for the band shapes, for orders 1 to 10.
+TEST(ButterworthOracle, MaskEqualsTheFormulasForOrdersOneToTen) {
+    const int n = 64;
+    const float R = 10, W = 6;
+    const std::string out = oracle::tempPath("butt.bin");
+    oracle::runPython("import numpy as np\n"
+                      "n=64; R=10.0; W=6.0; h=n//2\n"
+                      "x,y=np.meshgrid(np.arange(n),np.arange(n),indexing='xy')\n"
+                      "r2=((x-h)**2+(y-h)**2).astype(np.float64); r=np.sqrt(r2); w=r2-R*R\n"
+                      "res=[]\n"
+                      "with np.errstate(divide='ignore',invalid='ignore'):\n"
+                      "  for order in range(1,11):\n"
+                      "    e=2*order\n"
+                      "    low=1/((r/R)**e+1)\n"
+                      "    high=np.where(r2==0,0.0,1/((R/r)**e+1))\n"
+                      "    g=1/(np.abs(W*r/w)**e+1)\n"
+                      "    bp=np.where(w==0,1.0,1-g); bs=np.where(w==0,0.0,g)\n"
+                      "    res+= [low,high,bp,bs]\n"
+                      "np.concatenate([a.ravel() for a in res]).astype(np.float32).tofile('" + out + "')\n");
+    const size_t nn = size_t(n) * n;
+    const std::vector<float> want = readFloats(out, 40 * nn);
+    std::remove(out.c_str());
+    size_t k = 0;
+    for (int order = 1; order <= 10; ++order)
+        for (int shape = Butterworth::LowPass; shape <= Butterworth::BandStop; ++shape, ++k) {
+            VBArray<float> mask;
+            ASSERT_TRUE(Butterworth::Generate(mask, n, shape, R, W, 2 * order, {}));
+            for (size_t i = 0; i < nn; ++i)
+                ASSERT_NEAR(mask.vec()[i], want[k * nn + i], 1e-6) << "order " << order << " shape " << shape << " at " << i;
+        }
 }
 
 }  // namespace

@@ -28,6 +28,22 @@ void transformFailed(const char* procedure) {
 
 bool carriesColour(const VBArray<float>& hue) { return hue.dims() >= 1 && hue.ubound(1) >= 2; }
 
+void copyHueAndSaturation(const mdiDoc& from, mdiDoc& to) {
+    VBArray<float> p;
+    from.CopyFromHueImage(p);
+    to.CopyToHueImage(p);
+    from.CopyFromSatImage(p);
+    to.CopyToSatImage(p);
+}
+
+// The Fourier planes of a new Fourier document.
+void storeSpectrum(mdiDoc& d, const VBArray<float>& display, const VBArray<float>& real,
+                   const VBArray<float>& imaginary) {
+    d.CopyToFPDImage(display);
+    d.CopyToReal(real);
+    d.CopyToImaginary(imaginary);
+}
+
 // A new document of `type`, N x N (or w x h), made current.
 mdiDoc& newDocument(int32_t type, int16_t w, int16_t h) {
     int16_t slot = 0;
@@ -57,16 +73,8 @@ void forward() {
     SwapQuadrants(real, imaginary, N);
     LogMagnitudePlane(real, imaginary, display, N);
     mdiDoc& d = newDocument(itFFT, N, N);
-    d.CopyToFPDImage(display);
-    d.CopyToReal(real);
-    d.CopyToImaginary(imaginary);
-    if (s.ImageType == itColor) {
-        VBArray<float> p;
-        s.CopyFromHueImage(p);
-        d.CopyToHueImage(p);
-        s.CopyFromSatImage(p);
-        d.CopyToSatImage(p);
-    }
+    storeSpectrum(d, display, real, imaginary);
+    if (s.ImageType == itColor) copyHueAndSaturation(s, d);
     d.DisplayImage(true, false, false, 0, 0);
     caption(d, QStringLiteral("FFT of: [") + QString::number(s.Number) + QStringLiteral("]"));
 }
@@ -90,12 +98,7 @@ void inverse() {
     s.CopyFromHueImage(hue);
     const bool colour = carriesColour(hue);
     mdiDoc& d = newDocument(colour ? itColor : itImageFrame, N, N);
-    if (colour) {
-        VBArray<float> sat;
-        s.CopyFromSatImage(sat);
-        d.CopyToHueImage(hue);
-        d.CopyToSatImage(sat);
-    }
+    if (colour) copyHueAndSaturation(s, d);
     d.CopyToFPDImage(real);
     d.DisplayImage(true, false, false, 0, 0);
     caption(d, QStringLiteral("Inverse FFT: [") + QString::number(s.Number) + QStringLiteral("]"));
@@ -144,16 +147,9 @@ bool MaskFourierDocument(const DocHandle& fourier, const DocHandle& mask, float 
     f->CopyFromImaginary(imaginary);
     ApplyMask(maskPlane, display, real, imaginary, f->ImageHeight, Base, Contrast);
     mdiDoc& d = newDocument(itFFT, f->ImageWidth, f->ImageHeight);
-    d.CopyToFPDImage(display);
-    d.CopyToReal(real);
-    d.CopyToImaginary(imaginary);
+    storeSpectrum(d, display, real, imaginary);
     f->CopyFromHueImage(hue);
-    if (carriesColour(hue)) {
-        VBArray<float> sat;
-        f->CopyFromSatImage(sat);
-        d.CopyToHueImage(hue);
-        d.CopyToSatImage(sat);
-    }
+    if (carriesColour(hue)) copyHueAndSaturation(*f, d);
     d.DisplayImage(true, true, false, 0, 0);
     caption(d, QStringLiteral("[") + QString::number(f->Number) + QStringLiteral("] Masked with [") +
                    QString::number(m->Number) + QStringLiteral("]"));

@@ -1,24 +1,14 @@
 // The Butterworth filter generator: its gains at the points the shapes fix,
 // its rows and sizes, the mask document it makes and its Cancel.
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 
-#include "../document/docfixture.h"
 #include "multiscale/butterworth.h"
 #include "multiscale/mdibutt.h"
-#include "shell/mdistat.h"
+#include "multiscalefixture.h"
 
 namespace {
-
-void app() {
-    static int argc = 1;
-    static char name[] = "test_multiscale";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    (void)a;
-}
 
 using namespace Butterworth;
 
@@ -43,18 +33,16 @@ TEST(ButterworthGains, CentreRadiusAndBandEdges) {
     }
 }
 
-class ButtWindowTest : public DocTest {
+class ButtWindowTest : public MultiscaleDocTest {
 protected:
     void SetUp() override {
-        app();
-        DocTest::SetUp();
+        MultiscaleDocTest::SetUp();
         win = &mdiButt::showForm();
     }
     void TearDown() override {
         mdiButt::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        mdiStat::unload();
-        DocTest::TearDown();
+        MultiscaleDocTest::TearDown();
     }
     void type(int row, const QString& text) {
         QLineEdit* box = row == 0 ? win->txtParam_0 : (row == 1 ? win->txtParam_1 : win->txtParam_2);

@@ -2,24 +2,14 @@
 // on hand-computed cases.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QProgressBar>
 #include <cmath>
 #include <vector>
 
 #include "multiscale/fft.h"
-#include "shell/mdistat.h"
-#include "ui/scriptedui.h"
+#include "multiscalefixture.h"
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_multiscale";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 VBArray<float> plane(int n, float v = 0) {
     VBArray<float> p(0, n - 1, 0, n - 1);
@@ -30,12 +20,10 @@ VBArray<float> plane(int n, float v = 0) {
 class FFTTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app();
-        Ui::install(&ui);
+        multiscaleApp();
     }
     void TearDown() override {
         mdiStat::unload();
-        Ui::install(nullptr);
     }
     ScriptedUi ui;
 };

@@ -3,7 +3,6 @@
 // negative exponent is numpy.fft.fft2.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -12,17 +11,9 @@
 #include "multiscale/butterworth.h"
 #include "multiscale/fft.h"
 #include "oracle.h"
-#include "shell/mdistat.h"
+#include "multiscalefixture.h"
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_multiscale_oracle";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 void writeFloats(const std::string& path, const std::vector<float>& v) {
     std::ofstream f(path, std::ios::binary);
@@ -37,7 +28,7 @@ std::vector<float> readFloats(const std::string& path, size_t n) {
 }
 
 TEST(FFTOracle, ForwardIsIfft2AndInverseIsFft2) {
-    app();
+    multiscaleApp();
     std::mt19937 rng(66);
     std::uniform_real_distribution<float> dist(-100.0f, 100.0f);
     for (int n : {4, 8, 16, 32, 64, 128, 256, 512, 1024}) {

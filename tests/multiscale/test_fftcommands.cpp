@@ -1,34 +1,16 @@
 // The forward and inverse FFT commands and the masking of a Fourier document,
 // on documents.
-#include <QApplication>
 #include <cmath>
 #include <numeric>
 
-#include "../document/docfixture.h"
 #include "multiscale/fft.h"
 #include "multiscale/fftcommands.h"
-#include "shell/mdistat.h"
+#include "multiscalefixture.h"
 
 namespace {
 
-void app() {
-    static int argc = 1;
-    static char name[] = "test_multiscale";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    (void)a;
-}
-
-class FFTCommandTest : public DocTest {
+class FFTCommandTest : public MultiscaleDocTest {
 protected:
-    void SetUp() override {
-        app();
-        DocTest::SetUp();
-    }
-    void TearDown() override {
-        mdiStat::unload();
-        DocTest::TearDown();
-    }
     // Document `number` of w x h holding a smooth pattern with some noise.
     int16_t image(int w, int h, int32_t number = 7, int32_t type = itImageFrame) {
         DocManagement::DocCounter = number - 1;

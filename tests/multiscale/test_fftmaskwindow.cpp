@@ -1,35 +1,20 @@
 // The "Mask FFT" window: its lists and choices, its two parameter rows and
 // what Apply makes or refuses.
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "../document/docfixture.h"
 #include "multiscale/fftcommands.h"
 #include "multiscale/mdifftmask.h"
-#include "shell/mdistat.h"
+#include "multiscalefixture.h"
 
 namespace {
 
-void app() {
-    static int argc = 1;
-    static char name[] = "test_multiscale";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    (void)a;
-}
-
-class FFTMaskWindowTest : public DocTest {
+class FFTMaskWindowTest : public MultiscaleDocTest {
 protected:
-    void SetUp() override {
-        app();
-        DocTest::SetUp();
-    }
     void TearDown() override {
         mdiFFTMask::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        mdiStat::unload();
-        DocTest::TearDown();
+        MultiscaleDocTest::TearDown();
     }
     // Document 8 a 16 x 16 mask of ones, document 9 the Fourier document of
     // document 7; then the window opens.

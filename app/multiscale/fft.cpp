@@ -132,10 +132,13 @@ void runPass(VBArray<float>& Real, VBArray<float>& Imaginary, int N, int M, cons
     Multiscale::ForEachBlock(blocks, [&](size_t block, size_t worker) {
         std::vector<float>& br = bufRe[worker];
         std::vector<float>& bi = bufIm[worker];
-        br.assign(n * Lines, 0.0f);
-        bi.assign(n * Lines, 0.0f);
         const size_t first = block * Lines;
         const size_t count = std::min<size_t>(Lines, n - first);
+        // Lines beyond the plane (N below Lines) stay zero and are not put back.
+        if (br.size() != n * Lines || count < Lines) {
+            br.assign(n * Lines, 0.0f);
+            bi.assign(n * Lines, 0.0f);
+        }
         float* re0 = Real.data();
         float* im0 = Imaginary.data();
         const size_t stride = Real.count(1);

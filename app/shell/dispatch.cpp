@@ -20,6 +20,9 @@
 #include "help.h"
 #include "imagecommands.h"
 #include "mdiabout.h"
+#include "multiscale/fftcommands.h"
+#include "multiscale/mdibutt.h"
+#include "multiscale/mdifftmask.h"
 #include "reporterror.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
@@ -143,6 +146,27 @@ void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
 
+// The main window's Fourier commands: the tool timer is off while the
+// command runs and on again on every way out; Attach reports what escapes.
+void withToolTimerOff(void (*command)()) {
+    struct TimerOn {
+        frmKOR* w;
+        ~TimerOn() {
+            if (w) w->tmrTool->start();
+        }
+    } on{frmKOR::instance()};
+    if (on.w) on.w->tmrTool->stop();
+    command();
+}
+
+// Manual Fourier filtering.
+void registerFourierCommands() {
+    Register("mnuFFTD", [](int) { withToolTimerOff(FFT::ForwardFFT); });
+    Register("mnuFFTI", [](int) { withToolTimerOff(FFT::InverseFFT); });
+    Register("mnuFFTB", [](int) { ToolManagement::ShowTool("mdiButt", [] { mdiButt::showForm(); }); });
+    Register("mnuFFTMask", [](int) { ToolManagement::ShowTool("mdiFFTMask", [] { mdiFFTMask::showForm(); }); });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -198,6 +222,7 @@ void RegisterBuiltCommands() {
     registerCalibrationCommands();
     registerCameraRawCommands();
     registerInspectionCommands();
+    registerFourierCommands();
 }
 
 }  // namespace Dispatch

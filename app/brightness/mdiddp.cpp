@@ -31,7 +31,7 @@ mdiDDP::mdiDDP() {
 }
 
 void mdiDDP::Form_Load() {
-    LoadToolWindow(this, "mdiDDP", ToolManagement::ttDDP);
+    LoadToolWindow(this, "mdiDDP", "DDP", ToolManagement::ttDDP);
     Initform();
 }
 
@@ -41,7 +41,7 @@ void mdiDDP::Form_Activate() {
 
 void mdiDDP::Form_Unload() { ToolManagement::ToolUnloaded(QStringLiteral("mdiDDP")); }
 
-void mdiDDP::BringToFront() { KOR::OuterWindow(this)->raise(); }
+void mdiDDP::BringToFront() { KOR::BringChildToFront(this); }
 
 void mdiDDP::Initform() {
     if (mdiDoc* d = DocManagement::DocsExist ? DocManagement::DocOrNull(DocManagement::CurrentDoc) : nullptr) {

@@ -9,6 +9,7 @@
 
 #include "settings/toolregistry.h"
 #include "shell/forminstance.h"
+#include "shell/placement.h"
 #include "ui_mdiddp.h"
 
 class mdiDDP : public QWidget,
@@ -29,6 +30,8 @@ public:
     void UnloadTool() override { unload(); }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
+    float OuterTopTwips() const override { return KOR::OuterTopTwips(this); }
+    float OuterLeftTwips() const override { return KOR::OuterLeftTwips(this); }
 
     // Index 0 Toe, 1 Shoulder, 2 Sky, 3 Radius.
     std::array<float, 4> Param{}, ParamDefault{};

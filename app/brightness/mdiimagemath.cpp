@@ -43,7 +43,7 @@ mdiImageMath::mdiImageMath() {
 }
 
 void mdiImageMath::Form_Load() {
-    LoadToolWindow(this, "mdiImageMath", ToolManagement::ttImageMath);
+    LoadToolWindow(this, "mdiImageMath", "ImageMath", ToolManagement::ttImageMath);
     Initform();
 }
 
@@ -53,7 +53,7 @@ void mdiImageMath::Form_Activate() {
 
 void mdiImageMath::Form_Unload() { ToolManagement::ToolUnloaded(QStringLiteral("mdiImageMath")); }
 
-void mdiImageMath::BringToFront() { KOR::OuterWindow(this)->raise(); }
+void mdiImageMath::BringToFront() { KOR::BringChildToFront(this); }
 
 void mdiImageMath::Initform() {
     for (QComboBox* box : cboSelIm) fillPicker(box);
@@ -112,7 +112,7 @@ mdiImageMask::mdiImageMask() {
 }
 
 void mdiImageMask::Form_Load() {
-    LoadToolWindow(this, "mdiImageMask", ToolManagement::ttImageMask);
+    LoadToolWindow(this, "mdiImageMask", "ImageMask", ToolManagement::ttImageMask);
     Initform();
 }
 
@@ -122,7 +122,7 @@ void mdiImageMask::Form_Activate() {
 
 void mdiImageMask::Form_Unload() { ToolManagement::ToolUnloaded(QStringLiteral("mdiImageMask")); }
 
-void mdiImageMask::BringToFront() { KOR::OuterWindow(this)->raise(); }
+void mdiImageMask::BringToFront() { KOR::BringChildToFront(this); }
 
 void mdiImageMask::Initform() {
     for (QComboBox* box : cboSelIm) fillPicker(box);

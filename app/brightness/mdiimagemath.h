@@ -11,6 +11,7 @@
 #include "document/dochandle.h"
 #include "settings/toolregistry.h"
 #include "shell/forminstance.h"
+#include "shell/placement.h"
 #include "ui_mdiimagemask.h"
 #include "ui_mdiimagemath.h"
 
@@ -32,6 +33,8 @@ public:
     void UnloadTool() override { unload(); }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
+    float OuterTopTwips() const override { return KOR::OuterTopTwips(this); }
+    float OuterLeftTwips() const override { return KOR::OuterLeftTwips(this); }
 
     DocHandle OperandA, OperandB;
 
@@ -66,6 +69,8 @@ public:
     void UnloadTool() override { unload(); }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
+    float OuterTopTwips() const override { return KOR::OuterTopTwips(this); }
+    float OuterLeftTwips() const override { return KOR::OuterLeftTwips(this); }
 
     DocHandle OperandA, OperandB, OperandM;
 

@@ -52,8 +52,8 @@ bool OpenDSLR(const QString& Path);
 // and time when the file was identified.
 void DescribeRawFile(const QString& Path, bool Show);
 
-// Where a description with Show true goes: the header window installs it
-// (caption, text). Unset, the description is not shown.
+// Where a description with Show true goes (caption, text): the header window
+// mdiFITSHeader; tests put their own.
 extern std::function<void(const QString& caption, const QString& text)> ShowDescription;
 
 // Rebuilds the current document's planes from its raw mosaic (rsmInt) or its

@@ -8,6 +8,7 @@
 #include "cameraraw/dslr.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
+#include "fileio/mdifitsheader.h"
 #include "korraw/korraw.h"
 #include "shell/numberformat.h"
 #include "shell/stringops.h"
@@ -19,7 +20,10 @@ DSLR::DSLRDataRecord DSLRData;
 
 namespace DSLR {
 
-std::function<void(const QString&, const QString&)> ShowDescription;
+std::function<void(const QString&, const QString&)> ShowDescription = [](const QString& caption,
+                                                                          const QString& text) {
+    mdiFITSHeader::ShowText(caption, text);
+};
 
 namespace {
 

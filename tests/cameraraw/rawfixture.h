@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::c());
-        DSLR::ShowDescription = nullptr;
+        DSLR::ShowDescription = savedShow;
         Calibration::InitializeMasterStore();
         FileIO::InitCCDImage();
         DocTest::TearDown();
@@ -60,6 +60,7 @@ protected:
         return d;
     }
     QTemporaryDir folder;
+    const std::function<void(const QString&, const QString&)> savedShow = DSLR::ShowDescription;
 };
 
 // Readable failures for texts and lists of texts.

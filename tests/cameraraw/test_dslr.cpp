@@ -8,6 +8,7 @@
 #include "binder/binder.h"
 #include "cameraraw/bayertype.h"
 #include "document/documenttypes.h"
+#include "fileio/mdifitsheader.h"
 #include "fileio/openimages.h"
 #include "rawfixture.h"
 
@@ -68,6 +69,12 @@ TEST_F(RawTest, ZeroFocalLengthApertureAndIsoWriteNoCards) {
 
 TEST_F(RawTest, DescriptionShowsTheFileAndSetsDateTimeAndExposure) {
     const QString path = write(dngtest::Dng{});
+    DSLR::DescribeRawFile(path, true);  // into the header window
+    ASSERT_NE(mdiFITSHeader::ifLoaded(), nullptr);
+    EXPECT_EQ(mdiFITSHeader::get().windowTitle(), "Digital Camera File Header Info for: " + path);
+    EXPECT_TRUE(mdiFITSHeader::get().txtFITS->toPlainText().contains("Raw Filters = 94949494"));
+    mdiFITSHeader::unload();
+
     QString caption, text;
     DSLR::ShowDescription = [&](const QString& c, const QString& t) { caption = c; text = t; };
     DSLR::DescribeRawFile(path, true);

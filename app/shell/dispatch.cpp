@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "brightness/mdihistogram.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "document/displaypanel.h"
@@ -130,6 +131,11 @@ void registerInspectionCommands() {
     Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
 }
 
+// The brightness tools and the histogram window.
+void registerBrightnessCommands() {
+    Register("mnuHist", [](int) { ToolManagement::ShowTool("mdiHistogram", [] { mdiHistogram::showForm(); }); });
+}
+
 // The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
@@ -190,6 +196,7 @@ void RegisterBuiltCommands() {
     registerCalibrationCommands();
     registerCameraRawCommands();
     registerInspectionCommands();
+    registerBrightnessCommands();
 }
 
 }  // namespace Dispatch

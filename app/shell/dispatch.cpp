@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "brightness/mdibrightnessscaling.h"
 #include "brightness/mdihistogram.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
@@ -133,6 +134,11 @@ void registerInspectionCommands() {
 
 // The brightness tools and the histogram window.
 void registerBrightnessCommands() {
+    const auto scaling = [](int) {
+        ToolManagement::ShowTool("mdiBrightnessScaling", [] { mdiBrightnessScaling::showForm(); });
+    };
+    Register("mnuBrightnessScaling", scaling);
+    Register("BrightnessScalingFlag", scaling);
     Register("mnuHist", [](int) { ToolManagement::ShowTool("mdiHistogram", [] { mdiHistogram::showForm(); }); });
 }
 

@@ -6,6 +6,7 @@
 
 #include "brightness/mdibrightnessscaling.h"
 #include "brightness/mdihistogram.h"
+#include "brightness/mdihistogramshaping.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "document/displaypanel.h"
@@ -139,6 +140,11 @@ void registerBrightnessCommands() {
     };
     Register("mnuBrightnessScaling", scaling);
     Register("BrightnessScalingFlag", scaling);
+    const auto shaping = [](int) {
+        ToolManagement::ShowTool("mdiHistogramShaping", [] { mdiHistogramShaping::showForm(); });
+    };
+    Register("mnuHistShape", shaping);
+    Register("HistogramShapingFlag", shaping);
     Register("mnuHist", [](int) { ToolManagement::ShowTool("mdiHistogram", [] { mdiHistogram::showForm(); }); });
 }
 

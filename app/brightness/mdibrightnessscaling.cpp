@@ -1,9 +1,6 @@
 #include "mdibrightnessscaling.h"
 
-#include <QCloseEvent>
-
 #include "brightness/scalebrightness.h"
-#include "settings/toolparameters.h"
 #include "shell/doevents.h"
 
 using namespace Photometry;
@@ -34,33 +31,11 @@ mdiBrightnessScaling::mdiBrightnessScaling() {
     connect(updP1, &UpDown::DownClick, this, [this] { updP1_Click(false); });
 }
 
-void mdiBrightnessScaling::Form_Load() {
-    KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
-    KOR::FitOuterToClient(this);
-    KOR::CentreOnMainWindow(this);
-    SSTab1->setCurrentIndex(0);
-    ToolManagement::ToolLoaded(QStringLiteral("mdiBrightnessScaling"), this);
-    ToolManagement::ToolActivated(ToolManagement::ttBrightnessScaling);
-    KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
-    Initform();
-}
+void mdiBrightnessScaling::Form_Load() { LoadTool(QStringLiteral("mdiBrightnessScaling")); }
 
 void mdiBrightnessScaling::Form_Unload() {
-    ToolManagement::ActiveTool = ToolManagement::ttBrightnessScaling;
-    auto& p = ToolManagement::Parameters.BrightnessScaling;
-    p.BrightnessScalingMode = BrightnessScalingMode;
-    p.LoOutputPV = LoOutputPV;
-    p.HiOutputPV = HiOutputPV;
-    p.CurveVisible = CurveVisible;
-    p.PreviewVisible = PreviewVisible;
-    p.PreviewMode = PreviewMode;
-    ToolManagement::SaveSettingToolParameters(ToolManagement::ttBrightnessScaling);
-    ToolManagement::ToolUnloaded(QStringLiteral("mdiBrightnessScaling"));
-}
-
-void mdiBrightnessScaling::closeEvent(QCloseEvent* event) {
-    event->accept();
-    unload();
+    ToolManagement::Parameters.BrightnessScaling.BrightnessScalingMode = BrightnessScalingMode;
+    SaveAndUnregister(QStringLiteral("mdiBrightnessScaling"), ToolManagement::Parameters.BrightnessScaling);
 }
 
 void mdiBrightnessScaling::Initform() {
@@ -68,14 +43,8 @@ void mdiBrightnessScaling::Initform() {
     BusyCursor busy;
     BrightnessScalingMode = 0;
     ResetDefaults();
-    ToolManagement::GetSettingToolParameters(ToolManagement::ttBrightnessScaling);
-    const auto& p = ToolManagement::Parameters.BrightnessScaling;
-    BrightnessScalingMode = p.BrightnessScalingMode;
-    LoOutputPV = p.LoOutputPV;
-    HiOutputPV = p.HiOutputPV;
-    CurveVisible = p.CurveVisible;
-    PreviewVisible = p.PreviewVisible;
-    PreviewMode = p.PreviewMode;
+    RestoreSettings(ToolManagement::Parameters.BrightnessScaling);
+    BrightnessScalingMode = ToolManagement::Parameters.BrightnessScaling.BrightnessScalingMode;
     LoIndex = 7;
     HiIndex = 6;
     ShowFractions();

@@ -29,7 +29,6 @@ public:
     void updP1_Click(bool up);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     ToolManagement::ToolType toolId() const override { return ToolManagement::ttBrightnessScaling; }
     int helpContext() const override { return HelpContextID; }
     bool limitsFractions() const override { return true; }

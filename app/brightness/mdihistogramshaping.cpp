@@ -1,9 +1,6 @@
 #include "mdihistogramshaping.h"
 
-#include <QCloseEvent>
-
 #include "brightness/shapehistogram.h"
-#include "settings/toolparameters.h"
 #include "shell/doevents.h"
 
 using namespace BrightnessOps;
@@ -38,47 +35,19 @@ mdiHistogramShaping::mdiHistogramShaping() {
     connect(slrGamma, &QSlider::valueChanged, this, [this] { Update(); });
 }
 
-void mdiHistogramShaping::Form_Load() {
-    KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
-    KOR::FitOuterToClient(this);
-    KOR::CentreOnMainWindow(this);
-    SSTab1->setCurrentIndex(0);
-    ToolManagement::ToolLoaded(QStringLiteral("mdiHistogramShaping"), this);
-    ToolManagement::ToolActivated(ToolManagement::ttHistogramShaping);
-    KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
-    Initform();
-}
+void mdiHistogramShaping::Form_Load() { LoadTool(QStringLiteral("mdiHistogramShaping")); }
 
 void mdiHistogramShaping::Form_Unload() {
-    ToolManagement::ActiveTool = ToolManagement::ttHistogramShaping;
-    auto& p = ToolManagement::Parameters.HistogramShaping;
-    p.HistogramShapingMode = HistogramShapingMode;
-    p.LoOutputPV = LoOutputPV;
-    p.HiOutputPV = HiOutputPV;
-    p.CurveVisible = CurveVisible;
-    p.PreviewVisible = PreviewVisible;
-    p.PreviewMode = PreviewMode;
-    ToolManagement::SaveSettingToolParameters(ToolManagement::ttHistogramShaping);
-    ToolManagement::ToolUnloaded(QStringLiteral("mdiHistogramShaping"));
-}
-
-void mdiHistogramShaping::closeEvent(QCloseEvent* event) {
-    event->accept();
-    unload();
+    ToolManagement::Parameters.HistogramShaping.HistogramShapingMode = HistogramShapingMode;
+    SaveAndUnregister(QStringLiteral("mdiHistogramShaping"), ToolManagement::Parameters.HistogramShaping);
 }
 
 void mdiHistogramShaping::Initform() {
     if (!DocManagement::DocsExist) return;
     HistogramShapingMode = 0;
     ResetDefaults();
-    ToolManagement::GetSettingToolParameters(ToolManagement::ttHistogramShaping);
-    const auto& p = ToolManagement::Parameters.HistogramShaping;
-    HistogramShapingMode = p.HistogramShapingMode;
-    LoOutputPV = p.LoOutputPV;
-    HiOutputPV = p.HiOutputPV;
-    CurveVisible = p.CurveVisible;
-    PreviewVisible = p.PreviewVisible;
-    PreviewMode = p.PreviewMode;
+    RestoreSettings(ToolManagement::Parameters.HistogramShaping);
+    HistogramShapingMode = ToolManagement::Parameters.HistogramShaping.HistogramShapingMode;
     // The input window starts at the image's minimum and maximum.
     LoIndex = 0;
     HiIndex = 10;

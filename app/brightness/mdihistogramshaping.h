@@ -30,7 +30,6 @@ public:
     void Redraw() override { Update(); }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     ToolManagement::ToolType toolId() const override { return ToolManagement::ttHistogramShaping; }
     int helpContext() const override { return HelpContextID; }
     bool limitsFractions() const override { return false; }

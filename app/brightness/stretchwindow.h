@@ -7,6 +7,7 @@
 // reading, the arrows, the preview, the layout and Apply are here.
 #pragma once
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "document/picturebox.h"
 #include "error/korerror.h"
 #include "safearray/vbarray.h"
+#include "settings/toolparameters.h"
 #include "settings/toolregistry.h"
 #include "shell/arrayops.h"
 #include "shell/numberformat.h"
@@ -244,6 +246,44 @@ public:
     }
 
 protected:
+    // Load: placed, registered, the active tool, reset.
+    void LoadTool(const QString& windowName) {
+        KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
+        KOR::FitOuterToClient(this);
+        KOR::CentreOnMainWindow(this);
+        Form::SSTab1->setCurrentIndex(0);
+        ToolManagement::ToolLoaded(windowName, this);
+        ToolManagement::ToolActivated(toolId());
+        KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
+        Initform();
+    }
+    // Unload: the window's values saved under its tool id, then unregistered.
+    template <class Record>
+    void SaveAndUnregister(const QString& windowName, Record& record) {
+        ToolManagement::ActiveTool = toolId();
+        record.LoOutputPV = LoOutputPV;
+        record.HiOutputPV = HiOutputPV;
+        record.CurveVisible = CurveVisible;
+        record.PreviewVisible = PreviewVisible;
+        record.PreviewMode = PreviewMode;
+        ToolManagement::SaveSettingToolParameters(toolId());
+        ToolManagement::ToolUnloaded(windowName);
+    }
+    // The settings of the tool id over the window's values.
+    template <class Record>
+    void RestoreSettings(Record& record) {
+        ToolManagement::GetSettingToolParameters(toolId());
+        LoOutputPV = record.LoOutputPV;
+        HiOutputPV = record.HiOutputPV;
+        CurveVisible = record.CurveVisible;
+        PreviewVisible = record.PreviewVisible;
+        PreviewMode = record.PreviewMode;
+    }
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        UnloadTool();
+    }
+
     virtual ToolManagement::ToolType toolId() const = 0;
     virtual int helpContext() const = 0;
     // Whether "Auto" limits the fractions and writes them back.

@@ -51,7 +51,7 @@ QRadioButton* mdiHistogram::opbSelectMinMax(int index) const {
 void mdiHistogram::Form_Load() {
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
     KOR::FitOuterToClient(this);
-    KOR::CentreOnMainWindow(this);
+    KOR::PlaceToolWindow(this, QStringLiteral("Hist"));
     ToolManagement::ToolLoaded(QStringLiteral("mdiHistogram"), this);
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
     Form_Activate();

@@ -246,11 +246,11 @@ public:
     }
 
 protected:
-    // Load: placed, registered, the active tool, reset.
-    void LoadTool(const QString& windowName) {
+    // Load: placed (keys <stem>Top and <stem>Left), registered, the active tool, reset.
+    void LoadTool(const QString& windowName, const QString& positionStem) {
         KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
         KOR::FitOuterToClient(this);
-        KOR::CentreOnMainWindow(this);
+        KOR::PlaceToolWindow(this, positionStem);
         Form::SSTab1->setCurrentIndex(0);
         ToolManagement::ToolLoaded(windowName, this);
         ToolManagement::ToolActivated(toolId());

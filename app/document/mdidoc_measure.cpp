@@ -2,11 +2,12 @@
 // wrappers, the geometric helpers and the diagnostics.
 //
 // Stand-ins: the members below marked "not available" hand the plane to
-// engines of subsystems this build does not have yet (wavelets, calibration);
-// each raises KOR::NotAvailable until its subsystem replaces the body here.
+// engines of subsystems this build does not have yet (wavelets); each raises
+// KOR::NotAvailable until its subsystem replaces the body here.
 #include <QMdiSubWindow>
 #include <cmath>
 
+#include "calibration/calibrate.h"
 #include "error/korerror.h"
 #include "mdidoc.h"
 #include "mdidocwindow.h"
@@ -83,8 +84,7 @@ void mdiDoc::Wavelet_SpatialFilter(int16_t, VBArray<float>&, VBArray<float>&, bo
     KOR::NotAvailable("Wavelet_SpatialFilter");
 }
 
-// Calibration: not available.
-void mdiDoc::AutoCalibrate() { KOR::NotAvailable("AutoCalibrate"); }
+void mdiDoc::AutoCalibrate() { Calibration::Calibrate(FPDImage_); }
 
 // The centroid moves local copies of the position; inner and outer do not
 // enter the result.

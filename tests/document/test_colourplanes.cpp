@@ -167,7 +167,6 @@ TEST_F(ColourPlanes, NotAvailableMembersSaySo) {
         [&] { d.Color_HueEqualization(); },
         [&] { d.Color_ConvertRGBImages_to_LumHueSat(a, a, a, 0, 0, 0, 1, 1, 1); },
         [&] { d.Wavelet_GaussianNoiseEstimate(3, f); },
-        [&] { d.AutoCalibrate(); },
     };
     for (const auto& call : calls) {
         try {

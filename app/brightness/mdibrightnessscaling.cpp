@@ -31,7 +31,7 @@ mdiBrightnessScaling::mdiBrightnessScaling() {
     connect(updP1, &UpDown::DownClick, this, [this] { updP1_Click(false); });
 }
 
-void mdiBrightnessScaling::Form_Load() { LoadTool(QStringLiteral("mdiBrightnessScaling"), QStringLiteral("Scale")); }
+void mdiBrightnessScaling::Form_Load() { LoadTool("mdiBrightnessScaling", "Scale"); }
 
 void mdiBrightnessScaling::Form_Unload() {
     ToolManagement::Parameters.BrightnessScaling.BrightnessScalingMode = BrightnessScalingMode;

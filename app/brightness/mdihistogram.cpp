@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <cmath>
 
+#include "brightness/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "shell/datalogger.h"
@@ -49,11 +50,7 @@ QRadioButton* mdiHistogram::opbSelectMinMax(int index) const {
 }
 
 void mdiHistogram::Form_Load() {
-    KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
-    KOR::FitOuterToClient(this);
-    KOR::PlaceToolWindow(this, QStringLiteral("Hist"));
-    ToolManagement::ToolLoaded(QStringLiteral("mdiHistogram"), this);
-    KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
+    LoadToolWindow(this, "mdiHistogram", "Hist", ToolManagement::ttHistogram);
     Form_Activate();
 }
 

@@ -35,7 +35,7 @@ mdiHistogramShaping::mdiHistogramShaping() {
     connect(slrGamma, &QSlider::valueChanged, this, [this] { Update(); });
 }
 
-void mdiHistogramShaping::Form_Load() { LoadTool(QStringLiteral("mdiHistogramShaping"), QStringLiteral("HS")); }
+void mdiHistogramShaping::Form_Load() { LoadTool("mdiHistogramShaping", "HS"); }
 
 void mdiHistogramShaping::Form_Unload() {
     ToolManagement::Parameters.HistogramShaping.HistogramShapingMode = HistogramShapingMode;

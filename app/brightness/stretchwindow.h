@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "brightness/toolwindowload.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -247,14 +248,9 @@ public:
 
 protected:
     // Load: placed (keys <stem>Top and <stem>Left), registered, the active tool, reset.
-    void LoadTool(const QString& windowName, const QString& positionStem) {
-        KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
-        KOR::FitOuterToClient(this);
-        KOR::PlaceToolWindow(this, positionStem);
+    void LoadTool(const char* windowName, const char* positionStem) {
+        LoadToolWindow(this, windowName, positionStem, toolId());
         Form::SSTab1->setCurrentIndex(0);
-        ToolManagement::ToolLoaded(windowName, this);
-        ToolManagement::ToolActivated(toolId());
-        KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
         Initform();
     }
     // Unload: the window's values saved under its tool id, then unregistered.

@@ -5,8 +5,10 @@
 #include <QSignalBlocker>
 
 #include "brightness/mdibrightnessscaling.h"
+#include "brightness/mdiddp.h"
 #include "brightness/mdihistogram.h"
 #include "brightness/mdihistogramshaping.h"
+#include "brightness/mdiimagemath.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "document/displaypanel.h"
@@ -144,7 +146,7 @@ void registerInspectionCommands() {
     Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
 }
 
-// The brightness tools and the histogram window.
+// The brightness and image arithmetic tools and the histogram window.
 void registerBrightnessCommands() {
     const auto scaling = [](int) {
         ToolManagement::ShowTool("mdiBrightnessScaling", [] { mdiBrightnessScaling::showForm(); });
@@ -157,6 +159,9 @@ void registerBrightnessCommands() {
     Register("mnuHistShape", shaping);
     Register("HistogramShapingFlag", shaping);
     Register("mnuHist", [](int) { ToolManagement::ShowTool("mdiHistogram", [] { mdiHistogram::showForm(); }); });
+    Register("mnuImageMath", [](int) { ToolManagement::ShowTool("mdiImageMath", [] { mdiImageMath::showForm(); }); });
+    Register("mnuImageMask", [](int) { ToolManagement::ShowTool("mdiImageMask", [] { mdiImageMask::showForm(); }); });
+    Register("mnuDDP", [](int) { ToolManagement::ShowTool("mdiDDP", [] { mdiDDP::showForm(); }); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

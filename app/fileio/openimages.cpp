@@ -47,12 +47,6 @@ void showFPStatus(int32_t status) {
     Ui::get().message(m);
 }
 
-// The image folder becomes the current folder; the program folder when it
-// cannot be entered, silently.
-void enterImageFolder() {
-    if (!QDir::setCurrent(KOR::ImagePath)) QDir::setCurrent(KOR::ProgramPath);
-}
-
 // A full path as the list's folder and name.
 void splitPath(const QString& path, QStringList& Files) {
     Files = QStringList{StringOps::FolderOfPath(path), StringOps::FileOfPath(path)};
@@ -195,6 +189,14 @@ void openThroughKit(const QString& Path, const QString& FileName, VBArray<uint8_
 
 }  // namespace
 
+void EnterImageFolder() {
+    if (!QDir::setCurrent(KOR::ImagePath)) QDir::setCurrent(KOR::ProgramPath);
+}
+
+void ToolTimer(bool on) {
+    if (SetToolTimer) SetToolTimer(on);
+}
+
 void OpenImageAsDocument(const QString& Folder, const QString& FileName) {
     const QString Path = Folder.isEmpty() ? FileName : Folder + QLatin1Char('/') + FileName;
     VBArray<uint8_t> red, grn, blu;
@@ -227,7 +229,7 @@ void OpenImageAsDocument(const QString& Folder, const QString& FileName) {
 }
 
 bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count) {
-    SetToolTimer(false);
+    ToolTimer(false);
     Ui::OpenRequest req;
     req.title = Title;
     req.filter = QStringLiteral(
@@ -238,10 +240,10 @@ bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count) {
         "*.kdc;*.mdc;*.mos;*.mrw;*.nef;*.orf;*.pef;*.pxn;*.raf;*.raw;*.rdc;*.sr2;*.srf;*.sti;*.x3f|All Files| *.*");
     req.filterIndex = 1;
     req.multiple = true;
-    enterImageFolder();
+    EnterImageFolder();
     req.initialFolder = QDir::currentPath();
     const Ui::OpenResult res = Ui::get().openFiles(req);
-    SetToolTimer(true);
+    ToolTimer(true);
     if (res.cancelled()) return false;
 
     // The dialog's result text: one full path, or the folder and the names
@@ -274,7 +276,7 @@ void OpenImages(int Source) {
         Count = 1;
         splitPath(DocManagement::RecentFiles[Source - 1], Files);
     }
-    enterImageFolder();
+    EnterImageFolder();
     for (int i = 1; i <= Count; ++i) {
         try {
             OpenImageAsDocument(Files[0], Files[i]);

@@ -1,6 +1,7 @@
 #include "fileio/openimages.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 
 #include "binder/binder.h"
@@ -136,7 +137,9 @@ void openColorPlanes(const QString& Path, const QString& FileName, bool tiff) {
     showDocument(d);
     d.FileName = FileName;
     d.AddFITSHistory(QStringLiteral("Original image: ") + FileName);
-    DocManagement::AddRecentFile(d.FileName);
+    // The entry holds the whole path: a name alone would reopen whatever file
+    // of that name the image folder holds then.
+    DocManagement::AddRecentFile(QFileInfo(Path).absoluteFilePath());
     DocManagement::SetMenusForImageType(d.ImageType);
 }
 

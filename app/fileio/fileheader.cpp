@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "document/mdilog.h"
 #include "error/korerror.h"
@@ -46,68 +47,68 @@ QFile& openOrFail(QFile& f) {
     return f;
 }
 
-// Cards until the one that begins "END     "; the question after 360 cards is
-// asked once. A file that ends inside a card is an input past its end. The
-// window shows every card read, also when the loop stops early.
-void showFITS(const QString& path) {
-    const QString caption = QStringLiteral("FITS Header: ") + path;
+// The text header of a file in the header window, line by line: read appends
+// each line and may show the lines so far; it answers False when the user
+// stopped it. A complete header also goes to the data log; a run-time error
+// keeps the lines shown and gets its box.
+using AddLine = std::function<void(const QString&)>;
+using ShowLines = std::function<void()>;
+void showTextHeader(const QString& caption, const QString& heading, const QString& path,
+                    const std::function<bool(QFile&, const AddLine&, const ShowLines&)>& read) {
     QString text;
-    QString report = QStringLiteral("FITS HEADER") + kCRLF + path + kCRLF;
-    mdiFITSHeader::ShowText(caption, text);
+    QString report = heading + kCRLF + path + kCRLF;
+    const AddLine add = [&](const QString& line) {
+        text += line + kCRLF;
+        report += line + kCRLF;
+    };
+    const ShowLines show = [&] { mdiFITSHeader::ShowText(caption, text); };
+    show();
     QFile f(path);
+    bool complete = false;
     try {
         openOrFail(f);
-        for (int i = 0;; ++i) {
-            if (!f.seek(qint64(i) * 80)) pastEnd();
-            const QByteArray bytes = f.read(80);
-            if (bytes.size() < 80) pastEnd();
-            const QString card = QString::fromLatin1(bytes);
-            text += card + kCRLF;
-            report += card + kCRLF;
-            if (i + 1 == kFITSQuestionAfter + 1) {
-                mdiFITSHeader::ShowText(caption, text);
-                if (Ui::get().msgBox(QStringLiteral("FITS header exceeds 360 card images, do you want to continue?"),
-                                     Ui::YesNo, kTitle) != Ui::Yes)
-                    return;
-            }
-            if (card.startsWith(QLatin1String("END     "))) break;
-        }
+        complete = read(f, add, show);
     } catch (const KorError& e) {
-        mdiFITSHeader::ShowText(caption, text);
+        show();
         Camera::ReportRunTimeError(e);
         return;
     }
-    mdiFITSHeader::ShowText(caption, text);
-    DataLogger::DataLog(report + kCRLF);
+    show();
+    if (complete) DataLogger::DataLog(report + kCRLF);
+}
+
+// Cards until the one that begins "END     "; the question after 360 cards is
+// asked once. A file that ends inside a card is an input past its end.
+bool readFITSCards(QFile& f, const AddLine& add, const ShowLines& show) {
+    for (int i = 0;; ++i) {
+        if (!f.seek(qint64(i) * 80)) pastEnd();
+        const QByteArray bytes = f.read(80);
+        if (bytes.size() < 80) pastEnd();
+        const QString card = QString::fromLatin1(bytes);
+        add(card);
+        if (i + 1 == kFITSQuestionAfter + 1) {
+            show();
+            if (Ui::get().msgBox(QStringLiteral("FITS header exceeds 360 card images, do you want to continue?"),
+                                 Ui::YesNo, kTitle) != Ui::Yes)
+                return false;
+        }
+        if (card.startsWith(QLatin1String("END     "))) return true;
+    }
 }
 
 // The first 32 text lines: a line ends at CR, LFs are dropped.
-void showSBIG(const QString& path) {
-    const QString caption = QStringLiteral("SBIG Header: ") + path;
-    QString text;
-    QString report = QStringLiteral("SBIG File HEADER") + kCRLF + path + kCRLF;
-    mdiFITSHeader::ShowText(caption, text);
-    QFile f(path);
-    try {
-        openOrFail(f);
-        for (int n = 0; n < kSBIGLines && !f.atEnd(); ++n) {
-            QByteArray line;
-            char c = 0;
-            for (;;) {
-                if (!f.getChar(&c)) pastEnd();
-                if (c == '\r') break;
-                if (c != '\n') line += c;
-            }
-            text += QString::fromLatin1(line) + kCRLF;
-            report += QString::fromLatin1(line) + kCRLF;
+bool readSBIGLines(QFile& f, const AddLine& add, const ShowLines&) {
+    for (int n = 0; n < kSBIGLines && !f.atEnd(); ++n) {
+        QByteArray line;
+        char c = 0;
+        for (;;) {
+            if (!f.getChar(&c)) pastEnd();
+            if (c == '\r') break;
+            if (c != '\n') line += c;
         }
-    } catch (const KorError& e) {
-        mdiFITSHeader::ShowText(caption, text);
-        Camera::ReportRunTimeError(e);
-        return;
+        add(QString::fromLatin1(line));
     }
-    mdiFITSHeader::ShowText(caption, text);
-    DataLogger::DataLog(report + kCRLF);
+    return true;
 }
 
 void showTIFF(const QString& path) {
@@ -133,8 +134,12 @@ void ShowFileHeader() {
     if (path.isEmpty()) return;
     KOR::SelectedFileName = path;
     const QString key = SuffixKey(path);
-    if (IsFITSKey(key)) return showFITS(path);
-    if (IsSBIGKey(key)) return showSBIG(path);
+    if (IsFITSKey(key))
+        return showTextHeader(QStringLiteral("FITS Header: ") + path, QStringLiteral("FITS HEADER"), path,
+                              readFITSCards);
+    if (IsSBIGKey(key))
+        return showTextHeader(QStringLiteral("SBIG Header: ") + path, QStringLiteral("SBIG File HEADER"), path,
+                              readSBIGLines);
     if (key == QLatin1String("TIF")) return showTIFF(path);
     if (IsCameraRawKey(key)) {
         // The camera raw description comes with the raw decoder's reader.

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include "fileio/openimages.h"
+#include "fileio/savefitsas.h"
 #include "ui/ui.h"
 
 namespace FileIO {
@@ -96,13 +97,7 @@ void SaveImageList(const QStringList& Files, const QString& DefaultName) {
     const Ui::SaveResult res = Ui::get().saveFile(req);
     ToolTimer(true);
     if (res.cancelled()) return;
-    if (QFileInfo::exists(res.path)) {
-        Ui::Message m;
-        m.text = QStringLiteral("Overwrite existing file?");
-        m.buttons = Ui::YesNo;
-        m.defaultButton = 2;
-        if (Ui::get().message(m) != Ui::Yes) return;
-    }
+    if (!MayOverwrite(res.path)) return;
     // Written beside the old file and renamed over it only when complete.
     QSaveFile f(res.path);
     bool ok = f.open(QIODevice::WriteOnly);

@@ -1,5 +1,6 @@
 #include "fileio/fileheader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -24,12 +25,13 @@ const QString kCRLF = QStringLiteral("\r\n");
 constexpr int kFITSQuestionAfter = 360;
 constexpr int kSBIGLines = 32;
 
-// The open dialog of both commands: the image folder, one file; the chosen
+// The open dialog of both commands: the image folder (the program folder when
+// it cannot be entered), one file; the chosen
 // file's folder becomes the image folder. Empty on Cancel.
 QString chooseFile(Ui::OpenRequest req) {
     ToolTimer(false);
     EnterImageFolder();
-    req.initialFolder = KOR::ImagePath;
+    req.initialFolder = QDir::currentPath();
     req.multiple = false;
     const Ui::OpenResult res = Ui::get().openFiles(req);
     ToolTimer(true);

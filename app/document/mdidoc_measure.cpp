@@ -3,7 +3,7 @@
 //
 // Stand-ins: the members below marked "not available" hand the plane to
 // engines of subsystems this build does not have yet (star measurement,
-// wavelets, calibration, the brightness engines); each raises KOR::NotAvailable
+// the wavelet noise filter, calibration, the brightness engines); each raises KOR::NotAvailable
 // until its subsystem replaces the body here.
 #include <QMdiSubWindow>
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "error/korerror.h"
 #include "mdidoc.h"
 #include "mdidocwindow.h"
+#include "multiscale/wavelets.h"
 #include "procerror.h"
 #include "shell/numberformat.h"
 #include "ui/ui.h"
@@ -61,16 +62,18 @@ bool mdiDoc::Photometry_SoftAperture(float, float, float, float, float, float&, 
     KOR::NotAvailable("Photometry_SoftAperture");
 }
 
-// Wavelet filters: not available.
-float mdiDoc::Wavelet_GaussianNoiseEstimate(int16_t, float&) { KOR::NotAvailable("Wavelet_GaussianNoiseEstimate"); }
-void mdiDoc::Wavelet_MultiResolutionSupportImage(int16_t, float) {
-    KOR::NotAvailable("Wavelet_MultiResolutionSupportImage");
+// Wavelet filters on the working plane (the luminance of a colour image).
+float mdiDoc::Wavelet_GaussianNoiseEstimate(int16_t Jmax, float& guesstimate) {
+    return Wavelets::GaussianNoiseEstimate(FPDImage_, Jmax, guesstimate);
+}
+void mdiDoc::Wavelet_MultiResolutionSupportImage(int16_t Jmax, float& guesstimate) {
+    Wavelets::MultiResolutionSupportImage(FPDImage_, Jmax, guesstimate);
 }
 void mdiDoc::Wavelet_NoiseFilter(int16_t, VBArray<float>&, VBArray<float>&, VBArray<float>&, bool, bool, bool, bool) {
     KOR::NotAvailable("Wavelet_NoiseFilter");
 }
-void mdiDoc::Wavelet_SpatialFilter(int16_t, VBArray<float>&, VBArray<float>&, bool) {
-    KOR::NotAvailable("Wavelet_SpatialFilter");
+void mdiDoc::Wavelet_SpatialFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, bool NoRings) {
+    Wavelets::SpatialFilter(FPDImage_, Jmax, inc, Wc, NoRings);
 }
 
 // Calibration: not available.

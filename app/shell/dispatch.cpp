@@ -17,6 +17,7 @@
 #include "frmnew.h"
 #include "help.h"
 #include "imagecommands.h"
+#include "multiscale/mdiwaveletspatialfilter.h"
 #include "mdiabout.h"
 #include "reporterror.h"
 #include "settings/toolregistry.h"
@@ -122,6 +123,13 @@ void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
 
+// The multiscale filters' tool windows.
+void registerMultiscaleCommands() {
+    Register("mnuWaveletSpatialFilter", [](int) {
+        ToolManagement::ShowTool("mdiWaveletSpatialFilter", [] { mdiWaveletSpatialFilter::showForm(); });
+    });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -175,6 +183,7 @@ void RegisterBuiltCommands() {
     registerTransformCommands();
     registerCalibrationCommands();
     registerCameraRawCommands();
+    registerMultiscaleCommands();
     registerInspectionCommands();
 }
 

@@ -172,7 +172,7 @@ TEST_F(ColourPlanes, NotAvailableMembersSaySo) {
         [&] { d.Photometry_Centroid(3, f, f); },
         [&] { d.Photometry_StarBrightness(1, 1, 1, 2, 3, f, n, f, n, f); },
         [&] { d.Elongation(1, 1, 3, 4, 5); },
-        [&] { d.Wavelet_GaussianNoiseEstimate(3, f); },
+        [&] { d.Wavelet_NoiseFilter(3, a, a, a, false, false, false, false); },
         [&] { d.AutoCalibrate(); },
     };
     for (const auto& call : calls) {

@@ -1,5 +1,6 @@
 // The wavelet spatial filter with eight scales (Jmax 7) on a 6000 x 4000
-// plane of noise: forward transform, weighting, inverse and write-back.
+// plane of noise: forward transform, weighting, inverse and write-back; and
+// the forward transform alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -45,6 +46,15 @@ void BM_SpatialFilterJmax7(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SpatialFilterJmax7)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The forward transform alone, the library's share of the filter.
+void BM_ForwardTransformJmax7(benchmark::State& state) {
+    initApp();
+    ScriptedUi ui;
+    VBArray<float> cube(0, W - 1, 0, H - 1, 0, 8);
+    for (auto _ : state) Wavelets::ForwardTransform(cube);
+}
+BENCHMARK(BM_ForwardTransformJmax7)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

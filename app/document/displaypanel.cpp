@@ -2,6 +2,8 @@
 
 #include "docmanagement.h"
 #include "mdidoc.h"
+#include "mdiview.h"
+#include "shell/frmkor.h"
 
 namespace KOR {
 float MonitorGamma = 1.8f;
@@ -15,19 +17,41 @@ PanelValues& defaultPanel() {
 DisplayPanel* installed = nullptr;
 }  // namespace
 
-DisplayPanel& DisplayPanel::get() { return installed ? *installed : defaultPanel(); }
+DisplayPanel& DisplayPanel::get() {
+    // The panel window loads on its first use while there is a main window
+    // to hold it; its load installs it before anything else runs.
+    if (!installed && frmKOR::instance()) mdiView::load();
+    return installed ? *installed : defaultPanel();
+}
 void DisplayPanel::install(DisplayPanel* panel) { installed = panel; }
+void DisplayPanel::uninstall(DisplayPanel* panel) {
+    if (installed == panel) installed = nullptr;
+}
+
+void PanelValues::WriteDisplayValues(mdiDoc& doc, bool defaults) const {
+    doc.DisplayMode = DefaultDisplayMode;
+    doc.LoPoint = defaults ? DefaultLoPoint : CurrentLoPoint;
+    doc.HiPoint = defaults ? DefaultHiPoint : CurrentHiPoint;
+    doc.Negative = defaults ? DefaultNegative : CurrentNegative;
+    doc.Ignore = defaults ? DefaultIgnore : CurrentIgnore;
+    doc.Gamma = defaults ? DefaultGamma : CurrentGamma;
+    doc.Zoom = defaults ? DefaultZoom : CurrentZoom;
+}
 
 void PanelValues::GetCurrentDisplayValues() {
+    // The panel's callers run it only while a document is open.
+    if (mdiDoc* doc = DocManagement::DocOrNull(DocManagement::CurrentDoc)) WriteDisplayValues(*doc, false);
+}
+
+void PanelValues::GetDefaultDisplayValues() {
     mdiDoc* doc = DocManagement::DocOrNull(DocManagement::CurrentDoc);
-    if (!doc) return;  // the panel's callers run it only while a document is open
-    doc->DisplayMode = DefaultDisplayMode;
-    doc->LoPoint = CurrentLoPoint;
-    doc->HiPoint = CurrentHiPoint;
-    doc->Negative = CurrentNegative;
-    doc->Ignore = CurrentIgnore;
-    doc->Gamma = CurrentGamma;
-    doc->Zoom = CurrentZoom;
+    if (!doc) return;
+    doc->Black = DefaultBlack;
+    doc->White = DefaultWhite;
+    WriteDisplayValues(*doc, true);
+    CurrentGamma = DefaultGamma;
+    CurrentZoom = DefaultZoom;
+    CurrentNegative = DefaultNegative;
 }
 
 void PanelValues::GetDefaultBlackWhite(float& NewBlack, float& NewWhite) {

@@ -383,10 +383,13 @@ public:
     int16_t AddImage(VBArray<float>& DestImage, int16_t destindex);
     int32_t AddConst(float Value);
     void ClearRGBArrays();
+    // The brightness transfer kernel and the histogram shaping engine on the
+    // working plane, nothing else (no statistics, no redisplay); the
+    // parameters they use are written back into P1 (and P2, P3).
     void BrightnessScaling(float InputMin, float InputMax, float OutputMin, float OutputMax, int32_t Scaling,
-                           bool Clip, bool Invert, float P1, float P2);
+                           bool Clip, bool Invert, float& P1, float P2);
     void HistogramShaping(float InputMin, float InputMax, float OutputMin, float OutputMax, int32_t Hist, bool Clip,
-                          bool Invert, float P1, float P2, float P3);
+                          bool Invert, float& P1, float& P2, float& P3);
 
     // ---- Measurements ----
     // Samples along x (ProfileX) or y; ProfileArray's indexes are the sampled
@@ -411,6 +414,8 @@ public:
     void Wavelet_NoiseFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, VBArray<float>& enh,
                              bool NoiseType, bool ZapDeltas, bool Enhance, bool AddNoise);
     void Wavelet_SpatialFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, bool NoRings);
+    // Calibrates the working plane in place with the master frames as the
+    // calibration setup says; the dark coefficient is not kept.
     void AutoCalibrate();
     static void Rect2Polar(float X, float Y, float& rho, float& theta);
     // theta is turned into radians in place.

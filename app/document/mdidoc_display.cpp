@@ -4,7 +4,6 @@
 // mdidoc_displaywindow.cpp.
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "binder/binder.h"
@@ -14,6 +13,7 @@
 #include "mdidoc.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
+#include "shell/overcores.h"
 #include "ui/ui.h"
 
 namespace {
@@ -43,21 +43,6 @@ void zeroPlane(VBArray<uint8_t>& a, int16_t xmax, int16_t ymax) {
 
 void invert(VBArray<uint8_t>& a) {
     for (uint8_t& b : a.vec()) b = uint8_t(255 - b);
-}
-
-// Runs f(begin, end) over [0, n) in row-sized pieces on the cores; each
-// element is computed alone, so the result does not depend on the split.
-template <typename F>
-void overCores(size_t n, F f) {
-    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
-    if (workers == 1 || n < 65536) {
-        f(size_t(0), n);
-        return;
-    }
-    std::vector<std::thread> pool;
-    const size_t step = (n + workers - 1) / workers;
-    for (size_t b = 0; b < n; b += step) pool.emplace_back(f, b, std::min(n, b + step));
-    for (auto& t : pool) t.join();
 }
 
 }  // namespace
@@ -184,7 +169,7 @@ void mdiDoc::MapColorToView() {
         fpClip(L.ppsa(), 0.0f, 1.0f);
         const double black = Black, range = double(White) - double(Black), ex = e;
         float* p = L.data();
-        overCores(L.size(), [=](size_t b, size_t end) {
+        Parallel::OverCores(L.size(), [=](size_t b, size_t end) {
             for (size_t i = b; i < end; ++i) p[i] = float(black + range * std::pow(double(p[i]), ex));
         });
     }

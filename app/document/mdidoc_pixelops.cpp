@@ -1,10 +1,13 @@
 // Pixel operations on the working plane: pixel math, binning, planet
-// centring, the test images, adding an image or a constant.
+// centring, the test images, adding an image or a constant, brightness
+// scaling and histogram shaping.
 #include <algorithm>
 #include <cmath>
 
 #include "binder/binder.h"
 #include "brightness/brightnessops.h"
+#include "brightness/scalebrightness.h"
+#include "brightness/shapehistogram.h"
 #include "docmanagement.h"
 #include "mdidoc.h"
 #include "procerror.h"
@@ -182,4 +185,15 @@ void mdiDoc::ClearRGBArrays() {
     BluArray_.erase();
     GrnArray_.erase();
     RedArray_.erase();
+}
+
+void mdiDoc::BrightnessScaling(float InputMin, float InputMax, float OutputMin, float OutputMax, int32_t Scaling,
+                               bool Clip, bool Invert, float& P1, float P2) {
+    Photometry::ScaleBrightness(FPDImage_, InputMin, InputMax, OutputMin, OutputMax, Scaling, Clip, Invert, P1, P2);
+}
+
+void mdiDoc::HistogramShaping(float InputMin, float InputMax, float OutputMin, float OutputMax, int32_t Hist,
+                              bool Clip, bool Invert, float& P1, float& P2, float& P3) {
+    BrightnessOps::ShapeHistogram(FPDImage_, InputMin, InputMax, OutputMin, OutputMax, Hist, Clip, Invert, P1, P2,
+                                  P3);
 }

@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "binder/binder.h"
-#include "document/docmanagement.h"
+#include "document/displaypanel.h"
 #include "document/documenttypes.h"
-#include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 
 struct SAFEARRAY;
@@ -16,12 +15,7 @@ namespace FileIO {
 
 FITSUserRange FITSSaveUserRange;
 std::function<void(float&, float&)> CurrentDisplayLevels = [](float& black, float& white) {
-    black = 0;
-    white = 65535;
-    if (const mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) {
-        black = d->Black;
-        white = d->White;
-    }
+    DisplayPanel::get().GetBoxBlackWhite(black, white);
 };
 
 namespace {

@@ -26,8 +26,8 @@ struct FITSUserRange {
 };
 extern FITSUserRange FITSSaveUserRange;
 
-// The black and white levels of mode 2: the current document's display
-// values (0 and 65535 without a document). Tests replace it.
+// The black and white levels of mode 2: the levels the display panel's Black
+// and White boxes show. Tests replace it.
 extern std::function<void(float& black, float& white)> CurrentDisplayLevels;
 
 }  // namespace FileIO

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "error/korerror.h"
@@ -18,6 +17,7 @@
 #include "fileio/fitsload.h"
 #include "fileio/fitstext.h"
 #include "shell/numberformat.h"
+#include "shell/overcores.h"
 #include "shell/stringops.h"
 
 #ifndef KOR_VERSION_MAJOR
@@ -204,18 +204,12 @@ void convertPlane(const VBArray<float>& plane, T* out, double bzero, double bsca
         }
     }
     // Independent elements: split over the cores, same result as one pass.
-    const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    if (n < (size_t(1) << 18) || parts == 1) {
-        for (size_t i = 0; i < n; ++i) out[i] = storedValue<T>(in[i], bzero, bscale);
-        return;
-    }
-    std::vector<std::thread> workers;
-    for (size_t k = 0; k < parts; ++k)
-        workers.emplace_back([=] {
-            for (size_t i = n * k / parts, e = n * (k + 1) / parts; i < e; ++i)
-                out[i] = storedValue<T>(in[i], bzero, bscale);
-        });
-    for (auto& t : workers) t.join();
+    Parallel::OverCores(
+        n,
+        [=](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) out[i] = storedValue<T>(in[i], bzero, bscale);
+        },
+        size_t(1) << 18);
 }
 
 // The planes as the file's type, in one array of the file's shape, written in one call.

@@ -30,8 +30,6 @@ QString SelectedFilesFolder;
 
 namespace FileIO {
 
-OpenPanelHooks OpenPanel;
-
 namespace {
 
 const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpCopyByteArrayToSingleArray{
@@ -40,10 +38,6 @@ const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpCopyByteArrayToSingleA
 const QString kAdvisory = QStringLiteral("Korvane Advisory");
 
 void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kAdvisory); }
-
-void call(const std::function<void()>& hook) {
-    if (hook) hook();
-}
 
 void showFPStatus(int32_t status) {
     if (status == 0) return;
@@ -91,14 +85,14 @@ void openGrey(const QString& Path, const QString& FileName) {
     // this build does not have: their flags never ask for it.
     d.LoadDocData();
     ClearCCDImage();
-    call(OpenPanel.ShowPanel);
+    DisplayPanel::get().ShowPanel();
     KOR::ImageLoaded = true;
     if (d.FITSFile) d.FITSHeaderPopulate();
     setNamedCaption(d, FileName);
-    call(OpenPanel.UpdateCameraSpecs);
+    DisplayPanel::get().UpdateCameraSpecs();
     d.ImageModified = false;
     d.HistoryChange = false;
-    call(OpenPanel.GetDefaultDisplayValues);
+    DisplayPanel::get().GetDefaultDisplayValues();
     d.DisplayImage(true, true, false, 0, 0);
     DocManagement::SetMenusForImageType(itImageFrame);
     DocManagement::AddRecentFile(d.FileName);
@@ -134,12 +128,12 @@ void openColorPlanes(const QString& Path, const QString& FileName, bool tiff) {
     status.step(4);
     d.ImageModified = false;
     d.HistoryChange = false;
-    call(OpenPanel.ShowPanel);
+    DisplayPanel::get().ShowPanel();
     if (tiff) d.PixelHeight = d.PixelWidth = d.Gain = d.ReadoutNoise = 1.0f;
-    call(OpenPanel.UpdateCameraSpecs);
+    DisplayPanel::get().UpdateCameraSpecs();
     status.step(5);
     status.setCaption(QStringLiteral("Displaying image..."));
-    call(OpenPanel.GetDefaultDisplayValues);
+    DisplayPanel::get().GetDefaultDisplayValues();
     if (tiff)
         d.DisplayImage(true, true, true, 0, 65535);
     else
@@ -187,7 +181,7 @@ void openThroughKit(const QString& Path, const QString& FileName, VBArray<uint8_
     blu = {};
     status.step(5);
     status.setCaption(QStringLiteral("Displaying image..."));
-    call(OpenPanel.GetDefaultDisplayValues);
+    DisplayPanel::get().GetDefaultDisplayValues();
     d.DisplayImage(true, true, true, 0, 255);
     status.step(6);
     showDocument(d);

@@ -4,7 +4,6 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace KOR {
 // The open dialog's result text (folder, NUL, names ... or one full path) and
@@ -36,16 +35,5 @@ bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count);
 // one new displayed document, which becomes current. Refused and failed files
 // make no document; the loaders and the roads tell the user why.
 void OpenImageAsDocument(const QString& Folder, const QString& FileName);
-
-// What the open asks of the display control panel beyond DisplayPanel: show
-// the panel, put its default display values into the new current document
-// before its first display, and show its camera values. The panel installs
-// them; unset, the request is dropped.
-struct OpenPanelHooks {
-    std::function<void()> ShowPanel;
-    std::function<void()> GetDefaultDisplayValues;
-    std::function<void()> UpdateCameraSpecs;
-};
-extern OpenPanelHooks OpenPanel;
 
 }  // namespace FileIO

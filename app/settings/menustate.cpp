@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "calibration/masterstore.h"
+#include "document/displaypanel.h"
 #include "document/documenttypes.h"
 #include "shell/frmkor.h"
 
@@ -161,8 +162,9 @@ void SetMenusForImageType(int32_t ImageType) {
         case itBayer: column = &MenuStateRow::bayer; break;
         default: break;
     }
-    // The display control panel would be enabled (and opened) here for an
-    // image; it has no window yet.
+    // An image window is current: the display control panel is enabled,
+    // and loaded when it is not yet.
+    if (column && ImageType != itNone) DisplayPanel::get().EnablePanel();
     if (column) {
         for (const MenuStateRow& r : MenuStateTable()) {
             QAction* a = r.button ? w->button(QString::fromLatin1(r.name)) : w->item(QString::fromLatin1(r.name));

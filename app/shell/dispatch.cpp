@@ -6,6 +6,7 @@
 
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
+#include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/mdidocinformation.h"
@@ -96,6 +97,18 @@ void registerSaveCommands() {
     Register("mnuExport", [](int) { FileIO::ExportImage(); });
 }
 
+// The View menu's zoom steps on the display panel; none acts while no image is open.
+void registerViewCommands() {
+    auto withDocument = [](void (DisplayPanel::*step)()) {
+        return [step](int) {
+            if (DocManagement::FirstOpenDoc() != 0) (DisplayPanel::get().*step)();
+        };
+    };
+    Register("mnuZoomIn", withDocument(&DisplayPanel::updZoom_UpClick));
+    Register("mnuZoomOut", withDocument(&DisplayPanel::updZoom_DownClick));
+    Register("mnuActualPixels", withDocument(&DisplayPanel::Zoom100Pct));
+}
+
 // The master frame store's defect-map files.
 void registerCalibrationCommands() {
     Register("mnuDefectLoad", [](int) { Calibration::LoadDefectMap(); });
@@ -180,6 +193,7 @@ void RegisterBuiltCommands() {
     registerShellCommands();
     registerOpenCommands();
     registerSaveCommands();
+    registerViewCommands();
     registerTransformCommands();
     registerCalibrationCommands();
     registerCameraRawCommands();

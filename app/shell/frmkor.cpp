@@ -8,6 +8,7 @@
 
 #include "busy.h"
 #include "dispatch.h"
+#include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidocinformation.h"
 #include "doevents.h"
@@ -90,6 +91,10 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
 
     // The File menu follows the document table's recent-file list.
     DocManagement::links().RecentFilesChanged = [this] { ShowRecentFiles(DocManagement::RecentFiles); };
+
+    // The Shift-drag over the background moves the display panel's levels.
+    connect(this, &frmKOR::BackgroundDrag, this,
+            [](float DeltaX, float DeltaY) { DisplayPanel::get().MouseBrightnessAndContrast(DeltaX, DeltaY); });
 
     // The image commands follow the kind of image in the current window.
     DocManagement::links().SetMenusForImageType = ToolManagement::SetMenusForImageType;

@@ -262,3 +262,29 @@ TEST_F(PixelOps, AddImageAndAddConst) {
     EXPECT_EQ(c.AddConst(-100), 0);
     EXPECT_FLOAT_EQ(plane(c)(2, 2), 900);
 }
+
+TEST_F(PixelOps, BrightnessScalingAndHistogramShapingRunOnTheWorkingPlane) {
+    // Sigmoid, window 0..15 onto 0..150, 50% point 3: h = 0.2 comes back in P1.
+    mdiDoc& d = withPlane(xPlus4y(4, 4));
+    float p1 = 3;
+    d.BrightnessScaling(0, 15, 0, 150, 12, false, false, p1, 0);
+    EXPECT_FLOAT_EQ(p1, 0.2f);
+    VBArray<float> p = plane(d);
+    EXPECT_EQ(p(0, 0), 0);
+    EXPECT_FLOAT_EQ(p(3, 0), 75);   // v = h gives one half
+    EXPECT_FLOAT_EQ(p(3, 3), 125);  // 1 / (1 + h)
+
+    // Exponential 2 on one value inside the window: every pixel to OutputMax.
+    mdiDoc& e = withPlane(planeOf(3, 2, [](int, int) { return 7.0f; }));
+    float q1 = 0, q2 = 1, q3 = 0;
+    e.HistogramShaping(0, 15, 0, 150, 10, false, false, q1, q2, q3);
+    p = plane(e);
+    for (float v : p.vec()) EXPECT_EQ(v, 150);
+    EXPECT_EQ(q1, 6);
+    EXPECT_EQ(q2, 0.1f);
+    EXPECT_EQ(q3, 8);
+
+    // A fault reaches the caller with the plane unchanged.
+    EXPECT_EQ(errorOf([&] { e.HistogramShaping(4, 4, 0, 1, 2, false, false, q1, q2, q3); }), 11);
+    EXPECT_EQ(plane(e).vec(), p.vec());
+}

@@ -7,12 +7,14 @@
 
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "document/mdiview.h"
 #include "fileio/filetype.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/mdifitssave.h"
 #include "fileio/savefitsas.h"
 #include "fitsfixture.h"
 #include "shell/imagecommands.h"
+#include "ui_mdiview.h"
 
 using namespace fitstest;
 
@@ -157,19 +159,35 @@ TEST_F(FITSSave, OtherMastersStartOnFloatButMayChoose) {
     }
 }
 
-TEST_F(FITSSave, BlackWhiteModeReadsTheCurrentDocumentsLevels) {
-    float black = -1, white = -1;
-    DocManagement::CurrentDoc = 0;
-    FileIO::CurrentDisplayLevels(black, white);
-    EXPECT_EQ(black, 0.0f);
-    EXPECT_EQ(white, 65535.0f);
+TEST_F(FITSSave, BlackWhiteModeStretchesBetweenTheLevelsThePanelShows) {
+    // Without the panel window: the user levels of the current document's last display.
     DocManagement::CreateNewDocument(4, 4, 0, 1);
-    mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
-    d.Black = 120;
-    d.White = 3400;
+    DocManagement::Docs(DocManagement::CurrentDoc).DisplayImage(false, false, true, 120, 3400);
+    float black = -1, white = -1;
     FileIO::CurrentDisplayLevels(black, white);
     EXPECT_EQ(black, 120.0f);
     EXPECT_EQ(white, 3400.0f);
+
+    // With it: the texts of its Black and White boxes, whatever the document holds.
+    setenv("KORVANE_SETTINGS", path(QStringLiteral("korvane.ini")).toLocal8Bit().constData(), 1);
+    mdiView& panel = mdiView::load();
+    panel.ui->txtBlack->setText(QStringLiteral("100"));
+    panel.ui->txtWhite->setText(QStringLiteral("5000"));
+    CCDImageRecord& r = KOR::CCDImage;
+    r.ImageType = 1;
+    r.ImageWidth = r.ImageHeight = 2;
+    r.Xmax = r.Ymax = 1;
+    r.FPDImage.redim2(0, 1, 0, 1);
+    const float in[4] = {0, 1, 1, 2};
+    std::copy(in, in + 4, r.FPDImage.data());
+    r.FITSSaveBitpix = 16;
+    r.FITSSaveCoerce = 2;
+    FileIO::CoerceFITSData();
+    EXPECT_EQ(r.FPDImage(0, 0), 100.0f);
+    EXPECT_EQ(r.FPDImage(1, 0), 2550.0f);
+    EXPECT_EQ(r.FPDImage(1, 1), 5000.0f);
+    delete &panel;
+    unsetenv("KORVANE_SETTINGS");
     DocManagement::CloseAllDocs();
 }
 

@@ -1,0 +1,102 @@
+// The display control panel inside the main window: it loads with the first
+// image, the View menu's zoom items and the background drag reach it.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "document/mdiview.h"
+#include "fileio/openimages.h"
+#include "frameapp.h"
+#include "shell/frmkor.h"
+#include "ui/scriptedui.h"
+#include "ui_mdiview.h"
+
+namespace {
+
+// A 16-bit FITS image of 4 x 2 pixels with values 0 to 7, written card by card.
+void writeSmallFITS(const QString& path) {
+    QByteArray header;
+    for (const char* card : {"SIMPLE  =                    T", "BITPIX  =                   16",
+                             "NAXIS   =                    2", "NAXIS1  =                    4",
+                             "NAXIS2  =                    2", "END"})
+        header += QByteArray(card).leftJustified(80, ' ');
+    header = header.leftJustified(2880, ' ');
+    QByteArray data;
+    for (int v = 0; v < 8; ++v) data += char(0), data += char(v);
+    data = data.leftJustified(2880, '\0');
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(header + data);
+}
+
+class PanelWiring : public ::testing::Test {
+protected:
+    void SetUp() override { frameApp(); }
+    void TearDown() override {
+        DocManagement::ResetForStartup();
+        flushDeletes();
+    }
+    ScriptedUi ui;
+};
+
+}  // namespace
+
+TEST_F(PanelWiring, ZoomItemsDoNothingWithoutAnImage) {
+    frmKOR w;
+    for (const char* name : {"mnuZoomIn", "mnuZoomOut", "mnuActualPixels"}) {
+        QAction* a = w.item(name);
+        ASSERT_NE(a, nullptr);
+        a->setEnabled(true);
+        EXPECT_TRUE(a->isEnabled()) << name;  // the command is built
+        a->trigger();
+    }
+    EXPECT_EQ(mdiView::ifLoaded(), nullptr);
+    EXPECT_EQ(DocManagement::FirstOpenDoc(), 0);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(PanelWiring, OpeningAGreyImageShowsThePanelAndTheViewItemsZoomIt) {
+    QTemporaryDir dir;
+    writeSmallFITS(dir.filePath("small.fits"));
+    frmKOR w;
+    w.resize(1000, 700);
+    w.show();
+    FileIO::OpenImageAsDocument(dir.path(), "small.fits");
+    ASSERT_NE(DocManagement::FirstOpenDoc(), 0);
+    mdiView* panel = mdiView::ifLoaded();
+    ASSERT_NE(panel, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(panel->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->mdiArea(), w.mdiArea);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_TRUE(panel->isEnabled());
+    EXPECT_EQ(sub->pos(), QPoint(0, 0));
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(sub->close());  // it stays until the program ends
+    EXPECT_EQ(panel->ui->cboCurrent->currentText(), "[1] small.fits");
+
+    mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
+    EXPECT_EQ(d.Zoom, 1.0f);
+    w.item("mnuZoomIn")->trigger();
+    EXPECT_EQ(d.Zoom, 2.0f);
+    w.item("mnuZoomOut")->trigger();
+    w.item("mnuZoomOut")->trigger();
+    EXPECT_EQ(d.Zoom, 0.5f);
+    w.item("mnuActualPixels")->trigger();
+    EXPECT_EQ(d.Zoom, 1.0f);
+
+    // A Shift-drag to the left over the background spreads the levels about the median.
+    panel->ui->txtBlack->setText("1");
+    panel->ui->txtWhite->setText("5");
+    panel->DisplayUserBlackWhiteGammaNegZoom();
+    panel->ReferenceLevel = 3;
+    w.MDIForm_MouseDown(1, 1, 3000, 600);
+    w.MDIForm_MouseMove(1, 1, 0, 600);
+    EXPECT_EQ(d.Black, 0.98f);
+    EXPECT_EQ(d.White, 5.02f);
+}

@@ -17,6 +17,8 @@ void initApp() {
     static int argc = 1;
     static char name[] = "bench_multiscale";
     static char* argv[] = {name, nullptr};
+    // The FFT benchmarks of this program may have made the application already.
+    if (QCoreApplication::instance()) return;
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         if (qEnvironmentVariableIsEmpty("KORVANE_LIBDIR")) qputenv("KORVANE_LIBDIR", KOR_BENCH_LIBDIR);
@@ -57,5 +59,3 @@ void BM_ForwardTransformJmax7(benchmark::State& state) {
 BENCHMARK(BM_ForwardTransformJmax7)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -125,7 +125,7 @@ mdiWaveletSpatialFilter::mdiWaveletSpatialFilter() {
 void mdiWaveletSpatialFilter::Form_Load() {
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
     KOR::FitOuterToClient(this);
-    KOR::CentreOnMainWindow(this);
+    KOR::PlaceToolWindow(this, QStringLiteral("WaveletSpatialFilter"));
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
     ToolManagement::ToolLoaded(kWindow, this);
     Form_Activate();

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "settings/toolregistry.h"
+#include "shell/placement.h"
 #include "shell/forminstance.h"
 #include "ui_mdiwaveletspatialfilter.h"
 
@@ -42,6 +43,8 @@ public:
     void UnloadTool() override { unload(); }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
+    float OuterTopTwips() const override { return KOR::OuterTopTwips(this); }
+    float OuterLeftTwips() const override { return KOR::OuterLeftTwips(this); }
 
     std::array<QRadioButton*, 8> opbSetMaxJ{};  // 4..7 used
     std::array<QCheckBox*, 10> chkW{};

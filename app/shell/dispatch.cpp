@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "brightness/mdiddp.h"
+#include "brightness/mdiimagemath.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "document/displaypanel.h"
@@ -142,6 +144,13 @@ void registerInspectionCommands() {
     Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
 }
 
+// The image arithmetic tool windows.
+void registerBrightnessCommands() {
+    Register("mnuImageMath", [](int) { ToolManagement::ShowTool("mdiImageMath", [] { mdiImageMath::showForm(); }); });
+    Register("mnuImageMask", [](int) { ToolManagement::ShowTool("mdiImageMask", [] { mdiImageMask::showForm(); }); });
+    Register("mnuDDP", [](int) { ToolManagement::ShowTool("mdiDDP", [] { mdiDDP::showForm(); }); });
+}
+
 // The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
@@ -232,6 +241,7 @@ void RegisterBuiltCommands() {
     registerMultiscaleCommands();
     registerInspectionCommands();
     registerFourierCommands();
+    registerBrightnessCommands();
 }
 
 }  // namespace Dispatch

@@ -1,0 +1,89 @@
+// The profile-kernel engine's Gaussian blur (contrast 0) at radius 2 and 32
+// on a 6000 x 4000 plane, and scipy.ndimage.gaussian_filter with the same
+// sigma and truncation in the same run (timed inside Python).
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "filters/umask.h"
+#include "ui/scriptedui.h"
+
+namespace {
+
+constexpr int W = 6000, H = 4000;
+
+const VBArray<float>& source() {
+    static const VBArray<float> plane = [] {
+        VBArray<float> p(0, W - 1, 0, H - 1);
+        std::mt19937 gen(1);
+        std::normal_distribution<float> d(2000, 300);
+        for (float& v : p.vec()) v = d(gen);
+        return p;
+    }();
+    return plane;
+}
+
+void BM_GaussianBlur(benchmark::State& s) {
+    const float radius = float(s.range(0));
+    VBArray<float> p;
+    for (auto _ : s) {
+        s.PauseTiming();
+        p = source();
+        s.ResumeTiming();
+        UMask::ApplyUnsharpMask(p, 1, UMask::umGaussian, radius, 0, -1);
+        benchmark::DoNotOptimize(p.data());
+    }
+}
+
+// Seconds of one scipy round: sigma R, truncated where the engine's
+// half-width h ends (truncate = h / R).
+double scipySeconds(int radius) {
+    const int half = UMask::BuildProfile(UMask::umGaussian, float(radius), 1, W).HalfWidth;
+    const char* t = std::getenv("TMPDIR");
+    const std::string path = std::string(t && *t ? t : "/tmp") + "/korbench_" + std::to_string(getpid()) + ".py";
+    {
+        std::ofstream f(path);
+        f << "import time, numpy as np\nfrom scipy import ndimage\n"
+             "p = np.random.default_rng(1).normal(2000, 300, (" << H << ", " << W << ")).astype(np.float32)\n"
+             "t = time.perf_counter()\n"
+             "o = ndimage.gaussian_filter(p, sigma=" << radius << ", truncate=" << double(half) / radius
+          << ", mode='constant')\n"
+             "print(time.perf_counter() - t)\n";
+    }
+    FILE* p = popen(("/usr/bin/python3 " + path).c_str(), "r");
+    double secs = -1;
+    if (p && std::fscanf(p, "%lf", &secs) != 1) secs = -1;
+    if (p) pclose(p);
+    std::remove(path.c_str());
+    return secs;
+}
+
+void BM_scipy_gaussian_filter(benchmark::State& s) {
+    for (auto _ : s) {
+        const double t = scipySeconds(int(s.range(0)));
+        if (t < 0) s.SkipWithError("scipy not available");
+        s.SetIterationTime(t);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_GaussianBlur)->Arg(2)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_scipy_gaussian_filter)->Arg(2)->Arg(32)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // The engine shows the status window.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ScriptedUi ui;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

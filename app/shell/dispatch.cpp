@@ -4,7 +4,10 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "brightness/mdibrightnessscaling.h"
 #include "brightness/mdiddp.h"
+#include "brightness/mdihistogram.h"
+#include "brightness/mdihistogramshaping.h"
 #include "brightness/mdiimagemath.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
@@ -144,8 +147,19 @@ void registerInspectionCommands() {
     Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
 }
 
-// The image arithmetic tool windows.
+// The brightness and image arithmetic tools and the histogram window.
 void registerBrightnessCommands() {
+    const auto scaling = [](int) {
+        ToolManagement::ShowTool("mdiBrightnessScaling", [] { mdiBrightnessScaling::showForm(); });
+    };
+    Register("mnuBrightnessScaling", scaling);
+    Register("BrightnessScalingFlag", scaling);
+    const auto shaping = [](int) {
+        ToolManagement::ShowTool("mdiHistogramShaping", [] { mdiHistogramShaping::showForm(); });
+    };
+    Register("mnuHistShape", shaping);
+    Register("HistogramShapingFlag", shaping);
+    Register("mnuHist", [](int) { ToolManagement::ShowTool("mdiHistogram", [] { mdiHistogram::showForm(); }); });
     Register("mnuImageMath", [](int) { ToolManagement::ShowTool("mdiImageMath", [] { mdiImageMath::showForm(); }); });
     Register("mnuImageMask", [](int) { ToolManagement::ShowTool("mdiImageMask", [] { mdiImageMask::showForm(); }); });
     Register("mnuDDP", [](int) { ToolManagement::ShowTool("mdiDDP", [] { mdiDDP::showForm(); }); });
@@ -240,8 +254,8 @@ void RegisterBuiltCommands() {
     registerCameraRawCommands();
     registerMultiscaleCommands();
     registerInspectionCommands();
-    registerFourierCommands();
     registerBrightnessCommands();
+    registerFourierCommands();
 }
 
 }  // namespace Dispatch

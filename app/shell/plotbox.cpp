@@ -1,0 +1,91 @@
+#include "plotbox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+QColor colorOf(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+}  // namespace
+
+PlotBox::PlotBox(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    render();
+}
+
+void PlotBox::Scale(double X1, double Y1, double X2, double Y2) {
+    left_ = X1;
+    top_ = Y1;
+    right_ = X2;
+    bottom_ = Y2;
+}
+
+void PlotBox::Cls() {
+    marks_.clear();
+    render();
+}
+
+void PlotBox::Line(double X1, double Y1, double X2, double Y2, int32_t Color) {
+    marks_.push_back({false, X1, Y1, X2, Y2, Color == -1 ? ForeColor : Color, DrawWidth});
+    fit();
+    draw(marks_.back());
+    update();
+}
+
+void PlotBox::PSet(double X, double Y, int32_t Color) {
+    marks_.push_back({true, X, Y, X, Y, Color == -1 ? ForeColor : Color, DrawWidth});
+    fit();
+    draw(marks_.back());
+    update();
+}
+
+QPointF PlotBox::toPixel(double X, double Y) const {
+    const double w = right_ - left_, h = bottom_ - top_;
+    return {w == 0 ? 0 : (X - left_) / w * width(), h == 0 ? 0 : (Y - top_) / h * height()};
+}
+
+QPointF PlotBox::toUser(QPointF pixel) const {
+    return {left_ + pixel.x() / std::max(1, width()) * (right_ - left_),
+            top_ + pixel.y() / std::max(1, height()) * (bottom_ - top_)};
+}
+
+QImage PlotBox::picture() const {
+    fit();
+    return picture_;
+}
+
+void PlotBox::fit() const {
+    if (picture_.size() != QSize(std::max(1, width()), std::max(1, height()))) render();
+}
+
+void PlotBox::render() const {
+    picture_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    picture_.fill(colorOf(BackColor));
+    for (const Mark& m : marks_) draw(m);
+    const_cast<PlotBox*>(this)->update();
+}
+
+void PlotBox::draw(const Mark& m) const {
+    QPainter p(&picture_);
+    p.setPen(QPen(colorOf(m.Color), std::max<int>(1, m.Width)));
+    if (m.point)
+        p.drawPoint(toPixel(m.X1, m.Y1));
+    else
+        p.drawLine(toPixel(m.X1, m.Y1), toPixel(m.X2, m.Y2));
+}
+
+void PlotBox::paintEvent(QPaintEvent*) {
+    fit();
+    QPainter p(this);
+    p.drawImage(0, 0, picture_);
+}
+
+void PlotBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    render();
+}
+
+void PlotBox::mouseMoveEvent(QMouseEvent* event) {
+    if (!MouseMove) return;
+    const QPointF u = toUser(event->position());
+    MouseMove(u.x(), u.y());
+}

@@ -1,0 +1,59 @@
+// The plot widget: user coordinates, the record of what was drawn, and the
+// picture kept across a resize.
+#include <gtest/gtest.h>
+
+#include "frameapp.h"
+#include "shell/plotbox.h"
+
+namespace {
+
+TEST(PlotBox, UserCoordinatesMapBothWaysWithEitherAxisDirection) {
+    frameApp();
+    PlotBox p;
+    p.resize(101, 201);
+    // x from -15 to 1015, y growing upwards (top 3, bottom -0.3).
+    p.Scale(-15, 3, 1015, -0.3);
+    const QPointF a = p.toPixel(-15, 3), b = p.toPixel(1015, -0.3), c = p.toPixel(500, 1.35);
+    EXPECT_DOUBLE_EQ(a.x(), 0);
+    EXPECT_DOUBLE_EQ(a.y(), 0);
+    EXPECT_DOUBLE_EQ(b.x(), 101);
+    EXPECT_DOUBLE_EQ(b.y(), 201);
+    EXPECT_NEAR(c.x(), 50.5, 1e-9);
+    EXPECT_NEAR(c.y(), 100.5, 1e-9);
+    const QPointF u = p.toUser(QPointF(50.5, 100.5));
+    EXPECT_NEAR(u.x(), 500, 1e-9);
+    EXPECT_NEAR(u.y(), 1.35, 1e-9);
+}
+
+TEST(PlotBox, DrawsIntoThePictureKeepsARecordAndClears) {
+    frameApp();
+    PlotBox p;
+    p.resize(100, 100);
+    p.Scale(0, 0, 100, 100);
+    p.Cls();
+    p.DrawWidth = 2;
+    p.Line(10, 0, 10, 99, PlotBox::RGB(255, 255, 0));
+    p.DrawWidth = 1;
+    p.PSet(50, 50, PlotBox::RGB(0, 0, 255));
+    ASSERT_EQ(p.marks().size(), 2u);
+    EXPECT_FALSE(p.marks()[0].point);
+    EXPECT_EQ(p.marks()[0].Width, 2);
+    EXPECT_EQ(p.marks()[0].Color, 0x00FFFF);
+    EXPECT_TRUE(p.marks()[1].point);
+    EXPECT_EQ(p.picture().pixelColor(10, 60), QColor(255, 255, 0));
+    EXPECT_EQ(p.picture().pixelColor(50, 50), QColor(0, 0, 255));
+    EXPECT_EQ(p.picture().pixelColor(80, 20), QColor(255, 255, 255));
+
+    // A resize redraws the record at the new size.
+    p.resize(200, 200);
+    ASSERT_EQ(p.picture().size(), QSize(200, 200));
+    EXPECT_EQ(p.picture().pixelColor(20, 150), QColor(255, 255, 0));
+    EXPECT_EQ(p.picture().pixelColor(100, 100), QColor(0, 0, 255));
+
+    p.BackColor = PlotBox::RGB(0, 0, 0);
+    p.Cls();
+    EXPECT_TRUE(p.marks().empty());
+    EXPECT_EQ(p.picture().pixelColor(20, 150), QColor(0, 0, 0));
+}
+
+}  // namespace

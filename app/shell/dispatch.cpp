@@ -12,6 +12,9 @@
 #include "document/mdidocinformation.h"
 #include "document/mdimag.h"
 #include "fileio/exportimage.h"
+#include "filters/kernelfilters.h"
+#include "filters/mdicustom.h"
+#include "filters/mdinoise.h"
 #include "fileio/openimages.h"
 #include "flipcommands.h"
 #include "frmkor.h"
@@ -135,6 +138,31 @@ void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
 
+// The Enhance menu's fixed kernel filters; the menu handlers trap nothing.
+void registerFilterCommands() {
+    static const std::pair<const char*, Filters::KernelFilter> kItems[] = {
+        {"mnuCrisp", Filters::kfCrispen},
+        {"mnuSharp", Filters::kfSharpen},
+        {"mnuAverage", Filters::kfSmooth},
+        {"mnuBlur", Filters::kfBlur},
+        {"mnuBasReliefKernel", Filters::kfBasRelief},
+        {"mnuDetectEdge", Filters::kfFreiChenEdge},
+        {"mnuDetectLine", Filters::kfFreiChenLine},
+        {"mnuDetectPoint", Filters::kfFreiChenPoint},
+        {"mnuDetectRipple", Filters::kfFreiChenRipple},
+        {"mnuEmboss5X5Kernel", Filters::kfEmboss5x5},
+        {"mnuEmbossKernel", Filters::kfEmboss3x3},
+        {"mnuGradient", Filters::kfGradient},
+        {"mnuLaplacianKernel", Filters::kfLaplacian},
+        {"mnuPrewittKernel", Filters::kfPrewitt},
+        {"mnuSobelKernel", Filters::kfSobel},
+    };
+    for (const auto& [name, filter] : kItems)
+        Register(QString::fromLatin1(name), [filter](int) { Filters::ApplyKernelFilter(filter); });
+    Register("mnuCustom", [](int) { ToolManagement::ShowTool("mdiCustom", [] { mdiCustom::showForm(); }); });
+    Register("mnuNoise", [](int) { mdiNoise::Open(); });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -189,6 +217,7 @@ void RegisterBuiltCommands() {
     registerTransformCommands();
     registerCalibrationCommands();
     registerCameraRawCommands();
+    registerFilterCommands();
     registerInspectionCommands();
 }
 

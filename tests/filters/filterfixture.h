@@ -3,6 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTemporaryDir>
 
 #include "document/displaypanel.h"
@@ -20,15 +23,31 @@ VBArray<float> planeOf(int w, int h, F f) {
     return a;
 }
 
+// The application the windows need; the settings store in a temporary file.
+inline QApplication& app() {
+    static QTemporaryDir dir;
+    static const bool storeSet = [] {
+        qputenv("KORVANE_SETTINGS", dir.filePath("korvane.ini").toLocal8Bit());
+        return true;
+    }();
+    (void)storeSet;
+    static int argc = 1;
+    static char name[] = "test_filters";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
 class FilterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("KORVANE_SETTINGS", (settingsDir.path() + "/korvane.ini").toUtf8());
+        app();
         DocManagement::ResetForStartup();
         DisplayPanel::install(&panel);
         ToolManagement::ActiveTool = ToolManagement::ttNone;
     }
     void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DocManagement::ResetForStartup();
         DocManagement::links() = {};
         DisplayPanel::install(nullptr);
@@ -48,7 +67,6 @@ protected:
     mdiDoc& current() { return DocManagement::Docs(DocManagement::CurrentDoc); }
     QString lastHistory(const mdiDoc& d) { return d.GetFITSHistory(d.FITSHistoryBound()); }
 
-    QTemporaryDir settingsDir;
     ScriptedUi ui;
     PanelValues panel;
 };

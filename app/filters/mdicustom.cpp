@@ -42,6 +42,7 @@ mdiCustom::mdiCustom() {
 }
 
 void mdiCustom::Form_Load() {
+    adjustSize();  // the layout's size is the designed client size
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
     KOR::FitOuterToClient(this);
     KOR::CentreOnMainWindow(this);

@@ -24,6 +24,7 @@ mdiNoise::mdiNoise() {
 }
 
 void mdiNoise::Form_Load() {
+    adjustSize();  // the layout's size is the designed client size
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
     KOR::FitOuterToClient(this);
     KOR::CentreOnMainWindow(this);

@@ -3,15 +3,12 @@
 // (timed inside Python, so its start and the plane's making are not counted).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "filters/customfilter.h"
 #include "filters/kernelfilters.h"
+#include "oracle.h"
 
 namespace {
 
@@ -50,21 +47,18 @@ void BM_Custom5x5(benchmark::State& s) {
     }
 }
 
+// Seconds of one round of scipy on a plane of the same size and spread;
+// Python prints them.
 double scipySeconds(const std::string& body) {
-    const char* t = std::getenv("TMPDIR");
-    const std::string path = std::string(t && *t ? t : "/tmp") + "/korbench_" + std::to_string(getpid()) + ".py";
-    {
-        std::ofstream f(path);
-        f << "import time, numpy as np, scipy.ndimage as nd\n"
-             "p = np.random.default_rng(1).normal(20000, 8000, (" << H << ", " << W << ")).astype(np.float32)\n"
-             "t = time.perf_counter()\n" << body << "print(time.perf_counter() - t)\n";
+    try {
+        return std::stod(oracle::runPython(
+            "import time, numpy as np, scipy.ndimage as nd\n"
+            "p = np.random.default_rng(1).normal(20000, 8000, (" + std::to_string(H) + ", " + std::to_string(W) +
+            ")).astype(np.float32)\n"
+            "t = time.perf_counter()\n" + body + "print(time.perf_counter() - t)\n"));
+    } catch (const std::exception&) {
+        return -1;
     }
-    FILE* p = popen(("/usr/bin/python3 " + path).c_str(), "r");
-    double secs = -1;
-    if (p && std::fscanf(p, "%lf", &secs) != 1) secs = -1;
-    if (p) pclose(p);
-    std::remove(path.c_str());
-    return secs;
 }
 
 void scipyRounds(benchmark::State& s, const char* body) {

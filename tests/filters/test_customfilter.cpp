@@ -1,6 +1,7 @@
 // The Custom Filter window: the kernel it applies (placement, multiplier and
 // divisor, adder, border), its boxes' limits and size switch, and its filter
 // files written, read back, and refused when short.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
@@ -195,6 +196,13 @@ TEST_F(CustomFilterTest, SavedFileHasTheFieldsInOrder) {
     win->cmdSave_Click();
     EXPECT_EQ(readFile(path).mid(12, 4), QByteArray::fromHex("00004040"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"k3.flt"});
+
+    // A folder that is not there: the message, and the window stays usable.
+    ui.saves.push_back({dir.filePath("gone/k.flt"), 1});
+    win->cmdSave_Click();
+    EXPECT_EQ(ui.messages().back().text, "Error occurred trying to save file, please retry.");
+    EXPECT_EQ(ui.messages().back().icon, Ui::Exclamation);
+    EXPECT_TRUE(mdiCustom::loaded());
 }
 
 TEST_F(CustomFilterTest, LoadingFiles) {

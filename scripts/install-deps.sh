@@ -21,6 +21,7 @@ PACKAGES=(
   python3-numpy
   python3-scipy
   python3-erfa
+  python3-photutils
   libraw-bin
   libtiff-tools
   python3-tifffile

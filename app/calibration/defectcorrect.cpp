@@ -1,12 +1,13 @@
 #include "calibration/defectcorrect.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "calibration/masterstore.h"
+#include "calibration/roundedquotient.h"
 #include "document/procerror.h"
 #include "error/korerror.h"
+#include "shell/arraysize.h"
 #include "ui/ui.h"
 
 namespace Calibration {
@@ -16,13 +17,8 @@ namespace {
 constexpr float kGood = float(dcGood), kSingle = float(dcSingle), kCluster = float(dcCluster),
                 kColumn = float(dcColumn), kRow = float(dcRow);
 
-// A replacement is a whole number: the sum rounded half to even, then
-// divided by the number of terms toward zero (-7 / 2 gives -3).
-float wholeMean(float sum, int32_t terms) {
-    const double r = std::nearbyint(double(sum));
-    if (!(r >= double(INT32_MIN) && r <= double(INT32_MAX))) throw KorError::standard(6);
-    return float(int32_t(r) / terms);
-}
+// A replacement is a whole number.
+float wholeMean(float sum, int32_t terms) { return float(RoundedQuotient(sum, terms)); }
 
 // The edge rules reach one or two pixels inward: on a map too narrow or too
 // low for that, refuse before anything is computed.
@@ -113,7 +109,7 @@ void correctSideRow(const VBArray<float>& P, const VBArray<float>& map, VBArray<
 
 void DefectCorrectImage(VBArray<float>& Plane) {
     const VBArray<float>& map = DefectMap;
-    if (Plane.ubound(1) != map.ubound(1) || Plane.ubound(2) != map.ubound(2)) {
+    if (!KOR::SameArraySize(Plane, map)) {
         Ui::get().msgBox(QStringLiteral("Cannot process an Image with a Defect Map of a different size!"),
                          Ui::Exclamation, QStringLiteral("KOR for Windows"));
         return;

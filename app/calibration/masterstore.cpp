@@ -21,6 +21,7 @@ int32_t DarkImageType = 0;
 MasterHeader DarkHeader;
 std::vector<HotPixel> HotPixelTable;
 int32_t HotPixelCount = 0;
+int16_t HotPixelTableCurrent = 0;
 int16_t DarkListCount = 0;
 QStringList DarkList;
 
@@ -117,6 +118,7 @@ void InitializeMasterStore() {
     DarkHeader = FlatHeader = BiasHeader = DefectHeader = {};
     HotPixelTable.clear();
     HotPixelCount = 0;
+    HotPixelTableCurrent = 0;
     DarkList.clear();
     FlatList.clear();
     BiasList.clear();
@@ -172,6 +174,7 @@ void ClearDefectMap() {
 
 void SetDarkLoaded(const QString&) {
     DarkLoaded = -1;
+    HotPixelTableCurrent = 0;
     if (KOR::ImageLoaded) Menus::SetItemEnabled("mnuSubDark", true);
 }
 

@@ -47,6 +47,9 @@ extern int32_t DarkImageType;      // itColor marks a colour dark
 extern MasterHeader DarkHeader;
 extern std::vector<HotPixel> HotPixelTable;  // entry i (1-based) at [i - 1]
 extern int32_t HotPixelCount;
+// True while the table was built from the master dark now held: storing a
+// master dark (SetDarkLoaded) clears it, BuildHotPixelTable sets it.
+extern int16_t HotPixelTableCurrent;
 extern int16_t DarkListCount;
 extern QStringList DarkList;       // the names of "Master Dark Contents", in order
 
@@ -99,7 +102,8 @@ void NewFlat();  // traps its own errors
 void ClearDefectMap();  // only while a defect map is present
 
 // A master dark or flat is present; with an image open its Manual
-// Calibration item comes on. The file name is not used.
+// Calibration item comes on. The file name is not used. A new master dark
+// no longer matches the hot-pixel table until the table is built again.
 void SetDarkLoaded(const QString& FileName);
 void SetFlatLoaded(const QString& FileName);
 

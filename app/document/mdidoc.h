@@ -414,6 +414,8 @@ public:
     void Wavelet_NoiseFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, VBArray<float>& enh,
                              bool NoiseType, bool ZapDeltas, bool Enhance, bool AddNoise);
     void Wavelet_SpatialFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, bool NoRings);
+    // Calibrates the working plane in place with the master frames as the
+    // calibration setup says; the dark coefficient is not kept.
     void AutoCalibrate();
     static void Rect2Polar(float X, float Y, float& rho, float& theta);
     // theta is turned into radians in place.

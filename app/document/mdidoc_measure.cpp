@@ -2,15 +2,16 @@
 // wrappers, the geometric helpers and the diagnostics.
 //
 // Stand-ins: the members below marked "not available" hand the plane to
-// engines of subsystems this build does not have yet (star measurement,
-// wavelets, calibration, the brightness engines); each raises KOR::NotAvailable
-// until its subsystem replaces the body here.
+// engines of subsystems this build does not have yet (wavelets); each raises
+// KOR::NotAvailable until its subsystem replaces the body here.
 #include <QMdiSubWindow>
 #include <cmath>
 
+#include "calibration/calibrate.h"
 #include "error/korerror.h"
 #include "mdidoc.h"
 #include "mdidocwindow.h"
+#include "photometry/photometry.h"
 #include "procerror.h"
 #include "shell/numberformat.h"
 #include "ui/ui.h"
@@ -44,21 +45,31 @@ bool mdiDoc::LineProfile(float X1, float Y1, float X2, float Y2, bool ProfileX, 
     }
 }
 
-// Star measurement kernel: not available.
-bool mdiDoc::Photometry_StarProfile(float, float, float, VBArray<float>&, VBArray<float>&) {
-    KOR::NotAvailable("Photometry_StarProfile");
+// The star measurement kernel on the working plane and its aspect ratio.
+bool mdiDoc::Photometry_StarProfile(float Xcen, float Ycen, float Rad, VBArray<float>& ProfileRad,
+                                    VBArray<float>& ProfilePV) {
+    return Photometry::StarProfile(FPDImage_, Xcen, Ycen, AspectRatio, Rad, ProfileRad, ProfilePV);
 }
-bool mdiDoc::Photometry_Roundness(float, float, float, float&, float&, float&, float&) {
-    KOR::NotAvailable("Photometry_Roundness");
+bool mdiDoc::Photometry_Roundness(float Xcen, float Ycen, float Aper, float& SigX, float& SigY, float& SigSS,
+                                  float& SigOS) {
+    return Photometry::Roundness(FPDImage_, Xcen, Ycen, AspectRatio, Aper, SigX, SigY, SigSS, SigOS);
 }
-bool mdiDoc::Photometry_Centroid(float, float&, float&) { KOR::NotAvailable("Photometry_Centroid"); }
-bool mdiDoc::Photometry_Sigma(float, float, float, float, float, float&) { KOR::NotAvailable("Photometry_Sigma"); }
-bool mdiDoc::Photometry_StarBrightness(float, float, float, float, float, float&, int32_t&, float&, int32_t&,
-                                       float&) {
-    KOR::NotAvailable("Photometry_StarBrightness");
+bool mdiDoc::Photometry_Centroid(float DRad, float& Xcen, float& Ycen) {
+    return Photometry::Centroid(FPDImage_, AspectRatio, DRad, Xcen, Ycen);
 }
-bool mdiDoc::Photometry_SoftAperture(float, float, float, float, float, float&, float&, float&, float&, float&) {
-    KOR::NotAvailable("Photometry_SoftAperture");
+bool mdiDoc::Photometry_Sigma(float Xcen, float Ycen, float Aper, float InnAnn, float OutAnn, float& sigma) {
+    return Photometry::Sigma(FPDImage_, Xcen, Ycen, AspectRatio, Aper, InnAnn, OutAnn, sigma);
+}
+bool mdiDoc::Photometry_StarBrightness(float Xcen, float Ycen, float DiaRad, float AnnInnRad, float AnnOutRad,
+                                       float& StSum, int32_t& StPix, float& SkSum, int32_t& SkPix,
+                                       float& StarMax) {
+    return Photometry::StarBrightness(FPDImage_, Xcen, Ycen, AspectRatio, DiaRad, AnnInnRad, AnnOutRad, StSum,
+                                      StPix, SkSum, SkPix, StarMax);
+}
+bool mdiDoc::Photometry_SoftAperture(float Xcen, float Ycen, float DiaRad, float AnnInnRad, float AnnOutRad,
+                                     float& StSum, float& StPix, float& SkSum, float& SkPix, float& StarMax) {
+    return Photometry::SoftAperture(FPDImage_, Xcen, Ycen, AspectRatio, DiaRad, AnnInnRad, AnnOutRad, StSum, StPix,
+                                    SkSum, SkPix, StarMax);
 }
 
 // Wavelet filters: not available.
@@ -73,8 +84,7 @@ void mdiDoc::Wavelet_SpatialFilter(int16_t, VBArray<float>&, VBArray<float>&, bo
     KOR::NotAvailable("Wavelet_SpatialFilter");
 }
 
-// Calibration: not available.
-void mdiDoc::AutoCalibrate() { KOR::NotAvailable("AutoCalibrate"); }
+void mdiDoc::AutoCalibrate() { Calibration::Calibrate(FPDImage_); }
 
 // The centroid moves local copies of the position; inner and outer do not
 // enter the result.

@@ -21,7 +21,7 @@ mdiHistory::mdiHistory() {
 void mdiHistory::Form_Load() {
     KOR::MakeChildWindow(this);
     KOR::FitOuterToClient(this);
-    KOR::CentreOnMainWindow(this);
+    KOR::PlaceToolWindow(this, QStringLiteral("History"));
     ToolManagement::ToolLoaded(QStringLiteral("mdiHistory"), this);
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "settings/toolregistry.h"
+#include "shell/placement.h"
 #include "shell/forminstance.h"
 #include "ui_mdihistory.h"
 
@@ -28,6 +29,8 @@ public:
     void UnloadTool() override { unload(); }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
+    float OuterTopTwips() const override { return KOR::OuterTopTwips(this); }
+    float OuterLeftTwips() const override { return KOR::OuterLeftTwips(this); }
 
 public slots:
     void cmdUpdate_Click();

@@ -31,7 +31,7 @@ mdiLog::mdiLog() {
 void mdiLog::Form_Load() {
     KOR::MakeChildWindow(this);
     KOR::FitOuterToClient(this);
-    KOR::CentreOnMainWindow(this);
+    KOR::PlaceToolWindow(this, QStringLiteral("Log"));
     ToolManagement::ToolLoaded(QStringLiteral("mdiLog"), this);
     KOR::WatchWindowState(this, {}, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
 }

@@ -26,6 +26,8 @@ public:
     void UnloadTool() override { unload(); }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override { KOR::OuterWindow(this)->raise(); }
+    float OuterTopTwips() const override { return KOR::OuterTopTwips(this); }
+    float OuterLeftTwips() const override { return KOR::OuterLeftTwips(this); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

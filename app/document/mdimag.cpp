@@ -56,7 +56,7 @@ mdiMag::mdiMag() {
 void mdiMag::Form_Load() {
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
     KOR::FitOuterToClient(this);
-    KOR::CentreOnMainWindow(this);
+    KOR::PlaceToolWindow(this, QStringLiteral("Mag"));
     ToolManagement::ToolLoaded(QStringLiteral("mdiMag"), this);
     ToolManagement::ActiveTool = ToolManagement::ttMag;
     // The image windows redraw the region on left presses, drags and releases.

@@ -12,6 +12,7 @@
 
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
+#include "shell/placement.h"
 #include "shell/forminstance.h"
 #include "ui_mdimag.h"
 
@@ -48,6 +49,8 @@ public:
     void UnloadTool() override { unload(); }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
+    float OuterTopTwips() const override { return KOR::OuterTopTwips(this); }
+    float OuterLeftTwips() const override { return KOR::OuterLeftTwips(this); }
 
 public slots:
     void cboMag_Click();

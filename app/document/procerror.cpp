@@ -7,11 +7,15 @@
 namespace KOR {
 
 void ShowProcedureError(const char* procedure) {
+    ShowErrorUnderTitle(QStringLiteral("KOR for Windows: ") + QString::fromLatin1(procedure));
+}
+
+void ShowErrorUnderTitle(const QString& title) {
     KorError e = KorError::fromCurrentException();
     Ui::get().msgBox(QStringLiteral("Error number %1 occurred.%2")
                          .arg(e.number())
                          .arg(QString::fromStdString(e.description())),
-                     Ui::Exclamation, QStringLiteral("KOR for Windows: ") + QString::fromLatin1(procedure));
+                     Ui::Exclamation, title);
 }
 
 QString FPStatusText(int32_t status) {

@@ -10,6 +10,8 @@
 namespace KOR {
 
 void ShowProcedureError(const char* procedure);
+// The same box under a title of the caller's own.
+void ShowErrorUnderTitle(const QString& title);
 
 // The text of a kor32fp status (0 success, 1 to 9, other "Unspecified error").
 QString FPStatusText(int32_t status);

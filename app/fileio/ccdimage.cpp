@@ -99,12 +99,18 @@ void ClearCCDImage() {
     resetHeaderLines(r);
 }
 
-void AddCCDImageComment(const QString& Text) { appendCard(KOR::CCDImage.CommentArray, Text); }
+void AddCCDImageComment(const QString& Text) { AddRecordComment(KOR::CCDImage, Text); }
 
-void AddCCDImageOther(const QString& Text) { appendCard(KOR::CCDImage.OtherArray, Text); }
+void AddCCDImageOther(const QString& Text) { AddRecordOther(KOR::CCDImage, Text); }
 
-void AddCCDImageHistory(const QString& Text) {
-    QStringList& lines = KOR::CCDImage.HistoryArray;
+void AddCCDImageHistory(const QString& Text) { AddRecordHistory(KOR::CCDImage, Text); }
+
+void AddRecordComment(CCDImageRecord& Record, const QString& Text) { appendCard(Record.CommentArray, Text); }
+
+void AddRecordOther(CCDImageRecord& Record, const QString& Text) { appendCard(Record.OtherArray, Text); }
+
+void AddRecordHistory(CCDImageRecord& Record, const QString& Text) {
+    QStringList& lines = Record.HistoryArray;
     if (lines.isEmpty() || !lines.last().isEmpty()) lines.append(QString());
     lines.last() = Text;
 }

@@ -115,6 +115,10 @@ void AddCCDImageComment(const QString& Text);
 void AddCCDImageOther(const QString& Text);
 // Appends one HISTORY text; only an empty last line is reused.
 void AddCCDImageHistory(const QString& Text);
+// The same on any record (a copy a window works on).
+void AddRecordComment(CCDImageRecord& Record, const QString& Text);
+void AddRecordOther(CCDImageRecord& Record, const QString& Text);
+void AddRecordHistory(CCDImageRecord& Record, const QString& Text);
 // Drops every HISTORY line, leaving one empty one.
 void ClearCCDImageHistory();
 

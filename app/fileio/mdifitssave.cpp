@@ -4,11 +4,15 @@
 #include <QSignalBlocker>
 
 #include "document/documenttypes.h"
+#include "fileio/batchfits.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
+#include "fileio/mdifitsedit.h"
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
+#include "settings/toolregistry.h"
 #include "shell/stringops.h"
+#include "ui/ui.h"
 #include "ui_mdifitssave.h"
 
 namespace {
@@ -25,7 +29,8 @@ int formatIndex(int bitpix) {
 
 }  // namespace
 
-mdiFITSsave::mdiFITSsave(QWidget* parent) : QWidget(parent), ui(new Forms::Ui_mdiFITSsave) {
+mdiFITSsave::mdiFITSsave(QWidget* parent, std::function<void()> onWritten)
+    : QWidget(parent), Staged(KOR::CCDImage), ui(new Forms::Ui_mdiFITSsave), onWritten_(std::move(onWritten)) {
     ui->setupUi(this);
     optFormat = {ui->optFormat_0, ui->optFormat_1, ui->optFormat_2, ui->optFormat_3, ui->optFormat_4, ui->optFormat_5};
     optCoerce = {ui->optCoerce_0, ui->optCoerce_1, ui->optCoerce_2, ui->optCoerce_3};
@@ -40,10 +45,9 @@ mdiFITSsave::mdiFITSsave(QWidget* parent) : QWidget(parent), ui(new Forms::Ui_md
         connect(optFormat[size_t(i)], &QRadioButton::clicked, this, [this, i] { optFormat_Click(i); });
     connect(ui->cmdSaveFile, &QPushButton::clicked, this, &mdiFITSsave::cmdSaveFile_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &mdiFITSsave::cmdCancel_Click);
-    // The header editor is not part of this build.
-    ui->cmdFITSEdit->setEnabled(false);
+    connect(ui->cmdFITSEdit, &QPushButton::clicked, this, &mdiFITSsave::cmdFITSEdit_Click);
 
-    CCDImageRecord& r = KOR::CCDImage;
+    CCDImageRecord& r = Staged;
     r.FITSSaveBScale = 1.0;
     r.FITSSaveBZero = 0;
     const bool flat = r.ImageType == itFlatFrame;
@@ -53,6 +57,9 @@ mdiFITSsave::mdiFITSsave(QWidget* parent) : QWidget(parent), ui(new Forms::Ui_md
                         r.ImageType == itColorDark || r.ImageType == itDefectMap;
     const int bitpix = master ? -32 : KOR::FITSSaveFormat;
     const int mode = master ? 0 : KOR::FITSCoersion;
+    // Opening also makes these the batch FITS parameters.
+    MultiProc::FITSSaveBitpix = bitpix;
+    MultiProc::FITSSaveCoersion = mode;
     optFormat_Click(formatIndex(bitpix));
     const bool colour = r.ImageType == itColor || r.ImageType == itColorDark;
     const int b = r.FITSSaveBitpix;
@@ -68,7 +75,31 @@ mdiFITSsave::mdiFITSsave(QWidget* parent) : QWidget(parent), ui(new Forms::Ui_md
     }
 }
 
-mdiFITSsave::~mdiFITSsave() { delete ui; }
+mdiFITSsave::~mdiFITSsave() {
+    // The editor never outlives the image it edits: it closes unwritten.
+    if (mdiFITSEdit* e = mdiFITSEdit::ifLoaded(); e && !e->SourceIsDoc && e->SourceRecord == &Staged) {
+        e->OnUnload = nullptr;
+        e->SourceRecord = nullptr;
+        mdiFITSEdit::unload();
+    }
+    delete ui;
+}
+
+void mdiFITSsave::cmdFITSEdit_Click() {
+    if (ToolManagement::FITSEditLoaded) {
+        Ui::get().msgBox(QStringLiteral("The FITS Header Editor is already in use, you need to close it first"),
+                         Ui::OKOnly, QStringLiteral("KORVANE"));
+        return;
+    }
+    ui->fraFormat->setEnabled(false);
+    ui->fraCoerce->setEnabled(false);
+    ui->cmdFITSEdit->setEnabled(false);
+    mdiFITSEdit::ShowForRecord(Staged, [this] {
+        ui->fraFormat->setEnabled(true);
+        ui->fraCoerce->setEnabled(true);
+        ui->cmdFITSEdit->setEnabled(true);
+    });
+}
 
 void mdiFITSsave::setCoercionEnabled(bool on) {
     ui->fraCoerce->setEnabled(on);
@@ -82,7 +113,7 @@ void mdiFITSsave::selectMode(int mode) {
 }
 
 void mdiFITSsave::optFormat_Click(int index) {
-    CCDImageRecord& r = KOR::CCDImage;
+    CCDImageRecord& r = Staged;
     for (int i = 0; i < 6; ++i) optFormat[size_t(i)]->setChecked(i == index);
     r.FITSSaveBitpix = kBitpix[index];
     ui->txtMin->setText(QString::fromLatin1(kMin[index]));
@@ -99,14 +130,16 @@ void mdiFITSsave::optFormat_Click(int index) {
 
 void mdiFITSsave::optCoerce_Click(int index) {
     for (int i = 0; i < 4; ++i) optCoerce[size_t(i)]->setChecked(i == index);
-    KOR::CCDImage.FITSSaveCoerce = index;
+    Staged.FITSSaveCoerce = index;
 }
 
 void mdiFITSsave::cmdSaveFile_Click() {
     FileIO::FITSSaveUserRange.Min = StringOps::TextToSingle(ui->txtMin->text());
     FileIO::FITSSaveUserRange.Max = StringOps::TextToSingle(ui->txtMax->text());
-    FileIO::SaveStagedFITS();
+    KOR::CCDImage = Staged;
+    const bool written = FileIO::SaveStagedFITS();
     close();
+    if (written && onWritten_) onWritten_();
 }
 
 void mdiFITSsave::cmdCancel_Click() { close(); }

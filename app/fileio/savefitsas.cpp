@@ -9,19 +9,26 @@
 #include "fileio/fitswrite.h"
 #include "fileio/mdifitssave.h"
 #include "settings/startup.h"
+#include "settings/toolregistry.h"
+#include "shell/placement.h"
 #include "shell/stringops.h"
 #include "ui/ui.h"
 
 namespace FileIO {
 
 std::function<void(bool)> SetToolTimer = [](bool) {};
-std::function<void()> ShowFITSSaveWindow = [] {
-    auto* w = new mdiFITSsave();
+std::function<void(const std::function<void()>&)> ShowFITSSaveWindow = [](const std::function<void()>& onWritten) {
+    auto* w = new mdiFITSsave(nullptr, onWritten);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    KOR::MakeChildWindow(w, KOR::ChildStyle::FixedDialog);
+    KOR::OuterWindow(w)->adjustSize();
+    KOR::CentreOnMainWindow(w);
+    KOR::WatchWindowState(w, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; }, {});
+    KOR::OuterWindow(w)->show();
     w->show();
 };
 
-void SaveFITSAs(const std::function<bool(const QString&)>& Accept) {
+void SaveFITSAs(const std::function<bool(const QString&)>& Accept, const std::function<void()>& onWritten) {
     CCDImageRecord& r = KOR::CCDImage;
     SetToolTimer(false);
     Ui::SaveRequest req;
@@ -46,7 +53,7 @@ void SaveFITSAs(const std::function<bool(const QString&)>& Accept) {
         m.defaultButton = 2;
         if (Ui::get().message(m) != Ui::Yes) return;
     }
-    ShowFITSSaveWindow();
+    ShowFITSSaveWindow(onWritten);
 }
 
 bool SaveStagedFITS() {

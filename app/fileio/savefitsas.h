@@ -9,8 +9,10 @@ namespace FileIO {
 // Asks for the path of the staged image (CCDImage), confirms replacing an
 // existing file and shows the save window. Writes nothing itself. Accept,
 // when given, may refuse the chosen path (it tells the user why); nothing
-// further happens then.
-void SaveFITSAs(const std::function<bool(const QString& Path)>& Accept = {});
+// further happens then. onWritten runs after the save window has written the
+// file, and only then.
+void SaveFITSAs(const std::function<bool(const QString& Path)>& Accept = {},
+                const std::function<void()>& onWritten = {});
 
 // What the save window's Save File does: the chosen format and mode become
 // the defaults, the pixels are coerced and the file written (three planes for
@@ -18,8 +20,9 @@ void SaveFITSAs(const std::function<bool(const QString& Path)>& Accept = {});
 bool SaveStagedFITS();
 
 // The main window's tool timer and the save window; the shell installs both.
-// Unset, the timer is left alone and the window is the Qt window mdiFITSsave.
+// Unset, the timer is left alone; the window is mdiFITSsave, a child window
+// centred on the main window.
 extern std::function<void(bool on)> SetToolTimer;
-extern std::function<void()> ShowFITSSaveWindow;
+extern std::function<void(const std::function<void()>& onWritten)> ShowFITSSaveWindow;
 
 }  // namespace FileIO

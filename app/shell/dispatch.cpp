@@ -12,6 +12,7 @@
 #include "document/mdidocinformation.h"
 #include "document/mdimag.h"
 #include "fileio/exportimage.h"
+#include "fileio/mdifitsedit.h"
 #include "fileio/openimages.h"
 #include "filters/kernelfilters.h"
 #include "filters/mdicustom.h"
@@ -22,8 +23,14 @@
 #include "help.h"
 #include "imagecommands.h"
 #include "mdiabout.h"
+#include "multiscale/fftcommands.h"
+#include "multiscale/mdibutt.h"
+#include "multiscale/mdifftmask.h"
 #include "reporterror.h"
+#include "settings/mdidefaultpathselect.h"
+#include "settings/mdipref.h"
 #include "settings/toolregistry.h"
+#include "settings/windowplacement.h"
 #include "shellstate.h"
 #include "systemcolors.h"
 
@@ -78,6 +85,9 @@ void registerShellCommands() {
     Register("mnuArrIcons", [](int) { frmKOR::instance()->Arrange(frmKOR::ArrangeIcons); });
     Register("mnuCloseAllImages", [](int) { DocManagement::CloseAllDocs(); });
     Register("mnuCloseTools", [](int) { ToolManagement::UnloadAllTools(); });
+    Register("mnuWinSave", [](int) { ToolManagement::SaveToolWindowPositions(); });
+    Register("mnuPref", [](int) { ToolManagement::ShowTool(QStringLiteral("mdiPref"), [] { mdiPref::showForm(); }); });
+    Register("mnuSetDefaultPaths", [](int) { mdiDefaultPathSelect::showForm(); });
     Register("mnuKORHelp", [](int) { KOR::ShowHelp(); });
     Register("mnuAbout", [](int) {
         mdiAbout& about = mdiAbout::showForm();
@@ -97,6 +107,7 @@ void registerSaveCommands() {
     Register("mnuImFITSSave", [](int) { KOR::SaveAsFITSMenu(); });
     Register("SaveFITSToolbar", [](int) { KOR::SaveAsFITSToolbar(); });
     Register("mnuExport", [](int) { FileIO::ExportImage(); });
+    Register("mnuEditFITSHeader", [](int) { mdiFITSEdit::ShowForDocument(); });
 }
 
 // The View menu's zoom steps on the display panel; none acts while no image is open.
@@ -163,6 +174,27 @@ void registerFilterCommands() {
     Register("mnuNoise", [](int) { mdiNoise::Open(); });
 }
 
+// The main window's Fourier commands: the tool timer is off while the
+// command runs and on again on every way out; Attach reports what escapes.
+void withToolTimerOff(void (*command)()) {
+    struct TimerOn {
+        frmKOR* w;
+        ~TimerOn() {
+            if (w) w->tmrTool->start();
+        }
+    } on{frmKOR::instance()};
+    if (on.w) on.w->tmrTool->stop();
+    command();
+}
+
+// Manual Fourier filtering.
+void registerFourierCommands() {
+    Register("mnuFFTD", [](int) { withToolTimerOff(FFT::ForwardFFT); });
+    Register("mnuFFTI", [](int) { withToolTimerOff(FFT::InverseFFT); });
+    Register("mnuFFTB", [](int) { ToolManagement::ShowTool("mdiButt", [] { mdiButt::showForm(); }); });
+    Register("mnuFFTMask", [](int) { ToolManagement::ShowTool("mdiFFTMask", [] { mdiFFTMask::showForm(); }); });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -219,6 +251,7 @@ void RegisterBuiltCommands() {
     registerCameraRawCommands();
     registerFilterCommands();
     registerInspectionCommands();
+    registerFourierCommands();
 }
 
 }  // namespace Dispatch

@@ -12,6 +12,8 @@
 #include "document/docmanagement.h"
 #include "document/mdidocinformation.h"
 #include "doevents.h"
+#include "fileio/exportimage.h"
+#include "fileio/exportoptions.h"
 #include "fileio/savefitsas.h"
 #include "frmmlog.h"
 #include "mainmenus.h"
@@ -99,6 +101,11 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     // The image commands follow the kind of image in the current window.
     DocManagement::links().SetMenusForImageType = ToolManagement::SetMenusForImageType;
 
+    // Tool windows centre on the main window's outer size.
+    KOR::InstallMainWindowSize();
+    // The export asks for its TIFF and JPEG options through these windows.
+    FileIO::InstallExportOptionWindows();
+
     // A right press on an image shows the Image Status report.
     DocManagement::links().ShowImageAndDocumentStatus = mdiDocInformation::ShowReport;
 
@@ -135,6 +142,7 @@ frmKOR::~frmKOR() {
     g_main = nullptr;
     KOR::StartupHooks = {};
     FileIO::SetToolTimer = [](bool) {};
+    FileIO::exportOptionWindows() = {};
     DocManagement::links().RecentFilesChanged = nullptr;
     DocManagement::links().SetToolTimer = nullptr;
     DocManagement::links().ShowImageAndDocumentStatus = nullptr;

@@ -28,7 +28,7 @@ frmNew::frmNew() {
 
 void frmNew::Form_Load() {
     adjustSize();
-    KOR::CentreOnMainWindow(this);
+    KOR::PlaceToolWindow(this, QStringLiteral("New"));
     ToolManagement::ToolLoaded(QStringLiteral("frmNew"), this);
     NewPV = 0;
     NewHeight = 256;
@@ -41,6 +41,10 @@ void frmNew::Form_Unload() {
     ToolManagement::ToolUnloaded(QStringLiteral("frmNew"));
     ToolManagement::ActiveTool = active;
 }
+
+float frmNew::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
+
+float frmNew::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
 
 void frmNew::BringToFront() {
     raise();

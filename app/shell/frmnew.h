@@ -29,6 +29,8 @@ public:
     void UnloadTool() override { unload(); }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
+    float OuterTopTwips() const override;
+    float OuterLeftTwips() const override;
 
     // Reads the boxes into NewWidth, NewHeight and NewPV. A side that is not a
     // whole number from 1 to MaxSide is refused with a message (false).

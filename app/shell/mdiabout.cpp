@@ -1,9 +1,12 @@
 #include "mdiabout.h"
 
+#include <QEvent>
 #include <QSysInfo>
 #include <QThread>
 
+#include "fileio/frmcfitsiodisc.h"
 #include "logo.h"
+#include "settings/environment.h"
 #include "placement.h"
 #include "shellstate.h"
 #include "ui/ui.h"
@@ -11,9 +14,9 @@
 mdiAbout::mdiAbout() {
     setupUi(this);
     imgLogo->setPixmap(KOR::LogoPixmap());
-    // The environment report and the CFITSIO disclaimer belong to the settings
-    // and file subsystems; the button waits for the report.
-    cmdUserInfo->setEnabled(false);
+    connect(cmdUserInfo, &QPushButton::clicked, this, &mdiAbout::cmdUserInfo_Click);
+    lblCFITSIO->setCursor(Qt::PointingHandCursor);
+    lblCFITSIO->installEventFilter(this);
     connect(cmdOK, &QPushButton::clicked, this, &mdiAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &mdiAbout::cmdSysInfo_Click);
 }
@@ -27,6 +30,15 @@ void mdiAbout::Form_Load() {
 }
 
 void mdiAbout::cmdOK_Click() { unload(); }
+
+void mdiAbout::cmdUserInfo_Click() { Environment::ReportUserEnvironment(); }
+
+void mdiAbout::lblCFITSIO_Click() { frmCFITSIOdisc::showDisclaimer(); }
+
+bool mdiAbout::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblCFITSIO && event->type() == QEvent::MouseButtonRelease) lblCFITSIO_Click();
+    return QWidget::eventFilter(watched, event);
+}
 
 QString mdiAbout::SystemSummary() {
     return QStringLiteral("Korvane %1\r\nQt %2\r\n%3\r\nKernel %4 %5\r\n%6 processor, %7 threads")

@@ -16,5 +16,11 @@ public:
 
 public slots:
     void cmdOK_Click();
+    void cmdUserInfo_Click();
+    // The CFITSIO notice opens the library's disclaimer.
+    void lblCFITSIO_Click();
     void cmdSysInfo_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

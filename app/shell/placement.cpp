@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "frmkor.h"
+#include "settings/windowplacement.h"
 
 namespace KOR {
 
@@ -22,6 +23,14 @@ void moveInClient(QWidget* w, int left, int top) {
         return;
     }
     outer->move(main->mdiArea->viewport()->mapToGlobal(QPoint(left, top)));
+}
+
+// The inverse of moveInClient: w's outer position in the client area.
+QPoint posInClient(QWidget* w) {
+    QWidget* outer = OuterWindow(w);
+    frmKOR* main = frmKOR::instance();
+    if (outer != w || !main) return outer->pos();
+    return main->mdiArea->viewport()->mapFromGlobal(outer->pos());
 }
 
 // Activation and minimising of a window of its own.
@@ -109,6 +118,34 @@ void CentreOnMainWindow(QWidget* w) {
     const QSize outerMain = main->frameGeometry().size();
     const QSize own = OuterWindow(w)->frameGeometry().size();
     moveInClient(w, outerMain.width() / 2 - own.width() / 2, outerMain.height() / 2 - own.height() / 2);
+}
+
+void PlaceToolWindow(QWidget* w, const QString& stem) {
+    const QSize own = OuterWindow(w)->frameGeometry().size();
+    const auto height = static_cast<int32_t>(std::nearbyint(double(own.height()) * TwipsPerPixel));
+    const auto width = static_cast<int32_t>(std::nearbyint(double(own.width()) * TwipsPerPixel));
+    int32_t top = 0, left = 0;
+    ToolManagement::GetToolWindowPosition(stem + "Top", stem + "Left", height, width, top, left);
+    moveInClient(w, TwipsToPixels(left), TwipsToPixels(top));
+}
+
+float OuterTopTwips(const QWidget* w) { return float(posInClient(const_cast<QWidget*>(w)).y() * TwipsPerPixel); }
+
+float OuterLeftTwips(const QWidget* w) { return float(posInClient(const_cast<QWidget*>(w)).x() * TwipsPerPixel); }
+
+void InstallMainWindowSize() {
+    ToolManagement::MainWindowOuterTwips = [] {
+        frmKOR* main = frmKOR::instance();
+        if (!main) return QSizeF(0, 0);
+        const QSize s = main->frameGeometry().size();
+        return QSizeF(double(s.width()) * TwipsPerPixel, double(s.height()) * TwipsPerPixel);
+    };
+}
+
+void BringChildToFront(QWidget* w) {
+    QWidget* outer = OuterWindow(w);
+    outer->show();
+    outer->raise();
 }
 
 void CentreOnScreen(QWidget* w) {

@@ -3,6 +3,7 @@
 // lives in the main window's MDI area; without a main window (tests, early
 // start-up) it stays a window of its own.
 #pragma once
+#include <QString>
 #include <cmath>
 #include <functional>
 
@@ -40,6 +41,21 @@ void CentreInMainClient(QWidget* w);
 void CentreOnMainWindow(QWidget* w);
 // Centred on the screen: the data log.
 void CentreOnScreen(QWidget* w);
+
+// Tool window placement: w's outer size in twips goes to
+// ToolManagement::GetToolWindowPosition with the keys stem + "Top" and
+// stem + "Left", and w's outer window moves to the answer. Call it from the
+// window's load, after the window has its size.
+void PlaceToolWindow(QWidget* w, const QString& stem);
+// w's outer top and left edges in twips within the main window's client area
+// (what PlaceToolWindow set, or where the user moved it).
+float OuterTopTwips(const QWidget* w);
+float OuterLeftTwips(const QWidget* w);
+// The main window's outer size in twips; 0 x 0 without a main window.
+void InstallMainWindowSize();
+
+// Shows w's outer window and raises it (a tool window's BringToFront).
+void BringChildToFront(QWidget* w);
 
 // Tool windows' Form_Activate and minimise handling: onActivate runs when w's
 // window becomes the active one, onMinimise when it is minimised (either may

@@ -14,6 +14,7 @@
 #include "document/mdimag.h"
 #include "document/picturebox.h"
 #include "ui/scriptedui.h"
+#include "../support/benchapp.h"
 
 namespace {
 
@@ -30,15 +31,7 @@ struct Session {
 };
 
 Session& session() {
-    static int argc = 1;
-    static char name[] = "bench_document";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (qEnvironmentVariableIsEmpty("KORVANE_LIBDIR")) qputenv("KORVANE_LIBDIR", KOR_BENCH_LIBDIR);
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    benchApplication("bench_document");
     static Session* s = new Session;  // lives as long as the application
     return *s;
 }

@@ -57,7 +57,7 @@ protected:
     std::unique_ptr<frmKOR> w;
 
 private:
-    std::function<void()> savedWindow_;
+    std::function<void(const std::function<void()>&)> savedWindow_;
     QString savedFolder_;
 };
 

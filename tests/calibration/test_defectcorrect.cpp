@@ -8,17 +8,13 @@
 
 #include "calibration/defectcorrect.h"
 #include "calibration/masterstore.h"
+#include "planes.h"
 #include "ui/scriptedui.h"
 
 using namespace Calibration;
+using caltest::filled;
 
 namespace {
-
-VBArray<float> filled(int w, int h, float v) {
-    VBArray<float> p(0, w - 1, 0, h - 1);
-    p.fill(v);
-    return p;
-}
 
 class DefectCorrect : public ::testing::Test {
 protected:

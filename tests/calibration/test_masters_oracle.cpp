@@ -22,7 +22,7 @@ protected:
         // The user's default would store 16-bit integers: masters start on floats.
         KOR::FITSSaveFormat = 16;
         KOR::FITSCoersion = 1;
-        FileIO::ShowFITSSaveWindow = [] {
+        FileIO::ShowFITSSaveWindow = [](const std::function<void()>&) {
             mdiFITSsave window;
             window.cmdSaveFile_Click();
         };

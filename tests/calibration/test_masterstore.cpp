@@ -305,7 +305,7 @@ TEST_F(Store, NormalizeRefusesAZeroMean) {
 
 TEST_F(Store, SavingOverASourceFrameIsRefused) {
     int shown = 0;
-    FileIO::ShowFITSSaveWindow = [&shown] { ++shown; };
+    FileIO::ShowFITSSaveWindow = [&shown](const std::function<void()>&) { ++shown; };
     const QString source = file("dark1.fit", QByteArray("the source frame"));
     DarkList = {dir_ + "/./dark1.fit", path("dark2.fit")};
     ui.saves = {Ui::SaveResult{source, 1}};

@@ -162,16 +162,11 @@ TEST_F(ColourPlanes, NotAvailableMembersSaySo) {
     mdiDoc& d = doc(create(itColor, 2, 2));
     VBArray<float> a(0, 1, 0, 1);
     float f = 0;
-    int32_t n = 0;
     const std::vector<std::function<void()>> calls = {
         [&] { d.Color_ColorMedian(2); },
         [&] { d.Color_HueEqualization(); },
         [&] { d.Color_ConvertRGBImages_to_LumHueSat(a, a, a, 0, 0, 0, 1, 1, 1); },
-        [&] { d.Photometry_Centroid(3, f, f); },
-        [&] { d.Photometry_StarBrightness(1, 1, 1, 2, 3, f, n, f, n, f); },
-        [&] { d.Elongation(1, 1, 3, 4, 5); },
         [&] { d.Wavelet_GaussianNoiseEstimate(3, f); },
-        [&] { d.AutoCalibrate(); },
     };
     for (const auto& call : calls) {
         try {

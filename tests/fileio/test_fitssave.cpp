@@ -8,6 +8,8 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/mdiview.h"
+#include "fileio/batchfits.h"
+#include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/mdifitssave.h"
@@ -30,6 +32,20 @@ QApplication& app() {
     return *a;
 }
 
+// A grey 2 x 2 image in the staging record: (0,0), (1,0), (0,1), (1,1).
+CCDImageRecord& stageGrey2x2(float a, float b, float c, float d) {
+    CCDImageRecord& r = KOR::CCDImage;
+    r.ImageType = 1;
+    r.ImageWidth = r.ImageHeight = 2;
+    r.Xmax = r.Ymax = 1;
+    r.FPDImage.redim2(0, 1, 0, 1);
+    r.FPDImage(0, 0) = a;
+    r.FPDImage(1, 0) = b;
+    r.FPDImage(0, 1) = c;
+    r.FPDImage(1, 1) = d;
+    return r;
+}
+
 }  // namespace
 
 class FITSSave : public FITSTest {
@@ -38,7 +54,7 @@ protected:
         FITSTest::SetUp();
         app();
         shown = 0;
-        FileIO::ShowFITSSaveWindow = [this] { ++shown; };
+        FileIO::ShowFITSSaveWindow = [this](const std::function<void()>&) { ++shown; };
         KOR::ImagePath = dir_;
         KOR::ProgramPath = QStringLiteral("/prog");
         KOR::FITSSaveFormat = 16;
@@ -88,16 +104,7 @@ TEST_F(FITSSave, ProposesTheSourceNameAndAsksBeforeReplacing) {
 }
 
 TEST_F(FITSSave, WindowOffersFormatsAndModesAndWrites) {
-    CCDImageRecord& r = KOR::CCDImage;
-    r.ImageType = 1;
-    r.ImageWidth = 2;
-    r.ImageHeight = 2;
-    r.Xmax = r.Ymax = 1;
-    r.FPDImage.redim2(0, 1, 0, 1);
-    r.FPDImage(0, 0) = 10;
-    r.FPDImage(1, 0) = 20;
-    r.FPDImage(0, 1) = 30;
-    r.FPDImage(1, 1) = 50;
+    CCDImageRecord& r = stageGrey2x2(10, 20, 30, 50);
     r.FileName = path("w.fits");
     KOR::FITSSaveFormat = 16;
     KOR::FITSCoersion = 1;
@@ -111,20 +118,20 @@ TEST_F(FITSSave, WindowOffersFormatsAndModesAndWrites) {
     ASSERT_TRUE(opt8 && optFloat && mode1 && mode3 && txtMin && txtMax);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Save Image as FITS File"));
     EXPECT_TRUE(mode1->isChecked());
-    EXPECT_EQ(r.FITSSaveBitpix, 16);
-    EXPECT_EQ(r.FITSSaveCoerce, 1);
+    EXPECT_EQ(w.Staged.FITSSaveBitpix, 16);
+    EXPECT_EQ(w.Staged.FITSSaveCoerce, 1);
     EXPECT_EQ(txtMax->text(), QStringLiteral("65535"));
 
     optFloat->click();
-    EXPECT_EQ(r.FITSSaveBitpix, -32);
-    EXPECT_EQ(r.FITSSaveCoerce, 0);
+    EXPECT_EQ(w.Staged.FITSSaveBitpix, -32);
+    EXPECT_EQ(w.Staged.FITSSaveCoerce, 0);
     EXPECT_FALSE(mode1->isEnabled() && mode1->parentWidget()->isEnabled());
     EXPECT_TRUE(txtMin->text().isEmpty());
 
     opt8->click();
     EXPECT_EQ(txtMax->text(), QStringLiteral("255"));
     mode3->click();
-    EXPECT_EQ(r.FITSSaveCoerce, 3);
+    EXPECT_EQ(w.Staged.FITSSaveCoerce, 3);
     txtMin->setText("100");
     txtMax->setText("200");
     w.findChild<QPushButton*>("cmdSaveFile")->click();
@@ -140,7 +147,7 @@ TEST_F(FITSSave, WindowOffersFormatsAndModesAndWrites) {
 TEST_F(FITSSave, FlatFramesSaveAsFloatOnly) {
     KOR::CCDImage.ImageType = 3;
     mdiFITSsave w;
-    EXPECT_EQ(KOR::CCDImage.FITSSaveBitpix, -32);
+    EXPECT_EQ(w.Staged.FITSSaveBitpix, -32);
     EXPECT_TRUE(w.findChild<QRadioButton*>("optFormat_4")->isChecked());
     EXPECT_FALSE(w.findChild<QRadioButton*>("optFormat_1")->isEnabled());
     EXPECT_FALSE(w.findChild<QRadioButton*>("optCoerce_0")->isChecked());
@@ -152,8 +159,8 @@ TEST_F(FITSSave, OtherMastersStartOnFloatButMayChoose) {
         SCOPED_TRACE(type);
         KOR::CCDImage.ImageType = type;
         mdiFITSsave w;
-        EXPECT_EQ(KOR::CCDImage.FITSSaveBitpix, -32);
-        EXPECT_EQ(KOR::CCDImage.FITSSaveCoerce, 0);
+        EXPECT_EQ(w.Staged.FITSSaveBitpix, -32);
+        EXPECT_EQ(w.Staged.FITSSaveCoerce, 0);
         EXPECT_TRUE(w.findChild<QRadioButton*>("optFormat_4")->isChecked());
         EXPECT_TRUE(w.findChild<QRadioButton*>("optFormat_1")->isEnabled());
     }
@@ -218,4 +225,33 @@ TEST_F(FITSSave, MenuFormRenamesAGreyDocumentToolbarFormLeavesIt) {
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(d.Caption(), QStringLiteral("[%1] m 42.fts").arg(d.Number));
     DocManagement::CloseAllDocs();
+}
+
+TEST_F(FITSSave, WindowSavesTheImageItWasOpenedForAndThenTellsItsOpener) {
+    CCDImageRecord& r = stageGrey2x2(1, 2, 3, 4);
+    r.OtherArray = {FileIO::Card80("SITENAME= 'Hill'")};
+    r.FileName = path("a.fits");
+    KOR::FITSSaveFormat = -32;
+    KOR::FITSCoersion = 2;
+    int written = 0;
+    mdiFITSsave w(nullptr, [&] { ++written; });
+    EXPECT_EQ(MultiProc::FITSSaveBitpix, -32);
+    EXPECT_EQ(MultiProc::FITSSaveCoersion, 2);
+    // Another open refills the staging record while the window waits.
+    FileIO::InitCCDImage();
+    r.FileName = path("b.fits");
+    w.findChild<QPushButton*>("cmdSaveFile")->click();
+    EXPECT_EQ(written, 1);
+    EXPECT_FALSE(QFile::exists(path("b.fits")));
+    ASSERT_TRUE(FileIO::LoadImage(path("a.fits")));
+    EXPECT_EQ(r.FPDImage(1, 1), 4.0f);
+    EXPECT_TRUE(r.OtherArray.join("").contains("SITENAME= 'Hill'")) << r.OtherArray.join("|").toStdString();
+
+    // Cancel, and a write that fails, tell nobody.
+    mdiFITSsave cancelled(nullptr, [&] { ++written; });
+    cancelled.findChild<QPushButton*>("cmdCancel")->click();
+    mdiFITSsave failing(nullptr, [&] { ++written; });
+    failing.Staged.FileName = path("no/such/folder/c.fits");
+    failing.findChild<QPushButton*>("cmdSaveFile")->click();
+    EXPECT_EQ(written, 1);
 }

@@ -1,0 +1,219 @@
+#include "fitsheaderview.h"
+
+#include <QSet>
+
+#include "ccdimage.h"
+#include "document/mdidoc.h"
+#include "settings/settingsstore.h"
+#include "shell/numberformat.h"
+#include "shell/stringops.h"
+
+namespace FileIO {
+namespace {
+
+QString blankCard() { return QString(80, ' '); }
+
+// The header-line arrays of a source as lists, and how its HISTORY group is filtered.
+struct HeaderLines {
+    QStringList other, history, comment;
+    bool skipBlankHistory = false;  // the staging record's filter
+};
+
+HeaderLines linesOf(const mdiDoc& doc) {
+    HeaderLines h;
+    for (int i = 0; i <= doc.FITSOtherBound(); ++i) h.other << doc.GetFITSOther(int16_t(i));
+    for (int i = 0; i <= doc.FITSHistoryBound(); ++i) h.history << doc.GetFITSHistory(int16_t(i));
+    for (int i = 0; i <= doc.FITSCommentBound(); ++i) h.comment << doc.GetFITSComments(int16_t(i));
+    return h;
+}
+
+HeaderLines linesOf(const CCDImageRecord& r) { return {r.OtherArray, r.HistoryArray, r.CommentArray, true}; }
+
+QString withoutTrailingBlanks(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return s.left(n);
+}
+
+QString stringCard(const char* keyword, const QString& text) {
+    return Card80(QLatin1String(keyword) + "'" + withoutTrailingBlanks(text) + "'");
+}
+
+template <class Source>
+QString fixedLines(const Source& s) {
+    QStringList lines;
+    lines << QStringLiteral("SIMPLE  =                    T / Conforms to FITS")
+          << QStringLiteral("NAXIS   =                    2 / 2 Dimensional data")
+          << NumericCard("NAXIS1", QString::number(s.ImageWidth), "Number of pixels per row")
+          << NumericCard("NAXIS2", QString::number(s.ImageHeight), "Number of rows");
+    if (s.PixelSizeSet && !s.PixelSizeGuessed) {
+        lines << NumericCard("XPIXSZ", FixedText(s.PixelWidth, 2), "X-axis dimension of pixel (in microns)")
+              << NumericCard("YPIXSZ", FixedText(s.PixelHeight, 2), "Y-axis dimension of pixel (in microns)");
+    }
+    if (!s.AstrometrySet) return lines.join("\r\n") + "\r\n";
+    lines << QStringLiteral("ASTROMET=                    T / Astrometry has been performed")
+          << NumericCard("RA", FixedText(s.RACenter, 5),
+                         "RA of field center = " + StringOps::HoursToHMS(s.RACenter / 15))
+          << NumericCard("DEC", FixedText(s.DECCenter, 5),
+                         "DEC of field center = " + StringOps::DeclinationToDMS(s.DECCenter))
+          << NumericCard("RA0", FixedText(s.RA0, 7), "RA of tangent point (in decimal degrees)")
+          << NumericCard("DEC0", FixedText(s.DEC0, 7), "DEC of tangent point (in decimal degrees)")
+          << NumericCard("FL", FixedText(s.FocalLength, 7), "Focal Length of telescope")
+          << NumericCard("PA", FixedText(s.ParralacticAngle, 7), "Parallactic Angle of Image");
+    const double coefficients[] = {s.AstromA, s.AstromB, s.AstromC, s.AstromD, s.AstromE, s.AstromF};
+    for (int i = 0; i < 6; ++i) {
+        const QChar letter('a' + i);
+        lines << NumericCard(QStringLiteral("ASTRMET") + letter.toUpper(), FixedText(coefficients[i], 10),
+                             QStringLiteral("Coefficient %1 in astrometric solution").arg(letter));
+    }
+    return lines.join("\r\n");
+}
+
+// One group of header lines: no unfilled element, no blank card, no repeat.
+void appendGroup(QStringList& out, const QStringList& elements, const QString& prefix, bool skipBlankText) {
+    QSet<QString> listed{blankCard()};
+    for (const QString& e : elements) {
+        const QString card = Card80(prefix + e);
+        if (card.startsWith(QChar(0))) continue;
+        if (skipBlankText && StringOps::IsBlank(card.mid(9, 10))) continue;
+        if (listed.contains(card)) continue;
+        listed.insert(card);
+        out << card;
+    }
+}
+
+template <class Source>
+QStringList userLines(const Source& s) {
+    using StringOps::IsBlank;
+    QStringList out;
+    if (!IsBlank(s.FITSObject)) out << stringCard("OBJECT  = ", s.FITSObject);
+    if (!IsBlank(s.FITSDate)) {
+        const QString date = withoutTrailingBlanks(s.FITSDate);
+        out << stringCard("DATE-OBS= ", IsBlank(s.FITSTime) ? date : date + "T" + withoutTrailingBlanks(s.FITSTime));
+    }
+    if (!IsBlank(s.FITSTime)) out << stringCard("TIME-OBS= ", s.FITSTime);
+    if (!IsBlank(s.FITSTelescope)) out << stringCard("TELESCOP= ", s.FITSTelescope);
+    if (!IsBlank(s.FITSInstrument)) out << stringCard("INSTRUME= ", s.FITSInstrument);
+    if (!IsBlank(s.FITSObserver)) out << stringCard("OBSERVER= ", s.FITSObserver);
+    if (!IsBlank(s.FITSObservat)) out << stringCard("OBSERVAT= ", s.FITSObservat);
+    if (!IsBlank(s.FITSExposure)) out << stringCard("EXPTIME = ", s.FITSExposure);
+    if (s.FocalLength != 0 && !s.AstrometrySet)
+        out << NumericCard("FOCALLEN", FixedText(s.FocalLength, 1), "Focal Length of telescope (mm)");
+    const HeaderLines h = linesOf(s);
+    appendGroup(out, h.other, QString(), false);
+    appendGroup(out, h.history, QStringLiteral("HISTORY "), h.skipBlankHistory);
+    appendGroup(out, h.comment, QString(), false);
+    return out;
+}
+
+// Where a write-back puts the header lines of each kind.
+void clearLines(mdiDoc& d) {
+    d.ClearComments();
+    d.ClearHistory();
+    d.ClearOther();
+}
+void clearLines(CCDImageRecord& r) {
+    r.CommentArray = QStringList{UnfilledCard()};
+    r.OtherArray = QStringList{UnfilledCard()};
+    r.HistoryArray = QStringList{QString()};
+}
+void addComment(mdiDoc& d, const QString& t) { d.AddFITSComments(t); }
+void addComment(CCDImageRecord& r, const QString& t) { AddRecordComment(r, t); }
+void addHistory(mdiDoc& d, const QString& t) { d.AddFITSHistory(t); }
+void addHistory(CCDImageRecord& r, const QString& t) { AddRecordHistory(r, t); }
+void addOther(mdiDoc& d, const QString& t) { d.AddFITSOther(t); }
+void addOther(CCDImageRecord& r, const QString& t) { AddRecordOther(r, t); }
+
+// The text between the first apostrophe of columns 11-80 and the next one,
+// when the value is quoted (its first non-blank character is an apostrophe).
+bool quotedValue(const QString& card, QString& text) {
+    const QString field = card.mid(10);
+    const qsizetype open = field.indexOf(QLatin1Char('\''));
+    if (open < 0 || !StringOps::IsBlank(field.left(open))) return false;
+    const qsizetype close = field.indexOf(QLatin1Char('\''), open + 1);
+    text = close < 0 ? field.mid(open + 1) : field.mid(open + 1, close - open - 1);
+    return true;
+}
+
+template <class Source>
+void setDate(Source& s, const QString& card) {
+    const QString v = StringOps::RemoveApostrophes(card.mid(10));
+    QString quoted;
+    const bool isQuoted = quotedValue(card, quoted);
+    // A quoted value is read from between its apostrophes, so a comment
+    // neither makes the time nor spoils the date.
+    if (isQuoted ? quoted.contains('T') : card.mid(10).contains('T')) {
+        QString date, time;
+        if (isQuoted) {
+            date = quoted.section('T', 0, 0).trimmed();
+            time = quoted.section('T', 1).trimmed();
+        } else {
+            date = StringOps::RemoveApostrophes(card.mid(10, 11));
+            time = StringOps::RemoveApostrophes(card.mid(22));
+        }
+        s.FITSDate = date;
+        s.FITSTime = time;
+        s.ImageDate = date;
+        s.ImageTime = time;
+        s.FileDateSet = false;
+        s.FileTimeSet = false;
+        return;
+    }
+    QString text = isQuoted ? quoted.trimmed() : v;
+    if (text.contains('/')) StringOps::DateDMYToISO(text);
+    if (text.isEmpty()) return;
+    s.FITSDate = text;
+    s.ImageDate = text;
+    s.FileDateSet = false;
+}
+
+template <class Source>
+void writeBack(Source& s, const QStringList& lines) {
+    clearLines(s);
+    for (const QString& line : lines) {
+        const QString card = Card80(line);
+        const QString key = card.left(8);
+        const QString v = StringOps::RemoveApostrophes(card.mid(10));
+        if (key == QLatin1String("COMMENT ")) addComment(s, card);
+        else if (key == QLatin1String("HISTORY ")) addHistory(s, card.mid(8));
+        else if (key == QLatin1String("OBJECT  ")) s.FITSObject = v;
+        else if (key == QLatin1String("DATE-OBS")) setDate(s, card);
+        else if (key == QLatin1String("TIME-OBS")) {
+            s.FITSTime = v;
+            s.ImageTime = v;
+        } else if (key == QLatin1String("TELESCOP")) s.FITSTelescope = v;
+        else if (key == QLatin1String("INSTRUME")) s.FITSInstrument = v;
+        else if (key == QLatin1String("OBSERVER")) s.FITSObserver = v;
+        else if (key == QLatin1String("OBSERVAT")) s.FITSObservat = v;
+        else if (key == QLatin1String("EXPTIME ")) {
+            s.FITSExposure = v.trimmed();
+            s.Exposure = static_cast<float>(NumberFormat::Val(s.FITSExposure));
+        } else if (key == QLatin1String("FOCALLEN")) {
+            // The editor lists the focal length from its field: an edit goes
+            // back there, and no second card builds up.
+            if (auto fl = Settings::TextToNumber(StringOps::TextBeforeSlash(v))) s.FocalLength = *fl;
+        } else {
+            addOther(s, card);
+        }
+    }
+}
+
+}  // namespace
+
+QString FixedText(double value, int decimals) { return QString::number(value, 'f', decimals); }
+
+QString NumericCard(const QString& keyword, const QString& value, const QString& comment) {
+    QString v = value;
+    for (int digits = 14; v.size() > 20 && digits >= 0; --digits)
+        v = QString::number(value.toDouble(), 'E', digits);
+    return Card80(keyword.leftJustified(8, ' ') + "= " + v.rightJustified(20, ' ') + " / " + comment);
+}
+
+QString FITSFixedLines(const mdiDoc& doc) { return fixedLines(doc); }
+QString FITSFixedLines(const CCDImageRecord& record) { return fixedLines(record); }
+QStringList FITSUserLines(const mdiDoc& doc) { return userLines(doc); }
+QStringList FITSUserLines(const CCDImageRecord& record) { return userLines(record); }
+void WriteFITSUserLines(mdiDoc& doc, const QStringList& lines) { writeBack(doc, lines); }
+void WriteFITSUserLines(CCDImageRecord& record, const QStringList& lines) { writeBack(record, lines); }
+
+}  // namespace FileIO

@@ -1,0 +1,37 @@
+// frmSetSave, "Save Files In:": the output folder and overwrite prompt of a
+// batch tool (auto-process, planetary processing). Its opener passes the
+// tool's record; only OK writes into it. There is no drive list: Dir1 is a
+// folder tree from "/" and the drive is kept as given.
+#pragma once
+#include <QDialog>
+
+#include "ui_frmsetsave.h"
+
+class QFileSystemModel;
+
+// The save folder a batch tool keeps (SaveDrive, SaveDir, PromptOverWrite).
+struct SaveFolderRecord {
+    QString SaveDrive;
+    QString SaveDir;
+    bool PromptOverWrite = false;
+};
+
+class frmSetSave : public QDialog, public Forms::Ui_frmSetSave {
+    Q_OBJECT
+public:
+    explicit frmSetSave(SaveFolderRecord& tool);
+
+    // The folder the tree shows as current (the tool's folder until the
+    // user picks another).
+    QString CurrentFolder() const { return folder_; }
+    void SelectFolder(const QString& path);
+
+public slots:
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+private:
+    SaveFolderRecord& tool_;
+    QFileSystemModel* model_;
+    QString folder_;
+};

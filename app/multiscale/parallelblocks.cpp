@@ -1,0 +1,55 @@
+#include "multiscale/parallelblocks.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Multiscale {
+
+size_t WorkerCount() {
+    static const size_t count = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max<size_t>(1, size_t(CPU_COUNT(&set)));
+        return std::max<size_t>(1, std::thread::hardware_concurrency());
+    }();
+    return count;
+}
+
+void ForEachBlock(size_t blocks, const std::function<void(size_t, size_t)>& task) {
+    const size_t workers = std::min(WorkerCount(), blocks);
+    if (workers <= 1) {
+        for (size_t b = 0; b < blocks; ++b) task(b, 0);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::exception_ptr error;
+    std::mutex errorLock;
+    auto run = [&](size_t worker) {
+        try {
+            for (size_t b; (b = next.fetch_add(1)) < blocks;) task(b, worker);
+        } catch (...) {
+            std::lock_guard<std::mutex> g(errorLock);
+            if (!error) error = std::current_exception();
+            next.store(blocks);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t w = 1; w < workers; ++w) {
+        try {
+            pool.emplace_back(run, w);
+        } catch (...) {
+            break;  // no more threads: the others share the blocks
+        }
+    }
+    run(0);
+    for (auto& t : pool) t.join();
+    if (error) std::rethrow_exception(error);
+}
+
+}  // namespace Multiscale

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "fileio/ccdimage.h"
+#include "fileio/fitsheaderview.h"
+#include "ui/scriptedui.h"
+#include "widgetfixture.h"
+
+using namespace FileIO;
+
+namespace {
+
+struct HeaderView : ::testing::Test {
+    void SetUp() override {
+        DocManagement::ResetForStartup();
+        r = CCDImageRecord{};
+        r.HistoryArray = {QString()};
+        r.CommentArray = {UnfilledCard()};
+        r.OtherArray = {UnfilledCard()};
+    }
+    void TearDown() override {
+        DocManagement::ResetForStartup();
+        QLocale::setDefault(QLocale::c());
+    }
+    mdiDoc& newDoc() { return newHeaderDoc(); }
+    static QStringList keywords(const QStringList& cards) {
+        QStringList k;
+        for (const QString& c : cards) k << c.left(8).trimmed();
+        return k;
+    }
+    ScriptedUi ui;
+    CCDImageRecord r;
+};
+
+QString card(const QString& text) { return Card80(text); }
+
+}  // namespace
+
+TEST_F(HeaderView, FixedLinesPutValuesEndingInColumnThirty) {
+    r.ImageWidth = 1024;
+    r.ImageHeight = 768;
+    r.PixelSizeSet = true;
+    r.PixelSizeGuessed = true;
+    QStringList lines = FITSFixedLines(r).split("\r\n");
+    EXPECT_EQ(lines.size(), 5);  // the last line ends with CR LF too
+    EXPECT_EQ(lines[0], "SIMPLE  =                    T / Conforms to FITS");
+    EXPECT_EQ(lines[2], card("NAXIS1  =                 1024 / Number of pixels per row"));
+    EXPECT_EQ(lines[2].mid(10, 16), QString(16, ' '));
+    EXPECT_EQ(lines[2].mid(26, 4), "1024");
+    EXPECT_FALSE(FITSFixedLines(r).contains("XPIXSZ"));  // a guessed pixel size is not shown
+    r.PixelSizeGuessed = false;
+    r.PixelWidth = 9;
+    EXPECT_TRUE(FITSFixedLines(r).contains(card("XPIXSZ  =                 9.00 / X-axis dimension of pixel (in microns)")));
+}
+
+TEST_F(HeaderView, SolutionShowsThirteenLinesInEitherLocale) {
+    r.AstrometrySet = true;
+    r.RACenter = 150.0;
+    r.DECCenter = -5.5;
+    r.FocalLength = 1200;
+    r.AstromF = -0.25;
+    for (QLocale loc : {QLocale(QLocale::English), QLocale(QLocale::German)}) {
+        QLocale::setDefault(loc);
+        const QString text = FITSFixedLines(r);
+        const QStringList lines = text.split("\r\n");
+        ASSERT_EQ(lines.size(), 17);
+        EXPECT_EQ(keywords(lines.mid(4)), QStringList({"ASTROMET", "RA", "DEC", "RA0", "DEC0", "FL", "PA", "ASTRMETA",
+                                                       "ASTRMETB", "ASTRMETC", "ASTRMETD", "ASTRMETE", "ASTRMETF"}));
+        EXPECT_EQ(lines[5].mid(10, 20), "           150.00000");
+        EXPECT_EQ(lines[16].mid(10, 20), "       -0.2500000000");
+        EXPECT_FALSE(text.endsWith("\r\n"));
+        if (loc.language() == QLocale::English)
+            EXPECT_EQ(lines[5].mid(30).trimmed(), "/ RA of field center = 10 00 00.00");
+    }
+    EXPECT_FALSE(keywords(FITSUserLines(r)).contains("FOCALLEN"));
+    r.AstrometrySet = false;
+    EXPECT_EQ(FITSUserLines(r), QStringList{card("FOCALLEN=               1200.0 / Focal Length of telescope (mm)")});
+}
+
+TEST_F(HeaderView, UserLinesListFieldsThenGroupsWithoutRepeats) {
+    r.FITSObject = "M 31  ";
+    r.FITSDate = "2010-12-31";
+    r.FITSTime = "23:59:59";
+    r.FITSExposure = "120.5";
+    r.OtherArray = {card("ONE     = 1"), card("TWO     = 2"), card("ONE     = 1"), card("THREE   = 3"), UnfilledCard()};
+    r.HistoryArray = {QString(), "Flat applied", "Flat applied"};
+    r.CommentArray = {UnfilledCard(), card("COMMENT hello"), QString(80, ' ')};
+    EXPECT_EQ(FITSUserLines(r), QStringList({card("OBJECT  = 'M 31'"), card("DATE-OBS= '2010-12-31T23:59:59'"),
+                                             card("TIME-OBS= '23:59:59'"), card("EXPTIME = '120.5'"),
+                                             card("ONE     = 1"), card("TWO     = 2"), card("THREE   = 3"),
+                                             card("HISTORY Flat applied"), card("COMMENT hello")}));
+    r.FITSTime = " ";
+    EXPECT_EQ(FITSUserLines(r).mid(0, 2), QStringList({card("OBJECT  = 'M 31'"), card("DATE-OBS= '2010-12-31'")}));
+}
+
+TEST_F(HeaderView, EmptyHistoryOfADocumentIsListedAndComesBackAsBlanks) {
+    mdiDoc& d = newDoc();
+    EXPECT_EQ(FITSUserLines(d), QStringList{card("HISTORY ")});
+    EXPECT_EQ(FITSUserLines(r), QStringList{});  // the staging record lists none
+    WriteFITSUserLines(d, FITSUserLines(d));
+    EXPECT_EQ(d.FITSHistoryBound(), 0);
+    EXPECT_EQ(d.GetFITSHistory(0), QString(72, ' '));
+}
+
+TEST_F(HeaderView, WriteBackDispatchesByTheFirstEightColumns) {
+    r.FITSObject = "M 42";
+    r.FITSTime = "01:02:03";
+    r.FocalLength = 500;
+    struct Case {
+        const char* line;
+        const char* object;
+        const char* date;
+        const char* time;
+        const char* exposureText;
+        float exposure;
+        double focal;
+        int others;
+    } cases[] = {
+        {"EXPTIME = '120.5'", "M 42", "", "01:02:03", "120.5", 120.5f, 500, 0},
+        {"EXPTIME = 'long'", "M 42", "", "01:02:03", "long", 0, 500, 0},
+        {"object  = 'M 31'", "M 42", "", "01:02:03", "", 0, 500, 1},
+        {"DATE-OBS= '31/12/10'", "M 42", "2010-12-31", "01:02:03", "", 0, 500, 0},
+        {"DATE-OBS= '2010-12-31' / UT date", "M 42", "2010-12-31", "01:02:03", "", 0, 500, 0},
+        {"DATE-OBS= '2010-12-31T23:59:59' / UT", "M 42", "2010-12-31", "23:59:59", "", 0, 500, 0},
+        {"FOCALLEN=               1200.0 / Focal Length of telescope (mm)", "M 42", "", "01:02:03", "", 0, 1200, 0},
+        {"NAXIS1  =                 1024", "M 42", "", "01:02:03", "", 0, 500, 1},
+    };
+    for (const Case& c : cases) {
+        CCDImageRecord s = r;
+        WriteFITSUserLines(s, {QString::fromLatin1(c.line)});
+        EXPECT_EQ(s.FITSObject, c.object) << c.line;
+        EXPECT_EQ(s.FITSDate, c.date) << c.line;
+        EXPECT_EQ(s.FITSTime, c.time) << c.line;
+        EXPECT_EQ(s.FITSExposure, c.exposureText) << c.line;
+        EXPECT_EQ(s.Exposure, c.exposure) << c.line;
+        EXPECT_EQ(s.FocalLength, c.focal) << c.line;
+        EXPECT_EQ(s.OtherArray.size() - 1, c.others) << c.line;  // after the unfilled element
+    }
+    CCDImageRecord s = r;
+    WriteFITSUserLines(s, {"OBJECT  = 'M31' / galaxy"});
+    EXPECT_EQ(s.FITSObject, "M31 / galaxy" + QString(56, ' '));  // the comment stays in the value
+}
+
+TEST_F(HeaderView, DocumentWriteBackEmptiesAndRefillsItsHeaderLines) {
+    mdiDoc& d = newDoc();
+    d.AddFITSOther("OLD     = 1");
+    d.AddFITSHistory("old step");
+    d.FITSObject = "M 42";
+    WriteFITSUserLines(d, {card("COMMENT new"), card("HISTORY new step"), card("ODD     = 'x'"),
+                           card("TIME-OBS= '12:00:00'")});
+    EXPECT_EQ(d.FITSObject, "M 42");  // no OBJECT line: kept
+    EXPECT_EQ(d.FITSTime.trimmed(), "12:00:00");
+    EXPECT_EQ(d.ImageTime.toString().trimmed(), "12:00:00");
+    QStringList other, history, comments;
+    for (int i = 0; i <= d.FITSOtherBound(); ++i) other << d.GetFITSOther(int16_t(i));
+    for (int i = 0; i <= d.FITSHistoryBound(); ++i) history << d.GetFITSHistory(int16_t(i)).trimmed();
+    for (int i = 0; i <= d.FITSCommentBound(); ++i) comments << d.GetFITSComments(int16_t(i));
+    EXPECT_TRUE(other.contains(card("ODD     = 'x'")));
+    EXPECT_FALSE(other.contains(card("OLD     = 1")));
+    EXPECT_TRUE(history.contains("new step"));
+    EXPECT_FALSE(history.contains("old step"));
+    EXPECT_TRUE(comments.contains(card("COMMENT new")));
+}
+
+TEST_F(HeaderView, WideValuesTakeAnExponentFormThatFits) {
+    const QString c = NumericCard("ASTRMETA", FixedText(1.5e25, 10), "Coefficient a in astrometric solution");
+    EXPECT_EQ(c.size(), 80);
+    EXPECT_EQ(c.mid(30, 3), " / ");
+    EXPECT_DOUBLE_EQ(c.mid(10, 20).trimmed().toDouble(), 1.5e25);
+}

@@ -3,6 +3,7 @@
 // (timed inside Python, so its start and the plane's making are not counted).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -13,6 +14,12 @@
 namespace {
 
 constexpr int W = 6000, H = 4000;
+
+// The libraries are found in the build's bin folder unless KORVANE_LIBDIR names another.
+const bool kLibDirSet = [] {
+    setenv("KORVANE_LIBDIR", KOR_BENCH_LIBDIR, 0);
+    return true;
+}();
 
 const VBArray<float>& source() {
     static const VBArray<float> plane = [] {

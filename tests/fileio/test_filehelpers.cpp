@@ -175,7 +175,9 @@ TEST_F(ImageLists, AFailedSaveKeepsTheOldFileWhole) {
     // fits the file system's limit.
     const bool root = geteuid() == 0;
     const QString path = root ? dir.filePath(QString(250, 'n') + ".lst") : dir.filePath("locked/list.lst");
-    if (!root) ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    if (!root) {
+        ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    }
     writeAll(path, "/a.fit\r\n/b.fit\r\n");
     if (!root) QFile::setPermissions(dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     ui.saves.push_back({path, 1});

@@ -17,13 +17,18 @@
 #include "document/mdidocinformation.h"
 #include "document/mdimag.h"
 #include "fileio/exportimage.h"
+#include "fileio/fileheader.h"
 #include "fileio/mdifitsedit.h"
 #include "fileio/openimages.h"
+#include "filters/kernelfilters.h"
+#include "filters/mdicustom.h"
+#include "filters/mdinoise.h"
 #include "flipcommands.h"
 #include "frmkor.h"
 #include "frmnew.h"
 #include "help.h"
 #include "imagecommands.h"
+#include "multiscale/mdiwaveletspatialfilter.h"
 #include "mdiabout.h"
 #include "multiscale/fftcommands.h"
 #include "multiscale/mdibutt.h"
@@ -109,6 +114,8 @@ void registerSaveCommands() {
     Register("mnuImFITSSave", [](int) { KOR::SaveAsFITSMenu(); });
     Register("SaveFITSToolbar", [](int) { KOR::SaveAsFITSToolbar(); });
     Register("mnuExport", [](int) { FileIO::ExportImage(); });
+    Register("mnuViewFileHeader", [](int) { FileIO::ShowFileHeader(); });
+    Register("mnuLog", [](int) { FileIO::OpenLogFile(); });
     Register("mnuEditFITSHeader", [](int) { mdiFITSEdit::ShowForDocument(); });
 }
 
@@ -169,6 +176,31 @@ void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
 
+// The Enhance menu's fixed kernel filters; the menu handlers trap nothing.
+void registerFilterCommands() {
+    static const std::pair<const char*, Filters::KernelFilter> kItems[] = {
+        {"mnuCrisp", Filters::kfCrispen},
+        {"mnuSharp", Filters::kfSharpen},
+        {"mnuAverage", Filters::kfSmooth},
+        {"mnuBlur", Filters::kfBlur},
+        {"mnuBasReliefKernel", Filters::kfBasRelief},
+        {"mnuDetectEdge", Filters::kfFreiChenEdge},
+        {"mnuDetectLine", Filters::kfFreiChenLine},
+        {"mnuDetectPoint", Filters::kfFreiChenPoint},
+        {"mnuDetectRipple", Filters::kfFreiChenRipple},
+        {"mnuEmboss5X5Kernel", Filters::kfEmboss5x5},
+        {"mnuEmbossKernel", Filters::kfEmboss3x3},
+        {"mnuGradient", Filters::kfGradient},
+        {"mnuLaplacianKernel", Filters::kfLaplacian},
+        {"mnuPrewittKernel", Filters::kfPrewitt},
+        {"mnuSobelKernel", Filters::kfSobel},
+    };
+    for (const auto& [name, filter] : kItems)
+        Register(QString::fromLatin1(name), [filter](int) { Filters::ApplyKernelFilter(filter); });
+    Register("mnuCustom", [](int) { ToolManagement::ShowTool("mdiCustom", [] { mdiCustom::showForm(); }); });
+    Register("mnuNoise", [](int) { mdiNoise::Open(); });
+}
+
 // The main window's Fourier commands: the tool timer is off while the
 // command runs and on again on every way out; Attach reports what escapes.
 void withToolTimerOff(void (*command)()) {
@@ -188,6 +220,13 @@ void registerFourierCommands() {
     Register("mnuFFTI", [](int) { withToolTimerOff(FFT::InverseFFT); });
     Register("mnuFFTB", [](int) { ToolManagement::ShowTool("mdiButt", [] { mdiButt::showForm(); }); });
     Register("mnuFFTMask", [](int) { ToolManagement::ShowTool("mdiFFTMask", [] { mdiFFTMask::showForm(); }); });
+}
+
+// The multiscale filters' tool windows.
+void registerMultiscaleCommands() {
+    Register("mnuWaveletSpatialFilter", [](int) {
+        ToolManagement::ShowTool("mdiWaveletSpatialFilter", [] { mdiWaveletSpatialFilter::showForm(); });
+    });
 }
 
 }  // namespace
@@ -244,6 +283,8 @@ void RegisterBuiltCommands() {
     registerTransformCommands();
     registerCalibrationCommands();
     registerCameraRawCommands();
+    registerMultiscaleCommands();
+    registerFilterCommands();
     registerInspectionCommands();
     registerBrightnessCommands();
     registerFourierCommands();

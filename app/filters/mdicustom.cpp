@@ -1,0 +1,151 @@
+#include "filters/mdicustom.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+
+#include "filters/customfilter.h"
+#include "shell/numberformat.h"
+#include "shell/placement.h"
+#include "shell/reporterror.h"
+#include "shell/stringops.h"
+
+namespace {
+constexpr int HelpContextID = 600;
+
+// Reads a box and clamps it to ±limit, rewriting the box when clamped; the
+// value of the box's text.
+float clampedBox(QLineEdit* box, float limit) {
+    const float v = StringOps::TextToSingle(box->text());
+    if (v < -limit)
+        box->setText(NumberFormat::General(-limit));
+    else if (v > limit)
+        box->setText(NumberFormat::General(limit));
+    return StringOps::TextToSingle(box->text());
+}
+}  // namespace
+
+mdiCustom::mdiCustom() {
+    setupUi(this);
+    txtF = {txtF_0,  txtF_1,  txtF_2,  txtF_3,  txtF_4,  txtF_5,  txtF_6,  txtF_7,  txtF_8,
+            txtF_9,  txtF_10, txtF_11, txtF_12, txtF_13, txtF_14, txtF_15, txtF_16, txtF_17,
+            txtF_18, txtF_19, txtF_20, txtF_21, txtF_22, txtF_23, txtF_24};
+    for (QLineEdit* box : txtF) box->installEventFilter(this);
+    txtMult->installEventFilter(this);
+    txtAdd->installEventFilter(this);
+    lblMult->installEventFilter(this);
+    connect(opt3x3, &QRadioButton::clicked, this, &mdiCustom::opt3x3_Click);
+    connect(opt5x5, &QRadioButton::clicked, this, &mdiCustom::opt5x5_Click);
+    connect(cmdApply, &QPushButton::clicked, this, &mdiCustom::cmdApply_Click);
+    connect(cmdLoad, &QPushButton::clicked, this, &mdiCustom::cmdLoad_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &mdiCustom::cmdSave_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &mdiCustom::cmdClose_Click);
+}
+
+void mdiCustom::Form_Load() {
+    adjustSize();  // the layout's size is the designed client size
+    KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
+    KOR::FitOuterToClient(this);
+    KOR::PlaceToolWindow(this, QStringLiteral("Custom"));
+    ToolManagement::ToolLoaded(QStringLiteral("mdiCustom"), this);
+    Initform();
+    KOR::WatchWindowState(this, [this] { Form_Activate(); }, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
+}
+
+void mdiCustom::Form_Activate() { ToolManagement::ActiveTool = ToolManagement::ttCustom; }
+
+void mdiCustom::Form_Unload() { ToolManagement::ToolUnloaded(QStringLiteral("mdiCustom")); }
+
+void mdiCustom::BringToFront() { KOR::OuterWindow(this)->raise(); }
+
+void mdiCustom::Initform() {
+    using namespace Filters;
+    for (size_t i = 0; i < 9; ++i) txtF[i]->setText(NumberFormat::General(CustomKernel[i]));
+    CustomSize = 3;
+    clearRing(false);
+    txtAdd->setText(NumberFormat::General(CustomAdder));
+    txtMult->setText(NumberFormat::General(CustomMultiplier));
+}
+
+void mdiCustom::clearRing(bool shown) {
+    for (size_t i = 9; i < 25; ++i) {
+        txtF[i]->setVisible(shown);
+        txtF[i]->setText(QStringLiteral("0"));
+        Filters::CustomKernel[i] = 0;
+    }
+}
+
+void mdiCustom::SelectSize(int size) {
+    if (size == 3) {
+        opt3x3->setChecked(true);
+        opt3x3_Click();
+    } else {
+        opt5x5->setChecked(true);
+        opt5x5_Click();
+    }
+}
+
+void mdiCustom::txtF_LostFocus(int Index) {
+    if (Index < 0 || Index > 24) return;
+    Filters::CustomKernel[size_t(Index)] = clampedBox(txtF[size_t(Index)], 50);
+}
+
+void mdiCustom::txtMult_LostFocus() {
+    try {
+        Filters::CustomMultiplier = clampedBox(txtMult, 25);
+    } catch (...) {
+        txtMult->setText(QStringLiteral("1"));
+        Filters::CustomMultiplier = 1;
+    }
+}
+
+void mdiCustom::txtAdd_LostFocus() { Filters::CustomAdder = clampedBox(txtAdd, 65535); }
+
+void mdiCustom::lblMult_Click() {
+    lblMult->setText(lblMult->text() == QLatin1String("Multiplier") ? QStringLiteral("Divisor")
+                                                                     : QStringLiteral("Multiplier"));
+}
+
+void mdiCustom::opt3x3_Click() {
+    Filters::CustomSize = 3;
+    clearRing(false);
+}
+
+void mdiCustom::opt5x5_Click() {
+    Filters::CustomSize = 5;
+    clearRing(true);
+}
+
+void mdiCustom::cmdApply_Click() {
+    try {
+        Filters::ApplyCustomFilter();
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+    }
+}
+
+void mdiCustom::cmdLoad_Click() { Filters::LoadCustomFilter(); }
+
+void mdiCustom::cmdSave_Click() { Filters::SaveCustomFilter(); }
+
+void mdiCustom::cmdClose_Click() { unload(); }
+
+bool mdiCustom::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == txtMult)
+            txtMult_LostFocus();
+        else if (watched == txtAdd)
+            txtAdd_LostFocus();
+        else
+            for (size_t i = 0; i < txtF.size(); ++i)
+                if (watched == txtF[i]) txtF_LostFocus(int(i));
+    } else if (watched == lblMult && event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        lblMult_Click();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void mdiCustom::closeEvent(QCloseEvent* event) {
+    event->accept();
+    unload();
+}

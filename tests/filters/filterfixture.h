@@ -1,0 +1,72 @@
+// A document table reset around every test, a scripted Ui, and planes made
+// from a formula, for the filter commands and windows.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTemporaryDir>
+
+#include "document/displaypanel.h"
+#include "document/docmanagement.h"
+#include "document/documenttypes.h"
+#include "document/mdidoc.h"
+#include "settings/toolregistry.h"
+#include "ui/scriptedui.h"
+
+template <typename F>
+VBArray<float> planeOf(int w, int h, F f) {
+    VBArray<float> a(0, w - 1, 0, h - 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) a(x, y) = float(f(x, y));
+    return a;
+}
+
+// The application the windows need; the settings store in a temporary file.
+inline QApplication& app() {
+    static QTemporaryDir dir;
+    static const bool storeSet = [] {
+        qputenv("KORVANE_SETTINGS", dir.filePath("korvane.ini").toLocal8Bit());
+        return true;
+    }();
+    (void)storeSet;
+    static int argc = 1;
+    static char name[] = "test_filters";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+class FilterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        DocManagement::ResetForStartup();
+        DisplayPanel::install(&panel);
+        ToolManagement::ActiveTool = ToolManagement::ttNone;
+    }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DocManagement::ResetForStartup();
+        DocManagement::links() = {};
+        DisplayPanel::install(nullptr);
+    }
+
+    // A new document holding plane as its float plane; its slot.
+    int16_t source(const VBArray<float>& plane, int32_t type = itImageFrame) {
+        DocManagement::CreateNewDocument(int16_t(plane.count(1)), int16_t(plane.count(2)), 0, type);
+        DocManagement::Docs(DocManagement::CurrentDoc).CopyToFPDImage(plane);
+        return DocManagement::CurrentDoc;
+    }
+    VBArray<float> planeOfDoc(int16_t slot) {
+        VBArray<float> a;
+        DocManagement::Docs(slot).CopyFromFPDImage(a);
+        return a;
+    }
+    mdiDoc& current() { return DocManagement::Docs(DocManagement::CurrentDoc); }
+    QString lastHistory(const mdiDoc& d) { return d.GetFITSHistory(d.FITSHistoryBound()); }
+
+    ScriptedUi ui;
+    PanelValues panel;
+};

@@ -20,6 +20,15 @@ constexpr int HelpContextID = 50050;
 void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, QStringLiteral("Korvane Advisory")); }
 }  // namespace
 
+// The deviates are drawn x outer, y inner: the generator's sequence decides
+// which pixel gets which value, so the loop stays serial.
+void Filters::AddGaussianNoise(const VBArray<float>& Before, VBArray<float>& Noisy, float Sigma) {
+    const int32_t x0 = Before.lbound(1), x1 = Before.ubound(1), y0 = Before.lbound(2), y1 = Before.ubound(2);
+    Noisy = VBArray<float>(x0, x1, y0, y1);
+    for (int32_t x = x0; x <= x1; ++x)
+        for (int32_t y = y0; y <= y1; ++y) Noisy(x, y) = Math::GaussianDeviate() * Sigma + Before(x, y);
+}
+
 mdiAddGaussianNoise::mdiAddGaussianNoise() {
     setupUi(this);
     txtSigma->installEventFilter(this);
@@ -100,11 +109,8 @@ void mdiAddGaussianNoise::cmdApply_Click() {
             advise(QStringLiteral("AddGaussianNoise/GetWholeImage error"));
             return;
         }
-        VBArray<float> noisy(0, doc.Xmax, 0, doc.Ymax);
-        // The deviates are drawn x outer, y inner: the generator's sequence
-        // decides which pixel gets which value.
-        for (int32_t x = 0; x <= doc.Xmax; ++x)
-            for (int32_t y = 0; y <= doc.Ymax; ++y) noisy(x, y) = Math::GaussianDeviate() * Sigma + before(x, y);
+        VBArray<float> noisy;
+        Filters::AddGaussianNoise(before, noisy, Sigma);
         if (!doc.PutWholeImage(noisy)) {
             Ui::get().setBusy(false);
             advise(QStringLiteral("AddGaussianNoise/PutWholeImage error"));

@@ -10,6 +10,12 @@
 #include "shell/forminstance.h"
 #include "ui_mdiaddgaussiannoise.h"
 
+namespace Filters {
+// Noisy(x, y) = a deviate x Sigma + Before(x, y), the deviates drawn from the
+// program's generator with x outer and y inner; Noisy is sized to Before.
+void AddGaussianNoise(const VBArray<float>& Before, VBArray<float>& Noisy, float Sigma);
+}  // namespace Filters
+
 class mdiAddGaussianNoise : public QWidget,
                             public FormInstance<mdiAddGaussianNoise>,
                             public ToolManagement::ToolWindow,

@@ -410,7 +410,7 @@ public:
     bool Photometry_SoftAperture(float Xcen, float Ycen, float DiaRad, float AnnInnRad, float AnnOutRad,
                                  float& StSum, float& StPix, float& SkSum, float& SkPix, float& StarMax);
     float Wavelet_GaussianNoiseEstimate(int16_t Jmax, float& guesstimate);
-    void Wavelet_MultiResolutionSupportImage(int16_t Jmax, float guesstimate);
+    void Wavelet_MultiResolutionSupportImage(int16_t Jmax, float& guesstimate);
     void Wavelet_NoiseFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, VBArray<float>& enh,
                              bool NoiseType, bool ZapDeltas, bool Enhance, bool AddNoise);
     void Wavelet_SpatialFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, bool NoRings);

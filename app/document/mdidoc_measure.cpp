@@ -2,8 +2,9 @@
 // wrappers, the geometric helpers and the diagnostics.
 //
 // Stand-ins: the members below marked "not available" hand the plane to
-// engines of subsystems this build does not have yet (wavelets); each raises
-// KOR::NotAvailable until its subsystem replaces the body here.
+// engines of subsystems this build does not have yet (the wavelet noise
+// filter); each raises KOR::NotAvailable until its subsystem replaces the body
+// here.
 #include <QMdiSubWindow>
 #include <cmath>
 
@@ -11,6 +12,7 @@
 #include "error/korerror.h"
 #include "mdidoc.h"
 #include "mdidocwindow.h"
+#include "multiscale/wavelets.h"
 #include "photometry/photometry.h"
 #include "procerror.h"
 #include "shell/numberformat.h"
@@ -72,16 +74,18 @@ bool mdiDoc::Photometry_SoftAperture(float Xcen, float Ycen, float DiaRad, float
                                     SkSum, SkPix, StarMax);
 }
 
-// Wavelet filters: not available.
-float mdiDoc::Wavelet_GaussianNoiseEstimate(int16_t, float&) { KOR::NotAvailable("Wavelet_GaussianNoiseEstimate"); }
-void mdiDoc::Wavelet_MultiResolutionSupportImage(int16_t, float) {
-    KOR::NotAvailable("Wavelet_MultiResolutionSupportImage");
+// Wavelet filters on the working plane (the luminance of a colour image).
+float mdiDoc::Wavelet_GaussianNoiseEstimate(int16_t Jmax, float& guesstimate) {
+    return Wavelets::GaussianNoiseEstimate(FPDImage_, Jmax, guesstimate);
+}
+void mdiDoc::Wavelet_MultiResolutionSupportImage(int16_t Jmax, float& guesstimate) {
+    Wavelets::MultiResolutionSupportImage(FPDImage_, Jmax, guesstimate);
 }
 void mdiDoc::Wavelet_NoiseFilter(int16_t, VBArray<float>&, VBArray<float>&, VBArray<float>&, bool, bool, bool, bool) {
     KOR::NotAvailable("Wavelet_NoiseFilter");
 }
-void mdiDoc::Wavelet_SpatialFilter(int16_t, VBArray<float>&, VBArray<float>&, bool) {
-    KOR::NotAvailable("Wavelet_SpatialFilter");
+void mdiDoc::Wavelet_SpatialFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, bool NoRings) {
+    Wavelets::SpatialFilter(FPDImage_, Jmax, inc, Wc, NoRings);
 }
 
 void mdiDoc::AutoCalibrate() { Calibration::Calibrate(FPDImage_); }

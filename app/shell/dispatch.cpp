@@ -29,6 +29,7 @@
 #include "frmnew.h"
 #include "help.h"
 #include "imagecommands.h"
+#include "multiscale/mdiwaveletspatialfilter.h"
 #include "mdiabout.h"
 #include "multiscale/fftcommands.h"
 #include "multiscale/mdibutt.h"
@@ -222,6 +223,13 @@ void registerFourierCommands() {
     Register("mnuFFTMask", [](int) { ToolManagement::ShowTool("mdiFFTMask", [] { mdiFFTMask::showForm(); }); });
 }
 
+// The multiscale filters' tool windows.
+void registerMultiscaleCommands() {
+    Register("mnuWaveletSpatialFilter", [](int) {
+        ToolManagement::ShowTool("mdiWaveletSpatialFilter", [] { mdiWaveletSpatialFilter::showForm(); });
+    });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -276,6 +284,7 @@ void RegisterBuiltCommands() {
     registerTransformCommands();
     registerCalibrationCommands();
     registerCameraRawCommands();
+    registerMultiscaleCommands();
     registerFilterCommands();
     registerInspectionCommands();
     registerBrightnessCommands();

@@ -161,12 +161,11 @@ TEST_F(ColourPlanes, PixelToRGBByTheHexcone) {
 TEST_F(ColourPlanes, NotAvailableMembersSaySo) {
     mdiDoc& d = doc(create(itColor, 2, 2));
     VBArray<float> a(0, 1, 0, 1);
-    float f = 0;
     const std::vector<std::function<void()>> calls = {
         [&] { d.Color_ColorMedian(2); },
         [&] { d.Color_HueEqualization(); },
         [&] { d.Color_ConvertRGBImages_to_LumHueSat(a, a, a, 0, 0, 0, 1, 1, 1); },
-        [&] { d.Wavelet_GaussianNoiseEstimate(3, f); },
+        [&] { d.Wavelet_NoiseFilter(3, a, a, a, false, false, false, false); },
     };
     for (const auto& call : calls) {
         try {

@@ -2,7 +2,6 @@
 // Gaussian noise on a 6000 x 4000 plane, beside a scipy.ndimage.gaussian_filter
 // unsharp mask and numpy.random.Generator.normal in the same run (timed
 // inside Python).
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/benchapp.h"
 #include "filters/mdiaddgaussiannoise.h"
 #include "filters/umask.h"
 #include "shell/random.h"
@@ -20,12 +20,6 @@
 namespace {
 
 constexpr int W = 6000, H = 4000;
-
-// The libraries are found in the build's bin folder unless KORVANE_LIBDIR names another.
-const bool kLibDirSet = [] {
-    setenv("KORVANE_LIBDIR", KOR_BENCH_LIBDIR, 0);
-    return true;
-}();
 
 const VBArray<float>& source() {
     static const VBArray<float> plane = [] {
@@ -107,8 +101,7 @@ BENCHMARK(BM_numpy_normal)->UseManualTime()->Iterations(3)->Unit(benchmark::kMil
 
 int main(int argc, char** argv) {
     // The engine shows the status window.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    benchApplication("bench_sharpen_noise");
     ScriptedUi ui;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -71,6 +71,10 @@ bool readBySuffix(const QString& key, bool& known) {
 
 QString SuffixKey(const QString& Path) { return Path.right(3).toUpper(); }
 
+bool IsFITSKey(const QString& Key) { return keyIn(Key, kFITS); }
+bool IsSBIGKey(const QString& Key) { return keyIn(Key, kSBIG); }
+bool IsCameraRawKey(const QString& Key) { return keyIn(Key, kRaw); }
+
 int32_t GetImageTypeOfFile(const QString& Path) {
     const QString key = SuffixKey(Path);
     if (keyIn(key, kFITS)) return GetFITSAxisCount(Path) == 3 ? itColorFITS : itImageFrame;
@@ -86,7 +90,7 @@ int32_t GetImageTypeOfFile(const QString& Path) {
         return itNone;
     }
     if (key == QLatin1String("JPG")) return itColor;
-    if (keyIn(key, kRaw)) return itBayer;
+    if (IsCameraRawKey(key)) return itBayer;
     return itNone;
 }
 

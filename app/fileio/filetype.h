@@ -10,6 +10,13 @@ namespace FileIO {
 // The suffix key: the last three characters of the path, upper-cased.
 QString SuffixKey(const QString& Path);
 
+// The suffix keys of FITS files ("FIT", "FTS", "ITS"), of SBIG files with a
+// text header ("ST5" ... "T2K", "BIG") and of digital camera raw files
+// ("BAY" ... "X3F").
+bool IsFITSKey(const QString& Key);
+bool IsSBIGKey(const QString& Key);
+bool IsCameraRawKey(const QString& Key);
+
 // The file-type code (ImageType): itImageFrame, itColor, itBayer,
 // itColorFITS, itTIFF16, or itNone. Opens FITS files for their axis count and
 // TIFF files for their bit depth; refuses GIF with a message.

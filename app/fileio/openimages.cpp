@@ -1,6 +1,7 @@
 #include "fileio/openimages.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 
 #include "binder/binder.h"
@@ -45,12 +46,6 @@ void showFPStatus(int32_t status) {
     m.text = KOR::FPStatusText(status);
     m.title = QStringLiteral("KOR for Windows");
     Ui::get().message(m);
-}
-
-// The image folder becomes the current folder; the program folder when it
-// cannot be entered, silently.
-void enterImageFolder() {
-    if (!QDir::setCurrent(KOR::ImagePath)) QDir::setCurrent(KOR::ProgramPath);
 }
 
 // A full path as the list's folder and name.
@@ -142,7 +137,9 @@ void openColorPlanes(const QString& Path, const QString& FileName, bool tiff) {
     showDocument(d);
     d.FileName = FileName;
     d.AddFITSHistory(QStringLiteral("Original image: ") + FileName);
-    DocManagement::AddRecentFile(d.FileName);
+    // The entry holds the whole path: a name alone would reopen whatever file
+    // of that name the image folder holds then.
+    DocManagement::AddRecentFile(QFileInfo(Path).absoluteFilePath());
     DocManagement::SetMenusForImageType(d.ImageType);
 }
 
@@ -195,6 +192,14 @@ void openThroughKit(const QString& Path, const QString& FileName, VBArray<uint8_
 
 }  // namespace
 
+void EnterImageFolder() {
+    if (!QDir::setCurrent(KOR::ImagePath)) QDir::setCurrent(KOR::ProgramPath);
+}
+
+void ToolTimer(bool on) {
+    if (SetToolTimer) SetToolTimer(on);
+}
+
 void OpenImageAsDocument(const QString& Folder, const QString& FileName) {
     const QString Path = Folder.isEmpty() ? FileName : Folder + QLatin1Char('/') + FileName;
     VBArray<uint8_t> red, grn, blu;
@@ -227,7 +232,7 @@ void OpenImageAsDocument(const QString& Folder, const QString& FileName) {
 }
 
 bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count) {
-    SetToolTimer(false);
+    ToolTimer(false);
     Ui::OpenRequest req;
     req.title = Title;
     req.filter = QStringLiteral(
@@ -238,10 +243,10 @@ bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count) {
         "*.kdc;*.mdc;*.mos;*.mrw;*.nef;*.orf;*.pef;*.pxn;*.raf;*.raw;*.rdc;*.sr2;*.srf;*.sti;*.x3f|All Files| *.*");
     req.filterIndex = 1;
     req.multiple = true;
-    enterImageFolder();
+    EnterImageFolder();
     req.initialFolder = QDir::currentPath();
     const Ui::OpenResult res = Ui::get().openFiles(req);
-    SetToolTimer(true);
+    ToolTimer(true);
     if (res.cancelled()) return false;
 
     // The dialog's result text: one full path, or the folder and the names
@@ -274,7 +279,7 @@ void OpenImages(int Source) {
         Count = 1;
         splitPath(DocManagement::RecentFiles[Source - 1], Files);
     }
-    enterImageFolder();
+    EnterImageFolder();
     for (int i = 1; i <= Count; ++i) {
         try {
             OpenImageAsDocument(Files[0], Files[i]);

@@ -31,6 +31,12 @@ void OpenImages(int Source);
 // The chosen folder becomes the image folder and KOR::SelectedFilesFolder.
 bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count);
 
+// The image folder becomes the current folder; the program folder when it
+// cannot be entered, silently.
+void EnterImageFolder();
+// Switches the main window's tool timer, when the shell installed it.
+void ToolTimer(bool on);
+
 // One file (FileName in Folder, or FileName alone when Folder is empty) into
 // one new displayed document, which becomes current. Refused and failed files
 // make no document; the loaders and the roads tell the user why.

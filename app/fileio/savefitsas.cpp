@@ -46,14 +46,17 @@ void SaveFITSAs(const std::function<bool(const QString&)>& Accept, const std::fu
     r.FileName = res.path;
     r.FileRoot = StringOps::FileTitleFromPath(res.path);
     KOR::ImagePath = QFileInfo(res.path).absolutePath();
-    if (QFileInfo::exists(res.path)) {
-        Ui::Message m;
-        m.text = QStringLiteral("Overwrite existing file?");
-        m.buttons = Ui::YesNo;
-        m.defaultButton = 2;
-        if (Ui::get().message(m) != Ui::Yes) return;
-    }
+    if (!MayOverwrite(res.path)) return;
     ShowFITSSaveWindow(onWritten);
+}
+
+bool MayOverwrite(const QString& Path) {
+    if (!QFileInfo::exists(Path)) return true;
+    Ui::Message m;
+    m.text = QStringLiteral("Overwrite existing file?");
+    m.buttons = Ui::YesNo;
+    m.defaultButton = 2;
+    return Ui::get().message(m) == Ui::Yes;
 }
 
 bool SaveStagedFITS() {

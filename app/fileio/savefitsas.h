@@ -19,6 +19,10 @@ void SaveFITSAs(const std::function<bool(const QString& Path)>& Accept = {},
 // the colour kinds). Answers whether the file was written.
 bool SaveStagedFITS();
 
+// When a file Path exists: "Overwrite existing file?" (Yes and No, No the
+// default). True when the file may be written.
+bool MayOverwrite(const QString& Path);
+
 // The main window's tool timer and the save window; the shell installs both.
 // Unset, the timer is left alone; the window is mdiFITSsave, a child window
 // centred on the main window.

@@ -205,6 +205,11 @@ int16_t check(const QString& path, int32_t mode) {
 
 }  // namespace
 
+QStringList SBIGHeaderLines(const QString& Path) {
+    const Lines lines = readLines(Path);
+    return QStringList(lines.begin(), lines.end());
+}
+
 int16_t SBIGCheck(const QString& Path, int32_t Mode) {
     try {
         return check(Path, Mode);

@@ -17,6 +17,7 @@
 #include "document/mdidocinformation.h"
 #include "document/mdimag.h"
 #include "fileio/exportimage.h"
+#include "fileio/fileheader.h"
 #include "fileio/mdifitsedit.h"
 #include "fileio/openimages.h"
 #include "filters/kernelfilters.h"
@@ -115,6 +116,8 @@ void registerSaveCommands() {
     Register("mnuImFITSSave", [](int) { KOR::SaveAsFITSMenu(); });
     Register("SaveFITSToolbar", [](int) { KOR::SaveAsFITSToolbar(); });
     Register("mnuExport", [](int) { FileIO::ExportImage(); });
+    Register("mnuViewFileHeader", [](int) { FileIO::ShowFileHeader(); });
+    Register("mnuLog", [](int) { FileIO::OpenLogFile(); });
     Register("mnuEditFITSHeader", [](int) { mdiFITSEdit::ShowForDocument(); });
 }
 

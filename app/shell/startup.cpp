@@ -300,7 +300,15 @@ void OpenCommandLineFile() {
                      Ui::OKOnly, QStringLiteral("Korvane Advisory"));
 }
 
+QString CommandLinePath(const QString& text, const QString& startFolder) {
+    if (text.isEmpty() || !QDir::isRelativePath(text)) return text;
+    return QDir::cleanPath(QDir(startFolder).absoluteFilePath(text));
+}
+
 void MDIForm_Load(frmKOR& w, const QString& commandLine) {
+    // A relative command-line path names a file of the folder the program was
+    // started from, which the start-up leaves for the program's folder.
+    const QString startFolder = QDir::currentPath();
     const QString programFolder = QCoreApplication::applicationDirPath();
     skipOnFailure([&w] { w.setWindowTitle(QStringLiteral("Lumivast")); });
     skipOnFailure([] {
@@ -317,7 +325,7 @@ void MDIForm_Load(frmKOR& w, const QString& commandLine) {
     skipOnFailure([&] {
         CommandLine = commandLine;
         if (CommandLine.isEmpty()) return;
-        CommandLine.remove(QLatin1Char('"'));
+        CommandLine = CommandLinePath(CommandLine.remove(QLatin1Char('"')), startFolder);
         OpenCommandLineFile();
     });
     ApplyPasteAvailability(w);

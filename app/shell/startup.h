@@ -27,6 +27,9 @@ bool AcquireInstanceLock(const QString& path = InstanceLockPath());
 
 // The program's arguments joined with blanks, every double quote removed.
 QString CommandLineText(const QStringList& arguments);
+// The command-line path made absolute: a relative one is taken from
+// startFolder, the folder the program was started from.
+QString CommandLinePath(const QString& text, const QString& startFolder);
 
 // The main window's load handler after the single-instance test: caption,
 // palette, help page, current folder, placement, InitializeProgram, the

@@ -160,12 +160,13 @@ TEST_F(OpenImages, EveryFileOfASelectionOpensInOrderWithItsRoadsNames) {
         QString caption;
         int32_t type;
         QString fileName;
+        QString recent;  // the whole path, also where FileName is the name alone
     };
-    const std::vector<Row> rows = {{"dark.fit", itImageFrame, grey},
-                                   {"rgb.fits", itColor, "rgb.fits"},
-                                   {"deep.tif", itColor, "deep.tif"},
-                                   {"moon.png", itColor, kit},
-                                   {"lunar.png", itImageFrame, greyKit}};
+    const std::vector<Row> rows = {{"dark.fit", itImageFrame, grey, grey},
+                                   {"rgb.fits", itColor, "rgb.fits", colour},
+                                   {"deep.tif", itColor, "deep.tif", tiff},
+                                   {"moon.png", itColor, kit, kit},
+                                   {"lunar.png", itImageFrame, greyKit, greyKit}};
     ASSERT_EQ(openDocs(), int(rows.size()));
     QStringList recent;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -174,7 +175,7 @@ TEST_F(OpenImages, EveryFileOfASelectionOpensInOrderWithItsRoadsNames) {
         EXPECT_EQ(d.Caption(), QString("[%1] ").arg(d.Number) + rows[i].caption);
         EXPECT_EQ(d.ImageType, rows[i].type);
         EXPECT_EQ(d.FileName, rows[i].fileName);
-        recent.prepend(rows[i].fileName);
+        recent.prepend(rows[i].recent);
         if (i > 0) EXPECT_EQ(d.GetFITSHistory(d.FITSHistoryBound()), "Original image: " + rows[i].caption);
     }
     EXPECT_EQ(DocManagement::RecentFiles, recent);
@@ -294,13 +295,40 @@ TEST_F(OpenImages, RecentEntriesReopenAndANameAloneIsLookedForInTheImageFolder) 
     FileIO::OpenImages(2);  // now the colour file's name alone
     ASSERT_EQ(openDocs(), 2);
     EXPECT_EQ(doc(DocManagement::CurrentDoc).Caption(), QString("[%1] rgb.fits").arg(doc(DocManagement::CurrentDoc).Number));
+    EXPECT_EQ(doc(DocManagement::CurrentDoc).FileName, "rgb.fits");
+    // Its new entry is the whole path ...
+    const QString colour = QDir(images.path()).canonicalPath() + "/rgb.fits";
+    EXPECT_EQ(DocManagement::RecentFiles, (QStringList{colour, grey, "rgb.fits"}));
 
-    // The same name while another folder is the image folder finds nothing.
+    // ... so it reopens the same file while another folder is the image folder,
+    // where another file of that name waits.
+    writeColorFITS(other.filePath("rgb.fits"), 5, 5);
     KOR::ImagePath = other.path();
-    ui.calls.clear();
     FileIO::OpenImages(1);
-    EXPECT_EQ(openDocs(), 2);
+    ASSERT_EQ(openDocs(), 3);
+    EXPECT_EQ(doc(DocManagement::CurrentDoc).ImageWidth, 3);
+    EXPECT_TRUE(ui.messages().empty());
+
+    // A stored name alone still looks in the image folder.
+    QFile::remove(other.filePath("rgb.fits"));
+    DocManagement::RecentFiles = {"rgb.fits"};
+    FileIO::OpenImages(1);
+    EXPECT_EQ(openDocs(), 3);
     EXPECT_FALSE(ui.messages().empty());
+}
+
+TEST_F(OpenImages, ARelativeCommandLinePathIsTakenFromTheStartFolder) {
+    writeGreyFITS(other.filePath("m42.fits"), 6, 2);   // folder A, where the program was started
+    writeGreyFITS(images.filePath("m42.fits"), 5, 4);  // folder B, the image folder
+    EXPECT_EQ(KOR::CommandLinePath("m42.fits", other.path()), other.filePath("m42.fits"));
+    EXPECT_EQ(KOR::CommandLinePath("sub/../m42.fits", other.path()), other.filePath("m42.fits"));
+    EXPECT_EQ(KOR::CommandLinePath("/data/m42.fits", other.path()), "/data/m42.fits");
+
+    KOR::CommandLine = KOR::CommandLinePath("m42.fits", other.path());
+    FileIO::OpenImages(FileIO::OpenFromCommandLine);
+    ASSERT_EQ(openDocs(), 1);
+    EXPECT_EQ(doc(DocManagement::CurrentDoc).ImageWidth, 6);
+    EXPECT_EQ(doc(DocManagement::CurrentDoc).FileName, other.filePath("m42.fits"));
 }
 
 }  // namespace

@@ -317,22 +317,24 @@ TEST_F(Menus, EveryItemRunsItsNamedCommand) {
 
 TEST_F(Menus, ACommandNotBuiltStaysDisabledWhoeverEnablesIt) {
     frmKOR w;
-    QAction* log = w.item("mnuLog");
-    ASSERT_FALSE(Dispatch::Available("mnuLog"));
-    EXPECT_FALSE(log->isEnabled());  // designed on, but nothing opens log files yet
-    log->setEnabled(true);
-    EXPECT_FALSE(log->isEnabled());
+    QAction* show = w.item("mnuSlideShow");
+    ASSERT_FALSE(Dispatch::Available("mnuSlideShow"));
+    EXPECT_FALSE(show->isEnabled());  // designed on, but no slide show is built yet
+    show->setEnabled(true);
+    EXPECT_FALSE(show->isEnabled());
 
     int runs = 0;
-    Dispatch::Register("mnuLog", [&](int) { ++runs; });
-    log->setEnabled(true);
-    EXPECT_TRUE(log->isEnabled());
-    log->trigger();
+    Dispatch::Register("mnuSlideShow", [&](int) { ++runs; });
+    show->setEnabled(true);
+    EXPECT_TRUE(show->isEnabled());
+    show->trigger();
     EXPECT_EQ(runs, 1);
-    Dispatch::Unregister("mnuLog");
+    Dispatch::Unregister("mnuSlideShow");
 
     // The built commands take their designed state.
     EXPECT_TRUE(w.item("mnuOpenImage")->isEnabled());
+    EXPECT_TRUE(w.item("mnuLog")->isEnabled());
+    EXPECT_TRUE(w.item("mnuViewFileHeader")->isEnabled());
     EXPECT_TRUE(w.button("iload")->isEnabled());
     EXPECT_TRUE(w.item("mnuNewImages")->isEnabled());
     EXPECT_TRUE(w.item("mnuAbout")->isEnabled());

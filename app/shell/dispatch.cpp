@@ -22,7 +22,9 @@
 #include "fileio/openimages.h"
 #include "filters/kernelfilters.h"
 #include "filters/mdicustom.h"
+#include "filters/mdiaddgaussiannoise.h"
 #include "filters/mdinoise.h"
+#include "filters/mdiunsharpmask.h"
 #include "flipcommands.h"
 #include "frmkor.h"
 #include "frmnew.h"
@@ -199,6 +201,8 @@ void registerFilterCommands() {
         Register(QString::fromLatin1(name), [filter](int) { Filters::ApplyKernelFilter(filter); });
     Register("mnuCustom", [](int) { ToolManagement::ShowTool("mdiCustom", [] { mdiCustom::showForm(); }); });
     Register("mnuNoise", [](int) { mdiNoise::Open(); });
+    Register("mnuUmask", [](int) { mdiUnsharpMask::Open(); });
+    Register("mnuAddGaussianNoise", [](int) { mdiAddGaussianNoise::Open(); });
 }
 
 // The main window's Fourier commands: the tool timer is off while the

@@ -19,7 +19,7 @@ using namespace ToolManagement;
 namespace {
 
 // The one command left unbuilt: its item and its button must stay off.
-const QString kUnbuilt = QStringLiteral("mnuUmask");
+const QString kUnbuilt = QStringLiteral("mnuDeconvolution");
 
 // A main window whose commands are all built but one, with the calibration
 // flags as at start-up.
@@ -271,8 +271,8 @@ TEST_F(MenuStateTest, DefectMapIsOnlyEverSwitchedOnForGreyAndBayer) {
 TEST_F(MenuStateTest, UnbuiltCommandsStayOff) {
     for (int32_t t : {itImageFrame, itColor, itBayer}) {
         SetMenusForImageType(t);
-        EXPECT_FALSE(on("mnuUmask")) << t;
-        EXPECT_FALSE(keyOn("umask")) << t;
+        EXPECT_FALSE(on("mnuDeconvolution")) << t;
+        EXPECT_FALSE(keyOn("decon")) << t;
         EXPECT_TRUE(on("mnuDDP")) << t;
         EXPECT_TRUE(keyOn("ddp")) << t;
     }

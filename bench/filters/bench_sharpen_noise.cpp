@@ -1,0 +1,110 @@
+// The unsharp mask (Gaussian, contrast 2) at radius 2 and 10 and the added
+// Gaussian noise on a 6000 x 4000 plane, beside a scipy.ndimage.gaussian_filter
+// unsharp mask and numpy.random.Generator.normal in the same run (timed
+// inside Python).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "../support/benchapp.h"
+#include "filters/mdiaddgaussiannoise.h"
+#include "filters/umask.h"
+#include "shell/random.h"
+#include "ui/scriptedui.h"
+
+namespace {
+
+constexpr int W = 6000, H = 4000;
+
+const VBArray<float>& source() {
+    static const VBArray<float> plane = [] {
+        VBArray<float> p(0, W - 1, 0, H - 1);
+        std::mt19937 gen(1);
+        std::normal_distribution<float> d(2000, 300);
+        for (float& v : p.vec()) v = d(gen);
+        return p;
+    }();
+    return plane;
+}
+
+void BM_UnsharpMask(benchmark::State& s) {
+    const float radius = float(s.range(0));
+    VBArray<float> p;
+    for (auto _ : s) {
+        s.PauseTiming();
+        p = source();
+        s.ResumeTiming();
+        UMask::ApplyUnsharpMask(p, 1, UMask::umGaussian, radius, 2, -1);
+        benchmark::DoNotOptimize(p.data());
+    }
+}
+
+void BM_AddGaussianNoise(benchmark::State& s) {
+    Random::Seed(1);
+    VBArray<float> out;
+    for (auto _ : s) {
+        Filters::AddGaussianNoise(source(), out, 25);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// Seconds of one Python round of the given timed statement.
+double pythonSeconds(const std::string& timed) {
+    const char* t = std::getenv("TMPDIR");
+    const std::string path = std::string(t && *t ? t : "/tmp") + "/korbench_" + std::to_string(getpid()) + ".py";
+    {
+        std::ofstream f(path);
+        f << "import time, numpy as np\nfrom scipy import ndimage\n"
+             "g = np.random.default_rng(1)\n"
+             "p = g.normal(2000, 300, (" << H << ", " << W << ")).astype(np.float32)\n"
+             "t = time.perf_counter()\n" << timed << "\nprint(time.perf_counter() - t)\n";
+    }
+    FILE* p = popen(("/usr/bin/python3 " + path).c_str(), "r");
+    double secs = -1;
+    if (p && std::fscanf(p, "%lf", &secs) != 1) secs = -1;
+    if (p) pclose(p);
+    std::remove(path.c_str());
+    return secs;
+}
+
+void BM_scipy_unsharp_mask(benchmark::State& s) {
+    const int radius = int(s.range(0));
+    const int half = UMask::BuildProfile(UMask::umGaussian, float(radius), 1, W).HalfWidth;
+    const std::string timed = "o = 2 * p - ndimage.gaussian_filter(p, sigma=" + std::to_string(radius) +
+                              ", truncate=" + std::to_string(double(half) / radius) + ", mode='constant')";
+    for (auto _ : s) {
+        const double t = pythonSeconds(timed);
+        if (t < 0) s.SkipWithError("scipy not available");
+        s.SetIterationTime(t);
+    }
+}
+
+void BM_numpy_normal(benchmark::State& s) {
+    for (auto _ : s) {
+        const double t = pythonSeconds("o = p + g.normal(0, 25, p.shape).astype(np.float32)");
+        if (t < 0) s.SkipWithError("numpy not available");
+        s.SetIterationTime(t);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_UnsharpMask)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_scipy_unsharp_mask)->Arg(2)->Arg(10)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddGaussianNoise)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_numpy_normal)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // The engine shows the status window.
+    benchApplication("bench_sharpen_noise");
+    ScriptedUi ui;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -176,7 +176,9 @@ TEST_F(OpenImages, EveryFileOfASelectionOpensInOrderWithItsRoadsNames) {
         EXPECT_EQ(d.ImageType, rows[i].type);
         EXPECT_EQ(d.FileName, rows[i].fileName);
         recent.prepend(rows[i].recent);
-        if (i > 0) EXPECT_EQ(d.GetFITSHistory(d.FITSHistoryBound()), "Original image: " + rows[i].caption);
+        if (i > 0) {
+            EXPECT_EQ(d.GetFITSHistory(d.FITSHistoryBound()), "Original image: " + rows[i].caption);
+        }
     }
     EXPECT_EQ(DocManagement::RecentFiles, recent);
     EXPECT_EQ(DocManagement::CurrentDoc, 5);

@@ -11,6 +11,7 @@
 #include "fileio/sbigheader.h"
 #include "fileio/tiffreader.h"
 #include "imagingkit/imagingkit.h"
+#include "korraw/korraw.h"
 #include "shell/numberformat.h"
 #include "ui/ui.h"
 
@@ -18,16 +19,7 @@ namespace FileIO {
 
 namespace {
 
-// The raw decoder's information record: 288 bytes, the raw image's height
-// and width first; the rest belongs to the camera raw reader.
-struct RawFileInfoRecord {
-    int32_t height = 0;
-    int32_t width = 0;
-    uint8_t rest[280] = {};
-};
-static_assert(sizeof(RawFileInfoRecord) == 288);
-
-const binder::Export<int32_t(RawFileInfoRecord*, const char*)> identifyDSLR{"libkorraw.so", "Identify_DSLR"};
+const binder::Export<int32_t(RawFileInfo*, const char*)> identifyDSLR{"libkorraw.so", "Identify_DSLR"};
 
 constexpr int kFITSQuestionAfter = 360;
 constexpr int kLargestFITSSide = 32759;
@@ -115,7 +107,7 @@ bool probeSBIG(const QString& path, int16_t& Width, int16_t& Height) {
 }
 
 bool probeRaw(const QString& path, int16_t& Width, int16_t& Height) {
-    RawFileInfoRecord info;
+    RawFileInfo info{};
     const QByteArray p = path.toUtf8();
     if (identifyDSLR(&info, p.constData()) != 0) return false;
     Width = side(info.width);

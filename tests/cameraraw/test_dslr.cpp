@@ -9,6 +9,7 @@
 #include "cameraraw/bayertype.h"
 #include "document/documenttypes.h"
 #include "fileio/mdifitsheader.h"
+#include "fileio/imagesize.h"
 #include "fileio/openimages.h"
 #include "rawfixture.h"
 
@@ -58,6 +59,26 @@ TEST_F(RawTest, OpenStagesTheUnsignedRawValuesAndTheHeaderLinesInAnyLocale) {
         FileIO::ClearCCDImage();
         EXPECT_TRUE(KOR::DSLRData.RawImage.empty());  // the staging record's clear erases the raw plane
     }
+}
+
+TEST_F(RawTest, SizeProbeReadsTheRawSidesAndRefusesOtherFilesSilently) {
+    dngtest::Dng dng;
+    dng.width = 96;
+    dng.height = 64;
+    int16_t w = 0, h = 0;
+    EXPECT_TRUE(FileIO::GetImageFileSize(write(dng), w, h));
+    EXPECT_EQ(w, 96);
+    EXPECT_EQ(h, 64);
+    // A text file with a raw suffix is no raw file: False and no box.
+    const QString text = folder.filePath("x.nef");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a raw file\n");
+    f.close();
+    w = h = 7;
+    EXPECT_FALSE(FileIO::GetImageFileSize(text, w, h));
+    EXPECT_EQ(w, 7);
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(RawTest, ZeroFocalLengthApertureAndIsoWriteNoCards) {

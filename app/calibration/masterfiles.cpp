@@ -18,12 +18,6 @@
 namespace Calibration {
 namespace {
 
-// The switched-off tool timer comes back on however the load ends.
-struct ToolTimerPause {
-    ToolTimerPause() { FileIO::SetToolTimer(false); }
-    ~ToolTimerPause() { FileIO::SetToolTimer(true); }
-};
-
 QString chosenDefectMap() {
     Ui::OpenRequest req;
     req.title = QStringLiteral("Load Defect Map");
@@ -110,7 +104,7 @@ void save(const QStringList& sources) {
 }  // namespace
 
 void LoadDefectMap() {
-    ToolTimerPause timer;
+    FileIO::ToolTimerPause timer;
     try {
         loadDefectMap();
     } catch (...) {

@@ -29,4 +29,13 @@ bool MayOverwrite(const QString& Path);
 extern std::function<void(bool on)> SetToolTimer;
 extern std::function<void(const std::function<void()>& onWritten)> ShowFITSSaveWindow;
 
+// Pauses the tool timer while a file dialog is open and resumes it after, on
+// every way out.
+struct ToolTimerPause {
+    ToolTimerPause() { SetToolTimer(false); }
+    ~ToolTimerPause() { SetToolTimer(true); }
+    ToolTimerPause(const ToolTimerPause&) = delete;
+    ToolTimerPause& operator=(const ToolTimerPause&) = delete;
+};
+
 }  // namespace FileIO

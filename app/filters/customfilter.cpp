@@ -3,15 +3,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QtEndian>
-#include <cstring>
 
 #include "binder/binder.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "fileio/savefitsas.h"
 #include "filters/kernelfilters.h"
 #include "filters/mdicustom.h"
 #include "settings/startup.h"
+#include "shell/littleendian.h"
 #include "shell/numberformat.h"
 #include "ui/ui.h"
 
@@ -24,6 +24,8 @@ float CustomAdder = 0;
 
 namespace {
 
+using namespace LittleEndian;
+
 using KernelFilterExport = binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, float, float)>;
 const KernelFilterExport fpCust3{"libkor32fp.so", "fpCust3"};
 const KernelFilterExport fpCust5{"libkor32fp.so", "fpCust5"};
@@ -31,34 +33,6 @@ const KernelFilterExport fpCust5{"libkor32fp.so", "fpCust5"};
 constexpr int kHeaderBytes = 12;
 constexpr int kLongestFile = kHeaderBytes + 25 * 4;
 
-int16_t int16At(const QByteArray& b, int at) { return qFromLittleEndian<int16_t>(b.constData() + at); }
-float floatAt(const QByteArray& b, int at) {
-    const uint32_t bits = qFromLittleEndian<uint32_t>(b.constData() + at);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-void putInt16(QByteArray& b, int16_t v) {
-    char c[2];
-    qToLittleEndian(v, c);
-    b.append(c, 2);
-}
-void putFloat(QByteArray& b, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    char c[4];
-    qToLittleEndian(bits, c);
-    b.append(c, 4);
-}
-
-// Pauses the main window's keep-in-front timer for a dialog.
-struct ToolTimerPause {
-    ToolTimerPause() { set(false); }
-    ~ToolTimerPause() { set(true); }
-    static void set(bool on) {
-        if (auto& timer = DocManagement::links().SetToolTimer) timer(on);
-    }
-};
 
 const QString kFilterFiles = QStringLiteral("Filter Files (*.flt)|*.flt");
 
@@ -68,21 +42,21 @@ std::optional<FilterFile> ParseFilterFile(const QByteArray& bytes) {
     if (bytes.size() < kHeaderBytes) return std::nullopt;
     FilterFile f;
     f.Size = int16At(bytes, 0);
-    f.Multiplier = floatAt(bytes, 2);
-    f.Adder = floatAt(bytes, 6);
+    f.Multiplier = singleAt(bytes, 2);
+    f.Adder = singleAt(bytes, 6);
     f.Mode = int16At(bytes, 10);
     if (bytes.size() < kHeaderBytes + 4 * f.Count()) return std::nullopt;
-    for (int i = 0; i < f.Count(); ++i) f.Kernel[size_t(i)] = floatAt(bytes, kHeaderBytes + 4 * i);
+    for (int i = 0; i < f.Count(); ++i) f.Kernel[size_t(i)] = singleAt(bytes, kHeaderBytes + 4 * i);
     return f;
 }
 
 QByteArray FilterFileBytes(const FilterFile& f) {
     QByteArray b;
     putInt16(b, f.Size);
-    putFloat(b, f.Multiplier);
-    putFloat(b, f.Adder);
+    putSingle(b, f.Multiplier);
+    putSingle(b, f.Adder);
     putInt16(b, f.Mode);
-    for (int i = 0; i < f.Count(); ++i) putFloat(b, f.Kernel[size_t(i)]);
+    for (int i = 0; i < f.Count(); ++i) putSingle(b, f.Kernel[size_t(i)]);
     return b;
 }
 
@@ -119,7 +93,7 @@ void LoadCustomFilter() {
     if (!w) return;
     QString path;
     {
-        const ToolTimerPause pause;
+        const FileIO::ToolTimerPause pause;
         Ui::OpenRequest r;
         r.title = QStringLiteral("Load Filter");
         r.filter = kFilterFiles;
@@ -166,7 +140,7 @@ void SaveCustomFilter() {
     if (!w) return;
     QString path;
     {
-        const ToolTimerPause pause;
+        const FileIO::ToolTimerPause pause;
         Ui::SaveRequest r;
         r.title = QStringLiteral("Save Filter As");
         r.filter = kFilterFiles;

@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QToolBar>
-#include <QtEndian>
-#include <cstring>
 
 #include "document/displaypanel.h"
 #include "document/dochandle.h"
@@ -18,6 +16,7 @@
 #include "document/mdidoc.h"
 #include "settings/startup.h"
 #include "shell/busy.h"
+#include "shell/littleendian.h"
 #include "shell/frmkor.h"
 #include "shell/numberformat.h"
 #include "shell/placement.h"
@@ -80,26 +79,7 @@ private:
     KOR::BusyGuard busy_;
 };
 
-// Little-endian readers of the file's fields.
-int16_t int16At(const QByteArray& b, int offset) { return qFromLittleEndian<int16_t>(b.constData() + offset); }
-float singleAt(const QByteArray& b, int offset) {
-    const uint32_t bits = qFromLittleEndian<uint32_t>(b.constData() + offset);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-void putInt16(QByteArray& b, int16_t v) {
-    char c[2];
-    qToLittleEndian(v, c);
-    b.append(c, 2);
-}
-void putSingle(QByteArray& b, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    char c[4];
-    qToLittleEndian(bits, c);
-    b.append(c, 4);
-}
+using namespace LittleEndian;
 
 }  // namespace
 

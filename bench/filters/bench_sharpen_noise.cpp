@@ -17,18 +17,14 @@
 #include "shell/random.h"
 #include "ui/scriptedui.h"
 
+#include "../support/benchplanes.h"
+
 namespace {
 
-constexpr int W = 6000, H = 4000;
+constexpr int W = kBenchW, H = kBenchH;
 
 const VBArray<float>& source() {
-    static const VBArray<float> plane = [] {
-        VBArray<float> p(0, W - 1, 0, H - 1);
-        std::mt19937 gen(1);
-        std::normal_distribution<float> d(2000, 300);
-        for (float& v : p.vec()) v = d(gen);
-        return p;
-    }();
+    static const VBArray<float> plane = normalPlane(2000.0f, 300.0f);
     return plane;
 }
 

@@ -1,7 +1,6 @@
 // The profile-kernel engine's Gaussian blur (contrast 0) at radius 2 and 32
 // on a 6000 x 4000 plane, and scipy.ndimage.gaussian_filter with the same
 // sigma and truncation in the same run (timed inside Python).
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,18 +13,15 @@
 #include "filters/umask.h"
 #include "ui/scriptedui.h"
 
+#include "../support/benchapp.h"
+#include "../support/benchplanes.h"
+
 namespace {
 
-constexpr int W = 6000, H = 4000;
+constexpr int W = kBenchW, H = kBenchH;
 
 const VBArray<float>& source() {
-    static const VBArray<float> plane = [] {
-        VBArray<float> p(0, W - 1, 0, H - 1);
-        std::mt19937 gen(1);
-        std::normal_distribution<float> d(2000, 300);
-        for (float& v : p.vec()) v = d(gen);
-        return p;
-    }();
+    static const VBArray<float> plane = normalPlane(2000.0f, 300.0f);
     return plane;
 }
 
@@ -79,8 +75,7 @@ BENCHMARK(BM_scipy_gaussian_filter)->Arg(2)->Arg(32)->UseManualTime()->Iteration
 
 int main(int argc, char** argv) {
     // The engine shows the status window.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    benchApplication(argv[0]);
     ScriptedUi ui;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,0 +1,16 @@
+// The benchmarks' 6000 x 4000 source plane: normally distributed values from
+// a fixed seed, made once per program and copied into each round.
+#pragma once
+#include <random>
+
+#include "safearray/vbarray.h"
+
+constexpr int kBenchW = 6000, kBenchH = 4000;
+
+inline VBArray<float> normalPlane(float mean, float sigma) {
+    VBArray<float> p(0, kBenchW - 1, 0, kBenchH - 1);
+    std::mt19937 gen(1);
+    std::normal_distribution<float> d(mean, sigma);
+    for (float& v : p.vec()) v = d(gen);
+    return p;
+}

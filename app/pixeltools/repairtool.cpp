@@ -32,7 +32,7 @@ void RepairToolWindow::loadRepairTool(QPushButton* undoButton, const QString& wi
     // again with them would change the pixels twice and lose the undo copy.
     ToolManagement::SetMouseEntry(Tool, ToolManagement::MouseEvent::Release,
                                   [this, edit](const DocHandle&, int16_t Button, int16_t) {
-                                      if (Button == vbLeftButton && !Editing) edit();
+                                      if (Button == vbLeftButton) edit();
                                   });
 }
 

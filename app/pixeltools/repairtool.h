@@ -36,7 +36,7 @@ public:
 protected:
     // The window's load: placement under stem, registration as windowName,
     // the active tool, Undo disabled, activation watched, the release entry
-    // (left button only, never during an edit) calling edit.
+    // (left button only) calling edit, which ignores a release during an edit.
     void loadRepairTool(QPushButton* undoButton, const QString& windowName, const QString& stem,
                         std::function<void()> activate, std::function<void()> edit);
     // The unload: the entry removed, the copy dropped, the tool's marks and

@@ -65,6 +65,7 @@ protected:
         Window::Open();
         win = Window::ifLoaded();
         ASSERT_NE(win, nullptr);
+        QCoreApplication::processEvents();  // its activation, before any image
         Case::prepare(*win);
         edited = source(rampPlane(40, 30));
         original = planeOfDoc(edited);

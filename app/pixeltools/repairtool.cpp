@@ -64,7 +64,7 @@ bool RepairToolWindow::stillThere(const DocHandle& doc) {
     return false;
 }
 
-RepairToolWindow::EditScope::EditScope(RepairToolWindow& w) : w_(w) {
+RepairToolWindow::EditScope::EditScope(RepairToolWindow& w) : w_(w), wasEnabled_(w.isEnabled()) {
     w_.Editing = true;
     w_.UndoButton->setEnabled(false);
     w_.Undo.Clear();
@@ -73,7 +73,7 @@ RepairToolWindow::EditScope::EditScope(RepairToolWindow& w) : w_(w) {
 
 RepairToolWindow::EditScope::~EditScope() {
     w_.Editing = false;
-    w_.setEnabled(true);
+    w_.setEnabled(wasEnabled_);
 }
 
 bool RepairToolWindow::writeBack(const DocHandle& doc, VBArray<float>&& undoPatch, const VBArray<float>& newPatch) {

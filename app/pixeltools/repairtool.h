@@ -62,6 +62,7 @@ protected:
 
     private:
         RepairToolWindow& w_;
+        bool wasEnabled_;
         KOR::BusyGuard busy_;
         BusyCursor hourglass_;
     };

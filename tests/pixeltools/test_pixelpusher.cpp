@@ -145,4 +145,14 @@ TEST_F(PixelPusherTest, UndoAfterCreateColumnRestoresOnlyThePushedBlock) {
         }
 }
 
+TEST_F(PixelPusherTest, WithNoImageOpenUndoAndCreateColumnDoNothing) {
+    win->txtNoise->setText("0");
+    press(5, 5, 5, 5);
+    release();
+    DocManagement::CloseDoc(slot);
+    win->cmdCreateColumn->click();
+    win->cmdUndo->click();
+    EXPECT_TRUE(ui.messages().empty());
+}
+
 }  // namespace

@@ -131,6 +131,17 @@ TYPED_TEST(RepairUndo, UndoAfterTheEditedImageClosedShowsTheHandleMessage) {
     EXPECT_FALSE(this->undoOn());
 }
 
+TYPED_TEST(RepairUndo, ABlockThatNoLongerFitsItsImageIsNotWritten) {
+    this->edit(0);
+    mdiDoc& d = DocManagement::Docs(this->edited);
+    d.InitDoc(8, 8, 0);
+    this->undo();
+    const QString tool = QString(TestFixture::Window::staticMetaObject.className()).mid(3);
+    EXPECT_EQ(this->messageTexts(), QStringList{tool + "/PutPatch error"});
+    EXPECT_EQ(this->planeOfDoc(this->edited).vec(), std::vector<float>(64, 0.0f));
+    EXPECT_TRUE(this->undoOn());
+}
+
 TYPED_TEST(RepairUndo, AnImageClosedDuringTheEditEndsItAndUndo) {
     this->edit(0);
     const VBArray<float> first = this->planeOfDoc(this->edited);

@@ -1,7 +1,5 @@
 #include "pixeltools/mdifatstarfixer.h"
 
-#include <QCloseEvent>
-
 #include "document/mdidoc.h"
 #include "pixeltools/patchfills.h"
 #include "shell/doevents.h"
@@ -120,8 +118,3 @@ void mdiFatStarFixer::MakeStar() {
 void mdiFatStarFixer::cmdUndo_Click() { undoEdit(); }
 
 void mdiFatStarFixer::cmdClose_Click() { unload(); }
-
-void mdiFatStarFixer::closeEvent(QCloseEvent* event) {
-    event->accept();
-    unload();
-}

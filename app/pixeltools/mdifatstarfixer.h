@@ -35,9 +35,6 @@ public slots:
     void cmdUndo_Click();
     void cmdClose_Click();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     // Fix mode: the centroid and the measured peak; false after its message.
     bool measure(mdiDoc& d, float& x, float& y);

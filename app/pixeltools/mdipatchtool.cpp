@@ -1,7 +1,5 @@
 #include "pixeltools/mdipatchtool.h"
 
-#include <QCloseEvent>
-
 #include "document/mdidoc.h"
 #include "pixeltools/patchfills.h"
 #include "shell/doevents.h"
@@ -144,8 +142,3 @@ void mdiPatchTool::MakePatch() {
 void mdiPatchTool::cmdUndo_Click() { undoEdit(); }
 
 void mdiPatchTool::cmdClose_Click() { unload(); }
-
-void mdiPatchTool::closeEvent(QCloseEvent* event) {
-    event->accept();
-    unload();
-}

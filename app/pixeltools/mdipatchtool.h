@@ -30,7 +30,4 @@ public slots:
     void opbPatchShape_Click(int Index);
     void cmdUndo_Click();
     void cmdClose_Click();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 };

@@ -1,7 +1,5 @@
 #include "pixeltools/mdipixelpusher.h"
 
-#include <QCloseEvent>
-
 #include "document/mdidoc.h"
 #include "pixeltools/patchfills.h"
 #include "shell/doevents.h"
@@ -134,8 +132,3 @@ void mdiPixelPusher::cmdCreateColumn_Click() {
 }
 
 void mdiPixelPusher::cmdClose_Click() { unload(); }
-
-void mdiPixelPusher::closeEvent(QCloseEvent* event) {
-    event->accept();
-    unload();
-}

@@ -34,7 +34,4 @@ public slots:
     void cmdUndo_Click();
     void cmdCreateColumn_Click();
     void cmdClose_Click();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 };

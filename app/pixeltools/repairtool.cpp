@@ -1,5 +1,7 @@
 #include "pixeltools/repairtool.h"
 
+#include <QCloseEvent>
+
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
@@ -16,6 +18,11 @@ RepairToolWindow::RepairToolWindow(ToolManagement::ToolType tool, const QString&
 void RepairToolWindow::BringToFront() { KOR::OuterWindow(this)->raise(); }
 float RepairToolWindow::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float RepairToolWindow::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
+
+void RepairToolWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    UnloadTool();
+}
 
 void RepairToolWindow::loadRepairTool(QPushButton* undoButton, const QString& windowName, const QString& stem,
                                       std::function<void()> activate, std::function<void()> edit) {

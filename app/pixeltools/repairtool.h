@@ -34,6 +34,9 @@ public:
     bool Editing = false;
 
 protected:
+    // The close box runs the window's unload, as Close does.
+    void closeEvent(QCloseEvent* event) override;
+
     // The window's load: placement under stem, registration as windowName,
     // the active tool, Undo disabled, activation watched, the release entry
     // (left button only) calling edit, which ignores a release during an edit.

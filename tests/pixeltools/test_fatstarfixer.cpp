@@ -20,7 +20,7 @@ protected:
     }
     void addMode() { win->opbFixStar[1]->click(); }
     // A release at (x, y) on the current document.
-    static void releaseAt(float x, float y) {
+    void releaseAt(float x, float y) {
         press(x, y, x, y);
         release();
     }

@@ -19,6 +19,14 @@ VBArray<float> patchOf(const PatchBox& b, F f) {
     return p;
 }
 
+// 3 x 3: a border of 1..8 (rows 1 2 3 / 4 . 5 / 6 7 8) around 100.
+VBArray<float> borderedBox() {
+    return patchOf({0, 2, 0, 2}, [](int x, int y) {
+        static const int v[3][3] = {{1, 2, 3}, {4, 100, 5}, {6, 7, 8}};
+        return v[y][x];
+    });
+}
+
 TEST(PatchShapes, BoxesOfEachShape) {
     struct Case {
         const char* what;
@@ -90,10 +98,7 @@ TEST(PatchFills, CircleWithoutRingIsRefused) {
 
 TEST(PatchFills, SmoothRectangleTakesTheBorderMean) {
     // 3 x 3 border 1..8 (mean 4.5) around a centre of 100.
-    const VBArray<float> box = patchOf({0, 2, 0, 2}, [](int x, int y) {
-        static const int v[3][3] = {{1, 2, 3}, {4, 100, 5}, {6, 7, 8}};
-        return v[y][x];
-    });
+    const VBArray<float> box = borderedBox();
     VBArray<float> after;
     SmoothRectangle(box, after);
     for (float v : after.vec()) EXPECT_EQ(v, 4.5f);
@@ -104,10 +109,7 @@ TEST(PatchFills, SmoothRectangleTakesTheBorderMean) {
 
 TEST(PatchFills, BlendedRectangleWeighsByFourthPowers) {
     // The centre of a 3 x 3: edge neighbours weigh 1, corners 1 / (1 + 1).
-    const VBArray<float> box = patchOf({0, 2, 0, 2}, [](int x, int y) {
-        static const int v[3][3] = {{1, 2, 3}, {4, 100, 5}, {6, 7, 8}};
-        return v[y][x];
-    });
+    const VBArray<float> box = borderedBox();
     VBArray<float> after;
     BlendedRectangle(box, after);
     const float corners = 0.5f * (1 + 3 + 6 + 8), edges = 2 + 4 + 5 + 7;

@@ -25,7 +25,7 @@ protected:
         win->txtNoise->setText("0");
     }
     // The glyphs the tool left on the current document.
-    static std::vector<GlyphEntry> marks() {
+    std::vector<GlyphEntry> marks() {
         std::vector<GlyphEntry> out;
         for (const GlyphEntry& g : current().Glyphs())
             if (g.InUse && g.Tool == ToolManagement::ttPatchTool) out.push_back(g);
@@ -99,22 +99,28 @@ TEST_F(PatchToolTest, SquareTrailTakesTheRowsAboveAndBelow) {
     EXPECT_TRUE(win->cmdUndo->isEnabled());
 }
 
-TEST_F(PatchToolTest, VerticalTrailOnTheLeftEdgeFailsToReadItsEdge) {
-    source(rampPlane(30, 30));
-    const VBArray<float> before = planeOfDoc(DocManagement::CurrentDoc);
-    choose(2, 2);
-    press(0, 5, 2, 20);
-    release();
-    expectRefused(before, "PatchTool/GetPatch error");
-}
-
-TEST_F(PatchToolTest, TrailWithACircleIsRefused) {
-    source(rampPlane(30, 30));
-    const VBArray<float> before = planeOfDoc(DocManagement::CurrentDoc);
-    choose(2, 0);
-    press(15, 15, 18, 15);
-    release();
-    expectRefused(before, "Select trail using rectangle.");
+TEST_F(PatchToolTest, RefusedTrailsChangeNothing) {
+    const struct {
+        const char* what;
+        int shape;
+        float x1, y1, x2, y2;
+        const char* message;
+    } cases[] = {
+        {"vertical, on the left edge", 2, 0, 5, 2, 20, "PatchTool/GetPatch error"},
+        {"drawn with a circle", 0, 15, 15, 18, 15, "Select trail using rectangle."},
+        {"circle on the top edge", 0, 15, 0, 18, 0, "PatchTool/GetPatch error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocManagement::ResetForStartup();
+        ui.calls.clear();
+        source(rampPlane(30, 30));
+        const VBArray<float> before = planeOfDoc(DocManagement::CurrentDoc);
+        choose(2, c.shape);
+        press(c.x1, c.y1, c.x2, c.y2);
+        release();
+        expectRefused(before, c.message);
+    }
 }
 
 TEST_F(PatchToolTest, CircleWithoutBorderPixelsIsRefused) {

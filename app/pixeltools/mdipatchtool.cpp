@@ -92,16 +92,7 @@ void mdiPatchTool::MakePatch() {
     d = &handle.require();
 
     const int type = checkedIndex(opbPatchType);
-    const bool vertical = (box.Y2 - box.Y1) > (box.X2 - box.X1);
-    if (type == Trail) {
-        if (vertical) {
-            --box.X1;
-            ++box.X2;
-        } else {
-            --box.Y1;
-            ++box.Y2;
-        }
-    }
+    const bool vertical = type == Trail && WidenForTrail(box);
     VBArray<float> before = PatchOf(box), after;
     if (!d->GetPatch(before)) {
         advise(QStringLiteral("GetPatch"));

@@ -99,6 +99,18 @@ PatchBox SinglePixelBox(float XUp, float YUp, int32_t& Px, int32_t& Py) {
     return b;
 }
 
+bool WidenForTrail(PatchBox& b) {
+    const bool vertical = (b.Y2 - b.Y1) > (b.X2 - b.X1);
+    if (vertical) {
+        --b.X1;
+        ++b.X2;
+    } else {
+        --b.Y1;
+        ++b.Y2;
+    }
+    return vertical;
+}
+
 void ClipBox(PatchBox& b, int32_t Xmax, int32_t Ymax) {
     if (b.X1 < 0) b.X1 = 0;
     if (b.X2 > Xmax) b.X2 = Xmax;

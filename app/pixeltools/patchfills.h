@@ -47,6 +47,9 @@ PatchBox RectangleFromCenter(float X1, float Y1, float X2, float Y2);
 PatchBox RectangleFromCorner(float X1, float Y1, float X2, float Y2);
 // The 3 x 3 block about the release point and, in Px, Py, the pixel under it; not clipped.
 PatchBox SinglePixelBox(float XUp, float YUp, int32_t& Px, int32_t& Py);
+// A trail's box widened by one column on each side when it is taller than
+// wide (true: vertical), else, a square included, by one row; not clipped.
+bool WidenForTrail(PatchBox& b);
 // Each side limited to the image by itself (0 .. Xmax, 0 .. Ymax).
 void ClipBox(PatchBox& b, int32_t Xmax, int32_t Ymax);
 // A zero patch with the box's bounds.

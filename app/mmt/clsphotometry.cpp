@@ -4,6 +4,7 @@
 #include <string>
 
 #include "error/korerror.h"
+#include "photometry/photometry.h"
 #include "shell/stringops.h"
 #include "ui/ui.h"
 
@@ -161,7 +162,6 @@ bool clsPhotometry::ComputeMagnitude(int32_t image, int32_t star) {
     const float t = mImageExposure[std::size_t(image)];
     const float S = mStarSum(image, star), npix = mStarPixels(image, star);
     const float B = mSkySum(image, star), nsky = mSkyPixels(image, star);
-    const float G = mCCDGain, R = mCCDRon, D = mCCDDark, Z = mCCDZero;
     auto fail = [&] {
         mRawMag(image, star) = 0;
         mRawSigma(image, star) = 0;
@@ -169,24 +169,23 @@ bool clsPhotometry::ComputeMagnitude(int32_t image, int32_t star) {
         mMagComputed(image, star) = false;
         return false;
     };
-    if (!(S > 0 && npix > 0 && B >= 0 && nsky > 0)) return fail();
-    const float N = float(S - B * double(npix / nsky));
-    if (!(N > 0)) return fail();
-    if (!(t > 0 && std::isfinite(t))) return fail();
-    const float m = float(Z - 2.5 * std::log(double(N) / double(t)) / 2.302585);
-    const float E = N * G;
-    const float b = (B / nsky) * G;
-    const double q = 0.289 * G;
-    const float sigma =
-        float(std::sqrt(double(E) + double(npix) * (1 + double(npix / nsky)) * (double(b) + D + double(R) * R + q * q)));
-    if (!(sigma > 0)) return fail();
-    const float snr = E / sigma;
-    if (!(snr > 1.11f)) return fail();
-    const float s = float(2.5 * std::log(1 / (1 - 1 / double(snr))) / 2.302585);
+    if (!(B >= 0) || !std::isfinite(t)) return fail();
+    float m = 0, s = 0, E = 0, noise = 0;
+    try {
+        // The kernel's CCD equation: -999 when the sums leave no net signal
+        // or the exposure is not above 0; a sigma of 0 when the noise is not
+        // above 0 or the SNR is 1.11 or less.
+        m = Photometry::SoftApertureMagnitude(S, B, npix, nsky, t, mCCDZero);
+        if (m == -999) return fail();
+        s = Photometry::SoftApertureMagnitudeSigma(S, B, npix, nsky, mCCDGain, mCCDDark, mCCDRon, E, noise);
+    } catch (const KorError&) {
+        return fail();
+    }
+    if (!(s > 0)) return fail();
     mRawMag(image, star) = m;
     mRawSigma(image, star) = s;
     mSignal(image, star) = E;
-    mNoise(image, star) = sigma;
+    mNoise(image, star) = noise;
     mMeasGood(image, star) = true;
     mMagComputed(image, star) = true;
     return true;

@@ -3,33 +3,20 @@
 // "Now = " lines, a filled photometry store the report tests start from, and
 // a synthetic plate for the astrometry.
 #pragma once
-#include <QApplication>
 #include <QDateTime>
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
+#include "../shell/frameapp.h"
 #include "mmt/clsphotometry.h"
 #include "shell/clock.h"
 
 namespace mmtfix {
 
-inline QApplication& App() {
-    static QTemporaryDir settingsDir;
-    static const bool storeSet = [] {
-        setenv("KORVANE_SETTINGS", settingsDir.filePath("korvane.ini").toLocal8Bit().constData(), 0);
-        return true;
-    }();
-    (void)storeSet;
-    static int argc = 1;
-    static char arg0[] = "test_mmt";
-    static char* argv[] = {arg0, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+// The data log is a window: the shell's application object carries it.
+inline void App() { frameApp(); }
 
 // The clock reads 2026-03-14 21:05:09 and the locale is the one given, for
 // the lifetime of the guard.

@@ -64,7 +64,7 @@ protected:
     void SetUp() override { mmtfix::App(); }
     void TearDown() override {
         frmMLog::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        flushDeletes();
     }
     mmtfix::FixedClock clock;
 };
@@ -220,7 +220,7 @@ TEST_F(Astrometry, FailuresEndInTheLogLineOrTheUnsolvedLine) {
                 << report.toStdString();
         }
         frmMLog::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        flushDeletes();
     }
 }
 

@@ -5,14 +5,15 @@
 #include <QFileInfo>
 #include <cmath>
 
-#include "error/korerror.h"
 #include "document/documenttypes.h"
+#include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "photometry/photometry.h"
 #include "settings/cameras.h"
 #include "settings/startup.h"
+#include "shell/numberformat.h"
+#include "shell/stringops.h"
 #include "ui/ui.h"
 
 namespace FileIO {
@@ -291,7 +292,7 @@ void atEnd(const HeaderState& s, CCDImageRecord& r, int64_t fileSize) {
 
     float half = r.Exposure / 2;
     QString d = r.ImageDate.toString(), t = r.ImageTime.toString();
-    AddSecondsToDateTime(d, t, r.FileTimeSet ? -half : half);
+    Photometry::AddSecondsToDateTime(d, t, r.FileTimeSet ? -half : half);
     r.ImageDateMidpoint = d;
     r.ImageTimeMidpoint = t;
 

@@ -10,9 +10,10 @@
 #include "error/korerror.h"
 #include "fileio/camerasupport.h"
 #include "fileio/ccdimage.h"
+#include "photometry/photometry.h"
+#include "settings/cameras.h"
 #include "shell/numberformat.h"
 #include "shell/stringops.h"
-#include "settings/cameras.h"
 
 namespace FileIO {
 namespace {
@@ -186,7 +187,7 @@ int16_t check(const QString& path, int32_t mode) {
     r.OriginalFileName = StringOps::FileOfPath(path);
 
     QString midDate = r.ImageDate.toString(), midTime = r.ImageTime.toString();
-    text::AddSecondsToDateTime(midDate, midTime, r.Exposure / 2);
+    Photometry::AddSecondsToDateTime(midDate, midTime, r.Exposure / 2);
     r.ImageDateMidpoint = midDate;
     r.ImageTimeMidpoint = midTime;
 

@@ -149,8 +149,9 @@ void mdiStarImageTool::PerformStarImageAnalysis() {
 
     float sigma = 0;
     if (d->Photometry_Sigma(x_, y_, StarD, inner, outer, sigma)) {
-        lblSigma->setText(Format(sigma, QStringLiteral("###0.00")));
-        lblFWHM->setText(Format(2.35 * double(sigma), QStringLiteral("###0.00")));
+        const auto [sigmaText, fwhmText] = StarImage::SizeTexts(sigma);
+        lblSigma->setText(sigmaText);
+        lblFWHM->setText(fwhmText);
     } else {
         lblSigma->setText(kNA);
         lblFWHM->setText(kNA);

@@ -30,6 +30,11 @@ QString Columns(const QString (&v)[6]) {
 
 }  // namespace
 
+std::pair<QString, QString> SizeTexts(float sigma) {
+    const QString twoDecimals = QStringLiteral("###0.00");
+    return {NumberFormat::Format(sigma, twoDecimals), NumberFormat::Format(2.35 * double(sigma), twoDecimals)};
+}
+
 Shape ShapeOf(float SigX, float SigY, float SigSS, float SigOS) {
     Shape s;
     s.OnAxes = Ratio(SigX - SigY, SigX + SigY);

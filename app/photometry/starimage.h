@@ -2,12 +2,16 @@
 // Gaussian widths, and the data-log texts.
 #pragma once
 #include <QString>
+#include <utility>
 
 namespace StarImage {
 
 struct Shape {
     float OnAxes = 0, Diagonal = 0, Unround = 0;
 };
+
+// The sigma and the FWHM (2.35 sigma) with two decimals.
+std::pair<QString, QString> SizeTexts(float sigma);
 
 // Elongation along the axes (SigX - SigY) / (SigX + SigY), along the
 // diagonals (SigOS - SigSS) / (SigOS + SigSS), and their root sum of squares.

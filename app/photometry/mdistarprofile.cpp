@@ -21,7 +21,14 @@ constexpr int32_t kPoint = PlotBox::RGB(255, 255, 0);
 
 }  // namespace
 
-mdiStarProfile::mdiStarProfile() { setupUi(this); }
+mdiStarProfile::mdiStarProfile() {
+    setupUi(this);
+    // Yellow points and green grid lines stand out on black.
+    for (PlotBox* p : {picRadialProfile, picCurveOfGrowth}) {
+        p->BackColor = PlotBox::RGB(0, 0, 0);
+        p->Cls();
+    }
+}
 
 void mdiStarProfile::Form_Load() {
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);

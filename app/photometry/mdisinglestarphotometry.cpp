@@ -8,23 +8,20 @@
 #include "document/mdidoc.h"
 #include "photometry/mdistarprofile.h"
 #include "photometry/radiigroup.h"
+#include "photometry/startoolload.h"
 #include "settings/toolparameters.h"
 #include "shell/datalogger.h"
 #include "shell/numberformat.h"
 #include "shell/placement.h"
+#include "shell/plotbox.h"
 #include "shell/stringops.h"
 
 namespace {
 
 using ToolManagement::ttSingleStarPhotometry;
-constexpr int32_t kWhite = 255 | (255 << 8) | (255 << 16);
-constexpr int32_t kYellow = 255 | (255 << 8);
+constexpr int32_t kWhite = PlotBox::RGB(255, 255, 255);
+constexpr int32_t kYellow = PlotBox::RGB(255, 255, 0);
 const QString kWindow = QStringLiteral("mdiSingleStarPhotometry");
-
-// The current document, or nullptr when none is open.
-mdiDoc* CurrentDocument() {
-    return DocManagement::CurrentDoc != 0 ? DocManagement::DocOrNull(DocManagement::CurrentDoc) : nullptr;
-}
 
 }  // namespace
 
@@ -43,40 +40,25 @@ mdiSingleStarPhotometry::mdiSingleStarPhotometry() {
 }
 
 void mdiSingleStarPhotometry::Form_Load() {
-    KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
-    KOR::FitOuterToClient(this);
-    KOR::PlaceToolWindow(this, QStringLiteral("SingleStarPhotometry"));
-    ToolManagement::ToolLoaded(kWindow, this);
-    KOR::WatchWindowState(this, [this] { Form_Activate(); }, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
-    ToolManagement::ActiveTool = ttSingleStarPhotometry;
-    ToolManagement::SetMouseEntry(ttSingleStarPhotometry, ToolManagement::MouseEvent::Release,
-                                  [](const DocHandle&, int16_t, int16_t) {
-                                      if (mdiSingleStarPhotometry* w = ifLoaded()) w->PerformStarImageAnalysis();
-                                  });
-    Initform();
-    // The up-downs limit one another: three passes let the recalled radii
-    // stand in all of them.
-    for (int pass = 0; pass < 3; ++pass) cmdRecall_Click();
-    SSTab1->setCurrentIndex(0);
+    LoadStarTool(this, "mdiSingleStarPhotometry", "SingleStarPhotometry", ttSingleStarPhotometry);
 }
 
 void mdiSingleStarPhotometry::Form_Activate() {
     ToolManagement::ToolActivated(ttSingleStarPhotometry);
-    if (mdiDoc* d = CurrentDocument()) d->CurrentGlyph = cgCrossPointer;
+    if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) d->CurrentGlyph = cgCrossPointer;
     HeaderWritten = false;
 }
 
 void mdiSingleStarPhotometry::Form_Unload() {
-    ToolManagement::SetMouseEntry(ttSingleStarPhotometry, ToolManagement::MouseEvent::Release, nullptr);
-    ToolManagement::ToolUnloaded(kWindow);
+    UnloadStarTool("mdiSingleStarPhotometry", ttSingleStarPhotometry);
     // The circles stay on the image.
-    if (mdiDoc* d = CurrentDocument()) d->CurrentGlyph = 0;
+    if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) d->CurrentGlyph = 0;
 }
 
 void mdiSingleStarPhotometry::Initform() {
     ToolManagement::SingleStarPhotometryLoaded = true;
     HeaderWritten = false;
-    if (mdiDoc* d = CurrentDocument()) d->Draw_ClearMyGlyphs(ttSingleStarPhotometry);
+    if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) d->Draw_ClearMyGlyphs(ttSingleStarPhotometry);
     radii_->SetRanges();
 }
 
@@ -160,7 +142,7 @@ void mdiSingleStarPhotometry::txtInstrument_LostFocus(QLineEdit* box) {
 }
 
 void mdiSingleStarPhotometry::PerformStarImageAnalysis() {
-    mdiDoc* d = CurrentDocument();
+    mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc);
     if (!d) return;
     StarD = radii_->StarD();
     inner = radii_->Inner();
@@ -248,7 +230,7 @@ void mdiSingleStarPhotometry::showMeasurement() {
 }
 
 void mdiSingleStarPhotometry::SendReportToDataLog() {
-    mdiDoc* d = CurrentDocument();
+    mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc);
     if (!d) return;
     QString text;
     if (!HeaderWritten)

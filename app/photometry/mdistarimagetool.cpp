@@ -7,6 +7,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "photometry/radiigroup.h"
+#include "photometry/startoolload.h"
 #include "photometry/singlestar.h"
 #include "photometry/starimage.h"
 #include "settings/toolparameters.h"
@@ -23,11 +24,6 @@ namespace {
 using ToolManagement::ttStarImageTool;
 const QString kWindow = QStringLiteral("mdiStarImageTool");
 const QString kNA = QStringLiteral("n/a");
-
-mdiDoc* CurrentDocument() {
-    return DocManagement::CurrentDoc != 0 ? DocManagement::DocOrNull(DocManagement::CurrentDoc) : nullptr;
-}
-
 }  // namespace
 
 mdiStarImageTool::mdiStarImageTool() {
@@ -40,33 +36,20 @@ mdiStarImageTool::mdiStarImageTool() {
 }
 
 void mdiStarImageTool::Form_Load() {
-    KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
-    KOR::FitOuterToClient(this);
-    KOR::PlaceToolWindow(this, QStringLiteral("StarImageTool"));
-    ToolManagement::ToolLoaded(kWindow, this);
-    KOR::WatchWindowState(this, [this] { Form_Activate(); }, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
-    ToolManagement::ActiveTool = ttStarImageTool;
-    ToolManagement::SetMouseEntry(ttStarImageTool, ToolManagement::MouseEvent::Release,
-                                  [](const DocHandle&, int16_t, int16_t) {
-                                      if (mdiStarImageTool* w = ifLoaded()) w->PerformStarImageAnalysis();
-                                  });
-    Initform();
-    for (int pass = 0; pass < 3; ++pass) cmdRecall_Click();
-    SSTab1->setCurrentIndex(0);
+    LoadStarTool(this, "mdiStarImageTool", "StarImageTool", ttStarImageTool);
 }
 
 void mdiStarImageTool::Form_Activate() {
     ToolManagement::ToolActivated(ttStarImageTool);
-    if (mdiDoc* d = CurrentDocument()) {
+    if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) {
         d->CurrentGlyph = cgCrossPointer;
         d->Draw_ClearMyGlyphs(ttStarImageTool);
     }
 }
 
 void mdiStarImageTool::Form_Unload() {
-    ToolManagement::SetMouseEntry(ttStarImageTool, ToolManagement::MouseEvent::Release, nullptr);
-    ToolManagement::ToolUnloaded(kWindow);
-    if (mdiDoc* d = CurrentDocument()) {
+    UnloadStarTool("mdiStarImageTool", ttStarImageTool);
+    if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) {
         d->Draw_ClearMyGlyphs(ttStarImageTool);
         d->CurrentGlyph = 0;
     }
@@ -78,7 +61,7 @@ void mdiStarImageTool::Initform() {
     txtStarD->setText(NumberFormat::Format(StarD, QStringLiteral("#0.0")));
     txtInner->setText(NumberFormat::Format(inner, QStringLiteral("#0.0")));
     txtOuter->setText(NumberFormat::Format(outer, QStringLiteral("#0.0")));
-    if (mdiDoc* d = CurrentDocument()) d->Draw_ClearMyGlyphs(ttStarImageTool);
+    if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) d->Draw_ClearMyGlyphs(ttStarImageTool);
 }
 
 void mdiStarImageTool::BringToFront() { KOR::OuterWindow(this)->raise(); }
@@ -130,7 +113,7 @@ void mdiStarImageTool::showNoCentroid() {
 void mdiStarImageTool::PerformStarImageAnalysis() {
     using NumberFormat::Format;
     using StringOps::SingleToText;
-    mdiDoc* d = CurrentDocument();
+    mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc);
     if (!d) return;
     StarD = radii_->StarD();
     inner = radii_->Inner();
@@ -218,7 +201,7 @@ void mdiStarImageTool::PlotStarProfile() {
 }
 
 void mdiStarImageTool::SendReportToDataLog() {
-    mdiDoc* d = CurrentDocument();
+    mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc);
     if (!d) return;
     QString text;
     if (!HeaderWritten) text = StarImage::ReportHeader(d->Caption(), StarD, inner, outer);

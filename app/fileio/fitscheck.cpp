@@ -5,15 +5,15 @@
 #include <QFileInfo>
 #include <cmath>
 
-#include "document/documenttypes.h"
 #include "error/korerror.h"
+#include "document/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
 #include "photometry/photometry.h"
-#include "settings/cameras.h"
-#include "settings/startup.h"
 #include "shell/numberformat.h"
 #include "shell/stringops.h"
+#include "settings/cameras.h"
+#include "settings/startup.h"
 #include "ui/ui.h"
 
 namespace FileIO {

@@ -11,9 +11,9 @@
 #include "fileio/camerasupport.h"
 #include "fileio/ccdimage.h"
 #include "photometry/photometry.h"
-#include "settings/cameras.h"
 #include "shell/numberformat.h"
 #include "shell/stringops.h"
+#include "settings/cameras.h"
 
 namespace FileIO {
 namespace {

@@ -105,6 +105,14 @@ TEST_F(SingleStarTest, AMeasuredStarShowsItsNumbersAndCircles) {
             circles.emplace_back(g.Radius, g.Color);
         }
     EXPECT_EQ(circles, (std::vector<std::pair<float, int32_t>>{{6, 0xFFFFFF}, {9, 0x00FFFF}, {15, 0x00FFFF}}));
+
+    // Without an exposure the box's own value counts.
+    d.Exposure = 0;
+    w.txtIntegrationTime->setText("45");
+    click(61, 50);
+    EXPECT_EQ(w.txtIntegrationTime->text(), "45");
+    EXPECT_EQ(w.lblMagnitude->text().left(6),
+              NumberFormat::Format(Photometry::StarMagnitude(st, sk, stPix, skPix, 45, 25), "#0.000"));
 }
 
 TEST_F(SingleStarTest, TheHeaderBlockComesAfterAConstantChangesNotAfterARadius) {

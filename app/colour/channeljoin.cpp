@@ -1,6 +1,7 @@
 #include "channeljoin.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <array>
 
 #include "colorops.h"
@@ -35,9 +36,14 @@ int16_t join(const DocHandle* L, const DocHandle& R, const DocHandle& G, const D
     DocManagement::CreateNewInstance(slot, itColor);
     mdiDoc* made = DocManagement::DocOrNull(slot);
     if (!made) return 0;  // the table has shown why
-    // Hidden while it is built.
-    QMdiSubWindow* window = made->Window();
-    if (window) window->hide();
+    // Hidden while it is built, shown again on every way out.
+    struct Hidden {
+        QPointer<QMdiSubWindow> w;  // gone when a failed InitDoc closed the document
+        ~Hidden() {
+            if (w) w->show();
+        }
+    } hidden{made->Window()};
+    if (hidden.w) hidden.w->hide();
     try {
         made->InitDoc(int16_t(r->Xmax + 1), int16_t(r->Ymax + 1), 0);
     } catch (...) {
@@ -46,7 +52,7 @@ int16_t join(const DocHandle* L, const DocHandle& R, const DocHandle& G, const D
     }
     DocManagement::CopyDocAttributes(R.slot(), slot);
     made->ImageType = itColor;
-    QString caption = QStringLiteral("[%1] Joined ").arg(made->Number) + (l ? QStringLiteral("LRGB ") : QStringLiteral("RGB "));
+    QString caption = QStringLiteral("[%1] Joined %2").arg(made->Number).arg(l ? "LRGB " : "RGB ");
     if (l) caption += QStringLiteral("[%1]+").arg(l->Number);
     caption += QStringLiteral("[%1]+[%2]+[%3]").arg(r->Number).arg(g->Number).arg(b->Number);
     made->SetCaption(caption);
@@ -57,7 +63,7 @@ int16_t join(const DocHandle* L, const DocHandle& R, const DocHandle& G, const D
         l->GetWholeImage(lum);
         made->PutWholeImage(lum);
     }
-    if (window) window->show();
+    if (hidden.w) hidden.w->show();
     made->DisplayImage(true, false, false, 0, 0);
     return slot;
 }

@@ -64,7 +64,8 @@ TEST_F(SplitTest, LuminanceAndChannelsInConsecutiveDocuments) {
         ASSERT_EQ(p.ubound(2), H - 1);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
-                EXPECT_NEAR(p(x, y), std::max(made[i].value(x, y), 0.0f), 1e-4) << made[i].caption << " " << x << "," << y;
+                EXPECT_NEAR(p(x, y), std::max(made[i].value(x, y), 0.0f), 1e-4)
+                    << made[i].caption << " " << x << "," << y;
     }
     EXPECT_EQ(DocManagement::CurrentDoc, src + 4);
     EXPECT_EQ(plane(src).vec(), lumBefore.vec());

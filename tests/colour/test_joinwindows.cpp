@@ -3,9 +3,9 @@
 
 #include "../brightness/imagedocfixture.h"
 #include "colour/mdijoinchannels.h"
+#include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "settings/windowplacement.h"
-#include "settings/settingsstore.h"
 #include "shell/dispatch.h"
 
 namespace {

@@ -339,7 +339,8 @@ public:
     // ---- Colour planes ----
     // Red, green and blue planes (sized by the caller like the document) from
     // the luminance, saturation and hue planes; the planes do not change.
-    void Color_ConvertLumHueSat_to_RGBImages(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& Blu);
+    // False, with the message shown, when the library refuses the planes.
+    bool Color_ConvertLumHueSat_to_RGBImages(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& Blu);
     // The three planes at the size of RedImage from (value - sky) x ratio.
     void Color_CombineRGBImages_to_LumHueSat(VBArray<float>& RedImage, VBArray<float>& GrnImage,
                                              VBArray<float>& BluImage, float RedSky, float GrnSky, float BluSky,

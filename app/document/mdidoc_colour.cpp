@@ -37,10 +37,11 @@ const QString WhileConverting = QStringLiteral(" occurred while R/G/B to Lum/Hue
 
 }  // namespace
 
-void mdiDoc::Color_ConvertLumHueSat_to_RGBImages(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& Blu) {
+bool mdiDoc::Color_ConvertLumHueSat_to_RGBImages(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& Blu) {
     const int32_t status = fpColor_ConvertLumSatHue_to_RGBImages(FPDImage_.ppsa(), SatImage_.ppsa(),
                                                                  HueImage_.ppsa(), Red.ppsa(), Grn.ppsa(), Blu.ppsa());
     if (status != 0) colourError(statusText(status), WhileConverting);
+    return status == 0;
 }
 
 void mdiDoc::Color_CombineRGBImages_to_LumHueSat(VBArray<float>& RedImage, VBArray<float>& GrnImage,
@@ -118,8 +119,7 @@ void mdiDoc::Color_ColorSaturationShaper(float blacklevel, float whitelevel, flo
 
 void mdiDoc::Color_RotateHue(float RotationInDegrees) { ColorOps::RotateHue(HueImage_, RotationInDegrees); }
 
-// Hue equalisation runs the histogram shaping engine, which this build does not have.
-void mdiDoc::Color_HueEqualization() { KOR::NotAvailable("Color_HueEqualization"); }
+void mdiDoc::Color_HueEqualization() { ColorOps::HueEqualization(HueImage_); }
 
 void mdiDoc::Color_ColorUVBalance(float Uadjust, float Vadjust) {
     ColorOps::ConvertArraysHStoUV(HueImage_, SatImage_);

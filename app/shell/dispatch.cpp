@@ -11,6 +11,8 @@
 #include "brightness/mdiimagemath.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
+#include "colour/colorops.h"
+#include "colour/mdijoinchannels.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -251,6 +253,20 @@ void registerMultiscaleCommands() {
     });
 }
 
+// The Color menu's channel split (also the toolbar's "c2rgb", "c2rgbw" and
+// "c2grey") and the one-step channel joins.
+void registerColourCommands() {
+    Register("mnuColor2RGB", [](int) { ColorOps::SplitColorImage(0); });
+    Register("mnuColor2RGBW", [](int) { ColorOps::SplitColorImage(1); });
+    Register("mnuColor2Grey", [](int) { ColorOps::SplitColorImage(2); });
+    Register("mnuJoinRGBChannels", [](int) {
+        ToolManagement::ShowTool("mdiJoinRGBChannels", [] { mdiJoinRGBChannels::showForm(); });
+    });
+    Register("mnuJoinLRGBChannels", [](int) {
+        ToolManagement::ShowTool("mdiJoinLRGBChannels", [] { mdiJoinLRGBChannels::showForm(); });
+    });
+}
+
 }  // namespace
 
 void Register(const QString& name, Command fn) { registry().insert(name, std::move(fn)); }
@@ -311,6 +327,7 @@ void RegisterBuiltCommands() {
     registerPhotometryCommands();
     registerBrightnessCommands();
     registerFourierCommands();
+    registerColourCommands();
     registerRepairCommands();
 }
 

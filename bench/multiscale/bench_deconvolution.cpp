@@ -3,10 +3,10 @@
 // with scipy.ndimage.gaussian_filter as the blur (timed inside Python).
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <string>
 
 #include "../support/benchapp.h"
+#include "../support/benchplanes.h"
 #include "../support/benchpython.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -18,13 +18,7 @@ constexpr int W = 4000, H = 3000, Iterations = 16;
 constexpr float Sigma = 1.6f, NoiseReduction = 0.5f, Black = 1000, White = 1100;
 
 const VBArray<float>& source() {
-    static const VBArray<float> plane = [] {
-        VBArray<float> p(0, W - 1, 0, H - 1);
-        std::mt19937 gen(1);
-        std::normal_distribution<float> d(1000.0f, 50.0f);
-        for (float& v : p.vec()) v = d(gen);
-        return p;
-    }();
+    static const VBArray<float> plane = normalPlane(1000.0f, 50.0f, W, H);
     return plane;
 }
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <random>
 
 #include "../document/docfixture.h"
+#include "errorof.h"
 #include "multiscale/convolutions.h"
 
 namespace {
@@ -16,15 +16,6 @@ VBArray<float> randomPlane(int w, int h, unsigned seed, float lo = 0, float hi =
     std::mt19937 gen(seed);
     std::uniform_real_distribution<float> d(lo, hi);
     return planeOf(w, h, [&](int, int) { return d(gen); });
-}
-
-int errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const KorError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ inline float stored(double v) {
     return f;
 }
 
+// The Richardson-Lucy factor of a pixel: 1 where its blurred value is 0.
+inline float correction(float e, float b, float r) {
+    return b == 0 ? 1.0f : stored(1.0 + double(r) * (double(e) / double(b) - 1.0));
+}
+
 // f(i) for every element index of a plane of n elements, spread over the cores.
 template <typename F>
 void eachPixel(size_t n, F f) {
@@ -65,16 +70,13 @@ void update(Method method, const Deconvolution::PSF& psf, VBArray<float>& E, con
         return;
     case Method::FastRichardsonLucy:
         eachPixel(n, [&](size_t i) {
-            const float f = b[i] == 0 ? 1.0f : stored(1.0 + double(r[i]) * (double(e[i]) / double(b[i]) - 1.0));
-            e[i] = stored(double(f) * double(e[i]));
+            e[i] = stored(double(correction(e[i], b[i], r[i])) * double(e[i]));
         });
         return;
     case Method::SlowRichardsonLucy: {
         G = B;
         float* g = G.data();
-        eachPixel(n, [&](size_t i) {
-            g[i] = b[i] == 0 ? 1.0f : stored(1.0 + double(r[i]) * (double(e[i]) / double(b[i]) - 1.0));
-        });
+        eachPixel(n, [&](size_t i) { g[i] = correction(e[i], b[i], r[i]); });
         psf.Blur(G);
         eachPixel(n, [&](size_t i) {
             const float v = stored(double(g[i]) * double(e[i]));

@@ -424,6 +424,24 @@ public:
     void Tattletale(const QString& strOrigin);
     void Bayer_ColorBalance(bool DSLR, VBArray<float>& RedImage, VBArray<float>& GrnImage, VBArray<float>& BluImage);
 
+    // ---- Deconvolution ----
+    // The plane sharpened in place by MaxIter (1..256) iterations against a
+    // Gaussian point-spread function of PSFSigma (down: x AspectRatio) or the
+    // kernel PSFKernal; see Deconvolution::Run.
+    void Deconvolution_VanCittert(int16_t MaxIter, float PSFSigma, float NoiseReduction, bool HFOnly, bool ShowIter);
+    void Deconvolution_VanCittertKernal(int16_t MaxIter, VBArray<float>& PSFKernal, float NoiseReduction, bool HFOnly,
+                                        bool ShowIter);
+    void Deconvolution_FastRichardsonLucy(int16_t MaxIter, float PSFSigma, float NoiseReduction, bool HFOnly,
+                                          bool ShowIter);
+    // The first overflow ends the run normally, with the estimate from before
+    // its iteration.
+    void Deconvolution_FastRichardsonLucyKernal(int16_t MaxIter, VBArray<float>& PSFKernal, float NoiseReduction,
+                                                bool HFOnly, bool ShowIter);
+    void Deconvolution_SlowRichardsonLucy(int16_t MaxIter, float PSFSigma, float NoiseReduction, bool HFOnly,
+                                          bool ShowIter);
+    void Deconvolution_SlowRichardsonLucyKernal(int16_t MaxIter, VBArray<float>& PSFKernal, float NoiseReduction,
+                                                bool HFOnly, bool ShowIter);
+
 private:
     friend class mdiDocWindow;
     void createWindow();

@@ -39,7 +39,7 @@ struct LineValues {
 
 class AAVSOWriter {
 public:
-    AAVSOWriter(clsPhotometry& p, Variant variant, bool standardMags)
+    AAVSOWriter(const clsPhotometry& p, Variant variant, bool standardMags)
         : p_(p), variant_(variant), standardMags_(standardMags) {}
 
     // The values of image i, with the image's filter index f (-1: no
@@ -119,7 +119,7 @@ public:
     }
 
 private:
-    clsPhotometry& p_;
+    const clsPhotometry& p_;
     Variant variant_;
     bool standardMags_;
 };

@@ -11,6 +11,7 @@
 #include "brightness/mdiimagemath.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
+#include "combine/average.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -173,6 +174,12 @@ void registerBrightnessCommands() {
     Register("mnuDDP", [](int) { ToolManagement::ShowTool("mdiDDP", [] { mdiDDP::showForm(); }); });
 }
 
+// Multi-Image > Average Combine; the handlers trap nothing.
+void registerCombineCommands() {
+    Register("mnuAvgCombineImages", [](int) { Median::AvgCombineImages(); });
+    Register("mnuAvgCombineFiles", [](int) { Median::AvgCombineFiles(); });
+}
+
 // The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
@@ -292,6 +299,7 @@ void RegisterBuiltCommands() {
     registerInspectionCommands();
     registerBrightnessCommands();
     registerFourierCommands();
+    registerCombineCommands();
 }
 
 }  // namespace Dispatch

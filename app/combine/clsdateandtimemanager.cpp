@@ -56,7 +56,9 @@ float clsDateAndTimeManager::TotalExposureTime() const {
 QString clsDateAndTimeManager::ImageDateTimeExposure(int32_t imagenumber) const {
     if (imagenumber < 1 || imagenumber > ImageCount) return QStringLiteral("No information available.");
     const size_t i = size_t(imagenumber);
-    return DateObs[i].toString() + QLatin1Char('T') + TimeObs[i].toString() + QLatin1Char(' ') +
+    // The FITS reader leaves absent dates as blanks; unpadded, the line keeps
+    // its exposure and name within one HISTORY card.
+    return DateObs[i].toString().trimmed() + QLatin1Char('T') + TimeObs[i].toString().trimmed() + QLatin1Char(' ') +
            NumberFormat::Format(Exposures[i], QStringLiteral("###0.00"), NumberFormat::DecimalPoint::Dot) +
            QStringLiteral(" sec. ") + FileTitles[i];
 }

@@ -23,8 +23,9 @@ public:
     int32_t NumberOfImages() const { return ImageCount; }
     // The exposures of every frame, added in single precision in their order.
     float TotalExposureTime() const;
-    // Frame imagenumber (1..n): date, "T", time, " ", exposure ("###0.00"),
-    // " sec.", " ", title; "No information available." for other numbers.
+    // Frame imagenumber (1..n): date, "T", time (both without surrounding
+    // blanks), " ", exposure ("###0.00"), " sec.", " ", title; "No
+    // information available." for other numbers.
     QString ImageDateTimeExposure(int32_t imagenumber) const;
     // The mean mid-exposure instant of the dated frames as "YYYY-MM-DDTHH:MM:SS";
     // an empty text when no frame has a usable date and time. Frames without

@@ -65,6 +65,14 @@ void writeBookkeeping(mdiDoc& d, clsDateAndTimeManager& dates) {
     d.AddFITSHistory(kHyphens);
 }
 
+// The three colour averages into the staging record's colour planes.
+void stageColor(const AverageSum& sum) {
+    CCDImageRecord& r = KOR::CCDImage;
+    r.RedImage = sum.Sum;
+    r.GrnImage = sum.GreenSum;
+    r.BluImage = sum.BlueSum;
+}
+
 // The averaged master into the store, or the staging record for a flat-dark.
 void storeMaster(AverageSum& sum, int32_t FrameType, bool color, const QString& firstFile, int16_t count) {
     using namespace Calibration;
@@ -88,13 +96,8 @@ void storeMaster(AverageSum& sum, int32_t FrameType, bool color, const QString& 
         break;
     case itFlatFrame:
         MasterFlat = avg;
-        if (color) {
-            r.RedImage = avg;
-            r.GrnImage = sum.GreenSum;
-            r.BluImage = sum.BlueSum;
-        } else {
-            r.FPDImage = avg;
-        }
+        if (color) stageColor(sum);
+        else r.FPDImage = avg;
         FlatLoaded = -1;
         FlatHeight = height;
         FlatWidth = width;
@@ -111,9 +114,7 @@ void storeMaster(AverageSum& sum, int32_t FrameType, bool color, const QString& 
         break;
     case itFlatDarkFrame:
         if (color) {
-            r.RedImage = avg;
-            r.GrnImage = sum.GreenSum;
-            r.BluImage = sum.BlueSum;
+            stageColor(sum);
             r.ImageType = itColor;
         } else {
             r.FPDImage = avg;

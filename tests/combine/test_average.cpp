@@ -95,6 +95,11 @@ TEST_F(AverageTest, OneFileIsCopiedWithItsBookkeepingAndNoStatusWindow) {
                                        "0001 2005-06-15T00:00:00 119.20 sec. " + path("only.fts"),
                                        "Set EXPTIME  = 119.2 / Total exposure in seconds.",
                                        "Set DATE-AVG = 2005-06-15T00:01:00 / Average midpoint of exposures.", dashes}));
+    // What the FITS writer makes of it.
+    d.CopyDocToCCDImage();
+    const QStringList cards = FileIO::FITSMonoCards("2026-01-01");
+    EXPECT_EQ(cards.filter(QRegularExpression("^DATE-AVG= '2005-06-15T00:01:00'")).size(), 1);
+    EXPECT_EQ(cards.filter(QRegularExpression("^EXPTIME =             119.2000 /")).size(), 1);
 }
 
 TEST_F(AverageTest, FitsAndCameraFilesAverageWithTheirDatesInTheHistory) {

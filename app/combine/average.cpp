@@ -74,7 +74,7 @@ void stageColor(const AverageSum& sum) {
 }
 
 // The averaged master into the store, or the staging record for a flat-dark.
-void storeMaster(AverageSum& sum, int32_t FrameType, bool color, const QString& firstFile, int16_t count) {
+void storeMaster(const AverageSum& sum, int32_t FrameType, bool color, const QString& firstFile, int16_t count) {
     using namespace Calibration;
     CCDImageRecord& r = KOR::CCDImage;
     const VBArray<float>& avg = sum.Sum;

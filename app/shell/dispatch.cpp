@@ -183,7 +183,6 @@ void registerCombineCommands() {
     Register("mnuAvgCombineFiles", [](int) { Median::AvgCombineFiles(); });
 }
 
-// The Edit menu's experimenters' mosaic and demosaic window.
 // The in-place repair tools of the Edit menu.
 void registerRepairCommands() {
     Register("mnuPatchTool", [](int) { mdiPatchTool::Open(); });
@@ -191,6 +190,7 @@ void registerRepairCommands() {
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
 }
 
+// The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }

@@ -13,6 +13,7 @@
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
 #include "colour/mdijoinchannels.h"
+#include "combine/average.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -186,7 +187,12 @@ void registerBrightnessCommands() {
     Register("mnuDDP", [](int) { ToolManagement::ShowTool("mdiDDP", [] { mdiDDP::showForm(); }); });
 }
 
-// The Edit menu's experimenters' mosaic and demosaic window.
+// Multi-Image > Average Combine; the handlers trap nothing.
+void registerCombineCommands() {
+    Register("mnuAvgCombineImages", [](int) { Median::AvgCombineImages(); });
+    Register("mnuAvgCombineFiles", [](int) { Median::AvgCombineFiles(); });
+}
+
 // The in-place repair tools of the Edit menu.
 void registerRepairCommands() {
     Register("mnuPatchTool", [](int) { mdiPatchTool::Open(); });
@@ -194,6 +200,7 @@ void registerRepairCommands() {
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
 }
 
+// The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
@@ -328,6 +335,7 @@ void RegisterBuiltCommands() {
     registerBrightnessCommands();
     registerFourierCommands();
     registerColourCommands();
+    registerCombineCommands();
     registerRepairCommands();
 }
 

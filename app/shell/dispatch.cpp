@@ -12,6 +12,7 @@
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
+#include "colour/mdicolorimagetool.h"
 #include "colour/mdijoinchannels.h"
 #include "combine/average.h"
 #include "document/displaypanel.h"
@@ -271,6 +272,9 @@ void registerColourCommands() {
     });
     Register("mnuJoinLRGBChannels", [](int) {
         ToolManagement::ShowTool("mdiJoinLRGBChannels", [] { mdiJoinLRGBChannels::showForm(); });
+    });
+    Register("mnuColorImageTool", [](int) {
+        ToolManagement::ShowTool("mdiColorImageTool", [] { mdiColorImageTool::showForm(); });
     });
 }
 

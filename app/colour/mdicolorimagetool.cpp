@@ -205,7 +205,7 @@ void mdiColorImageTool::buildControls() {
     txtNewImageName->setGeometry(12, 24, 432, 24);
     sstColorImageTool->addTab(output, QStringLiteral("Output Image"));
 
-    cmdRefreshColorImage = new QPushButton(this);
+    cmdRefreshColorImage = new QPushButton(QStringLiteral("Create New Color Image"), this);
     cmdRefreshColorImage->setGeometry(8, 350, 472, 28);
     lblStatus = label(this, QString(), QRect(8, 382, 472, 18));
     cmdNewWorkImage = new QPushButton(QStringLiteral("New Image"), this);

@@ -52,7 +52,7 @@ public:
     void InitOptions();
     void SaveOptions();
 
-    const SingleImage::StarList& Stars() const { return stars_; }
+    SingleImage::StarList& Stars() { return stars_; }
     RadiiGroup* Radii() const { return radii_; }
 
     // The differential result of the last Get Magnitude.

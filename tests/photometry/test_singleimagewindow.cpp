@@ -6,6 +6,7 @@
 #include <QSpinBox>
 
 #include "photometry/mdisingleimagephotometry.h"
+#include "shell/dispatch.h"
 #include "photometry/mdistarprofile.h"
 #include "photometry/radiigroup.h"
 #include "starwindowfixture.h"
@@ -249,6 +250,56 @@ TEST_F(SingleImageTest, FailedClicksAndOtherButtonsLeaveTheListAlone) {
     EXPECT_EQ(w.Stars().StarCount(), 1);
     EXPECT_EQ(w.lblVariableYes->text(), "Yes");
     EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(SingleImageTest, TheMenuCommandOpensTheWindow) {
+    Dispatch::RegisterBuiltCommands();
+    image(FourStars());
+    EXPECT_TRUE(Dispatch::Available("mnuSinglePhot"));
+    EXPECT_TRUE(Dispatch::Run("mnuSinglePhot", 0));
+    ASSERT_TRUE(mdiSingleImagePhotometry::loaded());
+    EXPECT_EQ(mdiSingleImagePhotometry::get().windowTitle(), "Single Image Photometry");
+    EXPECT_TRUE(ToolManagement::SingleImagePhotometryLoaded);
+}
+
+TEST_F(SingleImageTest, ANegativeNetSignalIsAcceptedWithoutAMagnitude) {
+    // A faint star whose annulus lies on a brighter ring.
+    VBArray<float> p = photfix::Plane(80, 80, 100);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const double r = std::hypot(x - 40.0, y - 40.0);
+            if (r > 8 && r < 16) p(x, y) = 110;
+        }
+    photfix::AddStar(p, 40.2, 40.1, 20, 1, 1);
+    image(p);
+    mdiSingleImagePhotometry& w = tool();
+    w.cmdDefaults_Click();
+    click(40, 40);
+    ASSERT_EQ(w.Stars().StarCount(), 1);
+    const StarEntry& v = w.Stars().Entry[1];
+    EXPECT_LT(v.StarADU, 0);
+    EXPECT_LT(v.MagSigma, 0);
+    // The minus sign stands before the whole picture, plus-minus sign included.
+    EXPECT_EQ(w.lblMagnitude->text(),
+              "V = -999.000 -" + QString(kPlusMinus) + NumberFormat::Format(-v.MagSigma, "#0.000"));
+}
+
+TEST_F(SingleImageTest, WithAnalysisTheListKeepsTheAnalysisCentroid) {
+    image(FourStars());
+    mdiSingleImagePhotometry& w = tool();
+    w.cmdDefaults_Click();
+    w.chkCurves->setChecked(true);
+    EXPECT_TRUE(ToolManagement::StarProfileLoaded);
+    click(42, 42);
+    float x = 42, y = 42;
+    mdiDoc& d = doc(DocManagement::CurrentDoc);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(d.Photometry_Centroid(6, x, y));
+    EXPECT_EQ(w.Stars().Entry[1].StarX, x);
+    EXPECT_EQ(w.Stars().Entry[1].StarY, y);
+    EXPECT_FALSE(mdiStarProfile::get().picCurveOfGrowth->marks().empty());
+    w.chkCurves->setChecked(false);
+    EXPECT_FALSE(ToolManagement::StarProfileLoaded);
+    EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttSingleImagePhotometry);
 }
 
 TEST_F(SingleImageTest, TheImageExposureReplacesTheTypedIntegrationTime) {

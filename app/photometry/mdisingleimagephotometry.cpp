@@ -8,6 +8,7 @@
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
+#include "photometry/constantboxes.h"
 #include "photometry/mdistarprofile.h"
 #include "photometry/radiigroup.h"
 #include "photometry/startoolload.h"
@@ -44,10 +45,11 @@ mdiSingleImagePhotometry::mdiSingleImagePhotometry() {
     connect(cboTZ, &QComboBox::currentIndexChanged, this, &mdiSingleImagePhotometry::cboTZ_Click);
     for (int i = 0; i < 3; ++i)
         connect(colSepButton(i), &QRadioButton::clicked, this, [this, i] { opbColSep_Click(i); });
-    for (QLineEdit* box : {txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime}) {
-        box->installEventFilter(this);
-        connect(box, &QLineEdit::returnPressed, this, [this, box] { txtInstrument_LostFocus(box); });
-    }
+    constants_ = new ConstantBoxes(this, {{txtZconstant, &Zconstant},
+                                          {txtGain, &Gain},
+                                          {txtReadOutNoise, &ReadoutNoise},
+                                          {txtDarkCurrent, &DarkCurrent},
+                                          {txtIntegrationTime, &IntegrationTime}});
     connect(cmdGetMag, &QPushButton::clicked, this, &mdiSingleImagePhotometry::cmdGetMag_Click);
     connect(cmdClear, &QPushButton::clicked, this, &mdiSingleImagePhotometry::cmdClear_Click);
     connect(chkCurves, &QCheckBox::toggled, this, &mdiSingleImagePhotometry::chkCurves_Click);
@@ -155,19 +157,10 @@ void mdiSingleImagePhotometry::chkCurves_Click() {
 }
 
 void mdiSingleImagePhotometry::cmdRecall_Click() {
-    const auto& p = ToolManagement::Parameters.SingleImagePhotometry;
     ToolManagement::GetSettingToolParameters(ttSingleImagePhotometry);
-    StarD = p.StarD;
-    inner = p.inner;
-    outer = p.outer;
-    Zconstant = p.Zconstant;
-    Gain = p.Gain;
-    DarkCurrent = p.DarkCurrent;
-    IntegrationTime = p.IntegrationTime;
-    ReadoutNoise = p.ReadoutNoise;
+    TakeParameters(*this, ToolManagement::Parameters.SingleImagePhotometry);
     radii_->Show(StarD, inner, outer);
-    for (QLineEdit* box : {txtZconstant, txtGain, txtDarkCurrent, txtIntegrationTime, txtReadOutNoise})
-        box->setText(StringOps::SingleToText(*variableOf(box)));
+    constants_->Show({txtZconstant, txtGain, txtDarkCurrent, txtIntegrationTime, txtReadOutNoise});
 }
 
 void mdiSingleImagePhotometry::cmdSave_Click() {
@@ -175,17 +168,8 @@ void mdiSingleImagePhotometry::cmdSave_Click() {
     StarD = TextToSingle(txtStarD->text());
     inner = TextToSingle(txtInner->text());
     outer = TextToSingle(txtOuter->text());
-    for (QLineEdit* box : {txtZconstant, txtIntegrationTime, txtGain, txtReadOutNoise, txtDarkCurrent})
-        *variableOf(box) = TextToSingle(box->text());
-    auto& p = ToolManagement::Parameters.SingleImagePhotometry;
-    p.StarD = StarD;
-    p.inner = inner;
-    p.outer = outer;
-    p.Zconstant = Zconstant;
-    p.Gain = Gain;
-    p.DarkCurrent = DarkCurrent;
-    p.IntegrationTime = IntegrationTime;
-    p.ReadoutNoise = ReadoutNoise;
+    constants_->Read({txtZconstant, txtIntegrationTime, txtGain, txtReadOutNoise, txtDarkCurrent});
+    PutParameters(*this, ToolManagement::Parameters.SingleImagePhotometry);
     ToolManagement::SaveSettingToolParameters(ttSingleImagePhotometry);
 }
 
@@ -201,25 +185,12 @@ void mdiSingleImagePhotometry::cmdDefaults_Click() {
     Gain = 1;
     DarkCurrent = 1;
     IntegrationTime = 60;
-    for (QLineEdit* box : {txtZconstant, txtGain, txtDarkCurrent, txtIntegrationTime, txtReadOutNoise})
-        box->setText(StringOps::SingleToText(*variableOf(box)));
+    constants_->Show({txtZconstant, txtGain, txtDarkCurrent, txtIntegrationTime, txtReadOutNoise});
 }
 
 void mdiSingleImagePhotometry::cmdCancel_Click() { unload(); }
 
-float* mdiSingleImagePhotometry::variableOf(const QLineEdit* box) {
-    if (box == txtZconstant) return &Zconstant;
-    if (box == txtGain) return &Gain;
-    if (box == txtReadOutNoise) return &ReadoutNoise;
-    if (box == txtDarkCurrent) return &DarkCurrent;
-    return &IntegrationTime;
-}
-
-void mdiSingleImagePhotometry::txtInstrument_LostFocus(QLineEdit* box) {
-    float& v = *variableOf(box);
-    v = StringOps::TextToSingle(box->text());
-    box->setText(StringOps::SingleToText(v));
-}
+void mdiSingleImagePhotometry::txtInstrument_LostFocus(QLineEdit* box) { constants_->LostFocus(box); }
 
 void mdiSingleImagePhotometry::BuildListOfStars() {
     using StringOps::TextToSingle;
@@ -403,13 +374,6 @@ void mdiSingleImagePhotometry::SendReportToDataLog() {
     ClockError = NumberFormat::Val(txtOffSet->text());
     HelioCorr = NumberFormat::Val(txtHelio->text());
     DataLogger::DataLog(SingleImage::Report(*d, stars_, reportInputs()));
-}
-
-bool mdiSingleImagePhotometry::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut)
-        for (QLineEdit* box : {txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime})
-            if (watched == box) txtInstrument_LostFocus(box);
-    return QWidget::eventFilter(watched, event);
 }
 
 void mdiSingleImagePhotometry::closeEvent(QCloseEvent* event) {

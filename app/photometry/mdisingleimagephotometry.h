@@ -12,6 +12,7 @@
 #include "shell/forminstance.h"
 #include "ui_mdisingleimagephotometry.h"
 
+class ConstantBoxes;
 class RadiiGroup;
 class QLineEdit;
 class QRadioButton;
@@ -72,11 +73,9 @@ public slots:
     void txtInstrument_LostFocus(QLineEdit* box);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    float* variableOf(const QLineEdit* box);
     QRadioButton* colSepButton(int index) const;
     void showFailure(const QString& message);
     void drawMarks(mdiDoc& d);
@@ -84,6 +83,7 @@ private:
     SingleImage::ReportInputs reportInputs() const;
 
     RadiiGroup* radii_;
+    ConstantBoxes* constants_;
     SingleImage::StarList stars_;
     int16_t ColSepOption = 0;
     QString ColSep = QStringLiteral(" ");

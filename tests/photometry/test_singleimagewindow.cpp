@@ -142,6 +142,14 @@ TEST_F(SingleImageTest, RecallDefaultAndSave) {
     w.cmdRecall_Click();
     EXPECT_EQ(radii(w), (QStringList{"6.0", "9.0", "20.0"}));
     EXPECT_EQ(w.txtGain->text(), "2.5");
+
+    // An empty box reads as 1.0 after the advisory.
+    w.txtZconstant->setText("");
+    emit w.txtZconstant->returnPressed();
+    EXPECT_EQ(w.txtZconstant->text(), "1.0");
+    EXPECT_EQ(w.Zconstant, 1);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, "Text-to-single interpreting empty string as 1.0.");
 }
 
 TEST_F(SingleImageTest, ClicksBuildTheListWithItsMarks) {

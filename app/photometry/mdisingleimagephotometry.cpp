@@ -369,7 +369,8 @@ SingleImage::ReportInputs mdiSingleImagePhotometry::reportInputs() const {
 
 void mdiSingleImagePhotometry::SendReportToDataLog() {
     mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc);
-    if (!d) return;
+    // The report needs the variable and a comparison star.
+    if (!d || stars_.StarCount() < 2) return;
     cboTZ_Click();
     ClockError = NumberFormat::Val(txtOffSet->text());
     HelioCorr = NumberFormat::Val(txtHelio->text());

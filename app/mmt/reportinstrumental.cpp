@@ -29,16 +29,9 @@ QString clsPhotometry::ReportRawInstrumentalMagnitudes(bool OneLinePerImage, boo
              QStringLiteral("         Data for each star is mag, sigma, airmass.") + CRLF;
     else
         r += QStringLiteral("Airmass: Computed for entire image.") + CRLF;
-    r += (DecimalPlaces ? QStringLiteral("Decimal places normal: Three for magnitude, five for date.")
-                        : QStringLiteral("Decimal places extra: Four for magnitude, six for date.")) +
-         CRLF;
+    r += TextReport::DecimalsLine(DecimalPlaces);
     r += QStringLiteral("Delimiting Character: ") + ColChar + CRLF;
-    r += TextReport::ApertureLine(*this, f);
-    r += TextReport::ObserverLine(*this, f);
-    r += TextReport::TargetLine(*this, f);
-    r += QStringLiteral("Results computed on the basis of user input.") + CRLF;
-    r += MMTReport::NowLine();
-    r += CRLF;
+    r += TextReport::HeaderEnd(*this, f);
 
     std::vector<int32_t> usable;
     for (int32_t i = 0; i <= mImageMax; ++i)

@@ -26,21 +26,14 @@ QString clsPhotometry::ReportRawStarMeasurements(double DecimalPlaces, const QSt
     r += QStringLiteral("Raw Star Measurements Report") + CRLF;
     r += QStringLiteral("Date: JD = Geocentric Julian Day.") + CRLF;
     r += QStringLiteral("Airmass: Computed individually for each star.") + CRLF;
-    r += (normal ? QStringLiteral("Decimal places normal: Three for magnitude, five for date.")
-                 : QStringLiteral("Decimal places extra: Four for magnitude, six for date.")) +
-         CRLF;
+    r += TextReport::DecimalsLine(normal);
     r += QStringLiteral("Delimiting Character: ") + ColChar + CRLF;
     r += QStringLiteral("CCD Gain=          ") + f(mCCDGain, "###0.000") + QStringLiteral(" electrons per ADU") + CRLF;
     r += QStringLiteral("CCD Readout Noise= ") + f(mCCDRon, "###0.000") + QStringLiteral(" electrons r.m.s.") + CRLF;
     r += QStringLiteral("CCD Dark Current=  ") + f(mCCDDark, "###0.000") + QStringLiteral(" electrons per second") +
          CRLF;
     r += QStringLiteral("Zero point=        ") + f(mCCDZero, "###0.000") + QStringLiteral(" magnitude") + CRLF;
-    r += TextReport::ApertureLine(*this, f);
-    r += TextReport::ObserverLine(*this, f);
-    r += TextReport::TargetLine(*this, f);
-    r += QStringLiteral("Results computed on the basis of user input.") + CRLF;
-    r += MMTReport::NowLine();
-    r += CRLF;
+    r += TextReport::HeaderEnd(*this, f);
 
     struct Column {
         const char* header;

@@ -63,19 +63,23 @@ inline int Longest(const std::vector<QString>& texts) {
     return int(n);
 }
 
-// The "Aperture = ..." line of the instrumental and raw reports.
-inline QString ApertureLine(const clsPhotometry& p, const Numbers& f) {
-    return QStringLiteral("Aperture = ") + f(p.mAperture, "#0.00") + QStringLiteral(" Inner/Outer Annulus = ") +
-           f(p.mInner, "#0.00") + QStringLiteral("/") + f(p.mOuter, "#0.000") + MMTReport::CRLF;
-}
-inline QString ObserverLine(const clsPhotometry& p, const Numbers& f) {
-    return QStringLiteral("Observer name = ") + p.mObserverName + QStringLiteral(" at LON=") +
-           f(p.mObserverLongitude, "##0.00000") + QStringLiteral(" LAT=") + f(p.mObserverLatitude, "##0.00000") +
+// The lines the instrumental and raw reports share: the decimals line, and
+// the aperture, observer and target lines that close their headers with the
+// "Now = " line and an empty line.
+inline QString DecimalsLine(bool normal) {
+    return (normal ? QStringLiteral("Decimal places normal: Three for magnitude, five for date.")
+                   : QStringLiteral("Decimal places extra: Four for magnitude, six for date.")) +
            MMTReport::CRLF;
 }
-inline QString TargetLine(const clsPhotometry& p, const Numbers& f) {
-    return QStringLiteral("Target name = ") + p.mStarName[0] + QStringLiteral(" at RA=") + f.General(p.mStarRA[0]) +
-           QStringLiteral(" DEC=") + f.General(p.mStarDEC[0]) + MMTReport::CRLF;
+inline QString HeaderEnd(const clsPhotometry& p, const Numbers& f) {
+    using MMTReport::CRLF;
+    return QStringLiteral("Aperture = ") + f(p.mAperture, "#0.00") + QStringLiteral(" Inner/Outer Annulus = ") +
+           f(p.mInner, "#0.00") + QStringLiteral("/") + f(p.mOuter, "#0.000") + CRLF +
+           QStringLiteral("Observer name = ") + p.mObserverName + QStringLiteral(" at LON=") +
+           f(p.mObserverLongitude, "##0.00000") + QStringLiteral(" LAT=") + f(p.mObserverLatitude, "##0.00000") +
+           CRLF + QStringLiteral("Target name = ") + p.mStarName[0] + QStringLiteral(" at RA=") +
+           f.General(p.mStarRA[0]) + QStringLiteral(" DEC=") + f.General(p.mStarDEC[0]) + CRLF +
+           QStringLiteral("Results computed on the basis of user input.") + CRLF + MMTReport::NowLine() + CRLF;
 }
 
 }  // namespace TextReport

@@ -272,35 +272,21 @@ TEST_F(TextReports, CommaLocaleDecimalSeparator) {
 }
 
 TEST_F(TextReports, ErrorsGiveNoText) {
-    clsPhotometry empty;
-    const std::function<QString()> reports[] = {
-        [&] { return empty.ReportPhotometryInTextFormat(true, true, false, 3, ";"); },
-        [&] { return empty.ReportRawInstrumentalMagnitudes(true, false, true, true, ";"); },
-        [&] { return empty.ReportRawStarMeasurements(3, ";"); },
-        [&] { return empty.ReportInputValues(";"); },
-    };
-    for (const auto& report : reports) {
+    auto errorOf = [](const std::function<QString()>& report) {
         try {
             report();
-            ADD_FAILURE() << "no error";
         } catch (const KorError& e) {
-            EXPECT_EQ(e.number(), 9);
+            return e.number();
         }
-    }
+        return 0;
+    };
+    clsPhotometry empty;
+    EXPECT_EQ(errorOf([&] { return empty.ReportPhotometryInTextFormat(true, true, false, 3, ";"); }), 9);
+    EXPECT_EQ(errorOf([&] { return empty.ReportRawInstrumentalMagnitudes(true, false, true, true, ";"); }), 9);
+    EXPECT_EQ(errorOf([&] { return empty.ReportRawStarMeasurements(3, ";"); }), 9);
+    EXPECT_EQ(errorOf([&] { return empty.ReportInputValues(";"); }), 9);
     // Heliocentric dates need the target's position.
     p.mStarRA[0] = -100;
-    for (const std::function<QString()>& report : {std::function<QString()>([&] {
-                                                       return p.ReportPhotometryInTextFormat(true, true, true, 3, ";");
-                                                   }),
-                                                   std::function<QString()>([&] {
-                                                       return p.ReportRawInstrumentalMagnitudes(false, true, true,
-                                                                                                true, ";");
-                                                   })}) {
-        try {
-            report();
-            ADD_FAILURE() << "no error";
-        } catch (const KorError& e) {
-            EXPECT_EQ(e.number(), 5);
-        }
-    }
+    EXPECT_EQ(errorOf([&] { return p.ReportPhotometryInTextFormat(true, true, true, 3, ";"); }), 5);
+    EXPECT_EQ(errorOf([&] { return p.ReportRawInstrumentalMagnitudes(false, true, true, true, ";"); }), 5);
 }

@@ -38,6 +38,8 @@
 #include "pixeltools/mdifatstarfixer.h"
 #include "pixeltools/mdipatchtool.h"
 #include "pixeltools/mdipixelpusher.h"
+#include "pixeltools/mdirollingpintool.h"
+#include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
@@ -182,6 +184,8 @@ void registerRepairCommands() {
     Register("mnuPatchTool", [](int) { mdiPatchTool::Open(); });
     Register("mnuPixelPusher", [](int) { mdiPixelPusher::Open(); });
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
+    Register("mnuSkyBackgroundFixer", [](int) { mdiSkyBackgroundFixer::Open(); });
+    Register("mnuRollingPinTool", [](int) { mdiRollingPinTool::Open(); });
 }
 
 void registerCameraRawCommands() {

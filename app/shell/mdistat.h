@@ -69,6 +69,9 @@ public:
     void setCaption(const QString& text);
     void setRange(float minimum, float maximum);
     bool step(float value);
+    // Sets the progress without letting events run, for a run that yields
+    // only where its steps say.
+    void show(float value);
     bool cancelled() const;
 
 private:

@@ -85,9 +85,10 @@ std::vector<float> lineOffsets(const Lines& p, bool bridge, int32_t Zone1, int32
         // A region left over from a larger image is clipped to this one.
         const int32_t z1 = std::max(Zone1, 0), z2 = std::min(Zone2, last);
         if (z1 < z2) {
-            const float a = offset[size_t(z1)], b = offset[size_t(z2)];
+            // a - b in double as well, so the last row comes out at b exactly.
+            const double a = offset[size_t(z1)], b = offset[size_t(z2)];
             for (int32_t y = z1; y <= z2; ++y)
-                offset[size_t(y)] = float(double(y - z1) / double(z1 - z2) * double(a - b) + offset[size_t(z1)]);
+                offset[size_t(y)] = float(double(y - z1) / double(z1 - z2) * (a - b) + offset[size_t(z1)]);
         }
     }
     return offset;

@@ -3,8 +3,6 @@
 // sums and comparisons, halves rounded to even, the factor 1.2 in single
 // precision; row medians at the rounded middle index, their mean over Ymax.
 // Each result must match bit for bit.
-#include <cstdio>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -15,20 +13,8 @@
 
 namespace {
 
-// The plane's values, x fastest, as little-endian floats in a file numpy reads.
 std::string writePlane(const VBArray<float>& a, const std::string& stem) {
-    const std::string path = oracle::tempPath(stem);
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size() * sizeof(float)));
-    return path;
-}
-
-std::vector<float> readFloats(const std::string& path, size_t n) {
-    std::vector<float> v(n);
-    std::ifstream f(path, std::ios::binary);
-    f.read(reinterpret_cast<char*>(v.data()), std::streamsize(n * sizeof(float)));
-    std::remove(path.c_str());
-    return f ? v : std::vector<float>{};
+    return oracle::writeFloats(a.data(), a.size(), stem);
 }
 
 VBArray<float> noisySky(int w, int h, uint32_t seed) {
@@ -110,7 +96,7 @@ TEST_F(LevellingOracle, SkyFixMatchesNumpyBitForBit) {
     reply >> moved >> steps;
     EXPECT_GT(moved, 10000);  // the reference really corrects the gradient
     EXPECT_GT(steps, 5);
-    EXPECT_EQ(differing(readFloats(out, ours.size()), ours.vec()), 0);
+    EXPECT_EQ(differing(oracle::readFloats(out, ours.size()), ours.vec()), 0);
 }
 
 TEST_F(LevellingOracle, VerticalPassMatchesNumpyBitForBit) {
@@ -144,7 +130,7 @@ TEST_F(LevellingOracle, VerticalPassMatchesNumpyBitForBit) {
     int k = 0;
     reply >> k;
     EXPECT_EQ(k, 150);  // 149.5 rounds to even
-    EXPECT_EQ(differing(readFloats(out, ours.size()), ours.vec()), 0);
+    EXPECT_EQ(differing(oracle::readFloats(out, ours.size()), ours.vec()), 0);
 }
 
 }  // namespace

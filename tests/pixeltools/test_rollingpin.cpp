@@ -131,12 +131,7 @@ protected:
         press(x1, y1, x2, y2);
         release();
     }
-    std::vector<GlyphEntry> marks() {
-        std::vector<GlyphEntry> out;
-        for (const GlyphEntry& g : current().Glyphs())
-            if (g.InUse && g.Tool == ToolManagement::ttRollingPinTool) out.push_back(g);
-        return out;
-    }
+    std::vector<GlyphEntry> marks() { return marksOf(ToolManagement::ttRollingPinTool); }
     // Banded rows and columns with a bright blob in the middle.
     static VBArray<float> banded() {
         return planeOf(60, 40, [](int x, int y) {

@@ -147,12 +147,7 @@ protected:
         if (button == 1) press(x, y, x, y);
         release(button);
     }
-    std::vector<GlyphEntry> marks() {
-        std::vector<GlyphEntry> out;
-        for (const GlyphEntry& g : current().Glyphs())
-            if (g.InUse && g.Tool == ToolManagement::ttSkyBackgroundFixer) out.push_back(g);
-        return out;
-    }
+    std::vector<GlyphEntry> marks() { return marksOf(ToolManagement::ttSkyBackgroundFixer); }
     // n spots across the middle of a 200 x 150 image, 12 apart, Execute
     // enabled as after clicks.
     void spots(int n) {

@@ -200,12 +200,12 @@ bool mdiSkyBackgroundFixer::execute(const DocHandle& handle, float P) {
             advisory(QStringLiteral("Spot outside image boundaries."));
             return false;
         }
-        status->show(float(i + 1));
+        status->setProgress(float(i + 1));
     }
     const std::vector<float> offsets = SpotOffsets(levels);
     VBArray<float> result;
     CorrectSkyBackground(before, result, Spots, offsets, P,
-                         [&status, count](int32_t x) { status->show(float(x) + float(count)); });
+                         [&status, count](int32_t x) { status->setProgress(float(x) + float(count)); });
 
     d->AddFITSHistory(QStringLiteral("Sky Background Fixer."));
     if (!d->PutWholeImage(result)) {

@@ -83,7 +83,7 @@ bool StatusSession::step(float value) {
     return cancelled();
 }
 
-void StatusSession::show(float value) { mdiStat::get().setProgress(value); }
+void StatusSession::setProgress(float value) { mdiStat::get().setProgress(value); }
 
 bool StatusSession::cancelled() const {
     mdiStat* s = mdiStat::ifLoaded();

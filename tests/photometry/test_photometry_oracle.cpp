@@ -17,7 +17,9 @@ namespace {
 
 // Writes the plane as raw float32 rows (numpy's [y, x]) and returns the path.
 std::string WritePlane(const VBArray<float>& p, const std::string& stem) {
-    return oracle::writeFloats(p.data(), p.size(), stem);
+    const std::string path = oracle::tempPath(stem);
+    oracle::writeFloats(path, p.vec());
+    return path;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // sums and comparisons, halves rounded to even, the factor 1.2 in single
 // precision; row medians at the rounded middle index, their mean over Ymax.
 // Each result must match bit for bit.
+#include <cstdio>
 #include <random>
 #include <sstream>
 
@@ -14,7 +15,9 @@
 namespace {
 
 std::string writePlane(const VBArray<float>& a, const std::string& stem) {
-    return oracle::writeFloats(a.data(), a.size(), stem);
+    const std::string path = oracle::tempPath(stem);
+    oracle::writeFloats(path, a.vec());
+    return path;
 }
 
 VBArray<float> noisySky(int w, int h, uint32_t seed) {
@@ -96,7 +99,9 @@ TEST_F(LevellingOracle, SkyFixMatchesNumpyBitForBit) {
     reply >> moved >> steps;
     EXPECT_GT(moved, 10000);  // the reference really corrects the gradient
     EXPECT_GT(steps, 5);
-    EXPECT_EQ(differing(oracle::readFloats(out, ours.size()), ours.vec()), 0);
+    const std::vector<float> reference = oracle::readFloats(out, ours.size());
+    std::remove(out.c_str());
+    EXPECT_EQ(differing(reference, ours.vec()), 0);
 }
 
 TEST_F(LevellingOracle, VerticalPassMatchesNumpyBitForBit) {
@@ -130,7 +135,9 @@ TEST_F(LevellingOracle, VerticalPassMatchesNumpyBitForBit) {
     int k = 0;
     reply >> k;
     EXPECT_EQ(k, 150);  // 149.5 rounds to even
-    EXPECT_EQ(differing(oracle::readFloats(out, ours.size()), ours.vec()), 0);
+    const std::vector<float> reference = oracle::readFloats(out, ours.size());
+    std::remove(out.c_str());
+    EXPECT_EQ(differing(reference, ours.vec()), 0);
 }
 
 }  // namespace

@@ -37,6 +37,21 @@ inline std::string runPython(const std::string& script) {
     return out;
 }
 
+// Raw native floats for a script to read with numpy.fromfile, and back;
+// readFloats throws when the file holds fewer than n.
+inline void writeFloats(const std::string& path, const std::vector<float>& v) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(float)));
+}
+
+inline std::vector<float> readFloats(const std::string& path, size_t n) {
+    std::vector<float> v(n);
+    std::ifstream f(path, std::ios::binary);
+    f.read(reinterpret_cast<char*>(v.data()), std::streamsize(n * sizeof(float)));
+    if (size_t(f.gcount()) != n * sizeof(float)) throw std::runtime_error("short file " + path);
+    return v;
+}
+
 // Runs a shell command and returns what it printed.
 inline std::string commandOutput(const std::string& cmd) {
     FILE* p = popen(cmd.c_str(), "r");
@@ -47,25 +62,6 @@ inline std::string commandOutput(const std::string& cmd) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     pclose(p);
     return out;
-}
-
-// n floats as raw float32 (numpy's '<f4') in a temporary file named after
-// stem; its path. A plane written x fastest reads back in numpy as [y, x].
-inline std::string writeFloats(const float* v, size_t n, const std::string& stem) {
-    const std::string path = tempPath(stem);
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(v), std::streamsize(n * sizeof(float)));
-    return path;
-}
-
-// The n raw float32 values of a file that a script wrote; the file is
-// removed. Empty when the file held fewer.
-inline std::vector<float> readFloats(const std::string& path, size_t n) {
-    std::vector<float> v(n);
-    std::ifstream f(path, std::ios::binary);
-    f.read(reinterpret_cast<char*>(v.data()), std::streamsize(n * sizeof(float)));
-    std::remove(path.c_str());
-    return f ? v : std::vector<float>{};
 }
 
 // Debian's fitsverify report on one file.

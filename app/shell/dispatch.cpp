@@ -38,6 +38,7 @@
 #include "multiscale/fftcommands.h"
 #include "multiscale/mdibutt.h"
 #include "multiscale/mdifftmask.h"
+#include "photometry/mdisingleimagephotometry.h"
 #include "photometry/mdisinglestarphotometry.h"
 #include "photometry/mdistarimagetool.h"
 #include "pixeltools/mdifatstarfixer.h"
@@ -169,6 +170,7 @@ void registerInspectionCommands() {
 void registerPhotometryCommands() {
     Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
     Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
+    Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }
 
 // The brightness and image arithmetic tools and the histogram window.

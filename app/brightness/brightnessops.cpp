@@ -1,6 +1,13 @@
 #include "brightnessops.h"
 
+#include <QString>
+
+#include "document/displaypanel.h"
+#include "document/docmanagement.h"
+#include "document/documenttypes.h"
+#include "document/mdidoc.h"
 #include "error/korerror.h"
+#include "shell/numberformat.h"
 
 namespace {
 
@@ -18,17 +25,83 @@ namespace {
     throw KorError::standard(11, "RatioTransform");
 }
 
+template <typename Rule>
+void eachPixel(VBArray<float>& plane, Rule rule) {
+    float* p = plane.data();
+    for (size_t i = 0, n = plane.size(); i < n; ++i) p[i] = rule(p[i]);
+}
+
+// The sequence the three commands share: the current document's plane through
+// `rule` into a full copy of the document, captioned "[new] <what>: [source]",
+// with one HISTORY line, the panel's list refreshed, shown.
+template <typename Rule>
+int16_t intoNewDocument(Rule rule, const QString& what, const QString& history) {
+    const int16_t source = DocManagement::CurrentDoc;
+    mdiDoc& src = DocManagement::Docs(source);
+    VBArray<float> plane;
+    src.CopyFromFPDImage(plane);
+    rule(plane);
+
+    DocManagement::CreateNewDocument(src.ImageWidth, src.ImageHeight, 0, itImageFrame);
+    const int16_t slot = DocManagement::CurrentDoc;
+    DocManagement::CopyDocument(source, slot);
+    mdiDoc& made = DocManagement::Docs(slot);
+    made.CopyToFPDImage(plane);
+    made.SetCaption(QStringLiteral("[%1] %2: [%3]").arg(made.Number).arg(what).arg(src.Number));
+    made.AddFITSHistory(history);
+    DisplayPanel::get().UpdateDocList();
+    made.DisplayImage(true, false, false, 0, 0);
+    return slot;
+}
+
 }  // namespace
 
 namespace BrightnessOps {
 
+void CheckRatioTransform(const VBArray<float>& Image, float A) {
+    const float* p = Image.data();
+    for (size_t i = 0, n = Image.size(); i < n; ++i)
+        if (p[i] + A == 0.0f) raiseAtFirstPole(Image, A);
+}
+
 void RatioTransform(VBArray<float>& Image, float A) {
-    float* p = Image.data();
-    const size_t n = Image.size();
-    bool pole = false;
-    for (size_t i = 0; i < n && !pole; ++i) pole = p[i] + A == 0.0f;
-    if (pole) raiseAtFirstPole(Image, A);
-    for (size_t i = 0; i < n; ++i) p[i] = p[i] / (p[i] + A);
+    CheckRatioTransform(Image, A);
+    eachPixel(Image, [A](float v) { return v / (v + A); });
+}
+
+void ThresholdPlane(VBArray<float>& plane, float Threshold) {
+    eachPixel(plane, [Threshold](float v) { return v >= Threshold ? 65535.0f : 0.0f; });
+}
+
+void InvertPlane(VBArray<float>& plane, float Max) {
+    eachPixel(plane, [Max](float v) { return Max - v; });
+}
+
+void ReplaceMinMaxPlane(VBArray<float>& plane, float Min, float Max, float MinRep, float MaxRep) {
+    eachPixel(plane, [=](float v) {
+        if (v < Min) v = MinRep;
+        if (v > Max) v = MaxRep;
+        return v;
+    });
+}
+
+int16_t ThresholdImage(float Threshold) {
+    using NumberFormat::General;
+    return intoNewDocument([Threshold](VBArray<float>& p) { ThresholdPlane(p, Threshold); },
+                           QStringLiteral("Threshold of ") + General(Threshold),
+                           QStringLiteral("Threshold of ") + General(Threshold, NumberFormat::DecimalPoint::Dot) +
+                               QStringLiteral(" applied"));
+}
+
+int16_t InvertImage() {
+    const float max = DocManagement::Docs(DocManagement::CurrentDoc).MaxFPD;
+    return intoNewDocument([max](VBArray<float>& p) { InvertPlane(p, max); }, QStringLiteral("Inverted"),
+                           QStringLiteral("Inverted"));
+}
+
+int16_t ReplaceMinMax(float Min, float Max, float MinRep, float MaxRep) {
+    return intoNewDocument([=](VBArray<float>& p) { ReplaceMinMaxPlane(p, Min, Max, MinRep, MaxRep); },
+                           QStringLiteral("MinMax"), QStringLiteral("MinMax applied"));
 }
 
 }  // namespace BrightnessOps

@@ -2,11 +2,10 @@
 
 #include <QString>
 
-#include "document/displaypanel.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
+#include "filters/kernelfilters.h"
 #include "shell/numberformat.h"
 
 namespace {
@@ -37,21 +36,11 @@ void eachPixel(VBArray<float>& plane, Rule rule) {
 template <typename Rule>
 int16_t intoNewDocument(Rule rule, const QString& what, const QString& history) {
     const int16_t source = DocManagement::CurrentDoc;
-    mdiDoc& src = DocManagement::Docs(source);
     VBArray<float> plane;
-    src.CopyFromFPDImage(plane);
+    DocManagement::Docs(source).CopyFromFPDImage(plane);
     rule(plane);
-
-    DocManagement::CreateNewDocument(src.ImageWidth, src.ImageHeight, 0, itImageFrame);
-    const int16_t slot = DocManagement::CurrentDoc;
-    DocManagement::CopyDocument(source, slot);
-    mdiDoc& made = DocManagement::Docs(slot);
-    made.CopyToFPDImage(plane);
-    made.SetCaption(QStringLiteral("[%1] %2: [%3]").arg(made.Number).arg(what).arg(src.Number));
-    made.AddFITSHistory(history);
-    DisplayPanel::get().UpdateDocList();
-    made.DisplayImage(true, false, false, 0, 0);
-    return slot;
+    Filters::ShowFilteredDocument(source, plane, what, history);
+    return DocManagement::CurrentDoc;
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 // the window undo.
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include "brightness/mdiprofiletool.h"
+#include "fileio/openimages.h"
 #include "imagedocfixture.h"
 #include "shell/dispatch.h"
 #include "shell/plotbox.h"
+#include "smallfits.h"
 
 using ToolManagement::ttProfileTool;
 
@@ -226,8 +229,11 @@ TEST_F(ProfileTool, OpeningAFileAndClosingTheWindowClearIt) {
     mdiProfileTool& w = profile(d, 1, 1, 20, 4);
     w.opbData(0)->setChecked(true);
     ASSERT_FALSE(w.picProfile->marks().empty());
-    // What the open does for the open tools once the file is a document.
-    ToolManagement::ReinitOpenTools();
+    QTemporaryDir dir;
+    writeSmallFITS(dir.filePath("small.fits"));
+    FileIO::OpenImageAsDocument(dir.path(), "small.fits");
+    ASSERT_NE(DocManagement::CurrentDoc, d.Tag);
+    DocManagement::CurrentDoc = d.Tag;
     EXPECT_TRUE(w.picProfile->marks().empty());
     EXPECT_EQ(w.picProfile->picture().pixel(5, 5), qRgb(64, 96, 64));
     EXPECT_FALSE(w.cmdSaveProfile->isEnabled());

@@ -30,15 +30,15 @@ void eachPixel(VBArray<float>& plane, Rule rule) {
     for (size_t i = 0, n = plane.size(); i < n; ++i) p[i] = rule(p[i]);
 }
 
-// The sequence the three commands share: the current document's plane through
-// `rule` into a full copy of the document, captioned "[new] <what>: [source]",
+// The sequence the three commands share: every pixel of the current
+// document's plane through `rule` into a full copy of the document, captioned "[new] <what>: [source]",
 // with one HISTORY line, the panel's list refreshed, shown.
 template <typename Rule>
 int16_t intoNewDocument(Rule rule, const QString& what, const QString& history) {
     const int16_t source = DocManagement::CurrentDoc;
     VBArray<float> plane;
     DocManagement::Docs(source).CopyFromFPDImage(plane);
-    rule(plane);
+    eachPixel(plane, rule);
     Filters::ShowFilteredDocument(source, plane, what, history);
     return DocManagement::CurrentDoc;
 }
@@ -58,25 +58,9 @@ void RatioTransform(VBArray<float>& Image, float A) {
     eachPixel(Image, [A](float v) { return v / (v + A); });
 }
 
-void ThresholdPlane(VBArray<float>& plane, float Threshold) {
-    eachPixel(plane, [Threshold](float v) { return v >= Threshold ? 65535.0f : 0.0f; });
-}
-
-void InvertPlane(VBArray<float>& plane, float Max) {
-    eachPixel(plane, [Max](float v) { return Max - v; });
-}
-
-void ReplaceMinMaxPlane(VBArray<float>& plane, float Min, float Max, float MinRep, float MaxRep) {
-    eachPixel(plane, [=](float v) {
-        if (v < Min) v = MinRep;
-        if (v > Max) v = MaxRep;
-        return v;
-    });
-}
-
 int16_t ThresholdImage(float Threshold) {
     using NumberFormat::General;
-    return intoNewDocument([Threshold](VBArray<float>& p) { ThresholdPlane(p, Threshold); },
+    return intoNewDocument([Threshold](float v) { return v >= Threshold ? 65535.0f : 0.0f; },
                            QStringLiteral("Threshold of ") + General(Threshold),
                            QStringLiteral("Threshold of ") + General(Threshold, NumberFormat::DecimalPoint::Dot) +
                                QStringLiteral(" applied"));
@@ -84,13 +68,16 @@ int16_t ThresholdImage(float Threshold) {
 
 int16_t InvertImage() {
     const float max = DocManagement::Docs(DocManagement::CurrentDoc).MaxFPD;
-    return intoNewDocument([max](VBArray<float>& p) { InvertPlane(p, max); }, QStringLiteral("Inverted"),
-                           QStringLiteral("Inverted"));
+    return intoNewDocument([max](float v) { return max - v; }, QStringLiteral("Inverted"), QStringLiteral("Inverted"));
 }
 
 int16_t ReplaceMinMax(float Min, float Max, float MinRep, float MaxRep) {
-    return intoNewDocument([=](VBArray<float>& p) { ReplaceMinMaxPlane(p, Min, Max, MinRep, MaxRep); },
-                           QStringLiteral("MinMax"), QStringLiteral("MinMax applied"));
+    const auto rule = [=](float v) {
+        if (v < Min) v = MinRep;
+        if (v > Max) v = MaxRep;
+        return v;
+    };
+    return intoNewDocument(rule, QStringLiteral("MinMax"), QStringLiteral("MinMax applied"));
 }
 
 }  // namespace BrightnessOps

@@ -13,22 +13,16 @@ void RatioTransform(VBArray<float>& Image, float A);
 // RatioTransform's fault check alone: the same error, nothing changed.
 void CheckRatioTransform(const VBArray<float>& Image, float A);
 
-// The per-pixel rules of the three commands below.
-// 65535 when pv >= Threshold, else 0.
-void ThresholdPlane(VBArray<float>& plane, float Threshold);
-// Max - pv.
-void InvertPlane(VBArray<float>& plane, float Max);
-// A value below Min becomes MinRep; then a value above Max becomes MaxRep
-// (both comparisons strict, the second on the possibly replaced value).
-void ReplaceMinMaxPlane(VBArray<float>& plane, float Min, float Max, float MinRep, float MaxRep);
-
 // Each makes a new document from the current one: a full copy of it whose
 // pixel plane (the luminance of a colour image) holds the rule's result, with
 // its caption and FITS HISTORY line, and shows it. They return the new slot.
 // They trap nothing: no current document raises 9.
+// 65535 where pv >= Threshold, else 0.
 int16_t ThresholdImage(float Threshold);
 // MaxFPD - pv, MaxFPD being the source's maximum statistic.
 int16_t InvertImage();
+// A value below Min becomes MinRep; then a value above Max becomes MaxRep
+// (both comparisons strict, the second on the possibly replaced value).
 int16_t ReplaceMinMax(float Min, float Max, float MinRep, float MaxRep);
 
 }  // namespace BrightnessOps

@@ -39,6 +39,9 @@
 #include "multiscale/fftcommands.h"
 #include "multiscale/mdibutt.h"
 #include "multiscale/mdifftmask.h"
+#include "pixeltools/mdifatstarfixer.h"
+#include "pixeltools/mdipatchtool.h"
+#include "pixeltools/mdipixelpusher.h"
 #include "reporterror.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
@@ -185,6 +188,13 @@ void registerBrightnessCommands() {
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.
+// The in-place repair tools of the Edit menu.
+void registerRepairCommands() {
+    Register("mnuPatchTool", [](int) { mdiPatchTool::Open(); });
+    Register("mnuPixelPusher", [](int) { mdiPixelPusher::Open(); });
+    Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
+}
+
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
@@ -303,6 +313,7 @@ void RegisterBuiltCommands() {
     registerInspectionCommands();
     registerBrightnessCommands();
     registerFourierCommands();
+    registerRepairCommands();
 }
 
 }  // namespace Dispatch

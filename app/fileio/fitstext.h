@@ -1,7 +1,6 @@
 // Helpers of the FITS reader beside StringOps: the card value, the camera
-// note match, the mid-exposure shift and the program-wide flags it consults.
-// ContainsAnyOf, AddSecondsToDateTime and the flags stand in for the KOR and
-// Photometry members of the same names until those are built. The card reader
+// note match and the program-wide flags it consults. ContainsAnyOf and the
+// flags stand in for the KOR members of the same names until those are built. The card reader
 // never fails, so a value that is no number does not refuse a whole header.
 #pragma once
 #include <QString>
@@ -22,8 +21,5 @@ float FieldTextToSingle(const QString& card);
 // List split at ";", items trimmed; true when text contains any item (an
 // empty item is in every text).
 bool ContainsAnyOf(const QString& text, const QString& list);
-// Adds seconds to "YYYY-MM-DD" and "HH:MM:SS[.sss]", carrying into the date;
-// the time comes back as "HH:MM:SS.SSS".
-void AddSecondsToDateTime(QString& date, QString& time, float seconds);
 
 }  // namespace FileIO::text

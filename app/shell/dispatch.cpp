@@ -39,6 +39,8 @@
 #include "multiscale/fftcommands.h"
 #include "multiscale/mdibutt.h"
 #include "multiscale/mdifftmask.h"
+#include "photometry/mdisinglestarphotometry.h"
+#include "photometry/mdistarimagetool.h"
 #include "pixeltools/mdifatstarfixer.h"
 #include "pixeltools/mdipatchtool.h"
 #include "pixeltools/mdipixelpusher.h"
@@ -160,6 +162,12 @@ void registerInspectionCommands() {
     Register("mnuInfo", [](int) { mdiDocInformation::ShowReport(); });
     Register("mnuMag", [](int) { ToolManagement::ShowTool("mdiMag", [] { mdiMag::showForm(); }); });
     Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
+}
+
+// The single-star measuring tools of the Measure menu.
+void registerPhotometryCommands() {
+    Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
+    Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
 }
 
 // The brightness and image arithmetic tools, the point operations, the
@@ -311,6 +319,7 @@ void RegisterBuiltCommands() {
     registerMultiscaleCommands();
     registerFilterCommands();
     registerInspectionCommands();
+    registerPhotometryCommands();
     registerBrightnessCommands();
     registerFourierCommands();
     registerRepairCommands();

@@ -15,6 +15,9 @@
 #include "brightness/mdiprofiletool.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
+#include "colour/colorops.h"
+#include "colour/mdijoinchannels.h"
+#include "combine/average.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -195,7 +198,12 @@ void registerBrightnessCommands() {
              [](int) { ToolManagement::ShowTool("mdiProfileTool", [] { mdiProfileTool::showForm(); }); });
 }
 
-// The Edit menu's experimenters' mosaic and demosaic window.
+// Multi-Image > Average Combine; the handlers trap nothing.
+void registerCombineCommands() {
+    Register("mnuAvgCombineImages", [](int) { Median::AvgCombineImages(); });
+    Register("mnuAvgCombineFiles", [](int) { Median::AvgCombineFiles(); });
+}
+
 // The in-place repair tools of the Edit menu.
 void registerRepairCommands() {
     Register("mnuPatchTool", [](int) { mdiPatchTool::Open(); });
@@ -203,6 +211,7 @@ void registerRepairCommands() {
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
 }
 
+// The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
@@ -259,6 +268,20 @@ void registerFourierCommands() {
 void registerMultiscaleCommands() {
     Register("mnuWaveletSpatialFilter", [](int) {
         ToolManagement::ShowTool("mdiWaveletSpatialFilter", [] { mdiWaveletSpatialFilter::showForm(); });
+    });
+}
+
+// The Color menu's channel split (also the toolbar's "c2rgb", "c2rgbw" and
+// "c2grey") and the one-step channel joins.
+void registerColourCommands() {
+    Register("mnuColor2RGB", [](int) { ColorOps::SplitColorImage(0); });
+    Register("mnuColor2RGBW", [](int) { ColorOps::SplitColorImage(1); });
+    Register("mnuColor2Grey", [](int) { ColorOps::SplitColorImage(2); });
+    Register("mnuJoinRGBChannels", [](int) {
+        ToolManagement::ShowTool("mdiJoinRGBChannels", [] { mdiJoinRGBChannels::showForm(); });
+    });
+    Register("mnuJoinLRGBChannels", [](int) {
+        ToolManagement::ShowTool("mdiJoinLRGBChannels", [] { mdiJoinLRGBChannels::showForm(); });
     });
 }
 
@@ -322,6 +345,8 @@ void RegisterBuiltCommands() {
     registerPhotometryCommands();
     registerBrightnessCommands();
     registerFourierCommands();
+    registerColourCommands();
+    registerCombineCommands();
     registerRepairCommands();
 }
 

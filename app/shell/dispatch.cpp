@@ -4,11 +4,15 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "brightness/brightnessops.h"
 #include "brightness/mdibrightnessscaling.h"
+#include "brightness/mdicompute.h"
 #include "brightness/mdiddp.h"
 #include "brightness/mdihistogram.h"
 #include "brightness/mdihistogramshaping.h"
 #include "brightness/mdiimagemath.h"
+#include "brightness/mdipixelops.h"
+#include "brightness/mdiprofiletool.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
@@ -173,7 +177,8 @@ void registerPhotometryCommands() {
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }
 
-// The brightness and image arithmetic tools and the histogram window.
+// The brightness and image arithmetic tools, the point operations, the
+// histogram window and the profile tool.
 void registerBrightnessCommands() {
     const auto scaling = [](int) {
         ToolManagement::ShowTool("mdiBrightnessScaling", [] { mdiBrightnessScaling::showForm(); });
@@ -189,6 +194,12 @@ void registerBrightnessCommands() {
     Register("mnuImageMath", [](int) { ToolManagement::ShowTool("mdiImageMath", [] { mdiImageMath::showForm(); }); });
     Register("mnuImageMask", [](int) { ToolManagement::ShowTool("mdiImageMask", [] { mdiImageMask::showForm(); }); });
     Register("mnuDDP", [](int) { ToolManagement::ShowTool("mdiDDP", [] { mdiDDP::showForm(); }); });
+    Register("mnuCompute", [](int) { ToolManagement::ShowTool("mdiCompute", [] { mdiCompute::showForm(); }); });
+    Register("mnuInvert", [](int) { BrightnessOps::InvertImage(); });
+    Register("mnuThreshold", [](int) { ToolManagement::ShowTool("mdiThreshold", [] { mdiThreshold::showForm(); }); });
+    Register("mnuMinMax", [](int) { ToolManagement::ShowTool("mdiMinMax", [] { mdiMinMax::showForm(); }); });
+    Register("mnuProfileTool",
+             [](int) { ToolManagement::ShowTool("mdiProfileTool", [] { mdiProfileTool::showForm(); }); });
 }
 
 // Multi-Image > Average Combine; the handlers trap nothing.

@@ -39,6 +39,7 @@
 #include "multiscale/fftcommands.h"
 #include "multiscale/mdibutt.h"
 #include "multiscale/mdifftmask.h"
+#include "photometry/mdisingleimagephotometry.h"
 #include "photometry/mdisinglestarphotometry.h"
 #include "photometry/mdistarimagetool.h"
 #include "pixeltools/mdifatstarfixer.h"
@@ -168,6 +169,7 @@ void registerInspectionCommands() {
 void registerPhotometryCommands() {
     Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
     Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
+    Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }
 
 // The brightness and image arithmetic tools and the histogram window.

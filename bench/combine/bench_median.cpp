@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "benchapp.h"
+#include "peakmemory.h"
 #include "combine/median.h"
 #include "ui/scriptedui.h"
 
@@ -62,19 +63,6 @@ void writeFrames(int n) {
         f.write(data);
         f.write(QByteArray((2880 - data.size() % 2880) % 2880, '\0'));
     }
-}
-
-long statusBytes(const char* key) {
-    std::ifstream s("/proc/self/status");
-    std::string k;
-    long kb = 0;
-    while (s >> k)
-        if (k == key && s >> kb) return kb * 1024;
-    return -1;
-}
-long resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusBytes("VmRSS:");
 }
 
 double ourSeconds[2] = {0, 0}, ourPeak[2] = {0, 0};

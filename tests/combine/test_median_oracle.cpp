@@ -15,17 +15,6 @@
 
 namespace {
 
-// Big-endian IEEE singles.
-QByteArray floatData(const std::vector<float>& v) {
-    QByteArray out;
-    for (float f : v) {
-        uint32_t u = 0;
-        std::memcpy(&u, &f, 4);
-        for (int s = 24; s >= 0; s -= 8) out += char((u >> s) & 0xff);
-    }
-    return out;
-}
-
 // numpy's values at one element of the sorted cube, in the files' pixel order.
 std::vector<float> numpyMedian(const QStringList& paths, const char* element) {
     std::string script =
@@ -73,8 +62,7 @@ TEST_F(CombineTest, MediansMatchNumpyWithNaNs) {
         for (int i = 0; i < N; ++i) {
             std::vector<float> v(W * H);
             for (float& x : v) x = pick(gen) == 0 ? std::nanf("") : value(gen);
-            const QString p = path(QString("n%1_%2.fts").arg(N).arg(i));
-            fitstest::writeBytes(p, fitstest::fitsFile(fitstest::imageCards(-32, W, H), floatData(v)));
+            const QString p = floatFits(QString("n%1_%2.fts").arg(N).arg(i), W, H, v);
             paths << p;
             KOR::SelectedFileName = p;
             ASSERT_TRUE(FileIO::LoadImage(p));

@@ -39,12 +39,6 @@ QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'))
 
 
 
-bool ContainsAnyOf(const QString& text, const QString& list) {
-    for (const QString& item : list.split(QLatin1Char(';')))
-        if (text.contains(item.trimmed())) return true;
-    return false;
-}
-
 void AddSecondsToDateTime(QString& date, QString& time, float seconds) {
     double s = NumberFormat::Val(time.mid(0, 2)) * 3600.0 + NumberFormat::Val(time.mid(3, 2)) * 60.0 +
                NumberFormat::Val(time.mid(6)) + double(seconds);

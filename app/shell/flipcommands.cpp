@@ -79,6 +79,7 @@ void mirror(Mirror how, const char* captionText, const char* history) {
     auto [srcSlot, newSlot, src, made] = newFromCurrent(false);
     const int32_t type = src.ImageType;
     DocManagement::CopyDocument(srcSlot, newSlot);
+    MirrorPlateSolution(made, how != Mirror::Y, how != Mirror::X);
 
     VBArray<float> work;
     forEachPlane(type, [&](const Plane& p) {
@@ -127,6 +128,29 @@ void quarterTurn(Turn how, const char* captionText, const char* history) {
 }
 
 }  // namespace
+
+void MirrorPlateSolution(mdiDoc& doc, bool rowsReversed, bool columnsReversed) {
+    // Without a focal length the constants map no pixel; nothing to keep.
+    if (!doc.AstrometrySet || doc.FocalLength == 0) return;
+    // Plate coordinates as the solve forms them: pixel size in mm over the
+    // focal length. Pixel n of a reversed axis is pixel last - n before, so
+    // the constant of that axis changes sign and the offset takes its value
+    // at the last pixel.
+    if (rowsReversed) {
+        const double lastY = double(doc.PixelHeight) / 1000 * doc.Ymax / doc.FocalLength;
+        doc.AstromC += doc.AstromB * lastY;
+        doc.AstromF += doc.AstromE * lastY;
+        doc.AstromB = -doc.AstromB;
+        doc.AstromE = -doc.AstromE;
+    }
+    if (columnsReversed) {
+        const double lastX = double(doc.PixelWidth) / 1000 * doc.Xmax / doc.FocalLength;
+        doc.AstromC += doc.AstromA * lastX;
+        doc.AstromF += doc.AstromD * lastX;
+        doc.AstromA = -doc.AstromA;
+        doc.AstromD = -doc.AstromD;
+    }
+}
 
 void FlipImage() { mirror(Mirror::X, "] Flipped: [", "Mirrored about X-axis"); }
 void FlopImage() { mirror(Mirror::Y, "] Flopped: [", "Mirrored about Y-axis"); }

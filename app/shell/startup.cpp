@@ -35,6 +35,7 @@
 #include "settings/toolparameters.h"
 #include "settings/toolregistry.h"
 #include "settings/typedreaders.h"
+#include "shellfunctions.h"
 #include "shellstate.h"
 #include "systemcolors.h"
 #include "ui/ui.h"
@@ -98,9 +99,7 @@ bool AcquireInstanceLock(const QString& path) {
 }
 
 QString CommandLineText(const QStringList& arguments) {
-    QString text = arguments.join(QLatin1Char(' '));
-    text.remove(QLatin1Char('"'));
-    return text;
+    return RemoveCharacter(arguments.join(QLatin1Char(' ')), QLatin1Char('"'));
 }
 
 void RestoreMainWindowPlacement(frmKOR& w, QSize screenPixels) {
@@ -325,7 +324,7 @@ void MDIForm_Load(frmKOR& w, const QString& commandLine) {
     skipOnFailure([&] {
         CommandLine = commandLine;
         if (CommandLine.isEmpty()) return;
-        CommandLine = CommandLinePath(CommandLine.remove(QLatin1Char('"')), startFolder);
+        CommandLine = CommandLinePath(RemoveCharacter(CommandLine, QLatin1Char('"')), startFolder);
         OpenCommandLineFile();
     });
     ApplyPasteAvailability(w);

@@ -212,6 +212,43 @@ TEST_F(FlipTest, MirrorsKeepThePlateSolutionFlag) {
     EXPECT_EQ(Docs(CurrentDoc).PixelWidth, 9);
 }
 
+// Standard coordinates of pixel (x, y) by the document's stored solution,
+// its plate coordinates formed as the solve forms them.
+std::pair<double, double> xiEta(const mdiDoc& d, double x, double y) {
+    const double X = d.PixelWidth / 1000.0 * x / d.FocalLength, Y = d.PixelHeight / 1000.0 * y / d.FocalLength;
+    return {d.AstromA * X + d.AstromB * Y + d.AstromC, d.AstromD * X + d.AstromE * Y + d.AstromF};
+}
+
+TEST_F(FlipTest, MirrorsCarryThePlateSolutionWithThePixels) {
+    const int w = 64, h = 48;
+    for (const Case& c : cases()) {
+        if (c.turns) continue;
+        SCOPED_TRACE(c.command);
+        ResetForStartup();
+        mdiDoc& src = Docs(source(itImageFrame, w, h));
+        src.FocalLength = 1200;
+        src.AstromA = 0.98, src.AstromB = 0.05, src.AstromC = -3e-4;
+        src.AstromD = -0.04, src.AstromE = 1.02, src.AstromF = 2e-4;
+        src.RA0 = 83.8, src.DEC0 = -5.4;
+        c.run();
+        mdiDoc& made = Docs(CurrentDoc);
+        EXPECT_TRUE(made.AstrometrySet);
+        EXPECT_EQ(made.RA0, src.RA0);
+        EXPECT_EQ(made.DEC0, src.DEC0);
+        const std::pair<int, int> pixels[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {31, 23}, {40, 7}};
+        for (auto [x, y] : pixels) {
+            auto [tx, ty] = c.to(x, y, w, h);
+            auto [xi, eta] = xiEta(src, x, y);
+            auto [mxi, meta] = xiEta(made, tx, ty);
+            EXPECT_NEAR(mxi, xi, 1e-15) << x << "," << y;
+            EXPECT_NEAR(meta, eta, 1e-15) << x << "," << y;
+        }
+        // The source keeps its own constants.
+        EXPECT_EQ(src.AstromB, 0.05);
+        EXPECT_EQ(src.AstromA, 0.98);
+    }
+}
+
 TEST_F(FlipTest, TransformMenuCommandsAreRegistered) {
     Dispatch::RegisterBuiltCommands();
     source(itImageFrame);

@@ -24,6 +24,13 @@ QString numbered(int32_t number, const QString& text) {
     return QStringLiteral("[") + QString::number(number) + QStringLiteral("] ") + text;
 }
 
+// Sets a caption the image lists show at once (a new document is listed
+// before it has a name).
+void setCaptionListed(mdiDoc& d, const QString& caption) {
+    d.SetCaption(caption);
+    DisplayPanel::get().UpdateDocList();
+}
+
 // A new document of the source's type holding a full copy of it; the new one
 // is current afterwards.
 mdiDoc& copyOf(int16_t srcSlot) {
@@ -54,9 +61,8 @@ void binPixels(const Binning& b) {
     (made.*b.bin)();
     made.DisplayImage(true, true, false, 0, 0);
     made.AddFITSHistory(QString::fromLatin1(b.name));
-    made.SetCaption(QStringLiteral("[") + QString::number(made.Number) + QStringLiteral("] ") +
-                    QString::fromLatin1(b.name) + QStringLiteral(": [") + QString::number(srcNumber) +
-                    QStringLiteral("]"));
+    setCaptionListed(made, numbered(made.Number, QString::fromLatin1(b.name) + QStringLiteral(": [") +
+                                            QString::number(srcNumber) + QStringLiteral("]")));
     // The binned pixels no longer match the plate constants.
     made.AstrometrySet = false;
 }
@@ -67,7 +73,7 @@ void testImage(int32_t type, int16_t width, int16_t height, void (mdiDoc::*patte
     mdiDoc& d = Docs(slot);
     d.InitDoc(width, height, 0);
     (d.*pattern)();
-    d.SetCaption(numbered(d.Number, QString::fromLatin1(name)));
+    setCaptionListed(d, numbered(d.Number, QString::fromLatin1(name)));
     d.DisplayImage(true, true, false, 0, 0);
 }
 
@@ -103,7 +109,7 @@ void CopyCurrentImage() {
     const int16_t srcSlot = DocManagement::CurrentDoc;
     const QString original = Docs(srcSlot).OriginalFileName;
     mdiDoc& made = copyOf(srcSlot);
-    made.SetCaption(numbered(made.Number, original + QStringLiteral(" (copy)")));
+    setCaptionListed(made, numbered(made.Number, original + QStringLiteral(" (copy)")));
     DocManagement::SetMenusForImageType(made.ImageType);
     made.DisplayImage(false, false, false, 0, 0);
 }
@@ -161,8 +167,8 @@ void SaveAsFITSMenu() {
     stageAndSave([saved](const QString& path) {
         mdiDoc* doc = saved.get();
         if (!doc || doc->ImageType != itImageFrame) return;
-        doc->SetCaption(numbered(doc->Number, StringOps::FileTitleFromPath(path) + QStringLiteral(".") +
-                                                  StringOps::ExtensionFromPath(path)));
+        setCaptionListed(*doc, numbered(doc->Number, StringOps::FileTitleFromPath(path) + QStringLiteral(".") +
+                                                          StringOps::ExtensionFromPath(path)));
         doc->FITSFile = true;
         doc->FileName = path;
     });

@@ -1,6 +1,7 @@
 #include "paste.h"
 
 #include "binder/binder.h"
+#include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/procerror.h"
@@ -79,6 +80,7 @@ void makeDocument(int16_t slot, Pasted& p) {
     mdiDoc& d = DocManagement::Docs(slot);
     d.InitDoc(int16_t(p.width), int16_t(p.height), 0);
     d.SetCaption(QStringLiteral("[") + QString::number(d.Number) + QStringLiteral("] Copied from Clipboard"));
+    DisplayPanel::get().UpdateDocList();  // filled before the document had a name
     if (p.colour) {
         d.CopyToRGBArrays(p.red, p.green, p.blue);
         d.Display_SizeDisplay();

@@ -134,22 +134,17 @@ void MirrorPlateSolution(mdiDoc& doc, bool rowsReversed, bool columnsReversed) {
     if (!doc.AstrometrySet || doc.FocalLength == 0) return;
     // Plate coordinates as the solve forms them: pixel size in mm over the
     // focal length. Pixel n of a reversed axis is pixel last - n before, so
-    // the constant of that axis changes sign and the offset takes its value
-    // at the last pixel.
-    if (rowsReversed) {
-        const double lastY = double(doc.PixelHeight) / 1000 * doc.Ymax / doc.FocalLength;
-        doc.AstromC += doc.AstromB * lastY;
-        doc.AstromF += doc.AstromE * lastY;
-        doc.AstromB = -doc.AstromB;
-        doc.AstromE = -doc.AstromE;
-    }
-    if (columnsReversed) {
-        const double lastX = double(doc.PixelWidth) / 1000 * doc.Xmax / doc.FocalLength;
-        doc.AstromC += doc.AstromA * lastX;
-        doc.AstromF += doc.AstromD * lastX;
-        doc.AstromA = -doc.AstromA;
-        doc.AstromD = -doc.AstromD;
-    }
+    // the axis's constants change sign and the offsets take their value at
+    // the last pixel.
+    auto reverse = [&doc](double& xiConstant, double& etaConstant, double pixelSize, int16_t lastPixel) {
+        const double last = pixelSize / 1000 * lastPixel / doc.FocalLength;
+        doc.AstromC += xiConstant * last;
+        doc.AstromF += etaConstant * last;
+        xiConstant = -xiConstant;
+        etaConstant = -etaConstant;
+    };
+    if (rowsReversed) reverse(doc.AstromB, doc.AstromE, doc.PixelHeight, doc.Ymax);
+    if (columnsReversed) reverse(doc.AstromA, doc.AstromD, doc.PixelWidth, doc.Xmax);
 }
 
 void FlipImage() { mirror(Mirror::X, "] Flipped: [", "Mirrored about X-axis"); }

@@ -11,6 +11,7 @@
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "../document/docfixture.h"
 #include "frameapp.h"
 #include "settings/toolregistry.h"
 #include "shell/dispatch.h"
@@ -21,11 +22,6 @@
 using namespace DocManagement;
 
 namespace {
-
-struct CountingPanel : PanelValues {
-    int docListUpdates = 0;
-    void UpdateDocList() override { ++docListUpdates; }
-};
 
 // Values that tell every pixel and plane apart.
 float lum(int x, int y) { return float(100 * y + x); }
@@ -39,19 +35,8 @@ VBArray<float> planeOf(int w, int h, float (*f)(int, int)) {
     return a;
 }
 
-class FlipTest : public ::testing::Test {
+class FlipTest : public DocTest {
 protected:
-    void SetUp() override {
-        ResetForStartup();
-        DisplayPanel::install(&panel);
-        ToolManagement::ActiveTool = ToolManagement::ttNone;
-    }
-    void TearDown() override {
-        ResetForStartup();
-        links() = {};
-        DisplayPanel::install(nullptr);
-    }
-
     // A 4 × 3 source (or w × h) of the given type with known planes; its slot.
     int16_t source(int32_t type, int16_t w = 4, int16_t h = 3) {
         CreateNewDocument(w, h, 0, type);
@@ -78,9 +63,6 @@ protected:
     }
 
     static QString lastHistory(const mdiDoc& d) { return d.GetFITSHistory(d.FITSHistoryBound()); }
-
-    ScriptedUi ui;
-    CountingPanel panel;
 };
 
 // Where a command moves source pixel (x, y) of a w × h image.
@@ -119,7 +101,7 @@ TEST_F(FlipTest, EveryCommandMovesEveryColourPlaneIntoANewDocument) {
         const int16_t srcSlot = source(itColor, w, h);
         mdiDoc& src = Docs(srcSlot);
         const int32_t srcNumber = src.Number;
-        const int updatesBefore = panel.docListUpdates;
+        const int updatesBefore = docListUpdates();
 
         c.run();
 
@@ -151,7 +133,7 @@ TEST_F(FlipTest, EveryCommandMovesEveryColourPlaneIntoANewDocument) {
         EXPECT_EQ(made.GetFITSHistory(0), "Original image src.fit");
         EXPECT_EQ(lastHistory(made), c.history);
         EXPECT_EQ(lastHistory(src), "Original image src.fit");
-        EXPECT_GT(panel.docListUpdates, updatesBefore);
+        EXPECT_GT(docListUpdates(), updatesBefore);
     }
 }
 

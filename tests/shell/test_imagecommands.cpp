@@ -10,6 +10,7 @@
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "../document/docfixture.h"
 #include "error/korerror.h"
 #include "frameapp.h"
 #include "settings/toolregistry.h"
@@ -24,24 +25,8 @@ using namespace DocManagement;
 
 namespace {
 
-struct CountingPanel : PanelValues {
-    int docListUpdates = 0;
-    void UpdateDocList() override { ++docListUpdates; }
-};
-
-class ImageCommands : public ::testing::Test {
+class ImageCommands : public DocTest {
 protected:
-    void SetUp() override {
-        ResetForStartup();
-        DisplayPanel::install(&panel);
-        ToolManagement::ActiveTool = ToolManagement::ttNone;
-    }
-    void TearDown() override {
-        ResetForStartup();
-        links() = {};
-        DisplayPanel::install(nullptr);
-    }
-
     // A grey w × h document whose pixel (x, y) is base + x + 1000 y; its slot.
     int16_t grey(int16_t w, int16_t h, float base = 0) {
         CreateNewDocument(w, h, 0, itImageFrame);
@@ -58,9 +43,6 @@ protected:
         d.CopyFromFPDImage(a);
         return a;
     }
-
-    ScriptedUi ui;
-    CountingPanel panel;
 };
 
 TEST_F(ImageCommands, CenterImageRoundsHalvesToEven) {
@@ -301,16 +283,16 @@ TEST_F(ImageCommands, ChangeCaptionRenamesTheCurrentWindowOnOK) {
     });
     answer.start();
 
-    const int updates = panel.docListUpdates;
+    const int updates = docListUpdates();
     KOR::ChangeCurrentImageCaption();
     EXPECT_EQ(Docs(s).Caption(), "[1] Whirlpool");
     EXPECT_EQ(DocSlots[size_t(s)].Caption, "[1] Whirlpool");
-    EXPECT_EQ(panel.docListUpdates, updates + 1);
+    EXPECT_EQ(docListUpdates(), updates + 1);
 
     typed.clear();
     KOR::ChangeCurrentImageCaption();
     EXPECT_EQ(Docs(s).Caption(), "[1] Whirlpool");
-    EXPECT_EQ(panel.docListUpdates, updates + 1);
+    EXPECT_EQ(docListUpdates(), updates + 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "../document/docfixture.h"
 #include "frameapp.h"
 #include "imagingkit/imagingkit.h"
 #include "settings/toolregistry.h"
@@ -21,24 +22,17 @@ using namespace DocManagement;
 
 namespace {
 
-class Paste : public ::testing::Test {
+class Paste : public DocTest {
 protected:
     void SetUp() override {
         frameApp();
-        ResetForStartup();
-        DisplayPanel::install(&panel);
-        ToolManagement::ActiveTool = ToolManagement::ttNone;
+        DocTest::SetUp();
     }
     void TearDown() override {
-        ResetForStartup();
-        links() = {};
-        DisplayPanel::install(nullptr);
+        DocTest::TearDown();
         QGuiApplication::clipboard()->clear();
     }
     static QClipboard& clip() { return *QGuiApplication::clipboard(); }
-
-    ScriptedUi ui;
-    PanelValues panel;
 };
 
 TEST_F(Paste, NoPictureOnTheClipboard) {

@@ -10,6 +10,7 @@
 #include "fileio/fitstext.h"
 #include "fileio/mdifitsheader.h"
 #include "korraw/korraw.h"
+#include "photometry/photometry.h"
 #include "shell/numberformat.h"
 #include "shell/stringops.h"
 #include "ui/ui.h"
@@ -222,7 +223,7 @@ void DescribeRawFile(const QString& Path, bool Show) {
     r.ImageDate = date;
     r.ImageTime = time;
     r.Exposure = StringOps::TextToSingle(shutter);
-    FileIO::text::AddSecondsToDateTime(date, time, r.Exposure / 2);
+    Photometry::AddSecondsToDateTime(date, time, r.Exposure / 2);
     r.ImageDateMidpoint = date;
     r.ImageTimeMidpoint = time;
 }

@@ -119,14 +119,23 @@ void copyFlags(const mdiDoc& s, mdiDoc& d) {
 void CopyDocument(int16_t SrcIndex, int16_t DestIndex) {
     mdiDoc& s = Docs(SrcIndex);
     mdiDoc& d = Docs(DestIndex);
+    // A destination never given a size is one a creator has just made: if its
+    // planes cannot be made it goes; an existing one keeps what it had.
+    const bool made = d.ImageWidth == 0 && d.ImageHeight == 0;
+    const int32_t oldType = d.ImageType;
     d.ImageType = s.ImageType;
-    d.Xmax = s.Xmax;
-    d.Ymax = s.Ymax;
-    d.ImageWidth = s.ImageWidth;
-    d.ImageHeight = s.ImageHeight;
+    try {
+        d.InitDoc(s.ImageWidth, s.ImageHeight, 0.0f);
+    } catch (...) {
+        if (made) {
+            DiscardHalfMade(DestIndex);
+        } else {
+            d.ImageType = oldType;
+        }
+        throw;
+    }
     d.FileRoot = s.FileRoot;
     d.FileName = s.FileName;
-    d.InitDoc(s.ImageWidth, s.ImageHeight, 0.0f);
 
     copyDisplay(s, d);
     d.SetWindowSize(s.WindowWidth(), s.WindowHeight());

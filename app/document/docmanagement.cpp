@@ -44,6 +44,10 @@ mdiDoc& loadNewDocument(int16_t i) {
     return doc;
 }
 
+// The slot the last CreateNewInstance made and the document current before it.
+int16_t createdSlot = 0;
+int16_t currentBefore = 0;
+
 // A creation that failed part-way leaves no half-made document in the table.
 void dropHalfMade(int16_t slot) {
     if (slot < 1 || size_t(slot) >= docs.size()) return;
@@ -79,6 +83,7 @@ mdiDoc& Docs(int16_t i) {
 
 void CreateNewInstance(int16_t& NewIndex, int32_t ImageType) {
     int16_t claimed = 0;
+    const int16_t before = DocsExist ? CurrentDoc : int16_t(0);
     try {
         if (!DocsExist) {
             CurrentDoc = 1;
@@ -94,6 +99,8 @@ void CreateNewInstance(int16_t& NewIndex, int32_t ImageType) {
             loadNewDocument(CurrentDoc);
         }
         NewIndex = CurrentDoc;
+        createdSlot = CurrentDoc;
+        currentBefore = before;
         mdiDoc& doc = *docs[size_t(CurrentDoc)];
         doc.Number = ++DocCounter;
         doc.ImageType = ImageType;
@@ -107,10 +114,42 @@ void CreateNewInstance(int16_t& NewIndex, int32_t ImageType) {
     }
 }
 
-void CreateNewDocument(int16_t NewWidth, int16_t NewHeight, float NewPV, int32_t ImageType) {
+int16_t CreateNewDocument(int16_t NewWidth, int16_t NewHeight, float NewPV, int32_t ImageType) {
     int16_t slot = 0;
     CreateNewInstance(slot, ImageType);
-    Docs(slot).InitDoc(NewWidth, NewHeight, NewPV);
+    InitNewDocument(slot, NewWidth, NewHeight, NewPV);
+    return slot;
+}
+
+void InitNewDocument(int16_t slot, int16_t NewWidth, int16_t NewHeight, float NewPV) {
+    mdiDoc& doc = Docs(slot);
+    try {
+        doc.InitDoc(NewWidth, NewHeight, NewPV);
+    } catch (...) {
+        DiscardHalfMade(slot);
+        throw;
+    }
+}
+
+void DiscardHalfMade(int16_t slot) {
+    if (!DocOrNull(slot)) return;
+    const int16_t back = slot == createdSlot ? currentBefore : int16_t(0);
+    if (slot == createdSlot) createdSlot = 0;
+    dropHalfMade(slot);  // its window goes with it
+    if (back && DocOrNull(back)) CurrentDoc = back;
+    if (!DocsExist) {
+        CurrentDoc = 0;
+        KOR::ImageLoaded = false;
+        ToolManagement::EnableToolWindows(0);
+        SetMenusForImageType(itNone);
+        DisplayPanel::get().UpdateNoDocsLeft();
+        return;
+    }
+    mdiDoc& current = *docs[size_t(CurrentDoc)];
+    if (QMdiArea* area = WindowHost())
+        if (QMdiSubWindow* w = current.Window()) area->setActiveSubWindow(w);
+    SetMenusForImageType(current.ImageType);
+    DisplayPanel::get().UpdateDocList();
 }
 
 int16_t FindFreeSlot() {

@@ -42,8 +42,16 @@ mdiDoc* DocOrNull(int16_t i);
 // numbers it and makes it current; NewIndex := its slot. A failure shows the
 // error box titled "KOR for Windows: CreateNewInstance" and leaves NewIndex.
 void CreateNewInstance(int16_t& NewIndex, int32_t ImageType);
-// CreateNewInstance, then InitDoc(NewWidth, NewHeight, NewPV) on the new document.
-void CreateNewDocument(int16_t NewWidth, int16_t NewHeight, float NewPV, int32_t ImageType);
+// CreateNewInstance, then InitDoc(NewWidth, NewHeight, NewPV) on the new
+// document; returns its slot. Planes that cannot be made (out of memory)
+// leave no document: the error is raised after the half-made one is gone.
+int16_t CreateNewDocument(int16_t NewWidth, int16_t NewHeight, float NewPV, int32_t ImageType);
+// InitDoc on a document CreateNewInstance has just made; when it fails the
+// document is discarded (DiscardHalfMade) and the error raised again.
+void InitNewDocument(int16_t slot, int16_t NewWidth, int16_t NewHeight, float NewPV);
+// Removes a document whose creation failed part-way and frees its slot; the
+// document current before it was created is current again.
+void DiscardHalfMade(int16_t slot);
 int16_t FindFreeSlot();
 // The lowest open slot; 0 when no document is open.
 int16_t FirstOpenDoc();

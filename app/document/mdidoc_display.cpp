@@ -216,8 +216,16 @@ void mdiDoc::ImageStatistics_ViewHistogram(VBArray<float>& Lo2HiHisto, float blk
 }
 
 void mdiDoc::ImageStatistics_LilHisto(VBArray<float>& LilHisto) const {
+    // The bins are counted from 0: a caller's array that starts elsewhere, or
+    // a fold that would reach past its end, is refused before anything is written.
+    if (LilHisto.dims() != 1 || BigHisto_.dims() != 1 || LilHisto.lbound() != 0 ||
+        BigHisto_.ubound() <= BigHisto_.lbound())
+        throw KorError::standard(9, "ImageStatistics_LilHisto");
     const float s = float(double(LilHisto.ubound() - LilHisto.lbound()) /
                           double(BigHisto_.ubound() - BigHisto_.lbound()));
+    const double first = std::nearbyint(double(s) * BigHisto_.lbound());
+    const double last = std::nearbyint(double(s) * BigHisto_.ubound());
+    if (!(first >= 0 && last <= LilHisto.ubound())) throw KorError::standard(9, "ImageStatistics_LilHisto");
     LilHisto.fill(0);
     for (int32_t i = BigHisto_.lbound(); i <= BigHisto_.ubound(); ++i)
         LilHisto(int32_t(std::nearbyint(double(s) * i))) += float(BigHisto_(i));

@@ -1,5 +1,7 @@
 // The document's planes: initialisation by image type and every member that
 // reads or writes pixel values, display bytes and raw values.
+#include <new>
+
 #include <QString>
 
 #include "binder/binder.h"
@@ -61,25 +63,44 @@ void mdiDoc::InitDoc(int16_t NewWidth, int16_t NewHeight, float NewPV) {
         ImageType == itImageFrame || ImageType == itFFT || ImageType == itColor || ImageType == itBayer;
     // A plane of no pixels cannot be made; refuse before anything changes.
     if (allocates && (NewWidth < 1 || NewHeight < 1)) throw KorError::standard(9, "InitDoc");
+    if (allocates) {
+        // Every plane is made before the document changes, so running out of
+        // memory leaves the document as it was.
+        const int16_t xmax = int16_t(NewWidth - 1), ymax = int16_t(NewHeight - 1);
+        const bool colour = ImageType == itColor;
+        const bool fourier = ImageType == itFFT;
+        const bool rgb = colour || ImageType == itBayer;
+        VBArray<float> fpd, hue, sat, re, im;
+        VBArray<uint8_t> view, red, grn, blu;
+        try {
+            fpd.redim2(0, xmax, 0, ymax);
+            hue.redim2(0, colour ? xmax : 1, 0, colour ? ymax : 1);
+            sat.redim2(0, colour ? xmax : 1, 0, colour ? ymax : 1);
+            re.redim2(0, fourier ? xmax : 1, 0, fourier ? ymax : 1);
+            im.redim2(0, fourier ? xmax : 1, 0, fourier ? ymax : 1);
+            view.redim2(0, xmax, 0, ymax);
+            if (rgb)
+                for (auto* a : {&red, &grn, &blu}) a->redim2(0, colour ? xmax : 1, 0, colour ? ymax : 1);
+        } catch (const std::bad_alloc&) {
+            throw KorError::standard(7, "InitDoc");
+        }
+        fpFillSingle(fpd.ppsa(), NewPV);
+        FPDImage_ = std::move(fpd);
+        HueImage_ = std::move(hue);
+        SatImage_ = std::move(sat);
+        RealImage_ = std::move(re);
+        ImaginaryImage_ = std::move(im);
+        ViewArray_ = std::move(view);
+        if (rgb) {
+            RedArray_ = std::move(red);
+            GrnArray_ = std::move(grn);
+            BluArray_ = std::move(blu);
+        }
+    }
     ImageWidth = NewWidth;
     Xmax = int16_t(NewWidth - 1);
     ImageHeight = NewHeight;
     Ymax = int16_t(NewHeight - 1);
-    if (allocates) {
-        FPDImage_.redim2(0, Xmax, 0, Ymax);
-        fpFillSingle(FPDImage_.ppsa(), NewPV);
-        const bool colour = ImageType == itColor;
-        const bool fourier = ImageType == itFFT;
-        HueImage_.redim2(0, colour ? Xmax : 1, 0, colour ? Ymax : 1);
-        SatImage_.redim2(0, colour ? Xmax : 1, 0, colour ? Ymax : 1);
-        RealImage_.redim2(0, fourier ? Xmax : 1, 0, fourier ? Ymax : 1);
-        ImaginaryImage_.redim2(0, fourier ? Xmax : 1, 0, fourier ? Ymax : 1);
-        ViewArray_.redim2(0, Xmax, 0, Ymax);
-        if (colour || ImageType == itBayer) {
-            for (auto* a : {&RedArray_, &GrnArray_, &BluArray_})
-                a->redim2(0, colour ? Xmax : 1, 0, colour ? Ymax : 1);
-        }
-    }
     PixelWidth = PixelHeight = AspectRatio = 1.0f;
     BigHistoComputed = false;
     KOR::ImageLoaded = true;

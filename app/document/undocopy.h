@@ -1,7 +1,8 @@
 // UndoCopy: one level of undo for a tool that changes a document in place. It
-// keeps the plane as it was and the handle of the document it came from, so
-// Undo restores into that document whichever one is current, and a document
-// that has gone reads as gone (the handle's KorError 91).
+// keeps the plane, or the patch (its bounds are image coordinates), as it was
+// and the handle of the document it came from, so Undo restores into that
+// document whichever one is current, and a document that has gone reads as
+// gone (the handle's KorError 91).
 #pragma once
 #include "document/dochandle.h"
 #include "safearray/vbarray.h"
@@ -10,16 +11,21 @@ class UndoCopy {
 public:
     // Keeps plane as the copy of document doc.
     void Take(const DocHandle& doc, VBArray<float> plane);
+    // Keeps patch as the copy of its block of document doc.
+    void TakePatch(const DocHandle& doc, VBArray<float> patch);
     // Drops the copy.
     void Clear();
     bool held() const { return held_; }
-    // Writes the copy back as its document's float plane (PutWholeImage) and
-    // returns the document; nullptr when the document refused the plane (the
-    // copy stays). KorError 91 when the document has gone (the copy is dropped).
+    // Writes the copy back into its document's float plane (PutWholeImage, or
+    // PutPatch at the patch's own bounds) and returns the document; nullptr
+    // when the document refused the plane or the patch no longer lies inside
+    // it, nothing written (the copy stays). KorError 91 when the document has
+    // gone (the copy is dropped).
     mdiDoc* Restore();
 
 private:
     DocHandle doc_;
     VBArray<float> plane_;
     bool held_ = false;
+    bool patch_ = false;
 };

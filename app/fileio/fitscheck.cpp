@@ -9,6 +9,7 @@
 #include "document/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
+#include "photometry/photometry.h"
 #include "shell/numberformat.h"
 #include "shell/shellfunctions.h"
 #include "shell/stringops.h"
@@ -291,7 +292,7 @@ void atEnd(const HeaderState& s, CCDImageRecord& r, int64_t fileSize) {
 
     float half = r.Exposure / 2;
     QString d = r.ImageDate.toString(), t = r.ImageTime.toString();
-    AddSecondsToDateTime(d, t, r.FileTimeSet ? -half : half);
+    Photometry::AddSecondsToDateTime(d, t, r.FileTimeSet ? -half : half);
     r.ImageDateMidpoint = d;
     r.ImageTimeMidpoint = t;
 

@@ -1,8 +1,7 @@
-// Helpers of the FITS reader beside StringOps: the card value, the
-// mid-exposure shift and the program-wide flags it consults.
-// AddSecondsToDateTime and the flags stand in for the KOR and Photometry
-// members of the same names until those are built. The card reader
-// never fails, so a value that is no number does not refuse a whole header.
+// Helpers of the FITS reader beside StringOps: the card value and the
+// program-wide flags it consults. The flags stand in for the KOR members of
+// the same names until those are built. The card reader never fails, so a
+// value that is no number does not refuse a whole header.
 #pragma once
 #include <QString>
 #include <cstdint>
@@ -19,8 +18,5 @@ namespace FileIO::text {
 // A card's value as a number: the last 70 characters cut before "/", either
 // "." or "," as the decimal point; a 32-bit float, 0 when it is no number.
 float FieldTextToSingle(const QString& card);
-// Adds seconds to "YYYY-MM-DD" and "HH:MM:SS[.sss]", carrying into the date;
-// the time comes back as "HH:MM:SS.SSS".
-void AddSecondsToDateTime(QString& date, QString& time, float seconds);
 
 }  // namespace FileIO::text

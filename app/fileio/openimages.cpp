@@ -58,9 +58,8 @@ void splitPath(const QString& path, QStringList& Files) {
 mdiDoc& newDocument(int32_t type, int16_t width, int16_t height) {
     int16_t slot = 0;
     DocManagement::CreateNewInstance(slot, type);
-    mdiDoc& d = DocManagement::Docs(slot);
-    d.InitDoc(width, height, 0);
-    return d;
+    DocManagement::InitNewDocument(slot, width, height, 0);
+    return DocManagement::Docs(slot);
 }
 
 void setNamedCaption(mdiDoc& d, const QString& name) { d.SetCaption(QStringLiteral("[%1] %2").arg(d.Number).arg(name)); }

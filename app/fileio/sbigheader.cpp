@@ -10,6 +10,7 @@
 #include "error/korerror.h"
 #include "fileio/camerasupport.h"
 #include "fileio/ccdimage.h"
+#include "photometry/photometry.h"
 #include "shell/numberformat.h"
 #include "shell/shellfunctions.h"
 #include "shell/stringops.h"
@@ -187,7 +188,7 @@ int16_t check(const QString& path, int32_t mode) {
     r.OriginalFileName = StringOps::FileOfPath(path);
 
     QString midDate = r.ImageDate.toString(), midTime = r.ImageTime.toString();
-    text::AddSecondsToDateTime(midDate, midTime, r.Exposure / 2);
+    Photometry::AddSecondsToDateTime(midDate, midTime, r.Exposure / 2);
     r.ImageDateMidpoint = midDate;
     r.ImageTimeMidpoint = midTime;
 

@@ -11,6 +11,7 @@
 #include "fileio/camerasupport.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
+#include "photometry/photometry.h"
 #include "shell/numberformat.h"
 #include "shell/stringops.h"
 
@@ -140,7 +141,7 @@ bool LoadZT900() {
         r.OriginalFilePath = StringOps::FolderOfPath(name);
         r.OriginalFileName = StringOps::FileOfPath(name);
         QString midDate = r.ImageDate.toString(), midTime = r.ImageTime.toString();
-        text::AddSecondsToDateTime(midDate, midTime, logged ? r.Exposure / 2 : -r.Exposure / 2);
+        Photometry::AddSecondsToDateTime(midDate, midTime, logged ? r.Exposure / 2 : -r.Exposure / 2);
         r.ImageDateMidpoint = midDate;
         r.ImageTimeMidpoint = midTime;
         return true;

@@ -49,9 +49,8 @@ mdiDoc& newDocument(int32_t type, int16_t w, int16_t h) {
     int16_t slot = 0;
     DocManagement::CreateNewInstance(slot, type);
     if (slot == 0) throw KorError::standard(7);
-    mdiDoc& d = DocManagement::Docs(slot);
-    d.InitDoc(w, h, 0);
-    return d;
+    DocManagement::InitNewDocument(slot, w, h, 0);
+    return DocManagement::Docs(slot);
 }
 
 void caption(mdiDoc& d, const QString& rest) {

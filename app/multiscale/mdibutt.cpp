@@ -208,8 +208,8 @@ void mdiButt::cmdGenerate_Click() {
             int16_t slot = 0;
             DocManagement::CreateNewInstance(slot, itImageFrame);
             if (slot != 0) {
+                DocManagement::InitNewDocument(slot, N, N, 0);
                 mdiDoc& d = DocManagement::Docs(slot);
-                d.InitDoc(N, N, 0);
                 d.CopyToFPDImage(MaskPlane);
                 d.SetCaption(QStringLiteral("[") + QString::number(d.Number) +
                              QString::fromLatin1(kResultCaptions[Shape - 1]));

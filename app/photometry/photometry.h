@@ -86,4 +86,12 @@ float SoftApertureSignalToNoise(float StSum, float SkSum, float StPix, float SkP
 double ComputeJD(const QString& ImageDate, const QString& ImageTime, double TimeZone, double ClockError,
                  double HelioCorr);
 
+// Moves "YYYY-MM-DD" and "HH:MM:SS[.s[s[s]]]" by Seconds (a time of 7
+// characters or fewer counts as midnight; three fraction digits count). The
+// time is rounded to whole milliseconds and carried into the date, which
+// rolls by whole days and stays as it was when it cannot be read; the time
+// comes back as "HH:MM:SS.sss" with ".". A shift that is not finite changes
+// nothing.
+void AddSecondsToDateTime(QString& ImageDate, QString& ImageTime, float Seconds);
+
 }  // namespace Photometry

@@ -20,13 +20,16 @@ const binder::Export<int32_t(SAFEARRAY**, float, float, float, SAFEARRAY**, floa
 
 using NumberFormat::RoundToInt32;
 
-void requirePlane(const VBArray<float>& a, const char* where) {
-    if (a.dims() != 2) fail(9, where);
+// The plane loops run from 0: a plane with other lower bounds would be read
+// outside its block.
+template <typename T>
+void requirePlane(const VBArray<T>& a, const char* where) {
+    if (a.dims() != 2 || a.lbound(1) != 0 || a.lbound(2) != 0) fail(9, where);
 }
 
 template <typename T>
 void decimate(const VBArray<T>& image, VBArray<T>& out, int stepX, int stepY, const char* where) {
-    if (image.dims() != 2) fail(9, where);
+    requirePlane(image, where);
     const int w = image.ubound(1) + 1, h = image.ubound(2) + 1;
     if (stepX == 0 || stepY == 0) fail(11, where);
     const int cols = RoundToInt32(double(w) / stepX), rows = RoundToInt32(double(h) / stepY);

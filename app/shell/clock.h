@@ -11,6 +11,10 @@ namespace Clock {
 QDateTime Now();
 // Seconds since local midnight (VB's Timer), with the clock's resolution.
 double Timer();
+// VB's general date of a moment: the locale's short date, a blank and its
+// long time without the time-zone name that Qt's long format carries. The
+// "Now = " lines of the reports write Now() this way.
+QString GeneralDate(const QDateTime& moment);
 // Tests: read the time from source; an empty function puts the system clock back.
 void SetSource(std::function<QDateTime()> source);
 

@@ -37,6 +37,11 @@
 #include "multiscale/mdifftmask.h"
 #include "paste.h"
 #include "printing.h"
+#include "photometry/mdisinglestarphotometry.h"
+#include "photometry/mdistarimagetool.h"
+#include "pixeltools/mdifatstarfixer.h"
+#include "pixeltools/mdipatchtool.h"
+#include "pixeltools/mdipixelpusher.h"
 #include "reporterror.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
@@ -174,6 +179,12 @@ void registerInspectionCommands() {
     Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
 }
 
+// The single-star measuring tools of the Measure menu.
+void registerPhotometryCommands() {
+    Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
+    Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
+}
+
 // The brightness and image arithmetic tools and the histogram window.
 void registerBrightnessCommands() {
     const auto scaling = [](int) {
@@ -193,6 +204,13 @@ void registerBrightnessCommands() {
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.
+// The in-place repair tools of the Edit menu.
+void registerRepairCommands() {
+    Register("mnuPatchTool", [](int) { mdiPatchTool::Open(); });
+    Register("mnuPixelPusher", [](int) { mdiPixelPusher::Open(); });
+    Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
+}
+
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
@@ -310,8 +328,10 @@ void RegisterBuiltCommands() {
     registerMultiscaleCommands();
     registerFilterCommands();
     registerInspectionCommands();
+    registerPhotometryCommands();
     registerBrightnessCommands();
     registerFourierCommands();
+    registerRepairCommands();
 }
 
 }  // namespace Dispatch

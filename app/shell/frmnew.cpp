@@ -74,8 +74,8 @@ void frmNew::cmdOK_Click() {
     int16_t slot = 0;
     DocManagement::CreateNewInstance(slot, itImageFrame);
     if (slot == 0) return;  // the table has shown why
+    DocManagement::InitNewDocument(slot, NewWidth, NewHeight, NewPV);
     mdiDoc& doc = DocManagement::Docs(slot);
-    doc.InitDoc(NewWidth, NewHeight, NewPV);
     doc.SetCaption(QStringLiteral("[%1] New Image").arg(doc.Number));
     mdiDoc& current = DocManagement::Docs(DocManagement::CurrentDoc);
     current.UpdateDisplaySettings();

@@ -27,8 +27,10 @@ void InitializeShellVariables() {
 
 namespace KOR {
 
-QString VersionText() {
-    return QStringLiteral("Version %1.%2.%3").arg(KOR_VERSION_MAJOR).arg(KOR_VERSION_MINOR).arg(KOR_VERSION_PATCH);
+QString VersionNumber() {
+    return QStringLiteral("%1.%2.%3").arg(KOR_VERSION_MAJOR).arg(KOR_VERSION_MINOR).arg(KOR_VERSION_PATCH);
 }
+
+QString VersionText() { return QStringLiteral("Version ") + VersionNumber(); }
 
 }  // namespace KOR

@@ -33,6 +33,8 @@ QString LocaleDecimalSeparator();
 }  // namespace KOR
 
 namespace KOR {
-// "Version " + major + "." + minor + "." + revision of the program.
+// major + "." + minor + "." + revision of the program, such as "1.4.0".
+QString VersionNumber();
+// "Version " + VersionNumber().
 QString VersionText();
 }  // namespace KOR

@@ -2,10 +2,13 @@
 // bounds, first index fastest) that hands out a SAFEARRAY descriptor for the
 // libraries. The program keeps every plane in one of these.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -32,9 +35,12 @@ public:
     }
 
     VBArray(const VBArray& o) : dims_(o.dims_), lo_(o.lo_), n_(o.n_), data_(o.data_) { rebuildDescriptor(); }
+    // The copy is made before anything changes: a failed allocation leaves
+    // this array as it was.
     VBArray& operator=(const VBArray& o) {
         if (this != &o) {
-            dims_ = o.dims_; lo_ = o.lo_; n_ = o.n_; data_ = o.data_;
+            std::vector<T> copy(o.data_);
+            dims_ = o.dims_; lo_ = o.lo_; n_ = o.n_; data_.swap(copy);
             rebuildDescriptor();
         }
         return *this;
@@ -52,22 +58,36 @@ public:
         return *this;
     }
 
-    // ReDim: new bounds, contents zeroed.
+    // ReDim: new bounds, contents zeroed. The new block is allocated before
+    // anything changes, so a failure (std::bad_alloc, bad bounds) leaves the
+    // array exactly as it was: bounds never describe memory that is not there.
     void redim(std::initializer_list<int32_t> lo, std::initializer_list<int32_t> hi) {
         if (lo.size() != hi.size() || lo.size() < 1 || lo.size() > 3)
             throw std::invalid_argument("VBArray: 1 to 3 dimensions");
-        dims_ = static_cast<int>(lo.size());
+        const int dims = static_cast<int>(lo.size());
+        std::array<int32_t, 3> newLo{};
+        std::array<uint32_t, 3> newN{};
         size_t total = 1;
         auto l = lo.begin();
         auto h = hi.begin();
-        for (int d = 0; d < dims_; ++d, ++l, ++h) {
+        for (int d = 0; d < dims; ++d, ++l, ++h) {
             int64_t count = int64_t(*h) - int64_t(*l) + 1;
             if (count < 0) throw std::invalid_argument("VBArray: upper bound below lower bound");
-            lo_[d] = *l;
-            n_[d] = static_cast<uint32_t>(count);
+            newLo[d] = *l;
+            newN[d] = static_cast<uint32_t>(count);
+            if (count && total > std::numeric_limits<size_t>::max() / sizeof(T) / static_cast<size_t>(count))
+                throw std::bad_alloc();
             total *= static_cast<size_t>(count);
         }
-        data_.assign(total, T{});
+        if (total <= data_.capacity()) {
+            data_.assign(total, T{});  // fits the block it has: nothing to allocate, nothing can fail
+        } else {
+            std::vector<T> fresh(total);
+            data_.swap(fresh);
+        }
+        dims_ = dims;
+        lo_ = newLo;
+        n_ = newN;
         rebuildDescriptor();
     }
     void redim2(int32_t lo1, int32_t hi1, int32_t lo2, int32_t hi2) { redim({lo1, lo2}, {hi1, hi2}); }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "safearray/vbarray.h"
 
 TEST(SafeArray, DescriptorLayoutStoresBoundsLastDimensionFirst) {
@@ -68,4 +72,50 @@ TEST(SafeArray, CopyAndMoveKeepContentsAndDescriptor) {
     EXPECT_EQ(b.psa(), nullptr);
     EXPECT_EQ(c.lbound(1), -1);
     EXPECT_EQ(c.ubound(2), 2);
+}
+
+TEST(SafeArray, FailedRedimLeavesTheArrayAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void(VBArray<float>&)> redim;
+    };
+    const Case cases[] = {
+        // 2^31 x 2^20 elements: the allocation itself fails.
+        {"8 PiB", [](VBArray<float>& a) { a.redim2(0, 2147483646, 0, 1048575); }},
+        // Three sides whose product overflows the address range.
+        {"overflow", [](VBArray<float>& a) { a.redim({0, 0, 0}, {2147483646, 2147483646, 2147483646}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VBArray<float> a(1, 4, -2, 0);
+        a(1, -2) = 7;
+        a(4, 0) = 9;
+        const float* block = a.data();
+        EXPECT_THROW(c.redim(a), std::bad_alloc);
+        EXPECT_EQ(a.dims(), 2);
+        EXPECT_EQ(a.lbound(1), 1);
+        EXPECT_EQ(a.ubound(1), 4);
+        EXPECT_EQ(a.lbound(2), -2);
+        EXPECT_EQ(a.ubound(2), 0);
+        EXPECT_EQ(a.size(), 12u);
+        EXPECT_EQ(a.data(), block);
+        EXPECT_EQ(a(1, -2), 7);
+        EXPECT_EQ(a(4, 0), 9);
+        EXPECT_EQ(a.psa()->rgsabound[0].cElements, 3u);
+    }
+    VBArray<float> b(0, 2);
+    EXPECT_THROW(b.redim({0}, {-2}), std::invalid_argument);
+    EXPECT_EQ(b.ubound(), 2);
+    EXPECT_EQ(b.size(), 3u);
+}
+
+TEST(SafeArray, RedimWithinTheBlockZeroesAndTakesTheNewBounds) {
+    VBArray<int32_t> a(0, 9);
+    a(3) = 5;
+    a.redim({-1}, {3});
+    EXPECT_EQ(a.lbound(), -1);
+    EXPECT_EQ(a.size(), 5u);
+    for (int32_t v : a.vec()) EXPECT_EQ(v, 0);
+    EXPECT_EQ(a.psa()->rgsabound[0].lLbound, -1);
+    EXPECT_EQ(a.psa()->rgsabound[0].cElements, 5u);
 }

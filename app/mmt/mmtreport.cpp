@@ -1,0 +1,14 @@
+#include "mmt/mmtreport.h"
+
+#include "shell/clock.h"
+#include "shell/shellstate.h"
+
+namespace MMTReport {
+
+QString VersionLine() {
+    return QStringLiteral("Korvane v") + KOR::VersionNumber() + QStringLiteral(" Magnitude Measurement Tool") + CRLF;
+}
+
+QString NowLine() { return QStringLiteral("Now = ") + Clock::GeneralDate(Clock::Now()) + CRLF; }
+
+}  // namespace MMTReport

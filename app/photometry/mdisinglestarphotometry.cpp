@@ -1,0 +1,255 @@
+#include "photometry/mdisinglestarphotometry.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+
+#include "document/docmanagement.h"
+#include "document/documenttypes.h"
+#include "document/mdidoc.h"
+#include "photometry/mdistarprofile.h"
+#include "photometry/radiigroup.h"
+#include "photometry/startoolload.h"
+#include "settings/toolparameters.h"
+#include "shell/datalogger.h"
+#include "shell/numberformat.h"
+#include "shell/placement.h"
+#include "shell/plotbox.h"
+#include "shell/stringops.h"
+
+namespace {
+
+using ToolManagement::ttSingleStarPhotometry;
+constexpr int32_t kWhite = PlotBox::RGB(255, 255, 255);
+constexpr int32_t kYellow = PlotBox::RGB(255, 255, 0);
+const QString kWindow = QStringLiteral("mdiSingleStarPhotometry");
+
+}  // namespace
+
+mdiSingleStarPhotometry::mdiSingleStarPhotometry() {
+    setupUi(this);
+    radii_ = new RadiiGroup(this, txtStarD, updStarD, txtInner, updInner, txtOuter, updOuter);
+    for (QLineEdit* box : {txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime}) {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::returnPressed, this, [this, box] { txtInstrument_LostFocus(box); });
+    }
+    connect(chkCurves, &QCheckBox::toggled, this, &mdiSingleStarPhotometry::chkCurves_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &mdiSingleStarPhotometry::cmdSave_Click);
+    connect(cmdDefaults, &QPushButton::clicked, this, &mdiSingleStarPhotometry::cmdDefaults_Click);
+    connect(cmdRecall, &QPushButton::clicked, this, &mdiSingleStarPhotometry::cmdRecall_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &mdiSingleStarPhotometry::cmdCancel_Click);
+}
+
+void mdiSingleStarPhotometry::Form_Load() {
+    LoadStarTool(this, "mdiSingleStarPhotometry", "SingleStarPhotometry", ttSingleStarPhotometry);
+}
+
+void mdiSingleStarPhotometry::Form_Activate() {
+    ToolManagement::ToolActivated(ttSingleStarPhotometry);
+    if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) d->CurrentGlyph = cgCrossPointer;
+    HeaderWritten = false;
+}
+
+void mdiSingleStarPhotometry::Form_Unload() {
+    UnloadStarTool("mdiSingleStarPhotometry", ttSingleStarPhotometry);
+    // The circles stay on the image.
+    if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) d->CurrentGlyph = 0;
+}
+
+void mdiSingleStarPhotometry::Initform() {
+    ToolManagement::SingleStarPhotometryLoaded = true;
+    HeaderWritten = false;
+    if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) d->Draw_ClearMyGlyphs(ttSingleStarPhotometry);
+    radii_->SetRanges();
+}
+
+void mdiSingleStarPhotometry::BringToFront() { KOR::OuterWindow(this)->raise(); }
+float mdiSingleStarPhotometry::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
+float mdiSingleStarPhotometry::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
+
+void mdiSingleStarPhotometry::Open() { ToolManagement::ShowTool(kWindow, [] { showForm(); }); }
+
+void mdiSingleStarPhotometry::chkCurves_Click() {
+    if (chkCurves->isChecked())
+        mdiStarProfile::showForm();
+    else
+        mdiStarProfile::unload();
+}
+
+void mdiSingleStarPhotometry::cmdRecall_Click() {
+    auto& p = ToolManagement::Parameters.SingleStarPhotometry;
+    ToolManagement::GetSettingToolParameters(ttSingleStarPhotometry);
+    StarD = p.StarD;
+    inner = p.inner;
+    outer = p.outer;
+    Zconstant = p.Zconstant;
+    Gain = p.Gain;
+    DarkCurrent = p.DarkCurrent;
+    IntegrationTime = p.IntegrationTime;
+    ReadoutNoise = p.ReadoutNoise;
+    radii_->Show(StarD, inner, outer);
+    for (QLineEdit* box : {txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime})
+        box->setText(StringOps::SingleToText(*variableOf(box)));
+}
+
+void mdiSingleStarPhotometry::cmdSave_Click() {
+    StarD = radii_->StarD();
+    inner = radii_->Inner();
+    outer = radii_->Outer();
+    for (QLineEdit* box : {txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime})
+        *variableOf(box) = StringOps::TextToSingle(box->text());
+    auto& p = ToolManagement::Parameters.SingleStarPhotometry;
+    p.StarD = StarD;
+    p.inner = inner;
+    p.outer = outer;
+    p.Zconstant = Zconstant;
+    p.Gain = Gain;
+    p.DarkCurrent = DarkCurrent;
+    p.IntegrationTime = IntegrationTime;
+    p.ReadoutNoise = ReadoutNoise;
+    ToolManagement::SaveSettingToolParameters(ttSingleStarPhotometry);
+}
+
+void mdiSingleStarPhotometry::cmdDefaults_Click() {
+    StarD = 6;
+    inner = 9;
+    outer = 15;
+    Zconstant = 25;
+    Gain = 1;
+    DarkCurrent = 1;
+    IntegrationTime = 60;
+    ReadoutNoise = 10;
+    radii_->Show(StarD, inner, outer);
+    for (QLineEdit* box : {txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime})
+        box->setText(StringOps::SingleToText(*variableOf(box)));
+    Initform();
+}
+
+void mdiSingleStarPhotometry::cmdCancel_Click() { unload(); }
+
+float* mdiSingleStarPhotometry::variableOf(const QLineEdit* box) {
+    if (box == txtZconstant) return &Zconstant;
+    if (box == txtGain) return &Gain;
+    if (box == txtReadOutNoise) return &ReadoutNoise;
+    if (box == txtDarkCurrent) return &DarkCurrent;
+    return &IntegrationTime;
+}
+
+void mdiSingleStarPhotometry::txtInstrument_LostFocus(QLineEdit* box) {
+    float& v = *variableOf(box);
+    v = StringOps::TextToSingle(box->text());
+    box->setText(StringOps::SingleToText(v));
+    HeaderWritten = false;
+}
+
+void mdiSingleStarPhotometry::PerformStarImageAnalysis() {
+    mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc);
+    if (!d) return;
+    StarD = radii_->StarD();
+    inner = radii_->Inner();
+    outer = radii_->Outer();
+    x_ = d->XPixelUp;
+    y_ = d->YPixelUp;
+    bool centroid = d->Photometry_Centroid(StarD, x_, y_);
+    const SingleStar::Radii r{StarD, inner, outer};
+    SingleStar::DrawCircles(*d, x_, y_, r, kWhite, kYellow, ttSingleStarPhotometry);
+    Zconstant = StringOps::TextToSingle(txtZconstant->text());
+    if (d->Exposure > 0) {
+        IntegrationTime = d->Exposure;
+        txtIntegrationTime->setText(StringOps::SingleToText(IntegrationTime));
+    } else {
+        IntegrationTime = StringOps::TextToSingle(txtIntegrationTime->text());
+    }
+    Gain = StringOps::TextToSingle(txtGain->text());
+    ReadoutNoise = StringOps::TextToSingle(txtReadOutNoise->text());
+    DarkCurrent = StringOps::TextToSingle(txtDarkCurrent->text());
+    const bool analysis = chkCurves->isChecked();
+    if (!centroid) {
+        if (analysis) mdiStarProfile::ClearPlotWindows();
+        last_.ok = false;
+    } else {
+        centroid = d->Photometry_Centroid(StarD, x_, y_);
+        last_ = SingleStar::Measure(*d, x_, y_, r, {Zconstant, Gain, DarkCurrent, IntegrationTime, ReadoutNoise});
+        if (analysis) {
+            if (last_.noiseModel)
+                mdiStarProfile::StarImageAnalysis(DocManagement::CurrentDoc, x_, y_, StarD, inner, outer, Gain,
+                                                  ReadoutNoise, DarkCurrent, IntegrationTime, Zconstant);
+            else
+                mdiStarProfile::ClearPlotWindows();
+        }
+    }
+    using NumberFormat::Format;
+    if (!centroid) {
+        lblStarX->setText(QStringLiteral("~") + Format(x_, QStringLiteral("###0.0")));
+        lblStarY->setText(QStringLiteral("~") + Format(y_, QStringLiteral("###0.0")));
+        showFailure(QStringLiteral("n/a"), QStringLiteral("No centroid."), QStringLiteral("n/a"));
+        return;
+    }
+    lblStarX->setText(Format(x_, QStringLiteral("###0.000")));
+    lblStarY->setText(Format(y_, QStringLiteral("###0.000")));
+    if (!last_.ok) {
+        showFailure(QStringLiteral("n/a"), QStringLiteral("No photometry."), QStringLiteral("?"));
+        return;
+    }
+    showMeasurement();
+    SendReportToDataLog();
+}
+
+void mdiSingleStarPhotometry::showFailure(const QString& value, const QString& conditions, const QString& detail) {
+    for (QLabel* l : {lblSkyADUs, lblStarADUs, lblMaxPixelValue, lblMagnitude}) l->setText(value);
+    lblMagConditions->setText(conditions);
+    lblApertureADUs->setText(QStringLiteral("Aperture [ADU] = ") + detail);
+    lblAperturePixels->setText(QStringLiteral("Aperture pixels = ") + detail);
+    lblAnnulusADUs->setText(QStringLiteral("Annulus [ADU] = ") + detail);
+    lblAnnulusPixels->setText(QStringLiteral("Annulus pixels = ") + detail);
+    lblStarSignal->setText(QStringLiteral("Star Signal [e] = ") + detail);
+    lblNoise->setText(QStringLiteral("Noise [e rms] = ") + detail);
+    lblSNR->setText(QStringLiteral("S/N ratio = ") + detail);
+    lblSigmaMagnitude->setText(QStringLiteral("Sigma [mags] = ") + detail);
+}
+
+void mdiSingleStarPhotometry::showMeasurement() {
+    using NumberFormat::Format;
+    using NumberFormat::General;
+    using StringOps::SingleToText;
+    const QString pm = QString(QChar(SingleStar::PlusMinus));
+    const QString sigma = Format(last_.MagSigma, QStringLiteral("#0.000"));
+    lblSkyADUs->setText(SingleToText(last_.Sky));
+    lblStarADUs->setText(SingleToText(last_.StarMinusSky));
+    lblMaxPixelValue->setText(SingleToText(last_.StarMax));
+    lblMagnitude->setText(Format(last_.Magnitude, QStringLiteral("#0.000")) + QStringLiteral(" ") + pm + sigma);
+    lblMagConditions->setText(QStringLiteral("Z= ") + txtZconstant->text() + QStringLiteral(" / Integration= ") +
+                              txtIntegrationTime->text() + QStringLiteral(" s."));
+    lblApertureADUs->setText(QStringLiteral("Aperture [ADU] = ") + General(last_.StSum));
+    lblAperturePixels->setText(QStringLiteral("Aperture pixels = ") + General(last_.StPix));
+    lblAnnulusADUs->setText(QStringLiteral("Annulus [ADU] = ") + General(last_.SkSum));
+    lblAnnulusPixels->setText(QStringLiteral("Annulus pixels = ") + General(last_.SkPix));
+    lblStarSignal->setText(QStringLiteral("Star Signal [e] = ") + General(last_.StarElectrons));
+    lblNoise->setText(QStringLiteral("Noise [e rms] = ") + General(last_.Noise));
+    lblSNR->setText(QStringLiteral("S/N ratio = ") + General(float(last_.StarElectrons / last_.Noise)));
+    lblSigmaMagnitude->setText(QStringLiteral("Sigma [mags] = ") + pm + sigma);
+}
+
+void mdiSingleStarPhotometry::SendReportToDataLog() {
+    mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc);
+    if (!d) return;
+    QString text;
+    if (!HeaderWritten)
+        text = SingleStar::ReportHeader(*d, d->Caption(), {StarD, inner, outer}, last_.StPix, last_.SkPix,
+                                        {txtZconstant->text(), txtGain->text(), txtReadOutNoise->text(),
+                                         txtDarkCurrent->text(), txtIntegrationTime->text()});
+    text += SingleStar::ReportLine(x_, y_, last_);
+    DataLogger::DataLog(text);
+    HeaderWritten = true;
+}
+
+bool mdiSingleStarPhotometry::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut)
+        for (QLineEdit* box : {txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime})
+            if (watched == box) txtInstrument_LostFocus(box);
+    return QWidget::eventFilter(watched, event);
+}
+
+void mdiSingleStarPhotometry::closeEvent(QCloseEvent* event) {
+    event->accept();
+    unload();
+}

@@ -1,0 +1,100 @@
+// RepairToolWindow: what the in-place repair windows (patch tool, pixel
+// pusher, fat star fixer) share: the one level of undo (UndoCopy: the block
+// as it was and the handle of its document), the release entry that only a
+// left-button release reaches, the guard that keeps two edits from
+// interleaving at their yields, and the load and unload steps of the tool
+// window contract with the tool's overlay marks.
+#pragma once
+#include <QPushButton>
+#include <QRadioButton>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "document/dochandle.h"
+#include "document/undocopy.h"
+#include "settings/toolregistry.h"
+#include "shell/busy.h"
+#include "ui/ui.h"
+
+class mdiDoc;
+
+class RepairToolWindow : public QWidget, public ToolManagement::ToolWindow {
+public:
+    // ToolName is the first half of the tool's failure messages ("PatchTool").
+    RepairToolWindow(ToolManagement::ToolType tool, const QString& ToolName);
+
+    void SetToolEnabled(bool enabled) override { setEnabled(enabled && !Editing); }
+    void BringToFront() override;
+    float OuterTopTwips() const override;
+    float OuterLeftTwips() const override;
+
+    // True while an edit runs (between its start and its end, yields included).
+    bool Editing = false;
+
+protected:
+    // The close box runs the window's unload, as Close does.
+    void closeEvent(QCloseEvent* event) override;
+
+    // The window's load: placement under stem, registration as windowName,
+    // the active tool, Undo disabled, activation watched, the release entry
+    // (left button only) calling edit, which ignores a release during an edit.
+    void loadRepairTool(QPushButton* undoButton, const QString& windowName, const QString& stem,
+                        std::function<void()> activate, std::function<void()> edit);
+    // The unload: the entry removed, the copy dropped, the tool's marks and
+    // mouse mode taken off the current document, the registry told.
+    void unloadRepairTool(const QString& windowName);
+
+    // The current document; nullptr when none is open.
+    static mdiDoc* currentDoc();
+    // "<ToolName>/<step> error" in an OK box titled "Korvane Advisory".
+    void advise(const QString& step) const;
+    // Shows the handle's message when the document went away during a yield.
+    static bool stillThere(const DocHandle& doc);
+
+    // One edit's scope: Undo disabled and the copy dropped, the window
+    // disabled, the busy flag and the hourglass on; all restored on every
+    // way out.
+    class EditScope {
+    public:
+        explicit EditScope(RepairToolWindow& w);
+        ~EditScope();
+        EditScope(const EditScope&) = delete;
+        EditScope& operator=(const EditScope&) = delete;
+
+    private:
+        RepairToolWindow& w_;
+        bool wasEnabled_;
+        KOR::BusyGuard busy_;
+        BusyCursor hourglass_;
+    };
+
+    // The end of a successful computation: newPatch written into doc, the
+    // document redisplayed, the tool's marks cleared, events run once, then
+    // undoPatch kept as the copy and Undo enabled. False after the PutPatch
+    // message.
+    bool writeBack(const DocHandle& doc, VBArray<float>&& undoPatch, const VBArray<float>& newPatch);
+    // Undo: the copy back into its own document, redisplayed, marks cleared,
+    // Undo disabled; the handle's message when that document has gone.
+    void undoEdit();
+
+    // A control array of option buttons: a click calls handler(index).
+    template <class W, size_t N>
+    static void connectOptions(W* w, const std::array<QRadioButton*, N>& options, void (W::*handler)(int)) {
+        for (size_t i = 0; i < N; ++i)
+            QObject::connect(options[i], &QRadioButton::clicked, w, [w, handler, i] { (w->*handler)(int(i)); });
+    }
+    // The index of the checked button of a control array (0 when none is).
+    template <size_t N>
+    static int checkedIndex(const std::array<QRadioButton*, N>& options) {
+        for (size_t i = 0; i < N; ++i)
+            if (options[i]->isChecked()) return int(i);
+        return 0;
+    }
+
+    const ToolManagement::ToolType Tool;
+    const QString ToolName;
+    UndoCopy Undo;
+    QPushButton* UndoButton = nullptr;
+};

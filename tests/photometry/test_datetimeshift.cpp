@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <limits>
+
+#include "photometry/photometry.h"
+
+namespace {
+
+struct Shifted {
+    QString date, time;
+};
+
+Shifted Shift(const char* date, const char* time, float seconds) {
+    Shifted s{QString::fromLatin1(date), QString::fromLatin1(time)};
+    Photometry::AddSecondsToDateTime(s.date, s.time, seconds);
+    return s;
+}
+
+}  // namespace
+
+TEST(DateTimeShift, RollsTheDateAcrossMidnight) {
+    struct {
+        const char *date, *time;
+        float seconds;
+        const char *newDate, *newTime;
+    } cases[] = {
+        {"2009-12-31", "23:59:30", 45, "2010-01-01", "00:00:15.000"},
+        {"2010-03-01", "00:00:10.5", -30, "2010-02-28", "23:59:40.500"},
+        {"2008-02-28", "23:00:00", 3600, "2008-02-29", "00:00:00.000"},
+        {"2010-06-15", "12:00:00.123", 0.5f, "2010-06-15", "12:00:00.623"},
+        {"2010-06-15", "12:00:00.1239", 0, "2010-06-15", "12:00:00.123"},
+        // Rounded to the millisecond and carried: never "23:59:60.000".
+        {"2010-06-15", "23:59:59.999", 0.0006f, "2010-06-16", "00:00:00.000"},
+        {"2010-06-15", "7:05:00", 10, "2010-06-15", "00:00:10.000"},
+        {"2010-06-15", "", -10, "2010-06-14", "23:59:50.000"},
+        {"2010-06-15", "12:00:00", 2.5f * 86400, "2010-06-18", "00:00:00.000"},
+        {"not a date", "23:59:50", 20, "not a date", "00:00:10.000"},
+    };
+    for (const auto& c : cases) {
+        const Shifted s = Shift(c.date, c.time, c.seconds);
+        EXPECT_EQ(s.date, c.newDate) << c.date << " " << c.time << " + " << c.seconds;
+        EXPECT_EQ(s.time, c.newTime) << c.date << " " << c.time << " + " << c.seconds;
+    }
+}
+
+TEST(DateTimeShift, TheSecondsUseAPointUnderACommaLocale) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const Shifted s = Shift("2010-06-15", "12:00:00,250", 1);
+    QLocale::setDefault(previous);
+    EXPECT_EQ(s.time, "12:00:01.250");
+}
+
+TEST(DateTimeShift, AShiftThatIsNoNumberChangesNothing) {
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        const Shifted s = Shift("2010-06-15", "23:59:59.5", bad);
+        EXPECT_EQ(s.date, "2010-06-15");
+        EXPECT_EQ(s.time, "23:59:59.5");
+    }
+}

@@ -1,0 +1,62 @@
+// The repair tools' tests: the filter windows' fixture (document table reset
+// around every test, scripted Ui, planes from a formula) with the generator
+// seeded, and the press and release an image window leaves.
+#pragma once
+#include <cmath>
+
+#include "../filters/filterfixture.h"
+#include "document/dochandle.h"
+#include "shell/mathops.h"
+#include "shell/random.h"
+
+// A plane whose every pixel differs from every other: x + 1000 y.
+inline VBArray<float> rampPlane(int w, int h) {
+    return planeOf(w, h, [](int x, int y) { return x + 1000 * y; });
+}
+
+// sky + a circular Gaussian star of the given total flux and sigma at (xc, yc).
+inline VBArray<float> starPlane(int w, int h, double xc, double yc, double sigma, double flux, double sky) {
+    return planeOf(w, h, [=](int x, int y) {
+        const double d2 = (x - xc) * (x - xc) + (y - yc) * (y - yc);
+        return sky + flux / (2 * Math::Pi * sigma * sigma) * std::exp(-d2 / (2 * sigma * sigma));
+    });
+}
+
+// The pixels of a that differ from b (arrays of one shape).
+inline int changed(const VBArray<float>& a, const VBArray<float>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.vec().size(); ++i) n += a.vec()[i] != b.vec()[i];
+    return n;
+}
+
+// The generator and the kept deviate back to a fixed start.
+inline void seedDeviates(uint32_t seed) {
+    Random::Seed(seed);
+    Math::Gaussian = {};
+}
+
+class RepairTest : public FilterTest {
+protected:
+    void SetUp() override {
+        FilterTest::SetUp();
+        seedDeviates(2024);
+    }
+    // The press and release a left-button drag leaves on the current document.
+    void press(float x1, float y1, float x2, float y2) {
+        mdiDoc& d = current();
+        d.XPixelDown = x1;
+        d.YPixelDown = y1;
+        d.XPixelUp = x2;
+        d.YPixelUp = y2;
+    }
+    // The release the image window routes to the active tool.
+    void release(int16_t button = 1) {
+        ToolManagement::CallMouseEntry(ToolManagement::ActiveTool, ToolManagement::MouseEvent::Release,
+                                       DocHandle::current(), button, 0);
+    }
+    QStringList messageTexts() const {
+        QStringList out;
+        for (const auto& c : ui.messages()) out << c.text;
+        return out;
+    }
+};

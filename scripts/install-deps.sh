@@ -25,6 +25,7 @@ PACKAGES=(
   libraw-bin
   libtiff-tools
   python3-tifffile
+  python3-ccdproc
   binutils
   # the TIFF, TGA and WebP readers and writers of the imaging kit
   qt6-image-formats-plugins

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "binder/binder.h"
+#include "brightness/shapehistogram.h"
+#include "ui/ui.h"
 
 namespace {
 binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpConvertArraysHStoUV{"libkor32fp.so", "fpConvertArraysHStoUV"};
@@ -17,6 +19,8 @@ binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, float, float)> fpColorUVBalance
 }  // namespace
 
 namespace ColorOps {
+
+void Advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, QStringLiteral("Korvane advisory.")); }
 
 void ConvertPixelToRGB(float Hue, float Sat, float Lum, float& Red, float& Green, float& Blue) {
     const float V = std::max(Lum, 0.0f);
@@ -52,6 +56,11 @@ void ColorRolloff(VBArray<float>& Lum, VBArray<float>& Sat, float LoCut, float L
 }
 
 void RotateHue(VBArray<float>& Hue, float RotationInDegrees) { fpRotateHue(Hue.ppsa(), RotationInDegrees); }
+
+void HueEqualization(VBArray<float>& Hue) {
+    float P1 = 0, P2 = 0, P3 = 0;
+    BrightnessOps::ShapeHistogram(Hue, 0, 360, 0, 360, BrightnessOps::hsEqualize, true, false, P1, P2, P3);
+}
 
 void ColorUVBalance(VBArray<float>& U, VBArray<float>& V, float Uadjust, float Vadjust) {
     fpColorUVBalance(U.ppsa(), V.ppsa(), Uadjust, Vadjust);

@@ -4,11 +4,28 @@
 // those planes in place. The U/V form puts U = S cos H in the hue plane and
 // V = S sin H in the saturation plane.
 #pragma once
+#include <QString>
 #include <cstdint>
 
+#include "document/dochandle.h"
 #include "safearray/vbarray.h"
 
 namespace ColorOps {
+
+// The colour windows' advisories: OK button, title "Korvane advisory.".
+void Advise(const QString& text);
+
+// Grey channel documents of the current colour document: Mode 0 red, green
+// and blue; 1 luminance, then red, green and blue; 2 luminance only. The
+// colour is converted before any document is made, so a refused conversion
+// (a Bayer image's placeholder planes) shows its message and makes nothing.
+void SplitColorImage(int32_t Mode);
+// A grey document of the source's size holding Plane, with the source's
+// attributes, captioned "[n]" + CaptionPiece + "[m]" (m the source's Number),
+// one HISTORY line, displayed and current. Returns its slot, 0 when the table
+// could not make one.
+int16_t MakeChannelDocument(const DocHandle& Source, const VBArray<float>& Plane, const QString& CaptionPiece,
+                            const QString& History);
 
 // One pixel by the hexcone rule; a hue outside 0..360 (with some saturation)
 // leaves the three results as they were.
@@ -21,6 +38,9 @@ void ColorSaturation(VBArray<float>& Sat, float Factor);
 // each cut and its roll value, untouched between the roll values.
 void ColorRolloff(VBArray<float>& Lum, VBArray<float>& Sat, float LoCut, float LoRoll, float HiRoll, float HiCut);
 void RotateHue(VBArray<float>& Hue, float RotationInDegrees);
+// Histogram equalisation of the hues over 0..360 by the histogram shaping
+// engine; hues that are all equal (below 360) all become 360.
+void HueEqualization(VBArray<float>& Hue);
 // Each axis by its own factor: above 1 sign(u)|u|^(1/a), otherwise a x u.
 void ColorUVBalance(VBArray<float>& U, VBArray<float>& V, float Uadjust, float Vadjust);
 // Saturation shaped by luminance between BlackLevel and WhiteLevel (0 at and

@@ -339,7 +339,8 @@ public:
     // ---- Colour planes ----
     // Red, green and blue planes (sized by the caller like the document) from
     // the luminance, saturation and hue planes; the planes do not change.
-    void Color_ConvertLumHueSat_to_RGBImages(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& Blu);
+    // False, with the message shown, when the library refuses the planes.
+    bool Color_ConvertLumHueSat_to_RGBImages(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& Blu);
     // The three planes at the size of RedImage from (value - sky) x ratio.
     void Color_CombineRGBImages_to_LumHueSat(VBArray<float>& RedImage, VBArray<float>& GrnImage,
                                              VBArray<float>& BluImage, float RedSky, float GrnSky, float BluSky,
@@ -422,6 +423,24 @@ public:
     static void Polar2Rect(float rho, float& theta, float& X, float& Y);
     void Tattletale(const QString& strOrigin);
     void Bayer_ColorBalance(bool DSLR, VBArray<float>& RedImage, VBArray<float>& GrnImage, VBArray<float>& BluImage);
+
+    // ---- Deconvolution ----
+    // The plane sharpened in place by MaxIter (1..256) iterations against a
+    // Gaussian point-spread function of PSFSigma (down: x AspectRatio) or the
+    // kernel PSFKernal; see Deconvolution::Run.
+    void Deconvolution_VanCittert(int16_t MaxIter, float PSFSigma, float NoiseReduction, bool HFOnly, bool ShowIter);
+    void Deconvolution_VanCittertKernal(int16_t MaxIter, VBArray<float>& PSFKernal, float NoiseReduction, bool HFOnly,
+                                        bool ShowIter);
+    void Deconvolution_FastRichardsonLucy(int16_t MaxIter, float PSFSigma, float NoiseReduction, bool HFOnly,
+                                          bool ShowIter);
+    // The first overflow ends the run normally, with the estimate from before
+    // its iteration.
+    void Deconvolution_FastRichardsonLucyKernal(int16_t MaxIter, VBArray<float>& PSFKernal, float NoiseReduction,
+                                                bool HFOnly, bool ShowIter);
+    void Deconvolution_SlowRichardsonLucy(int16_t MaxIter, float PSFSigma, float NoiseReduction, bool HFOnly,
+                                          bool ShowIter);
+    void Deconvolution_SlowRichardsonLucyKernal(int16_t MaxIter, VBArray<float>& PSFKernal, float NoiseReduction,
+                                                bool HFOnly, bool ShowIter);
 
 private:
     friend class mdiDocWindow;

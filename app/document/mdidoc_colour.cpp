@@ -37,10 +37,11 @@ const QString WhileConverting = QStringLiteral(" occurred while R/G/B to Lum/Hue
 
 }  // namespace
 
-void mdiDoc::Color_ConvertLumHueSat_to_RGBImages(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& Blu) {
+bool mdiDoc::Color_ConvertLumHueSat_to_RGBImages(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& Blu) {
     const int32_t status = fpColor_ConvertLumSatHue_to_RGBImages(FPDImage_.ppsa(), SatImage_.ppsa(),
                                                                  HueImage_.ppsa(), Red.ppsa(), Grn.ppsa(), Blu.ppsa());
     if (status != 0) colourError(statusText(status), WhileConverting);
+    return status == 0;
 }
 
 void mdiDoc::Color_CombineRGBImages_to_LumHueSat(VBArray<float>& RedImage, VBArray<float>& GrnImage,
@@ -82,25 +83,38 @@ void mdiDoc::Color_GeneratePseudocolor(float blk, float Wht, float Sat, float Be
     ImageType = itColor;
 }
 
-// The chrominance filtered as U and V. The status window's Cancel is hidden
-// and events run once, before the work; a document closed then is left alone.
-void mdiDoc::Color_ColorSmoothing(float parameter) {
-    std::weak_ptr<int> alive = life_;
-    KOR::StatusSession status(QStringLiteral("Performing Color Smooth..."), 4, KOR::StatusSession::Button::Hidden);
-    if (alive.expired() || parameter <= 0.2f) return;
+namespace {
+
+// The chrominance filtered as U and V, plane by plane. The status window's
+// Cancel is hidden and events run once, before the work; a document closed
+// then is left alone, and so is a document the caller does not filter.
+template <typename Filter>
+void filterChrominance(const std::weak_ptr<int>& alive, VBArray<float>& hue, VBArray<float>& sat,
+                       const QString& caption, bool wanted, Filter filter) {
+    KOR::StatusSession status(caption, 4, KOR::StatusSession::Button::Hidden);
+    if (alive.expired() || !wanted) return;
     mdiStat& window = mdiStat::get();
-    ColorOps::ConvertArraysHStoUV(HueImage_, SatImage_);
+    ColorOps::ConvertArraysHStoUV(hue, sat);
     window.setProgress(1);
-    Convolutions::ConvolveWithGaussian(HueImage_, parameter, 1.0f);
+    filter(hue);
     window.setProgress(2);
-    Convolutions::ConvolveWithGaussian(SatImage_, parameter, 1.0f);
+    filter(sat);
     window.setProgress(3);
-    ColorOps::ConvertArraysUVtoHS(HueImage_, SatImage_);
+    ColorOps::ConvertArraysUVtoHS(hue, sat);
     window.setProgress(4);
 }
 
-// The rank filter belongs to the spatial filters, which this build does not have.
-void mdiDoc::Color_ColorMedian(float) { KOR::NotAvailable("Color_ColorMedian"); }
+}  // namespace
+
+void mdiDoc::Color_ColorSmoothing(float parameter) {
+    filterChrominance(life_, HueImage_, SatImage_, QStringLiteral("Performing Color Smooth..."), parameter > 0.2f,
+                      [parameter](VBArray<float>& plane) { Convolutions::ConvolveWithGaussian(plane, parameter, 1.0f); });
+}
+
+void mdiDoc::Color_ColorMedian(float parameter) {
+    filterChrominance(life_, HueImage_, SatImage_, QStringLiteral("Performing Color Median..."), true,
+                      [parameter](VBArray<float>& plane) { Convolutions::RankFilter(plane, parameter, 0.5f); });
+}
 
 void mdiDoc::Color_ShowChrominanceOnly(float ConstantValue) { FPDImage_.vec().assign(FPDImage_.size(), ConstantValue); }
 
@@ -118,8 +132,7 @@ void mdiDoc::Color_ColorSaturationShaper(float blacklevel, float whitelevel, flo
 
 void mdiDoc::Color_RotateHue(float RotationInDegrees) { ColorOps::RotateHue(HueImage_, RotationInDegrees); }
 
-// Hue equalisation runs the histogram shaping engine, which this build does not have.
-void mdiDoc::Color_HueEqualization() { KOR::NotAvailable("Color_HueEqualization"); }
+void mdiDoc::Color_HueEqualization() { ColorOps::HueEqualization(HueImage_); }
 
 void mdiDoc::Color_ColorUVBalance(float Uadjust, float Vadjust) {
     ColorOps::ConvertArraysHStoUV(HueImage_, SatImage_);

@@ -76,6 +76,22 @@ public:
     // for a negative length, behind otherwise; a longer text is never cut.
     static QString Pad(const QString& Old, int DesiredLength);
 
+    // ---- Reports for the observer organisations (reportaavso.cpp,
+    // reportcba.cpp, reportvss.cpp) -----------------------------------------
+    // AAVSO Extended File Format: target against C1, against C1 with C2 as
+    // the check star, or against the ensemble of every comparison star.
+    // KorError 5 for heliocentric dates of a target whose position was not given.
+    QString ReportAAVSOFormatForVC1(bool Heliocentric, bool StandardMags, bool Transformed, bool Group,
+                                    const QString& FilterFixer, const QString& Notes);
+    QString ReportAAVSOFormatForVC1C2(bool Heliocentric, bool StandardMags, bool Transformed, bool Group,
+                                      const QString& FilterFixer, const QString& Notes);
+    QString ReportAAVSOFormatForVEnsemble(bool Heliocentric, bool StandardMags, bool Transformed, bool Group,
+                                          const QString& FilterFixer, const QString& Notes);
+    // Center for Backyard Astrophysics and Variable Stars South: both need a
+    // check star (KorError 9 with fewer than two comparison stars).
+    QString ReportCBAFormat(bool AddAirmass, const QString& ColChar);
+    QString ReportVSSFormat();
+
     // ---- Members the report writers use -----------------------------------
     // Position of the name in mFilterArray (the last equal entry), -1 when
     // it is not there or no list was stored.

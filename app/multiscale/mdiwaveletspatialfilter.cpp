@@ -4,23 +4,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QPointer>
 #include <QSaveFile>
-#include <QToolBar>
 
 #include "document/displaypanel.h"
 #include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "settings/startup.h"
-#include "shell/busy.h"
 #include "shell/littleendian.h"
-#include "shell/frmkor.h"
 #include "shell/numberformat.h"
 #include "shell/placement.h"
 #include "shell/reporterror.h"
+#include "shell/runlock.h"
 #include "shell/stringops.h"
 #include "ui/ui.h"
 
@@ -50,34 +45,6 @@ void setState(QCheckBox* c, int16_t s) {
 QString startFolder() {
     return QDir(KOR::FilterPath).exists() && !KOR::FilterPath.isEmpty() ? KOR::FilterPath : KOR::ProgramPath;
 }
-
-// While a run lets events through, the tool window and the main window's
-// menus and toolbars stay disabled.
-class RunLock {
-public:
-    explicit RunLock(QWidget* tool) {
-        add(tool);
-        if (QMainWindow* m = frmKOR::instance()) {
-            add(m->menuBar());
-            for (QToolBar* t : m->findChildren<QToolBar*>()) add(t);
-        }
-    }
-    ~RunLock() {
-        for (const QPointer<QWidget>& w : off_)
-            if (w) w->setEnabled(true);
-    }
-    RunLock(const RunLock&) = delete;
-    RunLock& operator=(const RunLock&) = delete;
-
-private:
-    void add(QWidget* w) {
-        if (!w || !w->isEnabled()) return;
-        w->setEnabled(false);
-        off_.append(w);
-    }
-    QList<QPointer<QWidget>> off_;
-    KOR::BusyGuard busy_;
-};
 
 using namespace LittleEndian;
 
@@ -212,7 +179,7 @@ void mdiWaveletSpatialFilter::applyFilter() {
     const bool NoRings = chkSuppressDarkRings->checkState() == Qt::Checked;
 
     BusyCursor hourglass;
-    RunLock lock(this);
+    KOR::RunLock lock({this});
     const int32_t sourceNumber = src.Number;
     int16_t slot = 0;
     DocManagement::CreateNewInstance(slot, src.ImageType);

@@ -52,4 +52,12 @@ void ForEachBlock(size_t blocks, const std::function<void(size_t, size_t)>& task
     if (error) std::rethrow_exception(error);
 }
 
+void ForEachRange(size_t count, size_t grain, const std::function<void(size_t, size_t, size_t)>& task) {
+    if (grain == 0) grain = 1;
+    ForEachBlock((count + grain - 1) / grain, [&](size_t block, size_t worker) {
+        const size_t first = block * grain;
+        task(first, std::min(count, first + grain), worker);
+    });
+}
+
 }  // namespace Multiscale

@@ -16,4 +16,9 @@ size_t WorkerCount();
 // task raises is rethrown after every thread has stopped.
 void ForEachBlock(size_t blocks, const std::function<void(size_t block, size_t worker)>& task);
 
+// Runs task(first, last, worker) over [0, count) cut into consecutive ranges
+// of at most grain items, spread as ForEachBlock spreads its blocks.
+void ForEachRange(size_t count, size_t grain,
+                  const std::function<void(size_t first, size_t last, size_t worker)>& task);
+
 }  // namespace Multiscale

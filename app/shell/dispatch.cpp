@@ -11,6 +11,9 @@
 #include "brightness/mdiimagemath.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
+#include "colour/colorops.h"
+#include "colour/mdijoinchannels.h"
+#include "combine/average.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -37,6 +40,7 @@
 #include "multiscale/mdifftmask.h"
 #include "paste.h"
 #include "printing.h"
+#include "photometry/mdisingleimagephotometry.h"
 #include "photometry/mdisinglestarphotometry.h"
 #include "photometry/mdistarimagetool.h"
 #include "pixeltools/mdifatstarfixer.h"
@@ -183,6 +187,7 @@ void registerInspectionCommands() {
 void registerPhotometryCommands() {
     Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
     Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
+    Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }
 
 // The brightness and image arithmetic tools and the histogram window.
@@ -203,7 +208,12 @@ void registerBrightnessCommands() {
     Register("mnuDDP", [](int) { ToolManagement::ShowTool("mdiDDP", [] { mdiDDP::showForm(); }); });
 }
 
-// The Edit menu's experimenters' mosaic and demosaic window.
+// Multi-Image > Average Combine; the handlers trap nothing.
+void registerCombineCommands() {
+    Register("mnuAvgCombineImages", [](int) { Median::AvgCombineImages(); });
+    Register("mnuAvgCombineFiles", [](int) { Median::AvgCombineFiles(); });
+}
+
 // The in-place repair tools of the Edit menu.
 void registerRepairCommands() {
     Register("mnuPatchTool", [](int) { mdiPatchTool::Open(); });
@@ -211,6 +221,7 @@ void registerRepairCommands() {
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
 }
 
+// The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
@@ -267,6 +278,20 @@ void registerFourierCommands() {
 void registerMultiscaleCommands() {
     Register("mnuWaveletSpatialFilter", [](int) {
         ToolManagement::ShowTool("mdiWaveletSpatialFilter", [] { mdiWaveletSpatialFilter::showForm(); });
+    });
+}
+
+// The Color menu's channel split (also the toolbar's "c2rgb", "c2rgbw" and
+// "c2grey") and the one-step channel joins.
+void registerColourCommands() {
+    Register("mnuColor2RGB", [](int) { ColorOps::SplitColorImage(0); });
+    Register("mnuColor2RGBW", [](int) { ColorOps::SplitColorImage(1); });
+    Register("mnuColor2Grey", [](int) { ColorOps::SplitColorImage(2); });
+    Register("mnuJoinRGBChannels", [](int) {
+        ToolManagement::ShowTool("mdiJoinRGBChannels", [] { mdiJoinRGBChannels::showForm(); });
+    });
+    Register("mnuJoinLRGBChannels", [](int) {
+        ToolManagement::ShowTool("mdiJoinLRGBChannels", [] { mdiJoinLRGBChannels::showForm(); });
     });
 }
 
@@ -331,6 +356,8 @@ void RegisterBuiltCommands() {
     registerPhotometryCommands();
     registerBrightnessCommands();
     registerFourierCommands();
+    registerColourCommands();
+    registerCombineCommands();
     registerRepairCommands();
 }
 

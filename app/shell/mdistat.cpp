@@ -83,6 +83,8 @@ bool StatusSession::step(float value) {
     return cancelled();
 }
 
+void StatusSession::setProgress(float value) { mdiStat::get().setProgress(value); }
+
 bool StatusSession::cancelled() const {
     mdiStat* s = mdiStat::ifLoaded();
     return s && s->Cancel;

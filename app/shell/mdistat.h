@@ -50,7 +50,8 @@ namespace KOR {
 // One long operation's use of the status window. It shows the window with its
 // caption and range, holds KOR::Busy, lets the window paint, and unloads the
 // window on every way out. step() sets the progress, lets pending events run
-// through KOR::DoEvents and says whether the user asked to stop.
+// through KOR::DoEvents and says whether the user asked to stop;
+// setProgress() only sets it.
 //
 //     KOR::StatusSession status("Applying filter...", rows);
 //     for (int y = 0; y < rows; ++y) {
@@ -69,6 +70,9 @@ public:
     void setCaption(const QString& text);
     void setRange(float minimum, float maximum);
     bool step(float value);
+    // Sets the progress and lets no event run: for runs that yield only at
+    // the points they name.
+    void setProgress(float value);
     bool cancelled() const;
 
 private:

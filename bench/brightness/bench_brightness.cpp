@@ -4,18 +4,16 @@
 // numpy's histogram at a million bins takes tens of seconds: one round only.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "brightness/scalebrightness.h"
 #include "brightness/shapehistogram.h"
 #include "ui/scriptedui.h"
 
 #include "../support/benchplanes.h"
+#include "../support/benchpython.h"
 
 namespace {
 
@@ -54,21 +52,12 @@ void BM_ShapeHistogramEqualize(benchmark::State& s) {
 // Seconds of one round of numpy on a plane of the same size and spread;
 // Python prints them.
 double numpySeconds(const std::string& body) {
-    const char* t = std::getenv("TMPDIR");
-    const std::string path = std::string(t && *t ? t : "/tmp") + "/korbench_" + std::to_string(getpid()) + ".py";
-    {
-        std::ofstream f(path);
-        f << "import time, numpy as np\n"
-             "p = np.random.default_rng(1).normal(20000, 8000, (" << H << ", " << W << ")).astype(np.float32)\n"
-             "imin, imax, omin, omax = np.float32(1000), np.float32(50000), np.float32(0), np.float32(65535)\n"
-             "t = time.perf_counter()\n" << body << "print(time.perf_counter() - t)\n";
-    }
-    FILE* p = popen(("/usr/bin/python3 " + path).c_str(), "r");
-    double secs = -1;
-    if (p && std::fscanf(p, "%lf", &secs) != 1) secs = -1;
-    if (p) pclose(p);
-    std::remove(path.c_str());
-    return secs;
+    std::ostringstream script;
+    script << "import time, numpy as np\n"
+              "p = np.random.default_rng(1).normal(20000, 8000, (" << H << ", " << W << ")).astype(np.float32)\n"
+              "imin, imax, omin, omax = np.float32(1000), np.float32(50000), np.float32(0), np.float32(65535)\n"
+              "t = time.perf_counter()\n" << body << "print(time.perf_counter() - t)\n";
+    return pythonSeconds(script.str());
 }
 
 void numpyRounds(benchmark::State& s, const char* body) {

@@ -4,14 +4,12 @@
 // inside Python).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "../support/benchapp.h"
+#include "../support/benchpython.h"
 #include "filters/mdiaddgaussiannoise.h"
 #include "filters/umask.h"
 #include "shell/random.h"
@@ -50,22 +48,13 @@ void BM_AddGaussianNoise(benchmark::State& s) {
 }
 
 // Seconds of one Python round of the given timed statement.
-double pythonSeconds(const std::string& timed) {
-    const char* t = std::getenv("TMPDIR");
-    const std::string path = std::string(t && *t ? t : "/tmp") + "/korbench_" + std::to_string(getpid()) + ".py";
-    {
-        std::ofstream f(path);
-        f << "import time, numpy as np\nfrom scipy import ndimage\n"
-             "g = np.random.default_rng(1)\n"
-             "p = g.normal(2000, 300, (" << H << ", " << W << ")).astype(np.float32)\n"
-             "t = time.perf_counter()\n" << timed << "\nprint(time.perf_counter() - t)\n";
-    }
-    FILE* p = popen(("/usr/bin/python3 " + path).c_str(), "r");
-    double secs = -1;
-    if (p && std::fscanf(p, "%lf", &secs) != 1) secs = -1;
-    if (p) pclose(p);
-    std::remove(path.c_str());
-    return secs;
+double roundSeconds(const std::string& timed) {
+    std::ostringstream script;
+    script << "import time, numpy as np\nfrom scipy import ndimage\n"
+              "g = np.random.default_rng(1)\n"
+              "p = g.normal(2000, 300, (" << H << ", " << W << ")).astype(np.float32)\n"
+              "t = time.perf_counter()\n" << timed << "\nprint(time.perf_counter() - t)\n";
+    return pythonSeconds(script.str());
 }
 
 void BM_scipy_unsharp_mask(benchmark::State& s) {
@@ -74,7 +63,7 @@ void BM_scipy_unsharp_mask(benchmark::State& s) {
     const std::string timed = "o = 2 * p - ndimage.gaussian_filter(p, sigma=" + std::to_string(radius) +
                               ", truncate=" + std::to_string(double(half) / radius) + ", mode='constant')";
     for (auto _ : s) {
-        const double t = pythonSeconds(timed);
+        const double t = roundSeconds(timed);
         if (t < 0) s.SkipWithError("scipy not available");
         s.SetIterationTime(t);
     }
@@ -82,7 +71,7 @@ void BM_scipy_unsharp_mask(benchmark::State& s) {
 
 void BM_numpy_normal(benchmark::State& s) {
     for (auto _ : s) {
-        const double t = pythonSeconds("o = p + g.normal(0, 25, p.shape).astype(np.float32)");
+        const double t = roundSeconds("o = p + g.normal(0, 25, p.shape).astype(np.float32)");
         if (t < 0) s.SkipWithError("numpy not available");
         s.SetIterationTime(t);
     }

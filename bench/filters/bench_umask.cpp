@@ -3,18 +3,16 @@
 // sigma and truncation in the same run (timed inside Python).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "filters/umask.h"
 #include "ui/scriptedui.h"
 
 #include "../support/benchapp.h"
 #include "../support/benchplanes.h"
+#include "../support/benchpython.h"
 
 namespace {
 
@@ -41,23 +39,14 @@ void BM_GaussianBlur(benchmark::State& s) {
 // half-width h ends (truncate = h / R).
 double scipySeconds(int radius) {
     const int half = UMask::BuildProfile(UMask::umGaussian, float(radius), 1, W).HalfWidth;
-    const char* t = std::getenv("TMPDIR");
-    const std::string path = std::string(t && *t ? t : "/tmp") + "/korbench_" + std::to_string(getpid()) + ".py";
-    {
-        std::ofstream f(path);
-        f << "import time, numpy as np\nfrom scipy import ndimage\n"
-             "p = np.random.default_rng(1).normal(2000, 300, (" << H << ", " << W << ")).astype(np.float32)\n"
-             "t = time.perf_counter()\n"
-             "o = ndimage.gaussian_filter(p, sigma=" << radius << ", truncate=" << double(half) / radius
-          << ", mode='constant')\n"
-             "print(time.perf_counter() - t)\n";
-    }
-    FILE* p = popen(("/usr/bin/python3 " + path).c_str(), "r");
-    double secs = -1;
-    if (p && std::fscanf(p, "%lf", &secs) != 1) secs = -1;
-    if (p) pclose(p);
-    std::remove(path.c_str());
-    return secs;
+    std::ostringstream script;
+    script << "import time, numpy as np\nfrom scipy import ndimage\n"
+              "p = np.random.default_rng(1).normal(2000, 300, (" << H << ", " << W << ")).astype(np.float32)\n"
+              "t = time.perf_counter()\n"
+              "o = ndimage.gaussian_filter(p, sigma=" << radius << ", truncate=" << double(half) / radius
+           << ", mode='constant')\n"
+              "print(time.perf_counter() - t)\n";
+    return pythonSeconds(script.str());
 }
 
 void BM_scipy_gaussian_filter(benchmark::State& s) {

@@ -16,19 +16,6 @@
 
 namespace {
 
-void writeRaw(const std::string& path, const std::vector<float>& v) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(float)));
-}
-
-std::vector<float> readRaw(const std::string& path, size_t n) {
-    std::vector<float> v(n);
-    std::ifstream f(path, std::ios::binary);
-    f.read(reinterpret_cast<char*>(v.data()), std::streamsize(n * sizeof(float)));
-    EXPECT_EQ(size_t(f.gcount()), n * sizeof(float)) << path;
-    return v;
-}
-
 // Distance in units in the last place (0 and -0 are the same).
 int64_t ulps(float a, float b) {
     auto key = [](float f) {
@@ -93,7 +80,7 @@ TEST(BrightnessOracle, TransferFunctionsMatchNumpy) {
     plane(0, 0) = 0;
     plane(1, 0) = 1000;
     const std::string in = oracle::tempPath("plane.raw"), out = oracle::tempPath("scaled.raw");
-    writeRaw(in, plane.vec());
+    oracle::writeFloats(in, plane.vec());
     std::string cases = "[";
     for (const Case& c : kCases)
         cases += "(" + std::to_string(c.code) + "," + std::to_string(c.p1) + "," + (c.clip ? "True," : "False,") +
@@ -101,7 +88,7 @@ TEST(BrightnessOracle, TransferFunctionsMatchNumpy) {
     std::string script = kTransferScript;
     script = "PLANE = '" + in + "'\nOUT = '" + out + "'\nCASES = " + cases + "]\n" + script;
     oracle::runPython(script);
-    const std::vector<float> expected = readRaw(out, plane.size() * std::size(kCases));
+    const std::vector<float> expected = oracle::readFloats(out, plane.size() * std::size(kCases));
     std::remove(in.c_str());
     std::remove(out.c_str());
 
@@ -131,7 +118,7 @@ TEST(BrightnessOracle, ConstantSigmaGivesTheSameNoiseAtEveryLevel) {
                       "        adu = 100.0 + e / g + rng.normal(0.0, 5.0, e.size) / g\n"
                       "        out.append(adu.astype(np.float32))\n"
                       "np.concatenate(out).tofile('" + out + "')\n");
-    const std::vector<float> samples = readRaw(out, size_t(kSamples) * 6);
+    const std::vector<float> samples = oracle::readFloats(out, size_t(kSamples) * 6);
     std::remove(out.c_str());
 
     for (int gi = 0; gi < 2; ++gi) {

@@ -2,10 +2,12 @@
 // conversions, pseudocolour, roll-off and the members' messages; the
 // measurements and helpers that read the plane.
 #include <cmath>
+#include <random>
 
 #include "colour/colorops.h"
 #include "docfixture.h"
 #include "document/procerror.h"
+#include "multiscale/convolutions.h"
 
 namespace {
 
@@ -162,8 +164,6 @@ TEST_F(ColourPlanes, NotAvailableMembersSaySo) {
     mdiDoc& d = doc(create(itColor, 2, 2));
     VBArray<float> a(0, 1, 0, 1);
     const std::vector<std::function<void()>> calls = {
-        [&] { d.Color_ColorMedian(2); },
-        [&] { d.Color_HueEqualization(); },
         [&] { d.Color_ConvertRGBImages_to_LumHueSat(a, a, a, 0, 0, 0, 1, 1, 1); },
         [&] { d.Wavelet_NoiseFilter(3, a, a, a, false, false, false, false); },
     };
@@ -248,6 +248,31 @@ TEST_F(WindowTest, ColourSmoothingBlursTheChrominanceAbove02) {
     d.CopyFromSatImage(out);
     EXPECT_LT(out(4, 4), 1.0f);
     EXPECT_GT(out(5, 4), 0.0f);
+    EXPECT_FLOAT_EQ(d.GetFPDPixel(5, 4), 100);
+    EXPECT_FALSE(mdiStat::loaded());
+}
+
+TEST_F(WindowTest, ColourMedianRanksTheUAndVPlanes) {
+    mdiDoc& d = doc(create(itColor, 12, 10, 100));
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<float> hue(0, 360), sat(0, 1);
+    const VBArray<float> h = planeOf(12, 10, [&](int, int) { return hue(gen); });
+    const VBArray<float> s = planeOf(12, 10, [&](int, int) { return sat(gen); });
+    d.CopyToHueImage(h);
+    d.CopyToSatImage(s);
+    VBArray<float> u = h, v = s;
+    ColorOps::ConvertArraysHStoUV(u, v);
+    Convolutions::RankFilter(u, 1, 0.5f);
+    Convolutions::RankFilter(v, 1, 0.5f);
+    ColorOps::ConvertArraysUVtoHS(u, v);
+
+    d.Color_ColorMedian(1);
+    VBArray<float> outH, outS;
+    d.CopyFromHueImage(outH);
+    d.CopyFromSatImage(outS);
+    EXPECT_EQ(outH.vec(), u.vec());
+    EXPECT_EQ(outS.vec(), v.vec());
+    EXPECT_NE(outS.vec(), s.vec());
     EXPECT_FLOAT_EQ(d.GetFPDPixel(5, 4), 100);
     EXPECT_FALSE(mdiStat::loaded());
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "docfixture.h"
+#include "errorof.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ protected:
         VBArray<float> p;
         d.CopyFromFPDImage(p);
         return p;
-    }
-    static int errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const KorError& e) {
-            return e.number();
-        }
-        return 0;
     }
 };
 

@@ -20,19 +20,6 @@ namespace {
 
 constexpr int W = 41, H = 29;
 
-void writeRaw(const std::string& path, const std::vector<float>& v) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(float)));
-}
-
-std::vector<float> readRaw(const std::string& path, size_t n) {
-    std::vector<float> v(n);
-    std::ifstream f(path, std::ios::binary);
-    f.read(reinterpret_cast<char*>(v.data()), std::streamsize(n * sizeof(float)));
-    EXPECT_EQ(size_t(f.gcount()), n * sizeof(float));
-    return v;
-}
-
 const char* kScript = R"(
 import numpy as np, scipy.ndimage as nd
 W, H = WIDTH, HEIGHT
@@ -91,8 +78,8 @@ TEST(KernelOracle, OwnAndCustomKernelsMatchScipy) {
 
     const std::string planePath = oracle::tempPath("plane.raw"), kernelPath = oracle::tempPath("kernel.raw"),
                       outPath = oracle::tempPath("out.raw");
-    writeRaw(planePath, plane.vec());
-    writeRaw(kernelPath, kernel);
+    oracle::writeFloats(planePath, plane.vec());
+    oracle::writeFloats(kernelPath, kernel);
     std::string script = kScript;
     replaceAll(script, "WIDTH", std::to_string(W));
     replaceAll(script, "HEIGHT", std::to_string(H));
@@ -123,7 +110,7 @@ TEST(KernelOracle, OwnAndCustomKernelsMatchScipy) {
         {"custom 5x5", 2, custom(5)},
     };
     const size_t n = size_t(W) * H;
-    const std::vector<float> ref = readRaw(outPath, n * std::size(runs));
+    const std::vector<float> ref = oracle::readFloats(outPath, n * std::size(runs));
     for (size_t k = 0; k < std::size(runs); ++k) {
         VBArray<float> r(0, W - 1, 0, H - 1);
         runs[k].filter(plane, r);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "error/korerror.h"
+#include "errorof.h"
 #include "filters/umask.h"
 #include "../document/windowfixture.h"
 #include "settings/toolregistry.h"
@@ -19,15 +20,6 @@ protected:
     }
     ScriptedUi ui;
 };
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const KorError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // A plane with some structure: a ramp and a bright spot.
 VBArray<float> sample(int w, int h) {

@@ -43,7 +43,9 @@ private:
 // four good images in V, V, B, V, 10 s each, a day apart from JD 2460000.6.
 // Every star is measured on every image through AddAMeasurement; then the
 // raw magnitudes and sigmas are set to the round values of RawMag/RawSigma
-// so that report tests can expect simple numbers.
+// so that report tests can expect simple numbers. A run of another length
+// repeats the filters; one aborted after `reached` images leaves the rest as
+// PrepareToReceiveData made them.
 
 constexpr int Images = 4;
 constexpr int CompStars = 3;
@@ -80,18 +82,19 @@ inline void SetRaw(clsPhotometry& p, int image, int star, float mag, float sigma
     p.mRawSigma(image, star) = sigma;
 }
 
-inline void FillStore(clsPhotometry& p) {
+inline void FillStore(clsPhotometry& p, int images = Images, int reached = -1) {
+    if (reached < 0) reached = images;
     p.ObserverProperties("KOR", -75.5, 40.5, -5);
     p.CCDProperties(2, 10, 1, 20);
     p.ApertureProperties(5, 8, 12);
-    p.PrepareToReceiveData(Images, CompStars, int32_t(Filters.size()));
+    p.PrepareToReceiveData(images, CompStars, int32_t(Filters.size()));
     p.AddFilters(Filters, "X12345");
     p.AddTargetStar(0, Stars[0].name, Stars[0].function, Stars[0].ra, Stars[0].dec);
     for (int s = 1; s <= CompStars; ++s)
         p.AddCompStar(s, Stars[s].name, Stars[s].function, Stars[s].ra, Stars[s].dec,
                       {Stars[s].mag[0], Stars[s].mag[1]}, {Stars[s].sigma[0], Stars[s].sigma[1]});
-    for (int i = 0; i < Images; ++i) {
-        p.AddAnImage(i, QStringLiteral("img%1.fits").arg(i + 1), 10, ImageFilters[i], ImageJD(i), false);
+    for (int i = 0; i < reached; ++i) {
+        p.AddAnImage(i, QStringLiteral("img%1.fits").arg(i + 1), 10, ImageFilters[i % Images], ImageJD(i), false);
         for (int s = 0; s <= CompStars; ++s) {
             // 20 pixels of aperture over a sky of 10 ADU a pixel.
             p.AddAMeasurement(i, s, 100.0f + 50 * s, 200.0f + 10 * i, 6000.0f + 1000 * s, 20, 800, 80,

@@ -13,11 +13,6 @@
 
 namespace {
 
-void writeRaw(const std::string& path, const VBArray<float>& a) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size() * sizeof(float)));
-}
-
 TEST(ConvolveWithKernalOracle, InteriorIsNormalisedCorrelation) {
     struct Case {
         int w, h, kw, kh;
@@ -31,8 +26,8 @@ TEST(ConvolveWithKernalOracle, InteriorIsNormalisedCorrelation) {
         for (float& v : k.vec()) v = weight(rng);
         const std::string ip = oracle::tempPath("ck_img.raw"), kp = oracle::tempPath("ck_k.raw"),
                           op = oracle::tempPath("ck_out.raw");
-        writeRaw(ip, img);
-        writeRaw(kp, k);
+        oracle::writeFloats(ip, img.vec());
+        oracle::writeFloats(kp, k.vec());
         oracle::runPython("import numpy as np\nfrom scipy import ndimage\n"
                           "a = np.fromfile('" + ip + "', dtype=np.float32).reshape(" + std::to_string(c.h) + ", " +
                           std::to_string(c.w) + ").astype(np.float64)\n"
@@ -40,11 +35,7 @@ TEST(ConvolveWithKernalOracle, InteriorIsNormalisedCorrelation) {
                           std::to_string(c.kw) + ").astype(np.float64)\n"
                           "(ndimage.correlate(a, k, mode='constant') / k.sum()).astype(np.float32).tofile('" + op +
                           "')\n");
-        std::vector<float> ref(img.size());
-        {
-            std::ifstream f(op, std::ios::binary);
-            f.read(reinterpret_cast<char*>(ref.data()), std::streamsize(ref.size() * sizeof(float)));
-        }
+        const std::vector<float> ref = oracle::readFloats(op, img.size());
         for (const std::string& p : {ip, kp, op}) std::remove(p.c_str());
 
         ASSERT_TRUE(Convolutions::ConvolveWithKernal(img, k));

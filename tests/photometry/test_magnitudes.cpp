@@ -1,21 +1,8 @@
 // Magnitudes, their errors, the signal-to-noise ratio and Julian dates.
 #include <gtest/gtest.h>
 
-#include "error/korerror.h"
+#include "errorof.h"
 #include "photometry/photometry.h"
-
-namespace {
-
-int ErrorOf(auto&& call) {
-    try {
-        call();
-    } catch (const KorError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-}  // namespace
 
 TEST(Magnitude, FromTheNetSignalPerSecond) {
     // S = 10 x (200 - 100) = 1000, S / t = 100: 25 - 2.5 x 2.
@@ -82,18 +69,18 @@ TEST(MagnitudeError, ArithmeticFaultsRaise) {
         {"negative radicand", 10, -10000, 10, 100, 1, 5, 5, 5},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ErrorOf([&] {
+        EXPECT_EQ(errorOf([&] {
                       Photometry::StarMagnitudeSigma(c.st, c.sk, int32_t(c.stPix), int32_t(c.skPix), c.gain, 0, 0,
                                                      e, n);
                   }),
                   c.hard)
             << c.what;
-        EXPECT_EQ(ErrorOf([&] {
+        EXPECT_EQ(errorOf([&] {
                       Photometry::SoftApertureMagnitudeSigma(c.st, c.sk, c.stPix, c.skPix, c.gain, 0, 0, e, n);
                   }),
                   c.soft)
             << c.what;
-        EXPECT_EQ(ErrorOf([&] {
+        EXPECT_EQ(errorOf([&] {
                       Photometry::SoftApertureSignalToNoise(c.st, c.sk, c.stPix, c.skPix, c.gain, 0, 0, e, n);
                   }),
                   c.snr)
@@ -101,7 +88,7 @@ TEST(MagnitudeError, ArithmeticFaultsRaise) {
     }
     // The electrons stay written when the noise step fails.
     e = 0;
-    EXPECT_EQ(ErrorOf([&] { Photometry::StarMagnitudeSigma(10, -10000, 10, 100, 1, 0, 0, e, n); }), 5);
+    EXPECT_EQ(errorOf([&] { Photometry::StarMagnitudeSigma(10, -10000, 10, 100, 1, 0, 0, e, n); }), 5);
     EXPECT_EQ(e, 1010.0f);
 }
 
@@ -122,5 +109,5 @@ TEST(ComputeJD, DatesTimesAndCorrections) {
     EXPECT_NEAR((Photometry::ComputeJD("2000-01-01", "12:34:56.789", 0, 0, 0) - base) * 86400, 56.78, 1e-4);
     EXPECT_NEAR((Photometry::ComputeJD("2000-01-01", "12:34:56", 0, 0, 0) - base) * 86400, 56, 1e-4);
     // A year beyond 16 bits is an overflow.
-    EXPECT_EQ(ErrorOf([] { Photometry::ComputeJD("9e99-01-01", "12:00:00", 0, 0, 0); }), 6);
+    EXPECT_EQ(errorOf([] { Photometry::ComputeJD("9e99-01-01", "12:00:00", 0, 0, 0); }), 6);
 }

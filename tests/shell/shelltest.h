@@ -2,17 +2,7 @@
 #pragma once
 #include <QLocale>
 
-#include "error/korerror.h"
-
-// The VB error number a call raises as KorError, 0 when it raises none.
-inline int errorOf(auto f) {
-    try {
-        f();
-    } catch (const KorError& e) {
-        return e.number();
-    }
-    return 0;
-}
+#include "errorof.h"
 
 // Forces the user's number locale for a test: a point locale (English, group
 // ",") or a comma locale (German, group "."), and puts the previous one back.

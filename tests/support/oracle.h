@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace oracle {
 
@@ -34,6 +35,21 @@ inline std::string runPython(const std::string& script) {
     std::remove(path.c_str());
     if (rc != 0) throw std::runtime_error("python3 failed: " + out);
     return out;
+}
+
+// Raw native floats for a script to read with numpy.fromfile, and back;
+// readFloats throws when the file holds fewer than n.
+inline void writeFloats(const std::string& path, const std::vector<float>& v) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(float)));
+}
+
+inline std::vector<float> readFloats(const std::string& path, size_t n) {
+    std::vector<float> v(n);
+    std::ifstream f(path, std::ios::binary);
+    f.read(reinterpret_cast<char*>(v.data()), std::streamsize(n * sizeof(float)));
+    if (size_t(f.gcount()) != n * sizeof(float)) throw std::runtime_error("short file " + path);
+    return v;
 }
 
 // Runs a shell command and returns what it printed.

@@ -1,0 +1,151 @@
+// The file average of BITPIX 16 FITS files of 6000 x 4000 (5 and 20 of
+// them), and ccdproc.combine(method="average") on the same 20 files in the
+// same run. Each reports its wall time and its peak memory: the rise of the
+// resident set above its level at the start of the run (VmHWM after a reset
+// through /proc/self/clear_refs), in MB and in planes of 6000 x 4000 floats.
+// ccdproc's row carries the ratios to ours on 20 files.
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "benchapp.h"
+#include "combine/average.h"
+#include "document/docmanagement.h"
+#include "ui/scriptedui.h"
+
+namespace {
+
+constexpr int W = 6000, H = 4000, Files = 20;
+constexpr double PlaneBytes = double(W) * H * 4;
+
+std::string folder() {
+    static const std::string d = [] {
+        const char* t = std::getenv("TMPDIR");
+        return std::string(t && *t ? t : "/tmp") + "/korbench_combine_" + std::to_string(getpid());
+    }();
+    return d;
+}
+QString frame(int i) { return QString::fromStdString(folder() + "/frame" + std::to_string(i) + ".fts"); }
+
+// A header and big-endian 16-bit pixels, each frame a little different.
+void writeFrames() {
+    QByteArray header;
+    for (const char* c : {"SIMPLE  =                    T", "BITPIX  =                   16",
+                          "NAXIS   =                    2", "NAXIS1  =                 6000",
+                          "NAXIS2  =                 4000", "END"})
+        header += QByteArray(c).leftJustified(80, ' ');
+    header = header.leftJustified(2880, ' ');
+    QByteArray data(qsizetype(W) * H * 2, '\0');
+    for (int i = 0; i < Files; ++i) {
+        for (qsizetype k = 0; k < qsizetype(W) * H; ++k) {
+            const uint16_t v = uint16_t(((k * 2654435761u) >> 7) % 30000 + 100 * i);
+            data[2 * k] = char(v >> 8);
+            data[2 * k + 1] = char(v & 0xff);
+        }
+        QFile f(frame(i));
+        if (!f.open(QIODevice::WriteOnly)) std::abort();
+        f.write(header);
+        f.write(data);
+        f.write(QByteArray((2880 - data.size() % 2880) % 2880, '\0'));
+    }
+}
+
+// Peak resident memory from here on: the reset, then the rise over the start.
+long statusBytes(const char* key) {
+    std::ifstream s("/proc/self/status");
+    std::string k;
+    long kb = 0;
+    while (s >> k)
+        if (k == key && s >> kb) return kb * 1024;
+    return -1;
+}
+long resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusBytes("VmRSS:");
+}
+
+double ourSeconds = 0, ourPeak = 0;
+
+void BM_AvgCombineFiles(benchmark::State& s) {
+    benchApplication("bench_combine");
+    const int n = int(s.range(0));
+    for (auto _ : s) {
+        DocManagement::ResetForStartup();
+        ScriptedUi ui;
+        QStringList paths;
+        for (int i = 0; i < n; ++i) paths << frame(i);
+        ui.opens.push_back({paths, QString::fromStdString(folder()), 1});
+        const long base = resetPeak();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!Median::AvgCombineFiles()) s.SkipWithError("the average failed");
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double peak = double(statusBytes("VmHWM:") - base);
+        s.SetIterationTime(secs);
+        s.counters["peak_MB"] = peak / 1e6;
+        s.counters["peak_planes"] = peak / PlaneBytes;
+        if (n == Files) {
+            ourSeconds = secs;
+            ourPeak = peak;
+        }
+    }
+    DocManagement::ResetForStartup();
+}
+
+void BM_ccdproc_combine_average(benchmark::State& s) {
+    for (auto _ : s) {
+        std::string script = folder() + "/ccdproc_average.py";
+        {
+            std::ofstream f(script);
+            // astropy's INFO lines go to standard output: only the figures may.
+            f << "import time, warnings\nwarnings.simplefilter('ignore')\nimport ccdproc\n"
+                 "from astropy import log\nlog.setLevel('WARNING')\n"
+                 "def status(key):\n"
+                 "    for l in open('/proc/self/status'):\n"
+                 "        if l.startswith(key): return int(l.split()[1]) * 1024\n"
+                 "files = ['" << folder() << "/frame%d.fts' % i for i in range(" << Files << ")]\n"
+                 "open('/proc/self/clear_refs', 'w').write('5')\n"
+                 "base = status('VmRSS:')\n"
+                 "t = time.perf_counter()\n"
+                 "r = ccdproc.combine(files, method='average', unit='adu')\n"
+                 "print(time.perf_counter() - t, status('VmHWM:') - base)\n";
+        }
+        FILE* p = popen(("/usr/bin/python3 " + script).c_str(), "r");
+        double secs = -1, peak = -1;
+        if (!p || std::fscanf(p, "%lf %lf", &secs, &peak) != 2) secs = -1;
+        if (p) pclose(p);
+        if (secs < 0) {
+            s.SkipWithError("ccdproc not available");
+            break;
+        }
+        s.SetIterationTime(secs);
+        s.counters["peak_MB"] = peak / 1e6;
+        s.counters["peak_planes"] = peak / PlaneBytes;
+        if (ourSeconds > 0) {
+            s.counters["time_ratio_to_ours"] = secs / ourSeconds;
+            s.counters["memory_ratio_to_ours"] = peak / ourPeak;
+        }
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_AvgCombineFiles)->Arg(5)->Arg(Files)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ccdproc_combine_average)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    (void)std::system(("mkdir -p " + folder()).c_str());
+    writeFrames();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    (void)std::system(("rm -rf " + folder()).c_str());
+    return 0;
+}

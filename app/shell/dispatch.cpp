@@ -43,6 +43,8 @@
 #include "multiscale/fftcommands.h"
 #include "multiscale/mdibutt.h"
 #include "multiscale/mdifftmask.h"
+#include "paste.h"
+#include "printing.h"
 #include "photometry/mdisingleimagephotometry.h"
 #include "photometry/mdisinglestarphotometry.h"
 #include "photometry/mdistarimagetool.h"
@@ -114,6 +116,7 @@ void registerShellCommands() {
     Register("mnuPref", [](int) { ToolManagement::ShowTool(QStringLiteral("mdiPref"), [] { mdiPref::showForm(); }); });
     Register("mnuSetDefaultPaths", [](int) { mdiDefaultPathSelect::showForm(); });
     Register("mnuKORHelp", [](int) { KOR::ShowHelp(); });
+    Register("mnuPasteClip", [](int) { KOR::PasteFromClipboard(); });
     Register("mnuAbout", [](int) {
         mdiAbout& about = mdiAbout::showForm();
         about.lblVersion->setText(KOR::VersionText());
@@ -135,6 +138,19 @@ void registerSaveCommands() {
     Register("mnuViewFileHeader", [](int) { FileIO::ShowFileHeader(); });
     Register("mnuLog", [](int) { FileIO::OpenLogFile(); });
     Register("mnuEditFITSHeader", [](int) { mdiFITSEdit::ShowForDocument(); });
+    Register("mnuPrintSetup", [](int) { KOR::PrintSetup(); });
+    Register("mnuPrint", [](int) { KOR::PrintCurrentImage(); });
+}
+
+// The main window's commands on the current image and the test images.
+void registerImageCommands() {
+    Register("mnuCopyCurrent", [](int) { KOR::CopyCurrentImage(); });
+    Register("mnuChangeCaption", [](int) { KOR::ChangeCurrentImageCaption(); });
+    Register("mnuGrayscaleTestImage", [](int) { KOR::GrayscaleTestImage(); });
+    Register("mnuColorTestImage", [](int) { KOR::ColorTestImage(); });
+    Register("mnuRemoveOffset", [](int) { KOR::RemoveOffset(); });
+    Register("mnuBinPixels2x2", [](int) { KOR::BinPixels2x2(); });
+    Register("mnuBinPixels3x3", [](int) { KOR::BinPixels3x3(); });
 }
 
 // The View menu's zoom steps on the display panel; none acts while no image is open.
@@ -147,6 +163,9 @@ void registerViewCommands() {
     Register("mnuZoomIn", withDocument(&DisplayPanel::updZoom_UpClick));
     Register("mnuZoomOut", withDocument(&DisplayPanel::updZoom_DownClick));
     Register("mnuActualPixels", withDocument(&DisplayPanel::Zoom100Pct));
+    Register("mnuCenterImage", [](int) { KOR::CenterImage(); });
+    Register("mnuMaximizeImage", [](int) { KOR::FitToScreen(); });
+    Register("mnuShrinkwrapImage", [](int) { KOR::ShrinkwrapImage(); });
 }
 
 // The master frame store's defect-map files.
@@ -347,6 +366,7 @@ void RegisterBuiltCommands() {
     registerShellCommands();
     registerOpenCommands();
     registerSaveCommands();
+    registerImageCommands();
     registerViewCommands();
     registerTransformCommands();
     registerCalibrationCommands();

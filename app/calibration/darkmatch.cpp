@@ -7,7 +7,7 @@
 #include "calibration/calibrate.h"
 #include "calibration/roundedquotient.h"
 #include "document/procerror.h"
-#include "shell/arraysize.h"
+#include "shell/shellfunctions.h"
 #include "shell/mathops.h"
 #include "shell/mdistat.h"
 

@@ -11,6 +11,7 @@
 #include "fileio/fitstext.h"
 #include "photometry/photometry.h"
 #include "shell/numberformat.h"
+#include "shell/shellfunctions.h"
 #include "shell/stringops.h"
 #include "settings/cameras.h"
 #include "settings/startup.h"
@@ -106,8 +107,7 @@ void filterRule(const QString& card, CCDImageRecord& r) {
     QString t = card.mid(8, 71);
     if (t.left(6).toUpper() != QLatin1String("FILTER")) return;
     QString f = t.mid(8);
-    f.remove(QLatin1Char('"'));
-    r.FITSFilter = f.trimmed().leftJustified(80, QLatin1Char(' '));
+    r.FITSFilter = KOR::RemoveCharacter(f, QLatin1Char('"')).trimmed().leftJustified(80, QLatin1Char(' '));
 }
 
 // One card; false at END.
@@ -233,7 +233,7 @@ bool dispatch(const QString& card, HeaderState& s, CCDImageRecord& r) {
 }
 
 // Camera i when its note matches the last INSTRUME card.
-bool noteMatches(const HeaderState& s, const CameraSpec& c) { return ContainsAnyOf(s.instrumeCard, c.Note); }
+bool noteMatches(const HeaderState& s, const CameraSpec& c) { return KOR::ContainsAnyOf(s.instrumeCard, c.Note); }
 
 void matchCameraBySize(const HeaderState& s, CCDImageRecord& r) {
     auto pass = [&](bool byNote, bool guessed) {

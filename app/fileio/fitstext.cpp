@@ -21,10 +21,4 @@ float FieldTextToSingle(const QString& card) {
     return float(NumberFormat::Val(v));
 }
 
-bool ContainsAnyOf(const QString& text, const QString& list) {
-    for (const QString& item : list.split(QLatin1Char(';')))
-        if (text.contains(item.trimmed())) return true;
-    return false;
-}
-
 }  // namespace FileIO::text

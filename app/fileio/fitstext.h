@@ -1,7 +1,7 @@
-// Helpers of the FITS reader beside StringOps: the card value, the camera
-// note match and the program-wide flags it consults. ContainsAnyOf and the
-// flags stand in for the KOR members of the same names until those are built. The card reader
-// never fails, so a value that is no number does not refuse a whole header.
+// Helpers of the FITS reader beside StringOps: the card value and the
+// program-wide flags it consults. The flags stand in for the KOR members of
+// the same names until those are built. The card reader never fails, so a
+// value that is no number does not refuse a whole header.
 #pragma once
 #include <QString>
 #include <cstdint>
@@ -18,8 +18,5 @@ namespace FileIO::text {
 // A card's value as a number: the last 70 characters cut before "/", either
 // "." or "," as the decimal point; a 32-bit float, 0 when it is no number.
 float FieldTextToSingle(const QString& card);
-// List split at ";", items trimmed; true when text contains any item (an
-// empty item is in every text).
-bool ContainsAnyOf(const QString& text, const QString& list);
 
 }  // namespace FileIO::text

@@ -12,6 +12,7 @@
 #include "fileio/ccdimage.h"
 #include "photometry/photometry.h"
 #include "shell/numberformat.h"
+#include "shell/shellfunctions.h"
 #include "shell/stringops.h"
 #include "settings/cameras.h"
 
@@ -139,7 +140,7 @@ void stageImage(const Lines& line, int16_t xmax, int16_t ymax, bool hasPixelSize
     }
     for (size_t i = 0; i < KOR::Cameras.size(); ++i) {
         const CameraSpec& c = KOR::Cameras[i];
-        if (c.PixelWidth == r.PixelWidth && c.PixelHeight == r.PixelHeight && text::ContainsAnyOf(code, c.Note)) {
+        if (c.PixelWidth == r.PixelWidth && c.PixelHeight == r.PixelHeight && KOR::ContainsAnyOf(code, c.Note)) {
             r.CameraType = int16_t(i);
             r.PixelSizeSet = true;
             r.PixelSizeGuessed = false;

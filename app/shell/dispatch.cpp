@@ -19,6 +19,7 @@
 #include "colour/mdicolorimagetool.h"
 #include "colour/mdijoinchannels.h"
 #include "combine/average.h"
+#include "combine/median.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -43,6 +44,8 @@
 #include "multiscale/fftcommands.h"
 #include "multiscale/mdibutt.h"
 #include "multiscale/mdifftmask.h"
+#include "paste.h"
+#include "printing.h"
 #include "photometry/mdisingleimagephotometry.h"
 #include "photometry/mdisinglestarphotometry.h"
 #include "photometry/mdistarimagetool.h"
@@ -114,6 +117,7 @@ void registerShellCommands() {
     Register("mnuPref", [](int) { ToolManagement::ShowTool(QStringLiteral("mdiPref"), [] { mdiPref::showForm(); }); });
     Register("mnuSetDefaultPaths", [](int) { mdiDefaultPathSelect::showForm(); });
     Register("mnuKORHelp", [](int) { KOR::ShowHelp(); });
+    Register("mnuPasteClip", [](int) { KOR::PasteFromClipboard(); });
     Register("mnuAbout", [](int) {
         mdiAbout& about = mdiAbout::showForm();
         about.lblVersion->setText(KOR::VersionText());
@@ -135,6 +139,19 @@ void registerSaveCommands() {
     Register("mnuViewFileHeader", [](int) { FileIO::ShowFileHeader(); });
     Register("mnuLog", [](int) { FileIO::OpenLogFile(); });
     Register("mnuEditFITSHeader", [](int) { mdiFITSEdit::ShowForDocument(); });
+    Register("mnuPrintSetup", [](int) { KOR::PrintSetup(); });
+    Register("mnuPrint", [](int) { KOR::PrintCurrentImage(); });
+}
+
+// The main window's commands on the current image and the test images.
+void registerImageCommands() {
+    Register("mnuCopyCurrent", [](int) { KOR::CopyCurrentImage(); });
+    Register("mnuChangeCaption", [](int) { KOR::ChangeCurrentImageCaption(); });
+    Register("mnuGrayscaleTestImage", [](int) { KOR::GrayscaleTestImage(); });
+    Register("mnuColorTestImage", [](int) { KOR::ColorTestImage(); });
+    Register("mnuRemoveOffset", [](int) { KOR::RemoveOffset(); });
+    Register("mnuBinPixels2x2", [](int) { KOR::BinPixels2x2(); });
+    Register("mnuBinPixels3x3", [](int) { KOR::BinPixels3x3(); });
 }
 
 // The View menu's zoom steps on the display panel; none acts while no image is open.
@@ -147,6 +164,9 @@ void registerViewCommands() {
     Register("mnuZoomIn", withDocument(&DisplayPanel::updZoom_UpClick));
     Register("mnuZoomOut", withDocument(&DisplayPanel::updZoom_DownClick));
     Register("mnuActualPixels", withDocument(&DisplayPanel::Zoom100Pct));
+    Register("mnuCenterImage", [](int) { KOR::CenterImage(); });
+    Register("mnuMaximizeImage", [](int) { KOR::FitToScreen(); });
+    Register("mnuShrinkwrapImage", [](int) { KOR::ShrinkwrapImage(); });
 }
 
 // The master frame store's defect-map files.
@@ -203,10 +223,15 @@ void registerBrightnessCommands() {
              [](int) { ToolManagement::ShowTool("mdiProfileTool", [] { mdiProfileTool::showForm(); }); });
 }
 
-// Multi-Image > Average Combine; the handlers trap nothing.
+// Multi-Image > Average, Median and Sigma-Clip Average Combine; the handlers
+// trap nothing.
 void registerCombineCommands() {
     Register("mnuAvgCombineImages", [](int) { Median::AvgCombineImages(); });
     Register("mnuAvgCombineFiles", [](int) { Median::AvgCombineFiles(); });
+    Register("mnuMedianImages", [](int) { Median::MedianCombineImages(); });
+    Register("mnuMedianFiles", [](int) { Median::MedianCombineFiles(); });
+    Register("mnuKsigmaImages", [](int) { Median::SigmaClipCombineImages(); });
+    Register("mnuKsigmaFiles", [](int) { Median::SigmaClipCombineFiles(); });
 }
 
 // The in-place repair tools of the Edit menu.
@@ -345,6 +370,7 @@ void RegisterBuiltCommands() {
     registerShellCommands();
     registerOpenCommands();
     registerSaveCommands();
+    registerImageCommands();
     registerViewCommands();
     registerTransformCommands();
     registerCalibrationCommands();

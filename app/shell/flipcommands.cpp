@@ -79,6 +79,7 @@ void mirror(Mirror how, const char* captionText, const char* history) {
     auto [srcSlot, newSlot, src, made] = newFromCurrent(false);
     const int32_t type = src.ImageType;
     DocManagement::CopyDocument(srcSlot, newSlot);
+    MirrorPlateSolution(made, how != Mirror::Y, how != Mirror::X);
 
     VBArray<float> work;
     forEachPlane(type, [&](const Plane& p) {
@@ -127,6 +128,24 @@ void quarterTurn(Turn how, const char* captionText, const char* history) {
 }
 
 }  // namespace
+
+void MirrorPlateSolution(mdiDoc& doc, bool rowsReversed, bool columnsReversed) {
+    // Without a focal length the constants map no pixel; nothing to keep.
+    if (!doc.AstrometrySet || doc.FocalLength == 0) return;
+    // Plate coordinates as the solve forms them: pixel size in mm over the
+    // focal length. Pixel n of a reversed axis is pixel last - n before, so
+    // the axis's constants change sign and the offsets take their value at
+    // the last pixel.
+    auto reverse = [&doc](double& xiConstant, double& etaConstant, double pixelSize, int16_t lastPixel) {
+        const double last = pixelSize / 1000 * lastPixel / doc.FocalLength;
+        doc.AstromC += xiConstant * last;
+        doc.AstromF += etaConstant * last;
+        xiConstant = -xiConstant;
+        etaConstant = -etaConstant;
+    };
+    if (rowsReversed) reverse(doc.AstromB, doc.AstromE, doc.PixelHeight, doc.Ymax);
+    if (columnsReversed) reverse(doc.AstromA, doc.AstromD, doc.PixelWidth, doc.Xmax);
+}
 
 void FlipImage() { mirror(Mirror::X, "] Flipped: [", "Mirrored about X-axis"); }
 void FlopImage() { mirror(Mirror::Y, "] Flopped: [", "Mirrored about Y-axis"); }

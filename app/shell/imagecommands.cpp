@@ -1,37 +1,179 @@
 #include "imagecommands.h"
 
+#include <QDialog>
+#include <cmath>
+#include <memory>
+
+#include "document/displaypanel.h"
+#include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 #include "fileio/savefitsas.h"
+#include "frmchangecaption.h"
+#include "frmkor.h"
 #include "stringops.h"
+#include "ui/ui.h"
 
 namespace KOR {
 namespace {
 
-// Stages the current document and runs the save dialog; the document saved.
-mdiDoc& stageAndSave() {
-    mdiDoc& doc = DocManagement::Docs(DocManagement::CurrentDoc);
+using DocManagement::Docs;
+
+QString numbered(int32_t number, const QString& text) {
+    return QStringLiteral("[") + QString::number(number) + QStringLiteral("] ") + text;
+}
+
+// Sets a caption the image lists show at once (a new document is listed
+// before it has a name).
+void setCaptionListed(mdiDoc& d, const QString& caption) {
+    d.SetCaption(caption);
+    DisplayPanel::get().UpdateDocList();
+}
+
+// A new document of the source's type holding a full copy of it; the new one
+// is current afterwards.
+mdiDoc& copyOf(int16_t srcSlot) {
+    int16_t newSlot = 0;
+    DocManagement::CreateNewInstance(newSlot, Docs(srcSlot).ImageType);
+    DocManagement::CopyDocument(srcSlot, newSlot);
+    return Docs(newSlot);
+}
+
+struct Binning {
+    int factor;
+    void (mdiDoc::*bin)();
+    const char* refusal;
+    const char* title;
+    const char* name;  // history line, and the caption between the numbers
+};
+
+void binPixels(const Binning& b) {
+    if (DocManagement::FirstOpenDoc() == 0) return;
+    const int16_t srcSlot = DocManagement::CurrentDoc;
+    const mdiDoc& src = Docs(srcSlot);
+    if (src.ImageWidth % b.factor != 0 || src.ImageHeight % b.factor != 0) {
+        Ui::get().msgBox(QString::fromLatin1(b.refusal), Ui::OKOnly, QString::fromLatin1(b.title));
+        return;
+    }
+    const int32_t srcNumber = src.Number;
+    mdiDoc& made = copyOf(srcSlot);
+    (made.*b.bin)();
+    made.DisplayImage(true, true, false, 0, 0);
+    made.AddFITSHistory(QString::fromLatin1(b.name));
+    setCaptionListed(made, numbered(made.Number, QString::fromLatin1(b.name) + QStringLiteral(": [") +
+                                            QString::number(srcNumber) + QStringLiteral("]")));
+    // The binned pixels no longer match the plate constants.
+    made.AstrometrySet = false;
+}
+
+void testImage(int32_t type, int16_t width, int16_t height, void (mdiDoc::*pattern)(), const char* name) {
+    int16_t slot = 0;
+    DocManagement::CreateNewInstance(slot, type);
+    DocManagement::InitNewDocument(slot, width, height, 0);
+    mdiDoc& d = Docs(slot);
+    (d.*pattern)();
+    setCaptionListed(d, numbered(d.Number, QString::fromLatin1(name)));
+    d.DisplayImage(true, true, false, 0, 0);
+}
+
+// The current document when one is open, else nullptr.
+mdiDoc* openCurrent() {
+    return DocManagement::FirstOpenDoc() == 0 ? nullptr : DocManagement::DocOrNull(DocManagement::CurrentDoc);
+}
+
+// Stages the current document and runs the save dialog; onWritten runs once
+// the save window has written the file, with the path it was written to.
+void stageAndSave(const std::function<void(const QString& path)>& onWritten) {
+    mdiDoc& doc = Docs(DocManagement::CurrentDoc);
     doc.CopyDocToCCDImage();
     if (CCDImage.FITSObject.isEmpty()) CCDImage.FITSObject = CCDImage.FileRoot;
-    FileIO::SaveFITSAs();
-    return doc;
+    if (!onWritten) {
+        FileIO::SaveFITSAs();
+        return;
+    }
+    // The staging record may be refilled by another open while the save window
+    // waits, so the chosen path is kept here.
+    auto chosen = std::make_shared<QString>();
+    FileIO::SaveFITSAs(
+        [chosen](const QString& path) {
+            *chosen = path;
+            return true;
+        },
+        [chosen, onWritten] { onWritten(*chosen); });
 }
 
 }  // namespace
 
-void SaveAsFITSMenu() {
-    mdiDoc& doc = stageAndSave();
-    if (doc.ImageType != itImageFrame) return;
-    // Runs whatever the dialog answered: after a Cancel the staged name is the
-    // document's own, so the caption is rebuilt from it.
-    const QString& name = CCDImage.FileName;
-    doc.SetCaption(QStringLiteral("[") + QString::number(doc.Number) + QStringLiteral("] ") +
-                   StringOps::FileTitleFromPath(name) + QStringLiteral(".") + StringOps::ExtensionFromPath(name));
-    doc.FITSFile = true;
-    doc.FileName = name;
+void CopyCurrentImage() {
+    const int16_t srcSlot = DocManagement::CurrentDoc;
+    const QString original = Docs(srcSlot).OriginalFileName;
+    mdiDoc& made = copyOf(srcSlot);
+    setCaptionListed(made, numbered(made.Number, original + QStringLiteral(" (copy)")));
+    DocManagement::SetMenusForImageType(made.ImageType);
+    made.DisplayImage(false, false, false, 0, 0);
 }
 
-void SaveAsFITSToolbar() { stageAndSave(); }
+void BinPixels2x2() {
+    binPixels({2, &mdiDoc::BinPixels2x2, "Image dimensions must be even number of pixels.", "Bin Pixels 2x2",
+               "Binned 2x2"});
+}
+
+void BinPixels3x3() {
+    binPixels({3, &mdiDoc::BinPixels3x3, "Image dimensions must be evenly divisible by 3.", "Bin Pixels 3x3",
+               "Binned 3x3"});
+}
+
+void GrayscaleTestImage() { testImage(itImageFrame, 640, 320, &mdiDoc::Grayscale_TestImage, "Grayscale Test Image"); }
+
+void ColorTestImage() { testImage(itColor, 640, 480, &mdiDoc::Color_TestImage, "Color Test Image"); }
+
+void RemoveOffset() {
+    mdiDoc& doc = Docs(DocManagement::CurrentDoc);
+    // AddConst reports its own failure; the display shows whatever it left.
+    doc.AddConst(-doc.MinFPD);
+    doc.DisplayImage(true, false, false, 0, 0);
+}
+
+void CenterImage() {
+    mdiDoc* doc = openCurrent();
+    if (!doc) return;
+    doc->CenterX = int16_t(std::nearbyint((double(doc->Xmax) + 1) / 2));
+    doc->CenterY = int16_t(std::nearbyint((double(doc->Ymax) + 1) / 2));
+    doc->DisplayImage(false, true, false, 0, 0);
+}
+
+void FitToScreen() {
+    if (mdiDoc* doc = openCurrent()) doc->Display_SizeToFullScreen();
+}
+
+void ShrinkwrapImage() {
+    if (mdiDoc* doc = openCurrent()) doc->DisplayImage(false, true, false, 0, 0);
+}
+
+void ChangeCurrentImageCaption() {
+    const DocHandle current = DocHandle::current();
+    mdiDoc& doc = current.require();
+    frmChangeCaption dialog(doc.Caption(), frmKOR::instance());
+    if (dialog.exec() != QDialog::Accepted) return;
+    current.require().SetCaption(dialog.Caption());
+    DisplayPanel::get().UpdateDocList();
+}
+
+void SaveAsFITSMenu() {
+    const DocHandle saved = DocHandle::current();
+    // Renamed only once the file exists: a cancelled dialog, No to the
+    // overwrite question, a cancelled or failed save leave the name alone.
+    stageAndSave([saved](const QString& path) {
+        mdiDoc* doc = saved.get();
+        if (!doc || doc->ImageType != itImageFrame) return;
+        setCaptionListed(*doc, numbered(doc->Number, StringOps::FileTitleFromPath(path) + QStringLiteral(".") +
+                                                          StringOps::ExtensionFromPath(path)));
+        doc->FITSFile = true;
+        doc->FileName = path;
+    });
+}
+
+void SaveAsFITSToolbar() { stageAndSave({}); }
 
 }  // namespace KOR

@@ -14,6 +14,7 @@
 
 #include "binder/binder.h"
 #include "calibration/masterstore.h"
+#include "combine/median.h"
 #include "dispatch.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -35,6 +36,7 @@
 #include "settings/toolparameters.h"
 #include "settings/toolregistry.h"
 #include "settings/typedreaders.h"
+#include "shellfunctions.h"
 #include "shellstate.h"
 #include "systemcolors.h"
 #include "ui/ui.h"
@@ -98,9 +100,7 @@ bool AcquireInstanceLock(const QString& path) {
 }
 
 QString CommandLineText(const QStringList& arguments) {
-    QString text = arguments.join(QLatin1Char(' '));
-    text.remove(QLatin1Char('"'));
-    return text;
+    return RemoveCharacter(arguments.join(QLatin1Char(' ')), QLatin1Char('"'));
 }
 
 void RestoreMainWindowPlacement(frmKOR& w, QSize screenPixels) {
@@ -139,6 +139,7 @@ void InitializeGlobals() {
     FileIO::InstallCameraReaders();
     FileIO::InstallTIFFReader();
     Calibration::InitializeMasterStore();
+    SigmaK = 3.0f;
 }
 
 std::vector<LibraryProbe> LibraryRequirements() {
@@ -325,7 +326,7 @@ void MDIForm_Load(frmKOR& w, const QString& commandLine) {
     skipOnFailure([&] {
         CommandLine = commandLine;
         if (CommandLine.isEmpty()) return;
-        CommandLine = CommandLinePath(CommandLine.remove(QLatin1Char('"')), startFolder);
+        CommandLine = CommandLinePath(RemoveCharacter(CommandLine, QLatin1Char('"')), startFolder);
         OpenCommandLineFile();
     });
     ApplyPasteAvailability(w);

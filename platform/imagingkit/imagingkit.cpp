@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QSaveFile>
@@ -254,6 +255,28 @@ int32_t IG_clipboard_copy(int32_t handle, const Rect& rect) {
         return fail(IGE_NO_CLIPBOARD, "No clipboard without a graphical session");
     QImage part = k->pixels.copy(rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1);
     QGuiApplication::clipboard()->setImage(part);
+    return done();
+}
+
+int32_t IG_clipboard_paste_available(int32_t& available) {
+    begin();
+    available = 0;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return fail(IGE_NO_CLIPBOARD, "No clipboard without a graphical session");
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    available = data && data->hasImage() ? 1 : 0;
+    return done();
+}
+
+int32_t IG_clipboard_paste(int32_t& handle) {
+    begin();
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return fail(IGE_NO_CLIPBOARD, "No clipboard without a graphical session");
+    const QImage img = QGuiApplication::clipboard()->image();
+    if (img.isNull()) return fail(IGE_INVALID_ARGUMENT, "No picture on the clipboard");
+    KitImage k = normalise(img);
+    if (k.pixels.isNull()) return fail(IGE_OUT_OF_MEMORY, "Not enough memory for the image");
+    handle = store(std::move(k));
     return done();
 }
 

@@ -81,6 +81,11 @@ int32_t IG_image_control_set(int32_t option, int32_t value);
 // path only when complete; a failed save leaves an existing file as it was.
 int32_t IG_save_file(int32_t handle, const QString& path, int32_t format);
 int32_t IG_clipboard_copy(int32_t handle, const Rect& rect);
+// available: 1 when the clipboard holds a picture the kit can paste, else 0.
+int32_t IG_clipboard_paste_available(int32_t& available);
+// The clipboard's picture as a new image, by the load rule: 24-bit colour or
+// one byte a pixel.
+int32_t IG_clipboard_paste(int32_t& handle);
 int32_t IG_image_resolution_get(int32_t handle, int32_t& xNumerator, int32_t& xDenominator, int32_t& yNumerator,
                                 int32_t& yDenominator, int32_t& unit);
 // Prints the image on the device's current page, as large as fits, centred.

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -138,6 +141,21 @@ Ui::SaveResult QtUi::saveFile(const SaveRequest& r) {
 
 QString QtUi::chooseFolder(const QString& title, const QString& initialFolder) {
     return QFileDialog::getExistingDirectory(dialogParent(), title, initialFolder);
+}
+
+bool QtUi::printSetup(QPrinter& printer) {
+    QPageSetupDialog d(&printer, dialogParent());
+    return d.exec() == QDialog::Accepted;
+}
+
+Ui::PrintResult QtUi::print(QPrinter& printer, const PrintRequest& r) {
+    QPrintDialog d(&printer, dialogParent());
+    d.setOption(QAbstractPrintDialog::PrintToFile, false);
+    d.setOption(QAbstractPrintDialog::PrintSelection, false);
+    d.setMinMax(r.minPage, r.maxPage);
+    d.setFromTo(r.fromPage, r.toPage);
+    if (d.exec() != QDialog::Accepted) return {};
+    return {true, printer.copyCount()};
 }
 
 void QtUi::beep() { QApplication::beep(); }

@@ -12,6 +12,8 @@ public:
     OpenResult openFiles(const OpenRequest& r) override;
     SaveResult saveFile(const SaveRequest& r) override;
     QString chooseFolder(const QString& title, const QString& initialFolder) override;
+    bool printSetup(QPrinter& printer) override;
+    PrintResult print(QPrinter& printer, const PrintRequest& r) override;
     void beep() override;
     void setBusy(bool on) override;
     bool isBusy() const override { return busy_; }

@@ -10,7 +10,7 @@
 class ScriptedUi final : public Ui {
 public:
     struct Call {
-        QString kind;       // "message", "input", "open", "save", "folder", "beep"
+        QString kind;       // "message", "input", "open", "save", "folder", "printsetup", "print", "beep"
         QString title;
         QString text;       // message text, input prompt, dialog filter
         Buttons buttons = OKOnly;
@@ -29,6 +29,8 @@ public:
     std::deque<OpenResult> opens;
     std::deque<SaveResult> saves;
     std::deque<QString> folders;
+    std::deque<bool> printSetups;         // true: OK
+    std::deque<PrintResult> prints;
 
     std::vector<Call> calls;
 
@@ -58,6 +60,14 @@ public:
     QString chooseFolder(const QString& title, const QString& initialFolder) override {
         calls.push_back({"folder", title, {}, OKOnly, NoIcon, initialFolder, {}});
         return pop(folders);
+    }
+    bool printSetup(QPrinter&) override {
+        calls.push_back({"printsetup", {}, {}, OKOnly, NoIcon, {}, {}});
+        return pop(printSetups);
+    }
+    PrintResult print(QPrinter&, const PrintRequest&) override {
+        calls.push_back({"print", {}, {}, OKOnly, NoIcon, {}, {}});
+        return pop(prints);
     }
     void beep() override { calls.push_back({"beep", {}, {}, OKOnly, NoIcon, {}, {}}); }
     void setBusy(bool on) override { busy_ = on; }

@@ -1,6 +1,7 @@
 #include "ui.h"
 
 #include <QPair>
+#include <QPrinter>
 
 namespace {
 
@@ -12,6 +13,8 @@ public:
     OpenResult openFiles(const OpenRequest& r) override { return {{}, {}, r.filterIndex}; }
     SaveResult saveFile(const SaveRequest& r) override { return {{}, r.filterIndex}; }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
+    bool printSetup(QPrinter&) override { return false; }
+    PrintResult print(QPrinter&, const PrintRequest&) override { return {}; }
     void beep() override {}
     void setBusy(bool on) override { busy_ = on; }
     bool isBusy() const override { return busy_; }
@@ -27,6 +30,12 @@ Ui* g_ui = nullptr;
 
 Ui& Ui::get() { return g_ui ? *g_ui : g_headless; }
 void Ui::install(Ui* ui) { g_ui = ui; }
+
+QPrinter& Ui::printer() {
+    // Never destroyed: the run's printer outlives every window that prints.
+    static QPrinter* p = new QPrinter(QPrinter::HighResolution);
+    return *p;
+}
 
 Ui::Answer Ui::msgBox(const QString& text, int buttonsAndIcon, const QString& title) {
     Message m;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
+
 class Ui {
 public:
     // MsgBox buttons, icons and answers keep VB's values.
@@ -62,6 +64,16 @@ public:
         bool cancelled() const { return path.isEmpty(); }
     };
 
+    // The print dialog's page range.
+    struct PrintRequest {
+        int minPage = 1, maxPage = 1, fromPage = 1, toPage = 1;
+    };
+    struct PrintResult {
+        bool ok = false;            // false: cancelled
+        int copies = 0;
+        bool cancelled() const { return !ok; }
+    };
+
     virtual ~Ui() = default;
 
     virtual Answer message(const Message& m) = 0;
@@ -69,6 +81,11 @@ public:
     virtual OpenResult openFiles(const OpenRequest& r) = 0;
     virtual SaveResult saveFile(const SaveRequest& r) = 0;
     virtual QString chooseFolder(const QString& title, const QString& initialFolder) = 0;
+    // The printer set-up dialog: its choices become the printer's. False: cancelled.
+    virtual bool printSetup(QPrinter& printer) = 0;
+    // The print dialog (no print to file, no selection) on the printer; the
+    // number of copies chosen.
+    virtual PrintResult print(QPrinter& printer, const PrintRequest& r) = 0;
     virtual void beep() = 0;
     // The busy (hourglass) cursor; BusyCursor below remembers and restores it.
     virtual void setBusy(bool on) = 0;
@@ -82,6 +99,9 @@ public:
     static Ui& get();
     // Installs ui (not owned); nullptr goes back to the headless default.
     static void install(Ui* ui);
+
+    // The printer of the run: made on first use, kept with its settings.
+    static QPrinter& printer();
 
     // The title message boxes show when they set none of their own.
     static QString applicationTitle() { return QStringLiteral("KORVANE"); }

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "document/displaypanel.h"
@@ -41,6 +42,8 @@ protected:
         return DocManagement::CurrentDoc;
     }
     mdiDoc& doc(int16_t slot) { return DocManagement::Docs(slot); }
+    // How often the panel was asked to refill its image list.
+    int docListUpdates() const { return int(std::count(panel.calls.begin(), panel.calls.end(), "UpdateDocList")); }
 
     // The messages shown so far, as "title|text".
     std::vector<QString> boxes() const {

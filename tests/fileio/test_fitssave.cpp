@@ -1,6 +1,8 @@
 // Save FITS As: the dialog, the overwrite question, and the save window's
 // format and mode choices through to the written file.
 #include <QApplication>
+#include <QFile>
+#include <memory>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,33 +200,83 @@ TEST_F(FITSSave, BlackWhiteModeStretchesBetweenTheLevelsThePanelShows) {
     DocManagement::CloseAllDocs();
 }
 
-// The main window's two forms of Save as FITS on the current document.
-TEST_F(FITSSave, MenuFormRenamesAGreyDocumentToolbarFormLeavesIt) {
+// The main window's two forms of Save as FITS on the current document: the
+// menu's renames a grey document once the save window has written the file.
+TEST_F(FITSSave, MenuFormRenamesAGreyDocumentOnceTheFileIsWritten) {
+    std::unique_ptr<mdiFITSsave> window;
+    FileIO::ShowFITSSaveWindow = [&](const std::function<void()>& onWritten) {
+        ++shown;
+        window = std::make_unique<mdiFITSsave>(nullptr, onWritten);
+    };
+    auto click = [&](const char* button) { window->findChild<QPushButton*>(button)->click(); };
     DocManagement::CreateNewDocument(4, 4, 0, 1);
     mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
-    d.FileName = path(QStringLiteral("old.fits"));
+    const QString old = path(QStringLiteral("old.fits"));
+    d.FileName = old;
     const QString before = d.Caption();
-    const QString chosen = path(QStringLiteral("m 42.fts"));
+    const QString chosen = path(QStringLiteral("m42.fts"));
+    auto unchanged = [&] {
+        EXPECT_EQ(d.Caption(), before);
+        EXPECT_EQ(d.FileName, old);
+        EXPECT_FALSE(d.FITSFile);
+    };
 
+    // The toolbar's form writes the file and leaves the document's name.
     ui.saves.push_back({chosen, 1});
     KOR::SaveAsFITSToolbar();
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(KOR::CCDImage.FileName, chosen);
-    EXPECT_EQ(d.Caption(), before);
-    EXPECT_FALSE(d.FITSFile);
+    click("cmdSaveFile");
+    EXPECT_TRUE(QFile::exists(chosen));
+    unchanged();
+    QFile::remove(chosen);
 
+    // A cancelled file dialog, then a cancelled save window.
+    KOR::SaveAsFITSMenu();
+    unchanged();
     ui.saves.push_back({chosen, 1});
     KOR::SaveAsFITSMenu();
-    EXPECT_EQ(shown, 2);
-    EXPECT_EQ(d.Caption(), QStringLiteral("[%1] m 42.fts").arg(d.Number));
+    click("cmdCancel");
+    EXPECT_FALSE(QFile::exists(chosen));
+    unchanged();
+
+    // Saved: the name changes only when the file has been written.
+    ui.saves.push_back({chosen, 1});
+    KOR::SaveAsFITSMenu();
+    unchanged();
+    click("cmdSaveFile");
+    ASSERT_TRUE(QFile::exists(chosen));
+    EXPECT_EQ(d.Caption(), QStringLiteral("[%1] m42.fts").arg(d.Number));
     EXPECT_TRUE(d.FITSFile);
     EXPECT_EQ(d.FileName, chosen);
 
-    // A cancelled dialog rebuilds the caption from the document's own name.
+    // No to "Overwrite existing file?": the save window is not even shown.
+    d.SetCaption(before);
+    d.FileName = old;
+    d.FITSFile = false;
+    const int shownBefore = shown;
+    ui.saves.push_back({chosen, 1});
+    ui.answers.push_back(Ui::No);
     KOR::SaveAsFITSMenu();
-    EXPECT_EQ(shown, 2);
-    EXPECT_EQ(d.Caption(), QStringLiteral("[%1] m 42.fts").arg(d.Number));
+    EXPECT_EQ(shown, shownBefore);
+    unchanged();
+
+    // A colour document keeps its caption.
+    DocManagement::CreateNewDocument(4, 4, 0, itColor);
+    mdiDoc& colour = DocManagement::Docs(DocManagement::CurrentDoc);
+    const QString colourCaption = colour.Caption();
+    ui.saves.push_back({path(QStringLiteral("c.fts")), 1});
+    KOR::SaveAsFITSMenu();
+    click("cmdSaveFile");
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("c.fts"))));
+    EXPECT_EQ(colour.Caption(), colourCaption);
+    EXPECT_FALSE(colour.FITSFile);
+
+    // A document closed while its save window waits is left alone.
+    ui.saves.push_back({path(QStringLiteral("gone.fts")), 1});
+    DocManagement::CurrentDoc = d.Tag;
+    KOR::SaveAsFITSMenu();
     DocManagement::CloseAllDocs();
+    click("cmdSaveFile");
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("gone.fts"))));
 }
 
 TEST_F(FITSSave, WindowSavesTheImageItWasOpenedForAndThenTellsItsOpener) {

@@ -11,6 +11,7 @@
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "../document/docfixture.h"
 #include "frameapp.h"
 #include "settings/toolregistry.h"
 #include "shell/dispatch.h"
@@ -21,11 +22,6 @@
 using namespace DocManagement;
 
 namespace {
-
-struct CountingPanel : PanelValues {
-    int docListUpdates = 0;
-    void UpdateDocList() override { ++docListUpdates; }
-};
 
 // Values that tell every pixel and plane apart.
 float lum(int x, int y) { return float(100 * y + x); }
@@ -39,19 +35,8 @@ VBArray<float> planeOf(int w, int h, float (*f)(int, int)) {
     return a;
 }
 
-class FlipTest : public ::testing::Test {
+class FlipTest : public DocTest {
 protected:
-    void SetUp() override {
-        ResetForStartup();
-        DisplayPanel::install(&panel);
-        ToolManagement::ActiveTool = ToolManagement::ttNone;
-    }
-    void TearDown() override {
-        ResetForStartup();
-        links() = {};
-        DisplayPanel::install(nullptr);
-    }
-
     // A 4 × 3 source (or w × h) of the given type with known planes; its slot.
     int16_t source(int32_t type, int16_t w = 4, int16_t h = 3) {
         CreateNewDocument(w, h, 0, type);
@@ -78,9 +63,6 @@ protected:
     }
 
     static QString lastHistory(const mdiDoc& d) { return d.GetFITSHistory(d.FITSHistoryBound()); }
-
-    ScriptedUi ui;
-    CountingPanel panel;
 };
 
 // Where a command moves source pixel (x, y) of a w × h image.
@@ -119,7 +101,7 @@ TEST_F(FlipTest, EveryCommandMovesEveryColourPlaneIntoANewDocument) {
         const int16_t srcSlot = source(itColor, w, h);
         mdiDoc& src = Docs(srcSlot);
         const int32_t srcNumber = src.Number;
-        const int updatesBefore = panel.docListUpdates;
+        const int updatesBefore = docListUpdates();
 
         c.run();
 
@@ -151,7 +133,7 @@ TEST_F(FlipTest, EveryCommandMovesEveryColourPlaneIntoANewDocument) {
         EXPECT_EQ(made.GetFITSHistory(0), "Original image src.fit");
         EXPECT_EQ(lastHistory(made), c.history);
         EXPECT_EQ(lastHistory(src), "Original image src.fit");
-        EXPECT_GT(panel.docListUpdates, updatesBefore);
+        EXPECT_GT(docListUpdates(), updatesBefore);
     }
 }
 
@@ -210,6 +192,43 @@ TEST_F(FlipTest, MirrorsKeepThePlateSolutionFlag) {
     ArrayOps::FlopImage();
     EXPECT_TRUE(Docs(CurrentDoc).AstrometrySet);
     EXPECT_EQ(Docs(CurrentDoc).PixelWidth, 9);
+}
+
+// Standard coordinates of pixel (x, y) by the document's stored solution,
+// its plate coordinates formed as the solve forms them.
+std::pair<double, double> xiEta(const mdiDoc& d, double x, double y) {
+    const double X = d.PixelWidth / 1000.0 * x / d.FocalLength, Y = d.PixelHeight / 1000.0 * y / d.FocalLength;
+    return {d.AstromA * X + d.AstromB * Y + d.AstromC, d.AstromD * X + d.AstromE * Y + d.AstromF};
+}
+
+TEST_F(FlipTest, MirrorsCarryThePlateSolutionWithThePixels) {
+    const int w = 64, h = 48;
+    for (const Case& c : cases()) {
+        if (c.turns) continue;
+        SCOPED_TRACE(c.command);
+        ResetForStartup();
+        mdiDoc& src = Docs(source(itImageFrame, w, h));
+        src.FocalLength = 1200;
+        src.AstromA = 0.98, src.AstromB = 0.05, src.AstromC = -3e-4;
+        src.AstromD = -0.04, src.AstromE = 1.02, src.AstromF = 2e-4;
+        src.RA0 = 83.8, src.DEC0 = -5.4;
+        c.run();
+        mdiDoc& made = Docs(CurrentDoc);
+        EXPECT_TRUE(made.AstrometrySet);
+        EXPECT_EQ(made.RA0, src.RA0);
+        EXPECT_EQ(made.DEC0, src.DEC0);
+        const std::pair<int, int> pixels[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {31, 23}, {40, 7}};
+        for (auto [x, y] : pixels) {
+            auto [tx, ty] = c.to(x, y, w, h);
+            auto [xi, eta] = xiEta(src, x, y);
+            auto [mxi, meta] = xiEta(made, tx, ty);
+            EXPECT_NEAR(mxi, xi, 1e-15) << x << "," << y;
+            EXPECT_NEAR(meta, eta, 1e-15) << x << "," << y;
+        }
+        // The source keeps its own constants.
+        EXPECT_EQ(src.AstromB, 0.05);
+        EXPECT_EQ(src.AstromA, 0.98);
+    }
 }
 
 TEST_F(FlipTest, TransformMenuCommandsAreRegistered) {

@@ -460,9 +460,12 @@ TEST_F(Startup, PasteIsOfferedForABitmapAlone) {
         EXPECT_EQ(KOR::ClipboardFormatSum(&d), c.sum);
         EXPECT_EQ(KOR::PasteAllowed(KOR::ClipboardFormatSum(&d)), c.allowed);
     }
-    // Pasting is not built yet: the item stays off whatever the clipboard holds.
+    // The main window's activation applies the rule to the paste item.
     frmKOR w;
     QGuiApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_RGB32));
+    w.MDIForm_Activate();
+    EXPECT_TRUE(w.item("mnuPasteClip")->isEnabled());
+    QGuiApplication::clipboard()->setText("M 31");
     w.MDIForm_Activate();
     EXPECT_FALSE(w.item("mnuPasteClip")->isEnabled());
 }

@@ -268,11 +268,11 @@ TEST_F(MenuStateTest, DefectMapIsOnlyEverSwitchedOnForGreyAndBayer) {
     EXPECT_TRUE(on("mnuApplyDefectMap"));  // no map now, but never turned off here
 }
 
-TEST_F(MenuStateTest, UnbuiltCommandsStayOff) {
+TEST_F(MenuStateTest, ToolCommandsFollowTheImage) {
     for (int32_t t : {itImageFrame, itColor, itBayer}) {
         SetMenusForImageType(t);
-        EXPECT_FALSE(on("mnuDeconvolution")) << t;
-        EXPECT_FALSE(keyOn("decon")) << t;
+        EXPECT_TRUE(on("mnuDeconvolution")) << t;
+        EXPECT_TRUE(keyOn("decon")) << t;
         EXPECT_TRUE(on("mnuDDP")) << t;
         EXPECT_TRUE(keyOn("ddp")) << t;
     }

@@ -1,6 +1,12 @@
 #include "brightnessops.h"
 
+#include <QString>
+
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
 #include "error/korerror.h"
+#include "filters/kernelfilters.h"
+#include "shell/numberformat.h"
 
 namespace {
 
@@ -18,17 +24,60 @@ namespace {
     throw KorError::standard(11, "RatioTransform");
 }
 
+template <typename Rule>
+void eachPixel(VBArray<float>& plane, Rule rule) {
+    float* p = plane.data();
+    for (size_t i = 0, n = plane.size(); i < n; ++i) p[i] = rule(p[i]);
+}
+
+// The sequence the three commands share: every pixel of the current
+// document's plane through `rule` into a full copy of the document, captioned "[new] <what>: [source]",
+// with one HISTORY line, the panel's list refreshed, shown.
+template <typename Rule>
+int16_t intoNewDocument(Rule rule, const QString& what, const QString& history) {
+    const int16_t source = DocManagement::CurrentDoc;
+    VBArray<float> plane;
+    DocManagement::Docs(source).CopyFromFPDImage(plane);
+    eachPixel(plane, rule);
+    Filters::ShowFilteredDocument(source, plane, what, history);
+    return DocManagement::CurrentDoc;
+}
+
 }  // namespace
 
 namespace BrightnessOps {
 
+void CheckRatioTransform(const VBArray<float>& Image, float A) {
+    const float* p = Image.data();
+    for (size_t i = 0, n = Image.size(); i < n; ++i)
+        if (p[i] + A == 0.0f) raiseAtFirstPole(Image, A);
+}
+
 void RatioTransform(VBArray<float>& Image, float A) {
-    float* p = Image.data();
-    const size_t n = Image.size();
-    bool pole = false;
-    for (size_t i = 0; i < n && !pole; ++i) pole = p[i] + A == 0.0f;
-    if (pole) raiseAtFirstPole(Image, A);
-    for (size_t i = 0; i < n; ++i) p[i] = p[i] / (p[i] + A);
+    CheckRatioTransform(Image, A);
+    eachPixel(Image, [A](float v) { return v / (v + A); });
+}
+
+int16_t ThresholdImage(float Threshold) {
+    using NumberFormat::General;
+    return intoNewDocument([Threshold](float v) { return v >= Threshold ? 65535.0f : 0.0f; },
+                           QStringLiteral("Threshold of ") + General(Threshold),
+                           QStringLiteral("Threshold of ") + General(Threshold, NumberFormat::DecimalPoint::Dot) +
+                               QStringLiteral(" applied"));
+}
+
+int16_t InvertImage() {
+    const float max = DocManagement::Docs(DocManagement::CurrentDoc).MaxFPD;
+    return intoNewDocument([max](float v) { return max - v; }, QStringLiteral("Inverted"), QStringLiteral("Inverted"));
+}
+
+int16_t ReplaceMinMax(float Min, float Max, float MinRep, float MaxRep) {
+    const auto rule = [=](float v) {
+        if (v < Min) v = MinRep;
+        if (v > Max) v = MaxRep;
+        return v;
+    };
+    return intoNewDocument(rule, QStringLiteral("MinMax"), QStringLiteral("MinMax applied"));
 }
 
 }  // namespace BrightnessOps

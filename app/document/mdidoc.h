@@ -374,6 +374,10 @@ public:
     // ---- Pixel operations ----
     // One pixel-math operation (0..9) on every pixel.
     void Compute(int16_t index, float Argument);
+    // The errors Compute would raise on this plane, found without changing
+    // it: 11 for 1 / A with A = 0 (index 3), RatioTransform's zero divisor
+    // (index 9).
+    void CheckCompute(int16_t index, float Argument) const;
     void BinPixels2x2();
     void BinPixels3x3();
     void ThresholdCenterPlanet(float threshold);

@@ -26,6 +26,11 @@ binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpAddArrays{"libkor32fp.so", "
 
 }  // namespace
 
+void mdiDoc::CheckCompute(int16_t index, float Argument) const {
+    if (index == 3 && Argument == 0) throw KorError::standard(11, "Compute");
+    if (index == 9) BrightnessOps::CheckRatioTransform(FPDImage_, Argument);
+}
+
 // Each step is one whole-plane call; the statuses are not examined.
 void mdiDoc::Compute(int16_t index, float Argument) {
     SAFEARRAY** img = FPDImage_.ppsa();
@@ -34,7 +39,7 @@ void mdiDoc::Compute(int16_t index, float Argument) {
     case 1: fpAddConst(img, -Argument); break;
     case 2: fpMultConst(img, Argument); break;
     case 3:
-        if (Argument == 0) throw KorError::standard(11, "Compute");
+        CheckCompute(index, Argument);
         fpMultConst(img, float(1.0 / double(Argument)));
         break;
     case 4:

@@ -92,6 +92,24 @@ public:
     QString ReportCBAFormat(bool AddAirmass, const QString& ColChar);
     QString ReportVSSFormat();
 
+    // ---- The tool's own text reports (reportstandard.cpp,
+    // reportinstrumental.cpp, reportraw.cpp, reportdump.cpp) ----------------
+    // Numbers carry the user's decimal separator, or "." when the delimiter is
+    // that separator. KorError 9 on a store no run has filled; KorError 5 for
+    // heliocentric dates of a target whose position was not given.
+    // Standard (or differential) magnitudes of the target, one line per image;
+    // DecimalPlaces 3 for three decimals, any other value for four.
+    QString ReportPhotometryInTextFormat(bool MagIsStandard, bool Everything, bool IsHeliocentric,
+                                         double DecimalPlaces, const QString& ColChar);
+    // Raw magnitudes, sigmas and airmasses; DecimalPlaces true for normal
+    // decimals.
+    QString ReportRawInstrumentalMagnitudes(bool OneLinePerImage, bool DateIsHJD, bool AirmassIsForEachStar,
+                                            bool DecimalPlaces, const QString& ColChar);
+    // Every stored value of every star on every usable image.
+    QString ReportRawStarMeasurements(double DecimalPlaces, const QString& ColChar);
+    // The photometric data dump: everything the store holds.
+    QString ReportInputValues(const QString& ColChar);
+
     // ---- Members the report writers use -----------------------------------
     // Position of the name in mFilterArray (the last equal entry), -1 when
     // it is not there or no list was stored.

@@ -6,6 +6,7 @@
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
+#include "photometry/constantboxes.h"
 #include "photometry/mdistarprofile.h"
 #include "photometry/radiigroup.h"
 #include "photometry/startoolload.h"
@@ -28,10 +29,14 @@ const QString kWindow = QStringLiteral("mdiSingleStarPhotometry");
 mdiSingleStarPhotometry::mdiSingleStarPhotometry() {
     setupUi(this);
     radii_ = new RadiiGroup(this, txtStarD, updStarD, txtInner, updInner, txtOuter, updOuter);
-    for (QLineEdit* box : {txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime}) {
-        box->installEventFilter(this);
-        connect(box, &QLineEdit::returnPressed, this, [this, box] { txtInstrument_LostFocus(box); });
-    }
+    // An edited constant needs a new report header.
+    constants_ = new ConstantBoxes(this,
+                                   {{txtZconstant, &Zconstant},
+                                    {txtGain, &Gain},
+                                    {txtReadOutNoise, &ReadoutNoise},
+                                    {txtDarkCurrent, &DarkCurrent},
+                                    {txtIntegrationTime, &IntegrationTime}},
+                                   [this] { HeaderWritten = false; });
     connect(chkCurves, &QCheckBox::toggled, this, &mdiSingleStarPhotometry::chkCurves_Click);
     connect(cmdSave, &QPushButton::clicked, this, &mdiSingleStarPhotometry::cmdSave_Click);
     connect(cmdDefaults, &QPushButton::clicked, this, &mdiSingleStarPhotometry::cmdDefaults_Click);
@@ -76,36 +81,18 @@ void mdiSingleStarPhotometry::chkCurves_Click() {
 }
 
 void mdiSingleStarPhotometry::cmdRecall_Click() {
-    auto& p = ToolManagement::Parameters.SingleStarPhotometry;
     ToolManagement::GetSettingToolParameters(ttSingleStarPhotometry);
-    StarD = p.StarD;
-    inner = p.inner;
-    outer = p.outer;
-    Zconstant = p.Zconstant;
-    Gain = p.Gain;
-    DarkCurrent = p.DarkCurrent;
-    IntegrationTime = p.IntegrationTime;
-    ReadoutNoise = p.ReadoutNoise;
+    TakeParameters(*this, ToolManagement::Parameters.SingleStarPhotometry);
     radii_->Show(StarD, inner, outer);
-    for (QLineEdit* box : {txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime})
-        box->setText(StringOps::SingleToText(*variableOf(box)));
+    constants_->Show({txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime});
 }
 
 void mdiSingleStarPhotometry::cmdSave_Click() {
     StarD = radii_->StarD();
     inner = radii_->Inner();
     outer = radii_->Outer();
-    for (QLineEdit* box : {txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime})
-        *variableOf(box) = StringOps::TextToSingle(box->text());
-    auto& p = ToolManagement::Parameters.SingleStarPhotometry;
-    p.StarD = StarD;
-    p.inner = inner;
-    p.outer = outer;
-    p.Zconstant = Zconstant;
-    p.Gain = Gain;
-    p.DarkCurrent = DarkCurrent;
-    p.IntegrationTime = IntegrationTime;
-    p.ReadoutNoise = ReadoutNoise;
+    constants_->Read({txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime});
+    PutParameters(*this, ToolManagement::Parameters.SingleStarPhotometry);
     ToolManagement::SaveSettingToolParameters(ttSingleStarPhotometry);
 }
 
@@ -119,27 +106,13 @@ void mdiSingleStarPhotometry::cmdDefaults_Click() {
     IntegrationTime = 60;
     ReadoutNoise = 10;
     radii_->Show(StarD, inner, outer);
-    for (QLineEdit* box : {txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime})
-        box->setText(StringOps::SingleToText(*variableOf(box)));
+    constants_->Show({txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime});
     Initform();
 }
 
 void mdiSingleStarPhotometry::cmdCancel_Click() { unload(); }
 
-float* mdiSingleStarPhotometry::variableOf(const QLineEdit* box) {
-    if (box == txtZconstant) return &Zconstant;
-    if (box == txtGain) return &Gain;
-    if (box == txtReadOutNoise) return &ReadoutNoise;
-    if (box == txtDarkCurrent) return &DarkCurrent;
-    return &IntegrationTime;
-}
-
-void mdiSingleStarPhotometry::txtInstrument_LostFocus(QLineEdit* box) {
-    float& v = *variableOf(box);
-    v = StringOps::TextToSingle(box->text());
-    box->setText(StringOps::SingleToText(v));
-    HeaderWritten = false;
-}
+void mdiSingleStarPhotometry::txtInstrument_LostFocus(QLineEdit* box) { constants_->LostFocus(box); }
 
 void mdiSingleStarPhotometry::PerformStarImageAnalysis() {
     mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc);
@@ -240,13 +213,6 @@ void mdiSingleStarPhotometry::SendReportToDataLog() {
     text += SingleStar::ReportLine(x_, y_, last_);
     DataLogger::DataLog(text);
     HeaderWritten = true;
-}
-
-bool mdiSingleStarPhotometry::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut)
-        for (QLineEdit* box : {txtZconstant, txtGain, txtReadOutNoise, txtDarkCurrent, txtIntegrationTime})
-            if (watched == box) txtInstrument_LostFocus(box);
-    return QWidget::eventFilter(watched, event);
 }
 
 void mdiSingleStarPhotometry::closeEvent(QCloseEvent* event) {

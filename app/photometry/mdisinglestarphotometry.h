@@ -11,6 +11,7 @@
 #include "shell/forminstance.h"
 #include "ui_mdisinglestarphotometry.h"
 
+class ConstantBoxes;
 class RadiiGroup;
 class QLineEdit;
 
@@ -61,15 +62,14 @@ public slots:
     void txtInstrument_LostFocus(QLineEdit* box);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    float* variableOf(const QLineEdit* box);
     void showFailure(const QString& value, const QString& conditions, const QString& detail);
     void showMeasurement();
 
     RadiiGroup* radii_;
+    ConstantBoxes* constants_;
     // The last measurement: the position and its photometry.
     float x_ = 0, y_ = 0;
     SingleStar::Result last_;

@@ -49,8 +49,11 @@ float RadiiGroup::StarD() const { return StringOps::TextToSingle(txtStarD_->text
 float RadiiGroup::Inner() const { return StringOps::TextToSingle(txtInner_->text()); }
 float RadiiGroup::Outer() const { return StringOps::TextToSingle(txtOuter_->text()); }
 
+// A radius beyond the 16-bit range of tenths is clamped like any other out
+// of range.
 int RadiiGroup::typedTenths(const QLineEdit* box) const {
-    return NumberFormat::RoundToInt16(double(StringOps::TextToSingle(box->text())) * 10);
+    const double tenths = double(StringOps::TextToSingle(box->text())) * 10;
+    return NumberFormat::RoundToInt16(std::clamp(tenths, -32768.0, 32767.0));
 }
 
 void RadiiGroup::txtStarD_LostFocus() {

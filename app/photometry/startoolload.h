@@ -1,16 +1,22 @@
-// The load and unload the single-star tool windows share: the tool window at
-// its saved place, releases on images routed to PerformStarImageAnalysis while
-// it is loaded, the starting state, the recalled settings and tab "Result".
+// The load and unload the star tool windows share: the tool window at its
+// saved place, releases on images routed to the window's entry while it is
+// loaded, the starting state, the recalled settings and tab "Result".
 #pragma once
 #include "brightness/toolwindowload.h"
 #include "settings/toolregistry.h"
 
+// entry: the window's member run on a release; leftOnly: only a left-button
+// release runs it (another button's release carries the last left position).
 template <typename W>
-void LoadStarTool(W* w, const char* name, const char* stem, ToolManagement::ToolType tool) {
+void LoadStarTool(W* w, const char* name, const char* stem, ToolManagement::ToolType tool,
+                  void (W::*entry)() = &W::PerformStarImageAnalysis, bool leftOnly = false) {
     LoadToolWindow(w, name, stem, tool);
-    ToolManagement::SetMouseEntry(tool, ToolManagement::MouseEvent::Release, [](const DocHandle&, int16_t, int16_t) {
-        if (W* loaded = W::ifLoaded()) loaded->PerformStarImageAnalysis();
-    });
+    ToolManagement::SetMouseEntry(tool, ToolManagement::MouseEvent::Release,
+                                  [entry, leftOnly](const DocHandle&, int16_t Button, int16_t) {
+                                      constexpr int16_t vbLeftButton = 1;
+                                      if (leftOnly && Button != vbLeftButton) return;
+                                      if (W* loaded = W::ifLoaded()) (loaded->*entry)();
+                                  });
     w->Initform();
     // The up-downs limit one another: three passes let the recalled radii
     // stand in all of them.

@@ -25,7 +25,7 @@ void RepairToolWindow::closeEvent(QCloseEvent* event) {
 }
 
 void RepairToolWindow::loadRepairTool(QPushButton* undoButton, const QString& windowName, const QString& stem,
-                                      std::function<void()> activate, std::function<void()> edit) {
+                                      std::function<void()> activate, std::function<void()> edit, bool leftOnly) {
     UndoButton = undoButton;
     adjustSize();
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
@@ -35,11 +35,12 @@ void RepairToolWindow::loadRepairTool(QPushButton* undoButton, const QString& wi
     ToolManagement::ActiveTool = Tool;
     UndoButton->setEnabled(false);
     KOR::WatchWindowState(this, std::move(activate), [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
-    // A release of another button carries the last left-button points: editing
-    // again with them would change the pixels twice and lose the undo copy.
+    // A release of another button carries the last left-button points: an edit
+    // made again with them would change the pixels twice and lose the undo
+    // copy. Tools whose release only marks the image take every release.
     ToolManagement::SetMouseEntry(Tool, ToolManagement::MouseEvent::Release,
-                                  [this, edit](const DocHandle&, int16_t Button, int16_t) {
-                                      if (Button == vbLeftButton) edit();
+                                  [edit, leftOnly](const DocHandle&, int16_t Button, int16_t) {
+                                      if (!leftOnly || Button == vbLeftButton) edit();
                                   });
 }
 
@@ -97,7 +98,7 @@ bool RepairToolWindow::writeBack(const DocHandle& doc, VBArray<float>&& undoPatc
     return true;
 }
 
-void RepairToolWindow::undoEdit() {
+void RepairToolWindow::undoEdit(bool clearMarks) {
     if (!Undo.held() || !currentDoc()) return;
     BusyCursor hourglass;
     mdiDoc* d = nullptr;
@@ -109,11 +110,11 @@ void RepairToolWindow::undoEdit() {
         return;
     }
     if (!d) {
-        advise(QStringLiteral("PutPatch"));
+        undoRefused();
         return;
     }
     Undo.Clear();
     d->DisplayImage(true, false, false, 0, 0);
-    d->Draw_ClearMyGlyphs(Tool);
+    if (clearMarks) d->Draw_ClearMyGlyphs(Tool);
     UndoButton->setEnabled(false);
 }

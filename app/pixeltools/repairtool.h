@@ -1,7 +1,7 @@
 // RepairToolWindow: what the in-place repair windows (patch tool, pixel
-// pusher, fat star fixer) share: the one level of undo (UndoCopy: the block
-// as it was and the handle of its document), the release entry that only a
-// left-button release reaches, the guard that keeps two edits from
+// pusher, fat star fixer, sky background fixer, rolling pin) share: the one
+// level of undo (UndoCopy: the block or plane as it was and the handle of its
+// document), the release entry, the guard that keeps two edits from
 // interleaving at their yields, and the load and unload steps of the tool
 // window contract with the tool's overlay marks.
 #pragma once
@@ -39,9 +39,10 @@ protected:
 
     // The window's load: placement under stem, registration as windowName,
     // the active tool, Undo disabled, activation watched, the release entry
-    // (left button only) calling edit, which ignores a release during an edit.
+    // calling edit, which ignores a release during an edit. With leftOnly the
+    // entry takes the left button only; otherwise every routed release.
     void loadRepairTool(QPushButton* undoButton, const QString& windowName, const QString& stem,
-                        std::function<void()> activate, std::function<void()> edit);
+                        std::function<void()> activate, std::function<void()> edit, bool leftOnly = true);
     // The unload: the entry removed, the copy dropped, the tool's marks and
     // mouse mode taken off the current document, the registry told.
     void unloadRepairTool(const QString& windowName);
@@ -75,9 +76,12 @@ protected:
     // undoPatch kept as the copy and Undo enabled. False after the PutPatch
     // message.
     bool writeBack(const DocHandle& doc, VBArray<float>&& undoPatch, const VBArray<float>& newPatch);
-    // Undo: the copy back into its own document, redisplayed, marks cleared,
-    // Undo disabled; the handle's message when that document has gone.
-    void undoEdit();
+    // Undo: the copy back into its own document, redisplayed, marks cleared
+    // (with clearMarks), Undo disabled; the handle's message when that
+    // document has gone; undoRefused() when the document refused the copy.
+    void undoEdit(bool clearMarks = true);
+    // The message of a refused Undo: "<ToolName>/PutPatch error".
+    virtual void undoRefused() { advise(QStringLiteral("PutPatch")); }
 
     // A control array of option buttons: a click calls handler(index).
     template <class W, size_t N>

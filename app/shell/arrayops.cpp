@@ -124,6 +124,23 @@ VBArray<float> sortedCopy(const VBArray<float>& values, const char* where) {
 }
 }  // namespace
 
+float OrderStatistic(VBArray<float>& values, int32_t k) {
+    if (values.empty() || k < 0 || size_t(k) >= values.size()) fail(9, "OrderStatistic");
+    float* v = values.data();
+    const size_t n = values.size();
+    bool unique = true, positiveZero = false, negativeZero = false;
+    for (size_t i = 0; i < n && unique; ++i) {
+        if (std::isnan(v[i])) unique = false;
+        if (v[i] == 0) (std::signbit(v[i]) ? negativeZero : positiveZero) = true;
+    }
+    if (unique && !(positiveZero && negativeZero)) {
+        std::nth_element(v, v + k, v + n);
+    } else {
+        fpQSort(values.ppsa());
+    }
+    return v[k];
+}
+
 float SortedMinimum(const VBArray<float>& values) { return sortedCopy(values, "SortedMinimum").vec().front(); }
 float SortedMaximum(const VBArray<float>& values) { return sortedCopy(values, "SortedMaximum").vec().back(); }
 

@@ -34,6 +34,11 @@ float SortedMaximum(const VBArray<float>& values);
 // divides by n - 1.
 void SampleStatistics(VBArray<float>& values, float& min, float& mean, float& max, float& median,
                       float& quartileMean, float& variance, float& stdDev);
+// The element at position k (from 0) of values sorted ascending by fpQSort.
+// values is reordered. Where every ascending order of the values is the same
+// one (no NaN, not both zeros), a selection gives that element without the
+// sort; otherwise fpQSort itself sorts them. Safe to call on several threads.
+float OrderStatistic(VBArray<float>& values, int32_t k);
 // Adds the central part of the plane (border at most 0.2 of each side,
 // written back) to counts, whose indices span lo .. hi; values outside go to
 // the end bins.

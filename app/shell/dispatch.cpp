@@ -4,11 +4,15 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "brightness/brightnessops.h"
 #include "brightness/mdibrightnessscaling.h"
+#include "brightness/mdicompute.h"
 #include "brightness/mdiddp.h"
 #include "brightness/mdihistogram.h"
 #include "brightness/mdihistogramshaping.h"
 #include "brightness/mdiimagemath.h"
+#include "brightness/mdipixelops.h"
+#include "brightness/mdiprofiletool.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
@@ -39,11 +43,14 @@
 #include "multiscale/fftcommands.h"
 #include "multiscale/mdibutt.h"
 #include "multiscale/mdifftmask.h"
+#include "photometry/mdisingleimagephotometry.h"
 #include "photometry/mdisinglestarphotometry.h"
 #include "photometry/mdistarimagetool.h"
 #include "pixeltools/mdifatstarfixer.h"
 #include "pixeltools/mdipatchtool.h"
 #include "pixeltools/mdipixelpusher.h"
+#include "pixeltools/mdirollingpintool.h"
+#include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
@@ -168,9 +175,11 @@ void registerInspectionCommands() {
 void registerPhotometryCommands() {
     Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
     Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
+    Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }
 
-// The brightness and image arithmetic tools and the histogram window.
+// The brightness and image arithmetic tools, the point operations, the
+// histogram window and the profile tool.
 void registerBrightnessCommands() {
     const auto scaling = [](int) {
         ToolManagement::ShowTool("mdiBrightnessScaling", [] { mdiBrightnessScaling::showForm(); });
@@ -186,6 +195,12 @@ void registerBrightnessCommands() {
     Register("mnuImageMath", [](int) { ToolManagement::ShowTool("mdiImageMath", [] { mdiImageMath::showForm(); }); });
     Register("mnuImageMask", [](int) { ToolManagement::ShowTool("mdiImageMask", [] { mdiImageMask::showForm(); }); });
     Register("mnuDDP", [](int) { ToolManagement::ShowTool("mdiDDP", [] { mdiDDP::showForm(); }); });
+    Register("mnuCompute", [](int) { ToolManagement::ShowTool("mdiCompute", [] { mdiCompute::showForm(); }); });
+    Register("mnuInvert", [](int) { BrightnessOps::InvertImage(); });
+    Register("mnuThreshold", [](int) { ToolManagement::ShowTool("mdiThreshold", [] { mdiThreshold::showForm(); }); });
+    Register("mnuMinMax", [](int) { ToolManagement::ShowTool("mdiMinMax", [] { mdiMinMax::showForm(); }); });
+    Register("mnuProfileTool",
+             [](int) { ToolManagement::ShowTool("mdiProfileTool", [] { mdiProfileTool::showForm(); }); });
 }
 
 // Multi-Image > Average Combine; the handlers trap nothing.
@@ -199,6 +214,8 @@ void registerRepairCommands() {
     Register("mnuPatchTool", [](int) { mdiPatchTool::Open(); });
     Register("mnuPixelPusher", [](int) { mdiPixelPusher::Open(); });
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
+    Register("mnuSkyBackgroundFixer", [](int) { mdiSkyBackgroundFixer::Open(); });
+    Register("mnuRollingPinTool", [](int) { mdiRollingPinTool::Open(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

@@ -1,11 +1,16 @@
 // The heaviest repair fills: a Blended 300 x 300 rectangle (every interior
 // pixel weighs the whole border) and a fat star fix with sky radius 100
-// (about 30,000 disc pixels from a ring of about 630).
+// (about 30,000 disc pixels from a ring of about 630); the whole-plane
+// levellers on 6000 x 4000: the sky fix with the 300 spots of its grid
+// (7.2 x 10^9 weight terms) and the rolling pin's two passes.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 #include "pixeltools/patchfills.h"
+#include "pixeltools/rollingpin.h"
+#include "pixeltools/skybackground.h"
+#include "shell/overcores.h"
 
 namespace {
 
@@ -36,8 +41,46 @@ void BM_FatStarFix100(benchmark::State& s) {
     }
 }
 
+VBArray<float> skyPlane(int32_t w, int32_t h) {
+    VBArray<float> p(0, w - 1, 0, h - 1);
+    std::mt19937 gen(2);
+    std::normal_distribution<float> d(1000, 30);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) p(x, y) = d(gen) + 0.01f * x + 0.02f * (y % 7);
+    return p;
+}
+
+void BM_SkyFix300Spots6000x4000(benchmark::State& s) {
+    const VBArray<float> source = skyPlane(6000, 4000);
+    // A 20 x 15 grid over the plane.
+    PixelTools::SpotList spots;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 15; ++j) spots.append(15.0f + i * 5969.0f / 19, 15.0f + j * 3969.0f / 14);
+    std::vector<float> offsets(size_t(spots.count()));
+    for (size_t i = 0; i < offsets.size(); ++i) offsets[i] = float(int(i % 11) - 5);
+    VBArray<float> result;
+    for (auto _ : s) {
+        PixelTools::CorrectSkyBackground(source, result, spots, offsets, 80000);
+        benchmark::DoNotOptimize(result.data());
+    }
+    s.counters["spots"] = spots.count();
+    s.counters["cores"] = double(Parallel::CoreCount());
+}
+
+void BM_RollingPinBothAxes6000x4000(benchmark::State& s) {
+    const VBArray<float> source = skyPlane(6000, 4000);
+    for (auto _ : s) {
+        VBArray<float> work = source;
+        PixelTools::FlattenVertical(work, false, 0, 0);
+        PixelTools::FlattenHorizontal(work, false, 0, 0);
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_BlendedRectangle300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FatStarFix100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SkyFix300Spots6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_RollingPinBothAxes6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

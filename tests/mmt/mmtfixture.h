@@ -3,7 +3,10 @@
 // "Now = " lines, a filled photometry store the report tests start from, and
 // a synthetic plate for the astrometry.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
 
 #include <cmath>
@@ -12,6 +15,7 @@
 #include "../shell/frameapp.h"
 #include "mmt/clsphotometry.h"
 #include "shell/clock.h"
+#include "shell/shellstate.h"
 
 namespace mmtfix {
 
@@ -102,6 +106,26 @@ inline void FillStore(clsPhotometry& p, int images = Images, int reached = -1) {
             SetRaw(p, i, s, RawMag(i, s), RawSigma(i, s));
         }
     }
+}
+
+// ---- Expected report files ------------------------------------------------
+// A hand-written expected report: LF in the file stands for the report's
+// CR LF; @VERSION@ and @NOW@ stand for the version and the fixed clock's time.
+inline QString Expected(const QString& name) {
+    QFile f(qEnvironmentVariable("KOR_SOURCE_DIR") + QStringLiteral("/tests/data/mmt/") + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(QStringLiteral("@VERSION@"), KOR::VersionNumber());
+    text.replace(QStringLiteral("@NOW@"), Clock::GeneralDate(mmtfix::FixedClock::Moment()));
+    return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+inline void ExpectSameLines(const QString& actual, const QString& expected) {
+    const QStringList a = actual.split(QStringLiteral("\r\n")), e = expected.split(QStringLiteral("\r\n"));
+    for (qsizetype k = 0; k < std::min(a.size(), e.size()); ++k)
+        EXPECT_EQ(a[k].toStdString(), e[k].toStdString()) << "line " << k + 1;
+    EXPECT_EQ(a.size(), e.size());
+    EXPECT_EQ(actual, expected);
 }
 
 // ---- A synthetic plate ----------------------------------------------------

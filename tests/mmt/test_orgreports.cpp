@@ -18,24 +18,8 @@ namespace {
 const QLocale German(QLocale::German, QLocale::Germany);
 const QString CRLF = QStringLiteral("\r\n");
 
-// A hand-written expected report: LF in the file stands for the report's
-// CR LF; @VERSION@ and @NOW@ stand for the version and the fixed clock's time.
-QString Expected(const QString& name) {
-    QFile f(qEnvironmentVariable("KOR_SOURCE_DIR") + QStringLiteral("/tests/data/mmt/") + name);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    QString text = QString::fromUtf8(f.readAll());
-    text.replace(QStringLiteral("@VERSION@"), KOR::VersionNumber());
-    text.replace(QStringLiteral("@NOW@"), Clock::GeneralDate(mmtfix::FixedClock::Moment()));
-    return text.replace(QStringLiteral("\n"), CRLF);
-}
-
-void ExpectSameLines(const QString& actual, const QString& expected) {
-    const QStringList a = actual.split(CRLF), e = expected.split(CRLF);
-    for (qsizetype k = 0; k < std::min(a.size(), e.size()); ++k)
-        EXPECT_EQ(a[k].toStdString(), e[k].toStdString()) << "line " << k + 1;
-    EXPECT_EQ(a.size(), e.size());
-    EXPECT_EQ(actual, expected);
-}
+using mmtfix::Expected;
+using mmtfix::ExpectSameLines;
 
 // The data lines of a report (after the column line), without CR LF.
 QStringList DataLines(const QString& report, const QString& columnLineStart) {

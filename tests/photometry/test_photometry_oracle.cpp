@@ -18,8 +18,7 @@ namespace {
 // Writes the plane as raw float32 rows (numpy's [y, x]) and returns the path.
 std::string WritePlane(const VBArray<float>& p, const std::string& stem) {
     const std::string path = oracle::tempPath(stem);
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(p.data()), std::streamsize(p.size() * sizeof(float)));
+    oracle::writeFloats(path, p.vec());
     return path;
 }
 

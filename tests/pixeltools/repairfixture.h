@@ -54,6 +54,13 @@ protected:
         ToolManagement::CallMouseEntry(ToolManagement::ActiveTool, ToolManagement::MouseEvent::Release,
                                        DocHandle::current(), button, 0);
     }
+    // The overlay marks of tool on the current document, in table order.
+    std::vector<GlyphEntry> marksOf(int32_t tool) {
+        std::vector<GlyphEntry> out;
+        for (const GlyphEntry& g : current().Glyphs())
+            if (g.InUse && g.Tool == tool) out.push_back(g);
+        return out;
+    }
     QStringList messageTexts() const {
         QStringList out;
         for (const auto& c : ui.messages()) out << c.text;

@@ -25,12 +25,7 @@ protected:
         win->txtNoise->setText("0");
     }
     // The glyphs the tool left on the current document.
-    std::vector<GlyphEntry> marks() {
-        std::vector<GlyphEntry> out;
-        for (const GlyphEntry& g : current().Glyphs())
-            if (g.InUse && g.Tool == ToolManagement::ttPatchTool) out.push_back(g);
-        return out;
-    }
+    std::vector<GlyphEntry> marks() { return marksOf(ToolManagement::ttPatchTool); }
     void expectRefused(const VBArray<float>& before, const QString& message) {
         EXPECT_EQ(messageTexts(), QStringList{message});
         EXPECT_EQ(ui.messages()[0].title, "Korvane Advisory");

@@ -13,26 +13,11 @@
 #include "fileio/openimages.h"
 #include "frameapp.h"
 #include "shell/frmkor.h"
+#include "smallfits.h"
 #include "ui/scriptedui.h"
 #include "ui_mdiview.h"
 
 namespace {
-
-// A 16-bit FITS image of 4 x 2 pixels with values 0 to 7, written card by card.
-void writeSmallFITS(const QString& path) {
-    QByteArray header;
-    for (const char* card : {"SIMPLE  =                    T", "BITPIX  =                   16",
-                             "NAXIS   =                    2", "NAXIS1  =                    4",
-                             "NAXIS2  =                    2", "END"})
-        header += QByteArray(card).leftJustified(80, ' ');
-    header = header.leftJustified(2880, ' ');
-    QByteArray data;
-    for (int v = 0; v < 8; ++v) data += char(0), data += char(v);
-    data = data.leftJustified(2880, '\0');
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(header + data);
-}
 
 class PanelWiring : public ::testing::Test {
 protected:

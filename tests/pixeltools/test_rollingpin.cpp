@@ -1,0 +1,245 @@
+// The rolling pin: the region a drag leaves, the passes' medians, levels and
+// bridge without a window; then the window's check box, options and its one
+// level of Undo into the flattened image.
+#include "pixeltools/mdirollingpintool.h"
+#include "pixeltools/rollingpin.h"
+#include "repairfixture.h"
+
+using namespace PixelTools;
+
+namespace {
+
+TEST(RollRegion, KeepsTheRegionInsideTheCentralNinetyPercent) {
+    const struct {
+        float x1, y1, x2, y2;
+        QStringList messages;
+        int32_t zx1, zx2, zy1, zy2;
+    } cases[] = {
+        // Wholly inside the left and top margins: the near limits move in,
+        // the far ones stay, so nothing will be bridged.
+        {10, 10, 20, 20, {"Region is too close to left side.", "Region is too close to image top."}, 50, 20, 50, 20},
+        {200, 300, 100, 100, {}, 100, 200, 100, 300},  // corners exchanged
+        {100, 900, 960, 980, {"Region is too close to right side.", "Region is too close to image bottom."}, 100,
+         949, 900, 949},
+    };
+    for (const auto& c : cases) {
+        const RollRegion r = IndicatedRegion(c.x1, c.y1, c.x2, c.y2, 999, 999);
+        EXPECT_EQ(r.Messages, c.messages);
+        EXPECT_EQ((std::vector<int32_t>{r.ZoneX1, r.ZoneX2, r.ZoneY1, r.ZoneY2}),
+                  (std::vector<int32_t>{c.zx1, c.zx2, c.zy1, c.zy2}))
+            << c.x1 << " " << c.y1;
+    }
+    const RollRegion r = IndicatedRegion(10, 10, 20, 20, 999, 999);
+    EXPECT_EQ(r.X1, float(999 * 0.05));
+    EXPECT_EQ(r.Y1, 49.95f);
+}
+
+TEST(RollingPin, RowMediansEndAtOneLevel) {
+    // Medians 10, 20, 30: S = 60 / 2 = 30, offsets -20, -10, 0.
+    VBArray<float> p = planeOf(3, 3, [](int x, int y) { return 10 * (y + 1) + (x - 1) * 5; });
+    FlattenVertical(p, false, 0, 0);
+    for (int y = 0; y < 3; ++y) {
+        EXPECT_EQ(p(1, y), 30.0f);
+        EXPECT_EQ(p(0, y), 25.0f);
+    }
+}
+
+TEST(RollingPin, TakesTheMedianAtHalfTheLastIndexRoundedToEven) {
+    // Row 0 holds 0 .. n-1 shuffled, row 1 zeros: the level is the median of
+    // row 0, so row 1 comes out at the median's value.
+    const struct {
+        int n, index;
+    } cases[] = {{4, 2}, {6, 2}, {8, 4}, {5, 2}};
+    for (const auto& c : cases) {
+        VBArray<float> p = planeOf(c.n, 2, [&](int x, int y) { return y == 0 ? (x * 7) % c.n : 0; });
+        FlattenVertical(p, false, 0, 0);
+        EXPECT_EQ(p(0, 1), float(c.index)) << c.n;
+    }
+}
+
+TEST(RollingPin, ColumnsLevelByTheirMediansOverXmax) {
+    VBArray<float> p = planeOf(3, 5, [](int x, int y) { return 100 * x + y; });
+    FlattenHorizontal(p, false, 0, 0);
+    // Medians 2, 102, 202: S = 306 / 2 = 153, so every column median is 153.
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(p(x, 2), 153.0f);
+}
+
+TEST(RollingPin, TheBridgeReplacesTheOffsetsInsideTheZoneOnly) {
+    // Row y holds y² everywhere; rows 2 .. 6 bridged.
+    const VBArray<float> source = planeOf(4, 10, [](int, int y) { return y * y; });
+    VBArray<float> plain = source, bridged = source;
+    FlattenVertical(plain, false, 2, 6);
+    FlattenVertical(bridged, true, 2, 6);
+    const float S = 285.0f / 9;
+    for (int y = 0; y < 10; ++y) {
+        if (y > 2 && y < 6) {
+            // offset(y) = a + (y - 2) / 4 (b - a), a = 4 - S, b = 36 - S
+            const float offset = 4 - S + (y - 2) * 8.0f;
+            EXPECT_FLOAT_EQ(bridged(0, y), float(y * y) - offset) << y;
+        } else {
+            EXPECT_EQ(bridged(0, y), plain(0, y)) << y;
+            EXPECT_FLOAT_EQ(plain(0, y), S);
+        }
+    }
+}
+
+TEST(RollingPin, EdgeZonesAndSingleLinesLeaveWhatTheyCannotLevel) {
+    const VBArray<float> source = planeOf(4, 10, [](int x, int y) { return y * y + x; });
+    VBArray<float> plain = source;
+    FlattenVertical(plain, false, 0, 0);
+    const struct {
+        int32_t z1, z2;
+    } nothingBridged[] = {{5, 5}, {6, 2}};
+    for (const auto& z : nothingBridged) {
+        VBArray<float> p = source;
+        FlattenVertical(p, true, z.z1, z.z2);
+        EXPECT_EQ(p.vec(), plain.vec()) << z.z1 << ".." << z.z2;
+    }
+    // A zone from a larger image is clipped: 5 .. 40 bridges 5 .. 9, the
+    // same as 5 .. 9.
+    VBArray<float> clipped = source, inside = source;
+    FlattenVertical(clipped, true, 5, 40);
+    FlattenVertical(inside, true, 5, 9);
+    EXPECT_EQ(clipped.vec(), inside.vec());
+
+    VBArray<float> row = planeOf(7, 1, [](int x, int) { return x * x; }), column = planeOf(1, 7, [](int, int y) {
+                                                                                  return y;
+                                                                              });
+    const VBArray<float> row0 = row, column0 = column;
+    FlattenVertical(row, false, 0, 0);
+    FlattenHorizontal(column, false, 0, 0);
+    EXPECT_EQ(row.vec(), row0.vec());
+    EXPECT_EQ(column.vec(), column0.vec());
+}
+
+// ---- The window ----
+
+class RollingPinTest : public RepairTest {
+protected:
+    void SetUp() override {
+        RepairTest::SetUp();
+        mdiRollingPinTool::Open();
+        win = mdiRollingPinTool::ifLoaded();
+        ASSERT_NE(win, nullptr);
+        QCoreApplication::processEvents();  // its activation
+    }
+    void TearDown() override {
+        mdiRollingPinTool::unload();
+        RepairTest::TearDown();
+    }
+    void drag(float x1, float y1, float x2, float y2) {
+        press(x1, y1, x2, y2);
+        release();
+    }
+    std::vector<GlyphEntry> marks() { return marksOf(ToolManagement::ttRollingPinTool); }
+    // Banded rows and columns with a bright blob in the middle.
+    static VBArray<float> banded() {
+        return planeOf(60, 40, [](int x, int y) {
+            return 100 + 7 * (y % 3) + 5 * (x % 4) + ((x - 30) * (x - 30) + (y - 20) * (y - 20) < 50 ? 500 : 0);
+        });
+    }
+    mdiRollingPinTool* win = nullptr;
+};
+
+TEST_F(RollingPinTest, OpensGreyedOnBothAxes) {
+    source(banded());
+    EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttRollingPinTool);
+    win->Form_Activate();
+    EXPECT_EQ(current().CurrentGlyph, cgRectangle);
+    EXPECT_EQ(win->interpolate(), mdiRollingPinTool::Grayed);
+    EXPECT_TRUE(win->opbRollAxis[2]->isChecked());
+    EXPECT_FALSE(win->cmdUndo->isEnabled());
+    // The user's clicks tick and clear it.
+    win->chbInterpolate->click();
+    EXPECT_EQ(win->interpolate(), mdiRollingPinTool::Ticked);
+    win->chbInterpolate->click();
+    EXPECT_EQ(win->interpolate(), mdiRollingPinTool::Clear);
+    win->chbInterpolate->click();
+    EXPECT_EQ(win->interpolate(), mdiRollingPinTool::Ticked);
+}
+
+TEST_F(RollingPinTest, ADragDrawsAndKeepsTheRegionAndClearsTheBox) {
+    source(planeOf(1000, 1000, [](int, int) { return 0; }));
+    drag(10, 10, 20, 20);
+    EXPECT_EQ(messageTexts(), (QStringList{"Region is too close to left side.", "Region is too close to image top."}));
+    EXPECT_EQ(ui.messages()[0].title, "Korvane advisory.");
+    EXPECT_EQ((std::vector<int32_t>{win->ZoneX1, win->ZoneX2, win->ZoneY1, win->ZoneY2}),
+              (std::vector<int32_t>{50, 20, 50, 20}));
+    EXPECT_EQ(win->interpolate(), mdiRollingPinTool::Clear);
+
+    ui.calls.clear();
+    drag(200, 300, 100, 100);
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ((std::vector<int32_t>{win->ZoneX1, win->ZoneX2, win->ZoneY1, win->ZoneY2}),
+              (std::vector<int32_t>{100, 200, 100, 300}));
+    const std::vector<GlyphEntry> m = marks();
+    ASSERT_EQ(m.size(), 1u);  // the earlier region's rectangle went
+    EXPECT_EQ(m[0].Color, 255);
+    EXPECT_EQ((std::vector<float>{m[0].X1, m[0].Y1, m[0].X2, m[0].Y2}), (std::vector<float>{100, 100, 200, 300}));
+
+    // A middle release draws it again from the last left-button points.
+    win->setInterpolate(mdiRollingPinTool::Ticked);
+    release(4);
+    EXPECT_EQ(marks().size(), 1u);
+    EXPECT_EQ(win->interpolate(), mdiRollingPinTool::Clear);
+    EXPECT_EQ(win->ZoneY2, 300);
+}
+
+TEST_F(RollingPinTest, OptionsChooseThePassesAndOnlyATickedBoxBridges) {
+    const VBArray<float> source0 = banded();
+    VBArray<float> vertical = source0, horizontal = source0, both = source0, bridged = source0;
+    FlattenVertical(vertical, false, 0, 0);
+    FlattenHorizontal(horizontal, false, 0, 0);
+    FlattenVertical(both, false, 0, 0);
+    FlattenHorizontal(both, false, 0, 0);
+    FlattenVertical(bridged, true, 10, 30);
+    FlattenHorizontal(bridged, true, 20, 40);
+    ASSERT_NE(both.vec(), horizontal.vec());
+
+    const struct {
+        int axis;
+        bool tick;
+        const VBArray<float>& expected;
+    } cases[] = {{0, false, vertical}, {1, false, horizontal}, {2, false, both}, {2, true, bridged}};
+    for (const auto& c : cases) {
+        const int16_t slot = source(source0);
+        drag(20, 10, 40, 30);
+        win->opbRollAxis[c.axis]->setChecked(true);
+        if (c.tick) win->chbInterpolate->click();
+        win->cmdFlatten->click();
+        EXPECT_EQ(planeOfDoc(slot).vec(), c.expected.vec()) << c.axis << c.tick;
+        EXPECT_EQ(win->interpolate(), mdiRollingPinTool::Grayed);
+        EXPECT_TRUE(marks().empty());
+        EXPECT_TRUE(win->cmdUndo->isEnabled());
+    }
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(RollingPinTest, UndoRestoresTheFlattenedImageWhicheverIsCurrent) {
+    const int16_t flat = source(banded());
+    const VBArray<float> original = planeOfDoc(flat);
+    win->cmdFlatten->click();
+    ASSERT_GT(changed(planeOfDoc(flat), original), 0);
+    const VBArray<float> small = planeOf(8, 8, [](int x, int y) { return 3 * x - y; });
+    const int16_t other = source(small);
+    win->cmdUndo->click();
+    EXPECT_EQ(planeOfDoc(flat).vec(), original.vec());
+    EXPECT_EQ(planeOfDoc(other).vec(), small.vec());
+    EXPECT_FALSE(win->cmdUndo->isEnabled());
+
+    win->cmdFlatten->click();  // on the small one now
+    const int32_t number = current().Number;
+    DocManagement::CloseDoc(other);
+    win->cmdUndo->click();
+    EXPECT_EQ(messageTexts(), QStringList{QString("Image [%1] has been closed.").arg(number)});
+    EXPECT_FALSE(win->cmdUndo->isEnabled());
+}
+
+TEST_F(RollingPinTest, WithNoImageNothingHappens) {
+    win->cmdFlatten->click();
+    win->Form_Activate();
+    EXPECT_FALSE(win->cmdUndo->isEnabled());
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+}  // namespace

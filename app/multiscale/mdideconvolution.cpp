@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "binder/binder.h"
 #include "document/displaypanel.h"

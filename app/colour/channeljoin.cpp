@@ -36,20 +36,18 @@ int16_t join(const DocHandle* L, const DocHandle& R, const DocHandle& G, const D
     DocManagement::CreateNewInstance(slot, itColor);
     mdiDoc* made = DocManagement::DocOrNull(slot);
     if (!made) return 0;  // the table has shown why
-    // Hidden while it is built, shown again on every way out.
+    // Hidden while it is built, shown again on every way out while the
+    // document stands (a failed InitDoc removes it with its window).
     struct Hidden {
-        QPointer<QMdiSubWindow> w;  // gone when a failed InitDoc closed the document
+        QPointer<QMdiSubWindow> w;
+        int16_t slot;
+        const mdiDoc* doc;
         ~Hidden() {
-            if (w) w->show();
+            if (w && DocManagement::DocOrNull(slot) == doc) w->show();
         }
-    } hidden{made->Window()};
+    } hidden{made->Window(), slot, made};
     if (hidden.w) hidden.w->hide();
-    try {
-        made->InitDoc(int16_t(r->Xmax + 1), int16_t(r->Ymax + 1), 0);
-    } catch (...) {
-        DocManagement::CloseDoc(slot);
-        throw;
-    }
+    DocManagement::InitNewDocument(slot, int16_t(r->Xmax + 1), int16_t(r->Ymax + 1), 0);
     DocManagement::CopyDocAttributes(R.slot(), slot);
     made->ImageType = itColor;
     QString caption = QStringLiteral("[%1] Joined %2").arg(made->Number).arg(l ? "LRGB " : "RGB ");

@@ -14,12 +14,7 @@ int16_t MakeChannelDocument(const DocHandle& Source, const VBArray<float>& Plane
     DocManagement::CreateNewInstance(slot, itImageFrame);
     mdiDoc* made = DocManagement::DocOrNull(slot);
     if (!made) return 0;  // the table has shown why
-    try {
-        made->InitDoc(src.ImageWidth, src.ImageHeight, 0);
-    } catch (...) {
-        DocManagement::CloseDoc(slot);  // a half-made document is not left behind
-        throw;
-    }
+    DocManagement::InitNewDocument(slot, src.ImageWidth, src.ImageHeight, 0);
     DocManagement::CopyDocAttributes(Source.slot(), slot);
     made->ImageType = itImageFrame;
     made->CopyToFPDImage(Plane);

@@ -92,8 +92,8 @@ mdiDoc& NewCombinedDocument(const VBArray<float>& Plane, const FirstFrame& First
                             const QString& Caption) {
     int16_t slot = 0;
     DocManagement::CreateNewInstance(slot, itImageFrame);
+    DocManagement::InitNewDocument(slot, int16_t(Plane.count(1)), int16_t(Plane.count(2)), 0);
     mdiDoc& d = DocManagement::Docs(slot);
-    d.InitDoc(int16_t(Plane.count(1)), int16_t(Plane.count(2)), 0);
     d.CopyToFPDImage(Plane);
     d.CameraType = First.CameraType;
     d.PixelHeight = First.PixelHeight;

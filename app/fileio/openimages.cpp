@@ -304,7 +304,7 @@ void OpenImageAsDocument(const QString& Folder, const QString& FileName) {
     }
 }
 
-bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count) {
+bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count, const QString& Filter, int FilterIndex) {
     ToolTimer(false);
     Ui::OpenRequest req;
     req.title = Title;
@@ -315,6 +315,10 @@ bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count) {
         "*.xbm;*.bm|Digital Camera Files|*.bay;*.bmq;*.cr2;*.crw;*.cs1;*.dc2;*.dcr;*.dng;*.erf;*.fff;*.hdr;*.k25;"
         "*.kdc;*.mdc;*.mos;*.mrw;*.nef;*.orf;*.pef;*.pxn;*.raf;*.raw;*.rdc;*.sr2;*.srf;*.sti;*.x3f|All Files| *.*");
     req.filterIndex = 1;
+    if (!Filter.isEmpty()) {
+        req.filter = Filter;
+        req.filterIndex = FilterIndex;
+    }
     req.multiple = true;
     EnterImageFolder();
     req.initialFolder = QDir::currentPath();

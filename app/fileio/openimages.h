@@ -29,7 +29,10 @@ void OpenImages(int Source);
 // Files(0) is the folder and Files(1..Count) the names in it, or, for a
 // single file, Files(0) empty and Files(1) its full path. False on Cancel.
 // The chosen folder becomes the image folder and KOR::SelectedFilesFolder.
-bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count);
+// Filter (pairs separated by "|") and FilterIndex replace the open dialog's
+// list of every readable kind when given.
+bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count, const QString& Filter = {},
+                      int FilterIndex = 1);
 
 // The image folder becomes the current folder; the program folder when it
 // cannot be entered, silently.

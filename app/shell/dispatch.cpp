@@ -18,6 +18,7 @@
 #include "colour/colorops.h"
 #include "colour/mdijoinchannels.h"
 #include "combine/average.h"
+#include "combine/median.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -203,10 +204,15 @@ void registerBrightnessCommands() {
              [](int) { ToolManagement::ShowTool("mdiProfileTool", [] { mdiProfileTool::showForm(); }); });
 }
 
-// Multi-Image > Average Combine; the handlers trap nothing.
+// Multi-Image > Average, Median and Sigma-Clip Average Combine; the handlers
+// trap nothing.
 void registerCombineCommands() {
     Register("mnuAvgCombineImages", [](int) { Median::AvgCombineImages(); });
     Register("mnuAvgCombineFiles", [](int) { Median::AvgCombineFiles(); });
+    Register("mnuMedianImages", [](int) { Median::MedianCombineImages(); });
+    Register("mnuMedianFiles", [](int) { Median::MedianCombineFiles(); });
+    Register("mnuKsigmaImages", [](int) { Median::SigmaClipCombineImages(); });
+    Register("mnuKsigmaFiles", [](int) { Median::SigmaClipCombineFiles(); });
 }
 
 // The in-place repair tools of the Edit menu.

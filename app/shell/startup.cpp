@@ -14,6 +14,7 @@
 
 #include "binder/binder.h"
 #include "calibration/masterstore.h"
+#include "combine/median.h"
 #include "dispatch.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -139,6 +140,7 @@ void InitializeGlobals() {
     FileIO::InstallCameraReaders();
     FileIO::InstallTIFFReader();
     Calibration::InitializeMasterStore();
+    SigmaK = 3.0f;
 }
 
 std::vector<LibraryProbe> LibraryRequirements() {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "benchapp.h"
+#include "peakmemory.h"
 #include "combine/average.h"
 #include "document/docmanagement.h"
 #include "ui/scriptedui.h"
@@ -56,20 +57,6 @@ void writeFrames() {
         f.write(data);
         f.write(QByteArray((2880 - data.size() % 2880) % 2880, '\0'));
     }
-}
-
-// Peak resident memory from here on: the reset, then the rise over the start.
-long statusBytes(const char* key) {
-    std::ifstream s("/proc/self/status");
-    std::string k;
-    long kb = 0;
-    while (s >> k)
-        if (k == key && s >> kb) return kb * 1024;
-    return -1;
-}
-long resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusBytes("VmRSS:");
 }
 
 double ourSeconds = 0, ourPeak = 0;

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstring>
 #include <functional>
 
 #include "../document/docfixture.h"
@@ -64,6 +65,17 @@ protected:
     // A FITS file of w x h pixels all of one value.
     QString flatFits(const QString& name, int w, int h, int16_t value) {
         return fits(name, w, h, std::vector<int16_t>(size_t(w * h), value));
+    }
+    // A BITPIX -32 FITS file of w x h values (x fastest, row 0 first).
+    QString floatFits(const QString& name, int w, int h, const std::vector<float>& values) {
+        QByteArray data;
+        for (float f : values) {
+            uint32_t u = 0;
+            std::memcpy(&u, &f, 4);
+            for (int s = 24; s >= 0; s -= 8) data += char((u >> s) & 0xff);
+        }
+        fitstest::writeBytes(path(name), fitstest::fitsFile(fitstest::imageCards(-32, w, h), data));
+        return path(name);
     }
     // A three-plane FITS file: red, green and blue planes of one value each.
     QString colorFits(const QString& name, int w, int h, int16_t r, int16_t g, int16_t b) {

@@ -9,21 +9,6 @@
 #include "combinefixture.h"
 #include "oracle.h"
 
-namespace {
-
-// Big-endian IEEE singles.
-QByteArray floatData(const std::vector<float>& v) {
-    QByteArray out;
-    for (float f : v) {
-        uint32_t u = 0;
-        std::memcpy(&u, &f, 4);
-        for (int s = 24; s >= 0; s -= 8) out += char((u >> s) & 0xff);
-    }
-    return out;
-}
-
-}  // namespace
-
 TEST_F(CombineTest, FileAverageMatchesCcdproc) {
     constexpr int W = 16, H = 12, N = 20;
     std::mt19937 gen(32);
@@ -32,8 +17,7 @@ TEST_F(CombineTest, FileAverageMatchesCcdproc) {
     for (int i = 0; i < N; ++i) {
         std::vector<float> v(W * H);
         for (float& x : v) x = value(gen);
-        const QString p = path(QString("f%1.fts").arg(i, 2, 10, QChar('0')));
-        fitstest::writeBytes(p, fitstest::fitsFile(fitstest::imageCards(-32, W, H), floatData(v)));
+        const QString p = floatFits(QString("f%1.fts").arg(i, 2, 10, QChar('0')), W, H, v);
         paths << p;
     }
     choose(paths);

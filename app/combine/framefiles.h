@@ -1,0 +1,59 @@
+// The frames of a file median or sigma clip, staged on disk: each prepared
+// frame goes whole into its own temporary raw float file ("kor…" in the
+// system's temporary folder) and the combination is built a band of rows at
+// a time from those files, so memory holds one band of every frame and the
+// result, never a second frame. The files go when the owner does.
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "safearray/vbarray.h"
+#include "tempfile/tempfile.h"
+
+namespace KOR {
+class StatusSession;
+}
+
+namespace Median {
+
+// The ascending order of the per-pixel selections: every number before NaN,
+// NaNs equal among themselves, so every sort ends within its values.
+inline bool NumbersFirst(float a, float b) { return a < b || (a == a && b != b); }
+
+// Element M of the N values in ascending order (the values are reordered).
+float SelectElement(float* Values, int N, int M);
+
+// The rule that turns one pixel's N values (contiguous, free to reorder)
+// into the result.
+using PixelRule = std::function<float(float* Values, int N)>;
+
+class FrameFiles {
+public:
+    // Errors are reported under "KOR for Windows: " + Operation.
+    explicit FrameFiles(QString Operation) : operation_(std::move(Operation)) {}
+
+    // Writes the plane to a new temporary file. False after "File Error" and
+    // the path (or the temporary folder when no file could be made).
+    bool Add(VBArray<float>& Plane);
+    int Count() const { return int(files_.size()); }
+
+    // Result (W x H) = Rule over every pixel's values, frame k's multiplied
+    // by Factors[k] first when Factors is not empty. Status, when given,
+    // shows the row. False after the message of a failed read; Result is
+    // then emptied.
+    bool Combine(int16_t W, int16_t H, const std::vector<float>& Factors, const PixelRule& Rule,
+                 VBArray<float>& Result, KOR::StatusSession* Status);
+
+    // Deletes every temporary file now.
+    void Clear() { files_.clear(); }
+
+private:
+    void fileError(const QString& where) const;
+
+    QString operation_;
+    std::vector<TempFile> files_;
+};
+
+}  // namespace Median

@@ -38,6 +38,7 @@
 #include "frmnew.h"
 #include "help.h"
 #include "imagecommands.h"
+#include "multiscale/mdideconvolution.h"
 #include "multiscale/mdiwaveletspatialfilter.h"
 #include "mdiabout.h"
 #include "multiscale/fftcommands.h"
@@ -299,6 +300,9 @@ void registerFourierCommands() {
 void registerMultiscaleCommands() {
     Register("mnuWaveletSpatialFilter", [](int) {
         ToolManagement::ShowTool("mdiWaveletSpatialFilter", [] { mdiWaveletSpatialFilter::showForm(); });
+    });
+    Register("mnuDeconvolution", [](int) {
+        ToolManagement::ShowTool("mdiDeconvolution", [] { mdiDeconvolution::showForm(); });
     });
 }
 

@@ -39,6 +39,7 @@
 #include "frmnew.h"
 #include "help.h"
 #include "imagecommands.h"
+#include "multiscale/mdideconvolution.h"
 #include "multiscale/mdiwaveletspatialfilter.h"
 #include "mdiabout.h"
 #include "multiscale/fftcommands.h"
@@ -300,6 +301,9 @@ void registerFourierCommands() {
 void registerMultiscaleCommands() {
     Register("mnuWaveletSpatialFilter", [](int) {
         ToolManagement::ShowTool("mdiWaveletSpatialFilter", [] { mdiWaveletSpatialFilter::showForm(); });
+    });
+    Register("mnuDeconvolution", [](int) {
+        ToolManagement::ShowTool("mdiDeconvolution", [] { mdiDeconvolution::showForm(); });
     });
 }
 

@@ -27,6 +27,7 @@
 #include "settings/toolregistry.h"
 #include "shutdown.h"
 #include "startup.h"
+#include "shellstate.h"
 
 namespace {
 frmKOR* g_main = nullptr;
@@ -331,6 +332,7 @@ void frmKOR::closeEvent(QCloseEvent* event) {
     // A running operation is asked to stop; the window closes once it has.
     if (KOR::Busy) {
         if (mdiStat* stat = mdiStat::ifLoaded()) stat->Cancel = true;
+        KOR::CloseRequested = true;
         closeWhenIdle_->start();
         event->ignore();
         return;

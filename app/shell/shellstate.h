@@ -22,6 +22,10 @@ extern bool NoShowResMsg;         // the user asked not to see that warning agai
 extern std::vector<int16_t> SelectedDocs;
 extern bool DialogOK;
 
+// Set when the main window is closed while a run holds KOR::Busy: a run of
+// several files ends after the file it is on.
+extern bool CloseRequested;
+
 // Sets ProgramPath, DataPath (ProgramPath + "/Data"), DecimalSeparator and
 // PaletteEntries for this run.
 void InitializeShellVariables();

@@ -76,7 +76,8 @@ TEST_F(StarImageTest, AMeasuredStarIsReportedUnderOneHeaderPerRun) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Closing removes the circles.
     for (const GlyphEntry& g : d.Glyphs()) EXPECT_FALSE(g.InUse);
-    tool();
+    // The window closed above is gone: read the reopened one.
+    mdiStarImageTool& again = tool();
     click(61, 50);
     const QString log = logText();
     EXPECT_EQ(count(log, "Star Data Tool"), 1);
@@ -85,8 +86,9 @@ TEST_F(StarImageTest, AMeasuredStarIsReportedUnderOneHeaderPerRun) {
                                "     Sky annulus inner radius: 9\r\n"
                                "     Sky annulus outer radius: 15\r\n"
                                "       X\t       Y\t   Sigma\t    FWHM\t   Star-Sky\t Sky ADU\r\n"));
-    const QString line = StarImage::ReportLine(w.lblStarX->text(), w.lblStarY->text(), w.lblSigma->text(),
-                                               w.lblFWHM->text(), w.lblStarADUs->text(), w.lblSkyADUs->text());
+    const QString line = StarImage::ReportLine(again.lblStarX->text(), again.lblStarY->text(), again.lblSigma->text(),
+                                               again.lblFWHM->text(), again.lblStarADUs->text(),
+                                               again.lblSkyADUs->text());
     EXPECT_EQ(count(log, line), 3);
 }
 

@@ -18,11 +18,8 @@ using namespace ToolManagement;
 
 namespace {
 
-// The one command left unbuilt: its item and its button must stay off.
-const QString kUnbuilt = QStringLiteral("mnuDeconvolution");
-
-// A main window whose commands are all built but one, with the calibration
-// flags as at start-up.
+// A main window whose commands are all built, with the calibration flags as
+// at start-up.
 class MenuStateTest : public StoreTest {
 protected:
     void SetUp() override {
@@ -32,7 +29,6 @@ protected:
             if (e.kind == MainMenus::Kind::Item) registered << MainMenus::CommandOf(e);
         for (const MainMenus::ToolbarButton& b : MainMenus::ToolbarTable())
             if (*b.key) registered << QString::fromLatin1(b.command);
-        registered.removeAll(kUnbuilt);
         for (const QString& c : registered) Dispatch::Register(c, [](int) {});
         setFlags(0, 0, 0, 0);
         w = std::make_unique<frmKOR>();
@@ -268,11 +264,11 @@ TEST_F(MenuStateTest, DefectMapIsOnlyEverSwitchedOnForGreyAndBayer) {
     EXPECT_TRUE(on("mnuApplyDefectMap"));  // no map now, but never turned off here
 }
 
-TEST_F(MenuStateTest, UnbuiltCommandsStayOff) {
+TEST_F(MenuStateTest, ToolCommandsFollowTheImage) {
     for (int32_t t : {itImageFrame, itColor, itBayer}) {
         SetMenusForImageType(t);
-        EXPECT_FALSE(on("mnuDeconvolution")) << t;
-        EXPECT_FALSE(keyOn("decon")) << t;
+        EXPECT_TRUE(on("mnuDeconvolution")) << t;
+        EXPECT_TRUE(keyOn("decon")) << t;
         EXPECT_TRUE(on("mnuDDP")) << t;
         EXPECT_TRUE(keyOn("ddp")) << t;
     }

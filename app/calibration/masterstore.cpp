@@ -183,6 +183,36 @@ void SetFlatLoaded(const QString&) {
     if (KOR::ImageLoaded) Menus::SetItemEnabled("mnuDivFlat", true);
 }
 
+void StoreBuiltMaster(int32_t FrameType, VBArray<float> Plane, int16_t Count, const QString& FirstFile) {
+    const auto width = int16_t(Plane.ubound(1) + 1);
+    const auto height = int16_t(Plane.ubound(2) + 1);
+    switch (FrameType) {
+    case itDarkFrame:
+        MasterDark = std::move(Plane);
+        DarkWidth = width;
+        DarkHeight = height;
+        DarkFrameCount = Count;
+        SetDarkLoaded(FirstFile);
+        break;
+    case itFlatFrame:
+        MasterFlat = std::move(Plane);
+        FlatWidth = width;
+        FlatHeight = height;
+        FlatFrameCount = Count;
+        SetFlatLoaded(FirstFile);
+        break;
+    case itBiasFrame:
+        MasterBias = std::move(Plane);
+        BiasLoaded = -1;
+        BiasWidth = width;
+        BiasHeight = height;
+        BiasFrameCount = Count;
+        break;
+    default:
+        break;
+    }
+}
+
 void AddDarkArrayItem(const QString& FileName) {
     addListItem(DarkList, DarkListCount, "mnuDarkArray", "mnuDarkSep", FileName);
 }

@@ -107,6 +107,10 @@ void ClearDefectMap();  // only while a defect map is present
 void SetDarkLoaded(const QString& FileName);
 void SetFlatLoaded(const QString& FileName);
 
+// A master a combiner built from Count frames (dark, flat or bias by
+// FrameType) becomes the store's, with its size, count and loaded state.
+void StoreBuiltMaster(int32_t FrameType, VBArray<float> Plane, int16_t Count, const QString& FirstFile);
+
 // One name for a Contents list; a name already listed is not listed again.
 void AddDarkArrayItem(const QString& FileName);
 void AddFlatArrayItem(const QString& FileName);

@@ -82,35 +82,21 @@ void storeMaster(const AverageSum& sum, int32_t FrameType, bool color, const QSt
     const auto height = int16_t(avg.ubound(2) + 1);
     switch (FrameType) {
     case itDarkFrame:
-        MasterDark = avg;
+        StoreBuiltMaster(FrameType, avg, count, firstFile);
         if (color) {
             MasterDarkGreen = sum.GreenSum;
             MasterDarkBlue = sum.BlueSum;
         }
         r.ImageType = color ? itColor : itImageFrame;
-        DarkLoaded = -1;
-        DarkHeight = height;
-        DarkWidth = width;
-        DarkFrameCount = count;
-        SetDarkLoaded(firstFile);
         break;
     case itFlatFrame:
-        MasterFlat = avg;
+        StoreBuiltMaster(FrameType, avg, count, firstFile);
         if (color) stageColor(sum);
         else r.FPDImage = avg;
-        FlatLoaded = -1;
-        FlatHeight = height;
-        FlatWidth = width;
-        FlatFrameCount = count;
-        SetFlatLoaded(firstFile);
         break;
     case itBiasFrame:
         // A colour bias keeps its red average only.
-        MasterBias = avg;
-        BiasLoaded = -1;
-        BiasHeight = height;
-        BiasWidth = width;
-        BiasFrameCount = count;
+        StoreBuiltMaster(FrameType, avg, count, firstFile);
         break;
     case itFlatDarkFrame:
         if (color) {

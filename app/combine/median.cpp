@@ -157,38 +157,14 @@ void listFrame(int32_t frameType, const QString& path) {
 
 void storeMaster(VBArray<float>& result, int32_t frameType, int16_t W, int16_t H, int16_t count,
                  const QString& firstFile) {
-    using namespace Calibration;
-    switch (frameType) {
-    case itDarkFrame:
-        MasterDark = std::move(result);
-        DarkLoaded = -1;
-        DarkHeight = H;
-        DarkWidth = W;
-        DarkFrameCount = count;
-        SetDarkLoaded(firstFile);
-        break;
-    case itFlatFrame:
-        MasterFlat = std::move(result);
-        FlatLoaded = -1;
-        FlatHeight = H;
-        FlatWidth = W;
-        FlatFrameCount = count;
-        SetFlatLoaded(firstFile);
-        break;
-    case itBiasFrame:
-        MasterBias = std::move(result);
-        BiasLoaded = -1;
-        BiasHeight = H;
-        BiasWidth = W;
-        BiasFrameCount = count;
-        break;
-    default: {
-        CCDImageRecord& r = KOR::CCDImage;
-        r.FPDImage = std::move(result);
-        r.ImageWidth = W;
-        r.ImageHeight = H;
+    if (frameType == itDarkFrame || frameType == itFlatFrame || frameType == itBiasFrame) {
+        Calibration::StoreBuiltMaster(frameType, std::move(result), count, firstFile);
+        return;
     }
-    }
+    CCDImageRecord& r = KOR::CCDImage;
+    r.FPDImage = std::move(result);
+    r.ImageWidth = W;
+    r.ImageHeight = H;
 }
 
 void releaseRaw() {

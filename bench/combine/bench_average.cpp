@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "benchapp.h"
+#include "benchpython.h"
 #include "peakmemory.h"
 #include "combine/average.h"
 #include "document/docmanagement.h"
@@ -88,26 +90,17 @@ void BM_AvgCombineFiles(benchmark::State& s) {
 
 void BM_ccdproc_combine_average(benchmark::State& s) {
     for (auto _ : s) {
-        std::string script = folder() + "/ccdproc_average.py";
-        {
-            std::ofstream f(script);
-            // astropy's INFO lines go to standard output: only the figures may.
-            f << "import time, warnings\nwarnings.simplefilter('ignore')\nimport ccdproc\n"
-                 "from astropy import log\nlog.setLevel('WARNING')\n"
-                 "def status(key):\n"
-                 "    for l in open('/proc/self/status'):\n"
-                 "        if l.startswith(key): return int(l.split()[1]) * 1024\n"
-                 "files = ['" << folder() << "/frame%d.fts' % i for i in range(" << Files << ")]\n"
-                 "open('/proc/self/clear_refs', 'w').write('5')\n"
-                 "base = status('VmRSS:')\n"
-                 "t = time.perf_counter()\n"
-                 "r = ccdproc.combine(files, method='average', unit='adu')\n"
-                 "print(time.perf_counter() - t, status('VmHWM:') - base)\n";
-        }
-        FILE* p = popen(("/usr/bin/python3 " + script).c_str(), "r");
-        double secs = -1, peak = -1;
-        if (!p || std::fscanf(p, "%lf %lf", &secs, &peak) != 2) secs = -1;
-        if (p) pclose(p);
+        std::ostringstream script;
+        // astropy's INFO lines go to standard output: only the figures may.
+        script << "import time, warnings\nwarnings.simplefilter('ignore')\nimport ccdproc\n"
+                  "from astropy import log\nlog.setLevel('WARNING')\n"
+               << kPythonPeakPrelude << "files = ['" << folder() << "/frame%d.fts' % i for i in range(" << Files
+               << ")]\n"
+                  "t = time.perf_counter()\n"
+                  "r = ccdproc.combine(files, method='average', unit='adu')\n"
+                  "print(time.perf_counter() - t, status('VmHWM:') - base)\n";
+        double peak = -1;
+        const double secs = pythonSecondsAndPeak(script.str(), peak);
         if (secs < 0) {
             s.SkipWithError("ccdproc not available");
             break;

@@ -17,10 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "benchapp.h"
+#include "benchpython.h"
 #include "peakmemory.h"
 #include "combine/median.h"
 #include "ui/scriptedui.h"
@@ -98,26 +100,17 @@ void BM_SigmaClipFiles(benchmark::State& s) { runOurs(s, Median::FileCombine::Si
 
 // A Python run printing its seconds and peak bytes; `which` picks our row
 // the ratios are taken to.
-void runPython(benchmark::State& s, const std::string& name, const std::string& body, int which) {
+void runPython(benchmark::State& s, const std::string& body, int which) {
     for (auto _ : s) {
-        const std::string script = folder() + "/" + name + ".py";
-        {
-            std::ofstream f(script);
-            f << "import time, warnings\nwarnings.simplefilter('ignore')\nimport numpy as np\nimport ccdproc\n"
-                 "from astropy import log\nfrom astropy.io import fits\nlog.setLevel('WARNING')\n"
-                 "def status(key):\n"
-                 "    for l in open('/proc/self/status'):\n"
-                 "        if l.startswith(key): return int(l.split()[1]) * 1024\n"
-                 "files = ['" << folder() << "/frame%d.fts' % i for i in range(" << Files << ")]\n"
-                 "open('/proc/self/clear_refs', 'w').write('5')\n"
-                 "base = status('VmRSS:')\n"
-                 "t = time.perf_counter()\n"
-              << body << "print(time.perf_counter() - t, status('VmHWM:') - base)\n";
-        }
-        FILE* p = popen(("/usr/bin/python3 " + script).c_str(), "r");
-        double secs = -1, peak = -1;
-        if (!p || std::fscanf(p, "%lf %lf", &secs, &peak) != 2) secs = -1;
-        if (p) pclose(p);
+        std::ostringstream script;
+        script << "import time, warnings\nwarnings.simplefilter('ignore')\nimport numpy as np\nimport ccdproc\n"
+                  "from astropy import log\nfrom astropy.io import fits\nlog.setLevel('WARNING')\n"
+               << kPythonPeakPrelude << "files = ['" << folder() << "/frame%d.fts' % i for i in range(" << Files
+               << ")]\n"
+                  "t = time.perf_counter()\n"
+               << body << "print(time.perf_counter() - t, status('VmHWM:') - base)\n";
+        double peak = -1;
+        const double secs = pythonSecondsAndPeak(script.str(), peak);
         if (secs < 0) {
             s.SkipWithError("python run failed");
             break;
@@ -133,17 +126,15 @@ void runPython(benchmark::State& s, const std::string& name, const std::string& 
 }
 
 void BM_ccdproc_combine_median(benchmark::State& s) {
-    runPython(s, "ccdproc_median", "r = ccdproc.combine(files, method='median', unit='adu')\n", 0);
+    runPython(s, "r = ccdproc.combine(files, method='median', unit='adu')\n", 0);
 }
 void BM_ccdproc_combine_sigma_clip(benchmark::State& s) {
-    runPython(s, "ccdproc_sigma",
-              "r = ccdproc.combine(files, method='average', unit='adu', sigma_clip=True,\n"
+    runPython(s, "r = ccdproc.combine(files, method='average', unit='adu', sigma_clip=True,\n"
               "    sigma_clip_low_thresh=3, sigma_clip_high_thresh=3, mem_limit=512e6)\n",
               1);
 }
 void BM_numpy_median_of_cube(benchmark::State& s) {
-    runPython(s, "numpy_median",
-              "cube = np.stack([fits.getdata(f).astype(np.float32) for f in files])\n"
+    runPython(s, "cube = np.stack([fits.getdata(f).astype(np.float32) for f in files])\n"
               "r = np.median(cube, axis=0)\n",
               0);
 }

@@ -103,7 +103,9 @@ TEST_F(CalibrationSteps, ReadinessTest) {
         ui.calls.clear();
         VBArray<float> r = filled(4, 4, 50), g = r, b = r;
         EXPECT_EQ(CalibrateColorImage(r, g, b), c.ready);
-        if (!c.ready) EXPECT_TRUE(allEqual(r, 50) && allEqual(g, 50) && allEqual(b, 50));
+        if (!c.ready) {
+            EXPECT_TRUE(allEqual(r, 50) && allEqual(g, 50) && allEqual(b, 50));
+        }
     }
 }
 

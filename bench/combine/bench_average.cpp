@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "benchapp.h"
+#include "benchfiles.h"
 #include "benchpython.h"
 #include "peakmemory.h"
 #include "combine/average.h"
@@ -30,22 +31,13 @@ constexpr int W = 6000, H = 4000, Files = 20;
 constexpr double PlaneBytes = double(W) * H * 4;
 
 std::string folder() {
-    static const std::string d = [] {
-        const char* t = std::getenv("TMPDIR");
-        return std::string(t && *t ? t : "/tmp") + "/korbench_combine_" + std::to_string(getpid());
-    }();
+    static const std::string d = benchTempPath("combine_");
     return d;
 }
 QString frame(int i) { return QString::fromStdString(folder() + "/frame" + std::to_string(i) + ".fts"); }
 
 // A header and big-endian 16-bit pixels, each frame a little different.
 void writeFrames() {
-    QByteArray header;
-    for (const char* c : {"SIMPLE  =                    T", "BITPIX  =                   16",
-                          "NAXIS   =                    2", "NAXIS1  =                 6000",
-                          "NAXIS2  =                 4000", "END"})
-        header += QByteArray(c).leftJustified(80, ' ');
-    header = header.leftJustified(2880, ' ');
     QByteArray data(qsizetype(W) * H * 2, '\0');
     for (int i = 0; i < Files; ++i) {
         for (qsizetype k = 0; k < qsizetype(W) * H; ++k) {
@@ -53,11 +45,7 @@ void writeFrames() {
             data[2 * k] = char(v >> 8);
             data[2 * k + 1] = char(v & 0xff);
         }
-        QFile f(frame(i));
-        if (!f.open(QIODevice::WriteOnly)) std::abort();
-        f.write(header);
-        f.write(data);
-        f.write(QByteArray((2880 - data.size() % 2880) % 2880, '\0'));
+        writeBenchFits(frame(i), 16, W, H, data);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "benchapp.h"
+#include "benchfiles.h"
 #include "benchpython.h"
 #include "peakmemory.h"
 #include "combine/median.h"
@@ -33,10 +34,7 @@ constexpr int W = 6000, H = 4000, Files = 20, MostFiles = 40;
 constexpr double PlaneBytes = double(W) * H * 4;
 
 std::string folder() {
-    static const std::string d = [] {
-        const char* t = std::getenv("TMPDIR");
-        return std::string(t && *t ? t : "/tmp") + "/korbench_median_" + std::to_string(getpid());
-    }();
+    static const std::string d = benchTempPath("median_");
     return d;
 }
 QString frame(int i) { return QString::fromStdString(folder() + "/frame" + std::to_string(i) + ".fts"); }
@@ -44,12 +42,6 @@ QString frame(int i) { return QString::fromStdString(folder() + "/frame" + std::
 // A header and big-endian floats, each frame a little different, with some
 // outliers for the clipping to reject.
 void writeFrames(int n) {
-    QByteArray header;
-    for (const char* c : {"SIMPLE  =                    T", "BITPIX  =                  -32",
-                          "NAXIS   =                    2", "NAXIS1  =                 6000",
-                          "NAXIS2  =                 4000", "END"})
-        header += QByteArray(c).leftJustified(80, ' ');
-    header = header.leftJustified(2880, ' ');
     QByteArray data(qsizetype(W) * H * 4, '\0');
     for (int i = 0; i < n; ++i) {
         for (qsizetype k = 0; k < qsizetype(W) * H; ++k) {
@@ -59,11 +51,7 @@ void writeFrames(int n) {
             std::memcpy(&u, &v, 4);
             for (int b = 0; b < 4; ++b) data[4 * k + b] = char(u >> (24 - 8 * b));
         }
-        QFile f(frame(i));
-        if (!f.open(QIODevice::WriteOnly)) std::abort();
-        f.write(header);
-        f.write(data);
-        f.write(QByteArray((2880 - data.size() % 2880) % 2880, '\0'));
+        writeBenchFits(frame(i), -32, W, H, data);
     }
 }
 

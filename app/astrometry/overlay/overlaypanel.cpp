@@ -49,7 +49,7 @@ void OverlayPanel::ShowState() {
     txtRotate->setText(Format(overlay_.Angle, QStringLiteral("##0.00")));
     txtFL->setText(Format(overlay_.focal, QStringLiteral("0.0#")));
     txtMagLimit->setText(QString::number(overlay_.DisplayLimit / 100));
-    cmdFast->setText(overlay_.Fast ? QStringLiteral("x10") : QStringLiteral("x1"));
+    cmdFast->setText(overlay_.Fast ? QStringLiteral("x10") : QStringLiteral("X1"));  // the designed caption
 }
 
 void OverlayPanel::cmdOverlay_Click() { overlay_.ToggleOverlay(); }

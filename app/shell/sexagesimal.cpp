@@ -35,7 +35,8 @@ QString sexagesimal(double x, double carryLimit, const QString& secondsPattern, 
         w += 1;
     }
     if (wrapHours && w > 23) w -= 24;
-    return Format(w, QStringLiteral("00")) + ' ' + Format(m, QStringLiteral("00")) + ' ' + Format(s, secondsPattern, point);
+    return Format(w, QStringLiteral("00")) + ' ' + Format(m, QStringLiteral("00")) + ' ' +
+           Format(s, secondsPattern, point);
 }
 
 }  // namespace
@@ -70,7 +71,8 @@ QString HoursToHMS(double hours, NumberFormat::DecimalPoint point) {
 }
 
 QString DegreesToDMS(double degrees) {
-    QString t = sexagesimal(std::fabs(degrees), 59.995, QStringLiteral("00.00"), false, NumberFormat::DecimalPoint::User);
+    QString t =
+        sexagesimal(std::fabs(degrees), 59.995, QStringLiteral("00.00"), false, NumberFormat::DecimalPoint::User);
     return degrees < 0 ? QStringLiteral("-") + t : t;
 }
 

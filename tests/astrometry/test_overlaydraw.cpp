@@ -8,6 +8,7 @@
 #include "errorof.h"
 #include "overlayfixture.h"
 #include "settings/startup.h"
+#include "shell/mdistat.h"
 
 using Astrometry::AstroOverlay;
 
@@ -273,4 +274,16 @@ TEST_F(OverlayTest, FailingTickStopsTheShiftTimer) {
     d.PixelHeight = 0;
     EXPECT_EQ(errorOf([&] { panel.tmrShift_Timer(); }), 11);
     EXPECT_FALSE(panel.tmrShift.isActive());
+}
+
+TEST_F(OverlayTest, ProjectionShowsItsProgressInTheReadersStatusWindow) {
+    ov.List.Dimension(3);
+    for (int i = 1; i <= 3; ++i) ov.List.OverlayRA[size_t(i)] = 0.01 * i;
+    KOR::StatusSession status("Reading catalogue", 100, KOR::StatusSession::Button::Hidden);
+    Astrometry::FormatOverlay(ov.List, &status);
+    mdiStat* s = mdiStat::ifLoaded();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), "Formatting overlay stars");
+    EXPECT_EQ(s->progress(), 3);
+    EXPECT_NEAR(ov.List.OverlayX[3], 2 * std::tan(0.225 * 3.14159265 / 180), 3e-8);  // 0.03 h
 }

@@ -14,27 +14,13 @@ void OverlayStarList::Clear() {
 }
 
 void OverlayStarList::Dimension(int32_t n) {
-    const size_t size = size_t(n) + 1;
-    OverlayRA.assign(size, 0);
-    OverlayDec.assign(size, 0);
-    OverlayX.assign(size, 0);
-    OverlayY.assign(size, 0);
-    OverlayMag.assign(size, 0);
-    OverlayPMRA.assign(size, 0);
-    OverlayPMDec.assign(size, 0);
+    forEachArray([n](auto& a) { a.assign(size_t(n) + 1, 0); });
     hstars = n;
 }
 
 void OverlayStarList::Add(double raHours, double decDegrees, int16_t mag) {
     ++hstars;
-    const size_t size = size_t(hstars) + 1;
-    OverlayRA.resize(size, 0);
-    OverlayDec.resize(size, 0);
-    OverlayX.resize(size, 0);
-    OverlayY.resize(size, 0);
-    OverlayMag.resize(size, 0);
-    OverlayPMRA.resize(size, 0);
-    OverlayPMDec.resize(size, 0);
+    forEachArray([this](auto& a) { a.resize(size_t(hstars) + 1, 0); });
     OverlayRA[size_t(hstars)] = raHours;
     OverlayDec[size_t(hstars)] = decDegrees;
     OverlayMag[size_t(hstars)] = mag;

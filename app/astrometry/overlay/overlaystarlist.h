@@ -30,6 +30,12 @@ struct OverlayStarList {
     void Dimension(int32_t n);
     // Appends one star (elements hstars + 1) with zero projection and motion.
     void Add(double raHours, double decDegrees, int16_t mag);
+
+private:
+    template <typename F>
+    void forEachArray(F f) {
+        f(OverlayRA), f(OverlayDec), f(OverlayX), f(OverlayY), f(OverlayMag), f(OverlayPMRA), f(OverlayPMDec);
+    }
 };
 
 // Standard coordinates of (ra, dec) about (ra0, dec0), hours and degrees,

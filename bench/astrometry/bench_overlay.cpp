@@ -13,27 +13,13 @@
 #include "document/mdidoc.h"
 #include "document/picturebox.h"
 #include "ui/scriptedui.h"
-#include "../support/benchapp.h"
+#include "../support/benchwindows.h"
 
 namespace {
 
 constexpr int W = 4000, H = 3000;
 
-struct Session {
-    ScriptedUi ui;
-    QMdiArea area;
-    Session() {
-        area.resize(1280, 960);
-        area.show();
-        DocManagement::SetWindowHost(&area);
-    }
-};
-
-Session& session() {
-    benchApplication("bench_astrometry");
-    static Session* s = new Session;  // lives as long as the application
-    return *s;
-}
+void session() { benchWindows("bench_astrometry"); }
 
 // n stars within 0.5° of (10 h, +30°), magnitudes 8 to 18.
 void fillList(Astrometry::OverlayStarList& list, int n) {

@@ -1,28 +1,19 @@
 // A document table with one image for the overlay, a scripted Ui, and the
 // overlay bound to the image.
 #pragma once
-#include <QApplication>
 #include <QLocale>
 
 #include <algorithm>
 #include <vector>
 
-#include "../document/docfixture.h"
+#include "../document/windowfixture.h"
 #include "astrometry/overlay/astrooverlay.h"
 #include "document/documenttypes.h"
-
-inline QApplication& overlayApp() {
-    static int argc = 1;
-    static char name[] = "test_astrometry";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 class OverlayTest : public DocTest {
 protected:
     void SetUp() override {
-        overlayApp();
+        documentApp();
         DocTest::SetUp();
     }
 

@@ -74,6 +74,14 @@ mdiMultiProc::mdiMultiProc() {
     }
     tmrHp.setInterval(150);
     tmrLp.setInterval(150);
+    for (size_t i = 0; i < 6; ++i) {
+        ParamScale[i] = ParamRows[i].scale;
+        ParamMin[i] = ParamRows[i].min;
+        ParamMax[i] = ParamRows[i].max;
+    }
+    // The prescale and deviation rows wait for their boxes.
+    greyBox(txtParam[prmScaleFactor], false);
+    greyBox(txtParam[prmDeviation], false);
 
     connect(cboProcessType, &QComboBox::currentIndexChanged, this, &mdiMultiProc::cboProcessType_Click);
     connect(cboFileType, &QComboBox::currentIndexChanged, this, &mdiMultiProc::cboFileType_Click);

@@ -320,6 +320,7 @@ TEST_F(MultiProcWindow, BoxesSetTheirVariables) {
     EXPECT_TRUE(shown(w.fraRotation));
     w.chkRotate->setChecked(false);
     EXPECT_FALSE(w.Rot180 || shown(w.fraRotation));
+    EXPECT_FALSE(w.fraParam[0]->isEnabled());
     w.chkPreScale->setChecked(true);
     EXPECT_TRUE(w.PreScale && w.fraParam[0]->isEnabled());
     w.chkPreScale->setChecked(false);

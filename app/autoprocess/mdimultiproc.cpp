@@ -33,6 +33,17 @@ QString localText(const char* text) {
     return QString::fromLatin1(text).replace(QLatin1Char('.'), NumberFormat::decimalSeparator());
 }
 
+// The value of a typed box; a value outside min .. max puts the limit's text
+// in the box and gives the limit's value.
+float readLimited(QLineEdit* box, float min, float max, const QString& maxText, const QString& minText,
+                  float (*read)(const QString&) = StringOps::TextToSingle) {
+    const float v = read(box->text());
+    const QString limited = LimitedText(v, min, max, maxText, minText);
+    if (limited.isEmpty()) return v;
+    box->setText(limited);
+    return read(limited);
+}
+
 template <typename T, size_t N>
 void collect(std::array<T*, N>& out, QWidget* parent, const QString& stem) {
     for (size_t i = 0; i < N; ++i) out[i] = parent->findChild<T*>(stem + QString::number(i));
@@ -436,61 +447,33 @@ void mdiMultiProc::hsbParam_Change(int Index) {
 
 void mdiMultiProc::txtParam_Validate(int Index) {
     const size_t i = size_t(Index);
-    QLineEdit* box = txtParam[i];
-    float v = StringOps::TextToSingle(box->text());
-    const QString limited = LimitedText(v, ParamMin[i], ParamMax[i], PlainText(ParamMax[i]), PlainText(ParamMin[i]));
-    if (!limited.isEmpty()) {
-        box->setText(limited);
-        v = StringOps::TextToSingle(limited);
-    }
-    Param[i] = v;
+    Param[i] = readLimited(txtParam[i], ParamMin[i], ParamMax[i], PlainText(ParamMax[i]), PlainText(ParamMin[i]));
     // A new position rewrites text and value from the slider's step.
     hsbParam[i]->setValue(SliderPosition(ParamScale[i] * Param[i]));
 }
 
 // ---- Gamma and GammaLog ----
 
-void mdiMultiProc::hsbGamma_Change() {
-    if (SyncingGamma) return;
-    const QString t = CurveText(GammaRow, hsbGamma->value());
-    txtGamma->setText(t);
+void mdiMultiProc::curveChanged(const GammaCurve& c, QScrollBar* bar, QLineEdit* box, bool syncing) {
+    if (syncing) return;
+    const QString t = CurveText(c, bar->value());
+    box->setText(t);
     Param[prmEnhance] = StringOps::TextToSingle(t);
 }
 
-void mdiMultiProc::txtGamma_Validate() {
-    float v = StringOps::TextToSingle(txtGamma->text());
-    const QString limited = LimitedText(v, GammaRow.min, GammaRow.max, localText(GammaRow.maxText),
-                                        localText(GammaRow.minText));
-    if (!limited.isEmpty()) {
-        txtGamma->setText(limited);
-        v = StringOps::TextToSingle(limited);
-    }
-    SyncingGamma = true;
-    hsbGamma->setValue(CurvePosition(GammaRow, v));
-    SyncingGamma = false;
+// The box positions its own slider without the slider rewriting its text.
+void mdiMultiProc::curveTyped(const GammaCurve& c, QScrollBar* bar, QLineEdit* box, bool& syncing) {
+    const float v = readLimited(box, c.min, c.max, localText(c.maxText), localText(c.minText));
+    syncing = true;
+    bar->setValue(CurvePosition(c, v));
+    syncing = false;
     Param[prmEnhance] = v;
 }
 
-void mdiMultiProc::hsbGammaLog_Change() {
-    if (SyncingGammaLog) return;
-    const QString t = CurveText(GammaLogRow, hsbGammaLog->value());
-    txtGammaLog->setText(t);
-    Param[prmEnhance] = StringOps::TextToSingle(t);
-}
-
-void mdiMultiProc::txtGammaLog_Validate() {
-    float v = StringOps::TextToSingle(txtGammaLog->text());
-    const QString limited = LimitedText(v, GammaLogRow.min, GammaLogRow.max, localText(GammaLogRow.maxText),
-                                        localText(GammaLogRow.minText));
-    if (!limited.isEmpty()) {
-        txtGammaLog->setText(limited);
-        v = StringOps::TextToSingle(limited);
-    }
-    SyncingGammaLog = true;
-    hsbGammaLog->setValue(CurvePosition(GammaLogRow, v));
-    SyncingGammaLog = false;
-    Param[prmEnhance] = v;
-}
+void mdiMultiProc::hsbGamma_Change() { curveChanged(GammaRow, hsbGamma, txtGamma, SyncingGamma); }
+void mdiMultiProc::txtGamma_Validate() { curveTyped(GammaRow, hsbGamma, txtGamma, SyncingGamma); }
+void mdiMultiProc::hsbGammaLog_Change() { curveChanged(GammaLogRow, hsbGammaLog, txtGammaLog, SyncingGammaLog); }
+void mdiMultiProc::txtGammaLog_Validate() { curveTyped(GammaLogRow, hsbGammaLog, txtGammaLog, SyncingGammaLog); }
 
 // ---- High Point and Low Point ----
 
@@ -502,12 +485,7 @@ void mdiMultiProc::pointChanged(QScrollBar* bar, QLineEdit* box, int index) {
 }
 
 void mdiMultiProc::pointTyped(QScrollBar* bar, QLineEdit* box, int index) {
-    float v = StringOps::TextToSingle(box->text());
-    const QString limited = LimitedText(v, 0, 1, QStringLiteral("1"), QStringLiteral("0"));
-    if (!limited.isEmpty()) {
-        box->setText(limited);
-        v = StringOps::TextToSingle(limited);
-    }
+    const float v = readLimited(box, 0, 1, QStringLiteral("1"), QStringLiteral("0"));
     Param[size_t(index)] = v;
     bar->setValue(SliderPosition(v * 1000.0f));
 }
@@ -586,26 +564,17 @@ void mdiMultiProc::hsbRadius_Change() {
 }
 
 void mdiMultiProc::txtRadius_Enter() {
-    float v = StringOps::TextToSingle(txtRadius->text());
-    const QString limited = LimitedText(v, RadiusMin, RadiusMax, QStringLiteral("20"), QStringLiteral("2"));
-    if (!limited.isEmpty()) {
-        txtRadius->setText(limited);
-        v = StringOps::TextToSingle(limited);
-    }
-    Radius = v;
-    hsbRadius->setValue(SliderPosition(Radius));
-    radiusToMaster();
+    radiusTyped(readLimited(txtRadius, RadiusMin, RadiusMax, QStringLiteral("20"), QStringLiteral("2")));
 }
 
 // Leaving the box reads the text with "." as the only decimal point.
 void mdiMultiProc::txtRadius_LostFocus() {
-    float v = float(NumberFormat::Val(txtRadius->text()));
-    const QString limited = LimitedText(v, RadiusMin, RadiusMax, QStringLiteral("20"), QStringLiteral("2"));
-    if (!limited.isEmpty()) {
-        txtRadius->setText(limited);
-        v = float(NumberFormat::Val(limited));
-    }
-    Radius = v;
+    radiusTyped(readLimited(txtRadius, RadiusMin, RadiusMax, QStringLiteral("20"), QStringLiteral("2"),
+                            [](const QString& t) { return float(NumberFormat::Val(t)); }));
+}
+
+void mdiMultiProc::radiusTyped(float value) {
+    Radius = value;
     hsbRadius->setValue(SliderPosition(Radius));
     radiusToMaster();
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "autoprocess/multiprocstate.h"
+#include "autoprocess/parameterrows.h"
 #include "autoprocess/runcontrol.h"
 #include "settings/toolregistry.h"
 #include "shell/forminstance.h"
@@ -121,6 +122,9 @@ private:
     void showRunState(MultiProc::RunControl::State s);
     void pointChanged(QScrollBar* bar, QLineEdit* box, int index);
     void pointTyped(QScrollBar* bar, QLineEdit* box, int index);
+    void curveChanged(const MultiProc::GammaCurve& c, QScrollBar* bar, QLineEdit* box, bool syncing);
+    void curveTyped(const MultiProc::GammaCurve& c, QScrollBar* bar, QLineEdit* box, bool& syncing);
+    void radiusTyped(float value);
     void radiusToMaster();
     static void greyBox(QLineEdit* box, bool on);
 

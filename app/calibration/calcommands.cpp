@@ -89,37 +89,62 @@ struct Source {
     Source() { DocManagement::Docs(Slot).CopyFromFPDImage(Work); }
 };
 
+// A colour procedure: the current document's red, green and blue planes,
+// Work on them (false: stop without a window), the result in a new window.
+void colourCommand(const std::function<bool(ColourPlanes&)>& Work, const Outcome& o) {
+    const int16_t S = DocManagement::CurrentDoc;
+    ColourPlanes c;
+    if (!c.takeFrom(DocManagement::Docs(S)) || !Work(c)) return;
+    c.show(S, o);
+}
+
+// A library step on the three planes whose summed status is shown (and the
+// window made all the same).
+using ColourStep = int32_t (*)(VBArray<float>&, VBArray<float>&, VBArray<float>&);
+void colourStep(ColourStep Step, const char* procedureText, const Outcome& o) {
+    colourCommand(
+        [&](ColourPlanes& c) {
+            ShowReturnCode(Step(c.R, c.G, c.B), QString::fromLatin1(procedureText));
+            return true;
+        },
+        o);
+}
+
+// The procedures trap every error and report it with module 0; their work
+// planes go with the stack.
+template <typename F>
+void trapped(F command) {
+    try {
+        command();
+    } catch (...) {
+        KOR::ReportCurrentError(0);
+    }
+}
+
 bool darkNeedsBias() { return DarkMode == dkAutoMatch || DarkMode == dkConstScale; }
 
 }  // namespace
 
 void AutoCalibrateActiveImage() {
-    try {
+    trapped([] {
         Source s;
         const float k = Calibrate(s.Work);
         // Not ready (the message was shown) or failed: a window would offer
         // an unchanged copy as calibrated.
         if (k == 0.0f) return;
         showGrey(s.Slot, s.Work, DarkMode == dkAutoMatch ? withDarkCoeff(k) : plain("] Calibrated: [", "Calibrated"));
-    } catch (...) {
-        KOR::ReportCurrentError(0);
-    }
+    });
 }
 
 void AutoCalibrateActiveColorImage() {
-    try {
-        const int16_t S = DocManagement::CurrentDoc;
-        ColourPlanes c;
-        if (!c.takeFrom(DocManagement::Docs(S))) return;
-        if (!CalibrateColorImage(c.R, c.G, c.B)) return;
-        c.show(S, plain("] Calibrated: [", "Calibrated"));
-    } catch (...) {
-        KOR::ReportCurrentError(0);
-    }
+    trapped([] {
+        colourCommand([](ColourPlanes& c) { return CalibrateColorImage(c.R, c.G, c.B); },
+                      plain("] Calibrated: [", "Calibrated"));
+    });
 }
 
 void SubtractDarkActiveImage() {
-    try {
+    trapped([] {
         if (!DarkLoaded || (darkNeedsBias() && !BiasLoaded)) return refuse("Calibration not initialized", "KOr32");
         Source s;
         if (!KOR::SameArraySize(s.Work, MasterDark)) return WarnDarkSize();
@@ -130,28 +155,21 @@ void SubtractDarkActiveImage() {
         else if (DarkMode == dkConstScale) ConstScaleDarkSubtractImage(s.Work);
         showGrey(s.Slot, s.Work,
                  DarkMode == dkAutoMatch ? withDarkCoeff(k) : plain("] Dark Subtracted: [", "Calibrated"));
-    } catch (...) {
-        KOR::ReportCurrentError(0);
-    }
+    });
 }
 
 void DarkSubtractColorImage() {
-    try {
+    trapped([] {
         if (!DarkLoaded || (darkNeedsBias() && !BiasLoaded && BiasMode != bmConstant))
             return refuse("Calibration not initialized", "Korvane");
-        const int16_t S = DocManagement::CurrentDoc;
-        ColourPlanes c;
-        if (!c.takeFrom(DocManagement::Docs(S))) return;
         // Plain subtraction of the three dark planes, whatever the dark method.
-        ShowReturnCode(DarkSubtractColorPlanes(c.R, c.G, c.B), QStringLiteral("KOR for Windows: DarkSubtractColorImage"));
-        c.show(S, plain("] Dark Subtracted: [", "Calibrated"));
-    } catch (...) {
-        KOR::ReportCurrentError(0);
-    }
+        colourStep(DarkSubtractColorPlanes, "KOR for Windows: DarkSubtractColorImage",
+                   plain("] Dark Subtracted: [", "Calibrated"));
+    });
 }
 
 void ApplyFlatActiveImage() {
-    try {
+    trapped([] {
         if (!FlatLoaded) return refuse("No Flat Frame Loaded", "KOr32");
         Source s;
         if (!KOR::SameArraySize(s.Work, MasterFlat)) {
@@ -161,34 +179,24 @@ void ApplyFlatActiveImage() {
         }
         FlattenImage(s.Work);
         showGrey(s.Slot, s.Work, plain("] Flat-fielded: [", "Flat-fielded"));
-    } catch (...) {
-        KOR::ReportCurrentError(0);
-    }
+    });
 }
 
 void FlattenColorImage() {
-    try {
+    trapped([] {
         if (!FlatLoaded) return refuse("Calibration not initialized", "Korvane");
-        const int16_t S = DocManagement::CurrentDoc;
-        ColourPlanes c;
-        if (!c.takeFrom(DocManagement::Docs(S))) return;
-        ShowReturnCode(FlattenColorPlanes(c.R, c.G, c.B), QStringLiteral(" KOR for Windows: FlattenColorImage"));
-        c.show(S, plain("] Flat-fielded: [", "Calibrated"));
-    } catch (...) {
-        KOR::ReportCurrentError(0);
-    }
+        colourStep(FlattenColorPlanes, " KOR for Windows: FlattenColorImage", plain("] Flat-fielded: [", "Calibrated"));
+    });
 }
 
 void ApplyDefectMapActiveImage() {
-    try {
+    trapped([] {
         if (!DefectMapLoaded) return refuse("No Defect Map Loaded", "KOr32");
         Source s;
         if (!KOR::SameArraySize(s.Work, DefectMap)) return WarnDefectMapSize();
         DefectCorrectImage(s.Work);
         showGrey(s.Slot, s.Work, plain("] Defect Corrected: [", "Defect Corrected"));
-    } catch (...) {
-        KOR::ReportCurrentError(0);
-    }
+    });
 }
 
 }  // namespace Calibration

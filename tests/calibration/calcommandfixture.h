@@ -8,6 +8,7 @@
 
 #include "../document/docfixture.h"
 #include "../shell/frameapp.h"
+#include "actionstate.h"
 #include "calibration/masterstore.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
@@ -32,16 +33,8 @@ protected:
     }
 
     QAction* item(const char* name) const { return w->item(QString::fromLatin1(name)); }
-    // A hidden item reads as disabled in Qt but keeps the state written to it.
-    static bool enabled(QAction* a) {
-        if (a->isVisible()) return a->isEnabled();
-        a->setVisible(true);
-        const bool e = a->isEnabled();
-        a->setVisible(false);
-        return e;
-    }
-    bool on(const char* name) const { return enabled(item(name)); }
-    bool buttonOn(const char* key) const { return enabled(w->button(QString::fromLatin1(key))); }
+    bool on(const char* name) const { return EnabledState(item(name)); }
+    bool buttonOn(const char* key) const { return EnabledState(w->button(QString::fromLatin1(key))); }
 
     // A grey document of the plane's size holding it, numbered Number.
     int16_t greyDoc(const VBArray<float>& plane, int32_t Number, int32_t type = itImageFrame) {

@@ -231,6 +231,13 @@ protected:
         doc(s).Color_CombineRGBImages_to_LumHueSat(r, g, b, 0, 0, 0, 1, 1, 1);
         return s;
     }
+    // A colour master dark of 10, 20 and 30.
+    static void storeColourDark() {
+        MasterDark = filled(4, 3, 10);
+        MasterDarkGreen = filled(4, 3, 20);
+        MasterDarkBlue = filled(4, 3, 30);
+        DarkLoaded = -1;
+    }
     static std::vector<float> rgbAt00(mdiDoc& d) {
         VBArray<float> r(0, d.Xmax, 0, d.Ymax), g = r, b = r;
         EXPECT_TRUE(d.Color_ConvertLumHueSat_to_RGBImages(r, g, b));
@@ -257,10 +264,8 @@ TEST_F(ColourCommands, AGreyMasterDarkSubtractsOnlyTheRedPlane) {
 }
 
 TEST_F(ColourCommands, TheScaledMethodsPassWithABiasConstantAndSubtractPlainly) {
-    MasterDark = filled(4, 3, 10);
-    MasterDarkGreen = filled(4, 3, 20);
-    MasterDarkBlue = filled(4, 3, 30);
-    DarkLoaded = -1, DarkMode = dkConstScale, BiasMode = bmConstant, DarkScaleConstant = 0.5f;
+    storeColourDark();
+    DarkMode = dkConstScale, BiasMode = bmConstant, DarkScaleConstant = 0.5f;
     colourSource();
     Dispatch::Run("mnuSubDark");
     EXPECT_TRUE(ui.messages().empty());
@@ -280,10 +285,8 @@ TEST_F(ColourCommands, OneMasterFlatDividesAllThreePlanes) {
 }
 
 TEST_F(ColourCommands, AutoCalibrateRunsTheColourSteps) {
-    MasterDark = filled(4, 3, 10);
-    MasterDarkGreen = filled(4, 3, 20);
-    MasterDarkBlue = filled(4, 3, 30);
-    DarkLoaded = DarkEnabled = CalibrationReady = -1;
+    storeColourDark();
+    DarkEnabled = CalibrationReady = -1;
     colourSource();
     DocManagement::DocCounter = 6;
     trigger("mnuCalibrateImage");
@@ -547,7 +550,7 @@ TEST_F(CalCommands, ItemsFollowTheImageType) {
                             case Flat: want = false; break;  // no flat
                             case Defect: want = true; break;  // a defect map is held
                         }
-                        const bool got = i < 6 ? on(items[i]) : enabled(button);
+                        const bool got = i < 6 ? on(items[i]) : EnabledState(button);
                         EXPECT_EQ(got, want) << (i < 6 ? items[i] : "calibrate");
                     }
                 }

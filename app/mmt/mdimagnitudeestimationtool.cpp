@@ -8,6 +8,7 @@
 #include <map>
 
 #include "brightness/toolwindowload.h"
+#include "calibration/masterstore.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
 #include "mmt/propertyentry.h"
@@ -265,6 +266,12 @@ void mdiMagnitudeEstimationTool::InitializeTool() {
               &mdiMagnitudeEstimationTool::cmdDefaultInstrumentProperties_Click, fraInstrumentProperties,
               kInstrumentStem);
 
+    const bool ready = Calibration::CalibrationReady != 0;
+    chkCalibrate->setEnabled(ready);
+    chkCalibrate->setChecked(ready);
+    picRadialProfile->BackColor = PlotBox::RGB(0, 32, 0);
+    picRadialProfile->Cls();
+
     cboFilterInformation->clear();
     for (const QString& code : FilterSubstitutions()) cboFilterInformation->addItem(QStringLiteral("Use ") + code);
     cboFilterInformation->setCurrentIndex(0);
@@ -294,8 +301,7 @@ void mdiMagnitudeEstimationTool::InitializeTool() {
     AbortRun = ImagesChosen = GuideStarSelected = false;
 }
 
-void mdiMagnitudeEstimationTool::openPanel(const QString& remembered,
-                                           void (mdiMagnitudeEstimationTool::*read)(const QString&, const QString&),
+void mdiMagnitudeEstimationTool::openPanel(const QString& remembered, Reader read,
                                            void (mdiMagnitudeEstimationTool::*clear)(), QGroupBox* frame,
                                            const QString& stem) {
     try {
@@ -306,6 +312,28 @@ void mdiMagnitudeEstimationTool::openPanel(const QString& remembered,
             (this->*clear)();
     } catch (...) {
         KOR::ReportCurrentError(HelpContextID);
+        frame->setTitle(stem + kFailed);
+    }
+}
+
+void mdiMagnitudeEstimationTool::SavePanel(const MMTKeywordFile::Kind& kind, const QStringList& values,
+                                           QGroupBox* frame, const QString& stem, QString& remembered) {
+    const QString name = MMTKeywordFile::SaveAs(kind, values);
+    frame->setTitle(stem + (name.isEmpty() ? kFailed : name));
+    if (!name.isEmpty()) remembered = name;
+}
+
+void mdiMagnitudeEstimationTool::RecallPanel(const MMTKeywordFile::Kind& kind, Reader read, QGroupBox* frame,
+                                             const QString& stem, const QString& remembered) {
+    const QString path = MMTKeywordFile::AskRecall(kind, remembered);
+    if (path.isEmpty()) {
+        frame->setTitle(stem + kFailed);
+        return;
+    }
+    try {
+        (this->*read)(path, QFileInfo(path).fileName());
+    } catch (...) {
+        // The boxes read before the error keep their new texts.
         frame->setTitle(stem + kFailed);
     }
 }
@@ -385,23 +413,12 @@ QStringList mdiMagnitudeEstimationTool::observerValues() const {
 }
 
 void mdiMagnitudeEstimationTool::cmdSaveObserverProperties_Click() {
-    const QString name = MMTKeywordFile::SaveAs(ObserverKind(), observerValues());
-    fraObserverProperties->setTitle(kObserverStem + (name.isEmpty() ? kFailed : name));
-    if (!name.isEmpty()) OBSERVERfile = name;
+    SavePanel(ObserverKind(), observerValues(), fraObserverProperties, kObserverStem, OBSERVERfile);
 }
 
 void mdiMagnitudeEstimationTool::cmdRecallObserverProperties_Click() {
-    const QString path = MMTKeywordFile::AskRecall(ObserverKind(), OBSERVERfile);
-    try {
-        if (path.isEmpty()) {
-            fraObserverProperties->setTitle(kObserverStem + kFailed);
-            return;
-        }
-        ReadObserverFile(path, QFileInfo(path).fileName());
-    } catch (...) {
-        // The boxes read before the error keep their new texts.
-        fraObserverProperties->setTitle(kObserverStem + kFailed);
-    }
+    RecallPanel(ObserverKind(), &mdiMagnitudeEstimationTool::ReadObserverFile, fraObserverProperties, kObserverStem,
+                OBSERVERfile);
 }
 
 void mdiMagnitudeEstimationTool::cmdDefaultObserverProperties_Click() {
@@ -467,23 +484,12 @@ QStringList mdiMagnitudeEstimationTool::instrumentValues() const {
 }
 
 void mdiMagnitudeEstimationTool::cmdSaveInstrumentProperties_Click() {
-    const QString name = MMTKeywordFile::SaveAs(InstrumentKind(), instrumentValues());
-    fraInstrumentProperties->setTitle(kInstrumentStem + (name.isEmpty() ? kFailed : name));
-    if (!name.isEmpty()) INSTRUMENTfile = name;
+    SavePanel(InstrumentKind(), instrumentValues(), fraInstrumentProperties, kInstrumentStem, INSTRUMENTfile);
 }
 
 void mdiMagnitudeEstimationTool::cmdRecallInstrumentProperties_Click() {
-    const QString path = MMTKeywordFile::AskRecall(InstrumentKind(), INSTRUMENTfile);
-    try {
-        if (path.isEmpty()) {
-            fraInstrumentProperties->setTitle(kInstrumentStem + kFailed);
-            return;
-        }
-        ReadInstrumentFile(path, QFileInfo(path).fileName());
-    } catch (...) {
-        // The boxes read before the error keep their new texts.
-        fraInstrumentProperties->setTitle(kInstrumentStem + kFailed);
-    }
+    RecallPanel(InstrumentKind(), &mdiMagnitudeEstimationTool::ReadInstrumentFile, fraInstrumentProperties,
+                kInstrumentStem, INSTRUMENTfile);
 }
 
 void mdiMagnitudeEstimationTool::cmdDefaultInstrumentProperties_Click() {

@@ -78,6 +78,15 @@ public:
     void AttachEntryRule(QLineEdit* box, EntryBox::Check check);
     static QString EntryAdvisory(const QString& boxName);
 
+    // The Save as and Recall of a keyword-file panel: the frame's caption
+    // names the file, or ends in "?????" after a cancelled dialog or a failed
+    // save or read; a file saved or read becomes the remembered name.
+    using Reader = void (mdiMagnitudeEstimationTool::*)(const QString& FileName, const QString& FileTitle);
+    void SavePanel(const MMTKeywordFile::Kind& kind, const QStringList& values, QGroupBox* frame,
+                   const QString& stem, QString& remembered);
+    void RecallPanel(const MMTKeywordFile::Kind& kind, Reader read, QGroupBox* frame, const QString& stem,
+                     const QString& remembered);
+
     static const MMTKeywordFile::Kind& ObserverKind();
     static const MMTKeywordFile::Kind& InstrumentKind();
 
@@ -100,7 +109,7 @@ private:
     QStringList instrumentValues() const;
     // Opening step: the remembered file read, or the panel's Clear; an error
     // while reading is reported and marks the caption.
-    void openPanel(const QString& remembered, void (mdiMagnitudeEstimationTool::*read)(const QString&, const QString&),
-                   void (mdiMagnitudeEstimationTool::*clear)(), QGroupBox* frame, const QString& stem);
+    void openPanel(const QString& remembered, Reader read, void (mdiMagnitudeEstimationTool::*clear)(),
+                   QGroupBox* frame, const QString& stem);
     void selectTimeZone(const QString& position);
 };

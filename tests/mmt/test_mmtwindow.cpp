@@ -8,6 +8,7 @@
 
 #include "../shell/frameapp.h"
 #include "mmt/mdimagnitudeestimationtool.h"
+#include "calibration/masterstore.h"
 #include "error/korerror.h"
 #include "mmtfixture.h"
 #include "settings/settingsstore.h"
@@ -108,6 +109,9 @@ TEST_F(MMTWindow, TheMenuCommandOpensTheWindowOnceAndClosingRemembersTheNames) {
     EXPECT_EQ(w->sstBigTab->currentIndex(), 0);
     EXPECT_EQ(w->sstBigTab->tabText(0), "Observer");
     EXPECT_EQ(w->sstBigTab->count(), 7);
+    w->sstBigTab->setCurrentIndex(1);
+    EXPECT_EQ(w->lblPrompt->text(), "Verify your telescope and CCD information...");
+    EXPECT_FALSE(w->chkCalibrate->isChecked());
     EXPECT_TRUE(ToolManagement::MagnitudeEstimationToolLoaded);
     EXPECT_EQ(ToolManagement::ActiveTool, ttMagnitudeEstimationTool);
     const std::size_t shown = ui.messages().size();
@@ -156,6 +160,14 @@ TEST_F(MMTWindow, AFirstOpeningNamesTheDataFolderAndShowsTheClearValues) {
     // The panels of later steps stay off.
     EXPECT_FALSE(w.fraApertureProperties->isEnabled());
     EXPECT_FALSE(w.cmdRunPhotometry->isEnabled());
+
+    // The calibration box follows the readiness of the masters.
+    const int16_t wasReady = Calibration::CalibrationReady;
+    Calibration::CalibrationReady = -1;
+    w.InitializeTool();
+    Calibration::CalibrationReady = wasReady;
+    EXPECT_TRUE(w.chkCalibrate->isChecked());
+    EXPECT_TRUE(w.chkCalibrate->isEnabledTo(w.fraSekectFilesOrImages));
 
     // Run twice, the lists hold each entry once, the first selected.
     w.cboTZ->setCurrentIndex(5);
@@ -209,7 +221,7 @@ TEST_F(MMTWindow, TheEntryRuleColoursTypedBoxesAndHoldsThemUntilEnter) {
     Tool& w = open();
     QLineEdit* gain = w.txtGain;
     EXPECT_FALSE(yellow(gain));
-    key(gain, Qt::Key_Delete);
+    key(gain, Qt::Key_Delete, QString(QChar(0x7F)));
     gain->setText("by code");
     EXPECT_FALSE(yellow(gain));
     leave(gain);

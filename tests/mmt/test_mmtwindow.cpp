@@ -255,7 +255,10 @@ TEST_F(MMTWindow, TheEntryRuleColoursTypedBoxesAndHoldsThemUntilEnter) {
     for (auto& c : ui.messages()) printf("MSG %s\n", qPrintable(c.text));
     EXPECT_EQ(ui.messages().size(), 1u);
 
-    // Every box of the two panels has its advisory.
+}
+
+TEST_F(MMTWindow, EveryBoxOfThePanelsHasItsAdvisory) {
+    Tool& w = open();
     for (QLineEdit* box : w.fraObserverProperties->findChildren<QLineEdit*>())
         EXPECT_TRUE(EntryBox::Of(box) && EntryBox::Of(box)->Advisory().startsWith("Press the ENTER key to enter"))
             << box->objectName().toStdString();

@@ -252,9 +252,7 @@ TEST_F(MMTWindow, TheEntryRuleColoursTypedBoxesAndHoldsThemUntilEnter) {
     EXPECT_EQ(gain->text(), "2.000");
     EXPECT_FALSE(yellow(gain));
     leave(gain);
-    for (auto& c : ui.messages()) printf("MSG %s\n", qPrintable(c.text));
     EXPECT_EQ(ui.messages().size(), 1u);
-
 }
 
 TEST_F(MMTWindow, EveryBoxOfThePanelsHasItsAdvisory) {

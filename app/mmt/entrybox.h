@@ -12,15 +12,14 @@
 
 #include <functional>
 
+#include "mmt/propertyentry.h"
+
 class QLineEdit;
 
 class EntryBox : public QObject {
     Q_OBJECT
 public:
-    struct Result {
-        bool accepted = false;
-        QString text;  // shown in the box either way
-    };
+    using Result = MMTEntry::Result;
     // The box's own Enter action: the typed text in, the verdict out. It may
     // raise; the box then keeps its text and colour.
     using Check = std::function<Result(const QString& text)>;

@@ -1,15 +1,17 @@
 // The Enter checks of the observer and instrument boxes of the magnitude
 // measurement tool: each takes the typed text and gives the box's new text
-// and whether it is accepted (EntryBox). Numbers read in the user's locale
-// and are written with its decimal separator.
+// and whether it is accepted (the window's EntryBox shows it). Numbers read
+// in the user's locale and are written with its decimal separator.
 #pragma once
 #include <QString>
 
-#include "mmt/entrybox.h"
-
 namespace MMTEntry {
 
-using Result = EntryBox::Result;
+// A box's verdict on Enter: its new text, accepted or a refusal.
+struct Result {
+    bool accepted = false;
+    QString text;  // shown in the box either way
+};
 
 // Code, telescope, camera: trimmed and upper-cased. Location, filter list:
 // trimmed. Always accepted.

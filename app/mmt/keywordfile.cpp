@@ -10,6 +10,18 @@ namespace MMTKeywordFile {
 namespace {
 const QString kAdvisoryTitle = QStringLiteral("Korvane advisory.");
 void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kAdvisoryTitle); }
+
+// A save or open dialog of the kind's files in the data folder.
+template <typename Request>
+Request request(const QString& title, const Kind& kind, const QString& name) {
+    Request r;
+    r.title = title;
+    r.filter = kind.filter;
+    r.filterIndex = 1;
+    r.initialFolder = KOR::DataPath;
+    r.initialName = name;
+    return r;
+}
 }  // namespace
 
 QStringList Build(clsHeaderParser& cards, const Kind& kind, const QStringList& values) {
@@ -25,13 +37,8 @@ QStringList Build(clsHeaderParser& cards, const Kind& kind, const QStringList& v
 }
 
 QString SaveAs(const Kind& kind, const QStringList& values) {
-    Ui::SaveRequest r;
-    r.title = kind.saveTitle;
-    r.filter = kind.filter;
-    r.filterIndex = 1;
-    r.initialFolder = KOR::DataPath;
-    r.initialName = kind.defaultName;
-    const Ui::SaveResult chosen = Ui::get().saveFile(r);
+    const Ui::SaveResult chosen =
+        Ui::get().saveFile(request<Ui::SaveRequest>(kind.saveTitle, kind, kind.defaultName));
     if (chosen.cancelled()) return {};
     clsHeaderParser cards;
     const QStringList leftOut = Build(cards, kind, values);
@@ -42,13 +49,8 @@ QString SaveAs(const Kind& kind, const QStringList& values) {
 }
 
 QString AskRecall(const Kind& kind, const QString& rememberedName) {
-    Ui::OpenRequest r;
-    r.title = kind.openTitle;
-    r.filter = kind.filter;
-    r.filterIndex = 1;
-    r.initialFolder = KOR::DataPath;
-    r.initialName = rememberedName;
-    const Ui::OpenResult chosen = Ui::get().openFiles(r);
+    const Ui::OpenResult chosen =
+        Ui::get().openFiles(request<Ui::OpenRequest>(kind.openTitle, kind, rememberedName));
     return chosen.cancelled() ? QString() : chosen.paths.first();
 }
 

@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 
 #include "../filters/filterfixture.h"
+#include "shell/dispatch.h"
 #include "shell/random.h"
 #include "synthetic/mdicreateonestar.h"
 #include "synthetic/mdicreatesky.h"
@@ -56,7 +57,8 @@ protected:
 };
 
 TEST_F(SyntheticWindows, HubOffersTheAddButtonsOnlyWithAnImageOpen) {
-    mdiSyntheticImages::Open();
+    Dispatch::RegisterBuiltCommands();
+    ASSERT_TRUE(Dispatch::Run("mnuSyntheticImages"));
     mdiSyntheticImages* hub = mdiSyntheticImages::ifLoaded();
     EXPECT_TRUE(SyntheticImagesLoaded);
     EXPECT_EQ(hub->windowTitle(), "Synthetic Images");

@@ -31,7 +31,12 @@ void GeneratorWindow::loadGenerator() {
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
 }
 
-void GeneratorWindow::unloadGenerator() { ToolManagement::ToolUnloaded(QString::fromLatin1(Id.WindowName)); }
+void GeneratorWindow::Form_Unload() { ToolManagement::ToolUnloaded(QString::fromLatin1(Id.WindowName)); }
+
+void GeneratorWindow::connectButtons(QPushButton* cmdExecute, QPushButton* cmdClose) {
+    connect(cmdExecute, &QPushButton::clicked, this, [this] { cmdExecute_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+}
 
 void GeneratorWindow::reformatOnLostFocus(QLineEdit* box, const QString& pattern) {
     patterns_.insert(box, pattern);
@@ -53,24 +58,15 @@ void GeneratorWindow::closeEvent(QCloseEvent* event) {
 }
 
 void GeneratorWindow::execute(const std::function<void()>& steps) {
-    switch (Id.Handling) {
-    case Errors::Untrapped:
+    if (Id.Handling == Errors::Untrapped) {
         steps();
         return;
-    case Errors::ReportError:
-        try {
-            steps();
-        } catch (...) {
-            KOR::ReportCurrentError(Id.HelpContextID);
-        }
-        return;
-    case Errors::OwnBox:
-        try {
-            steps();
-        } catch (...) {
-            KOR::ShowProcedureError(Id.BoxProcedure);
-        }
-        return;
+    }
+    try {
+        steps();
+    } catch (...) {
+        if (Id.Handling == Errors::ReportError) KOR::ReportCurrentError(Id.HelpContextID);
+        else KOR::ShowProcedureError(Id.BoxProcedure);
     }
 }
 
@@ -103,5 +99,10 @@ void CurrentBounds(int16_t& Xmax, int16_t& Ymax) {
         Xmax = doc->Xmax;
         Ymax = doc->Ymax;
     }
+}
+
+QString StarPropertiesText(float Sigma, float Photons) {
+    return QStringLiteral(" Sig:") + NumberFormat::General(Sigma) + QStringLiteral(" Photons:") +
+           NumberFormat::General(Photons);
 }
 }  // namespace SyntheticImages

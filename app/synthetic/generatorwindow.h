@@ -7,11 +7,13 @@
 // the window unloads itself. Nothing is stored in the settings store.
 //
 // A generator window W derives from GeneratorWindow and FormInstance<W>; its
-// Form_Load calls loadGenerator() and then fills its defaults, its Form_Unload
-// calls unloadGenerator(), its UnloadTool() unloads the instance.
+// constructor hands its Execute and Close buttons to connectButtons(), its
+// Form_Load calls loadGenerator() and then fills its defaults, its
+// UnloadTool() unloads the instance (which runs the frame's Form_Unload).
 #pragma once
 #include <QHash>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -45,6 +47,12 @@ public:
     float OuterLeftTwips() const override;
 
     void Form_Activate();
+    // The frame's part of the unload: open flag cleared, no tool active.
+    void Form_Unload();
+
+    // Execute: the window's own steps (run under its error handling).
+    virtual void cmdExecute_Click() = 0;
+    void cmdClose_Click() { UnloadTool(); }
 
     const Identity Id;
 
@@ -52,8 +60,8 @@ protected:
     // The frame's part of the load: size, child window, placement, open flag,
     // activation. It does not make the tool active.
     void loadGenerator();
-    // The frame's part of the unload: open flag cleared, no tool active.
-    void unloadGenerator();
+    // Execute runs cmdExecute_Click, Close unloads the window.
+    void connectButtons(QPushButton* cmdExecute, QPushButton* cmdClose);
     // box's text is read as a number and written back with pattern whenever
     // it loses the focus.
     void reformatOnLostFocus(QLineEdit* box, const QString& pattern);
@@ -77,4 +85,6 @@ namespace SyntheticImages {
 // The current document's Xmax and Ymax, from which some defaults are
 // computed at load; 0 and 0 when no image is open.
 void CurrentBounds(int16_t& Xmax, int16_t& Ymax);
+// The end of a star generator's HISTORY line: " Sig:<sigma> Photons:<photons>".
+QString StarPropertiesText(float Sigma, float Photons);
 }  // namespace SyntheticImages

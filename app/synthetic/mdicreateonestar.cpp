@@ -7,8 +7,7 @@
 mdiCreateOneStar::mdiCreateOneStar()
     : GeneratorWindow({"mdiCreateOneStar", "CreateOneStar", ToolManagement::ttCreateOneStar, 52040, Errors::Untrapped}) {
     setupUi(this);
-    connect(cmdExecute, &QPushButton::clicked, this, &mdiCreateOneStar::cmdExecute_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &mdiCreateOneStar::cmdClose_Click);
+    connectButtons(cmdExecute, cmdClose);
     reformatOnLostFocus(txtStarX, QStringLiteral("###0.00"));
     reformatOnLostFocus(txtStarY, QStringLiteral("###0.00"));
     reformatOnLostFocus(txtStarSigma, QStringLiteral("###0.00"));
@@ -39,8 +38,7 @@ void mdiCreateOneStar::cmdExecute_Click() {
         const float Photons = StringOps::TextToSingle(txtStarPhotons->text());
         // X as the box shows it, the others as the numbers read.
         const QString history = QStringLiteral("Add Star at") + txtStarX->text() + QStringLiteral(",") +
-                                NumberFormat::General(Y) + QStringLiteral(" Sig:") + NumberFormat::General(Sigma) +
-                                QStringLiteral(" Photons:") + NumberFormat::General(Photons);
+                                NumberFormat::General(Y) + SyntheticImages::StarPropertiesText(Sigma, Photons);
         runAddGenerator(QStringLiteral(" Star added to: "), history, [=](VBArray<float>& plane) {
             SyntheticImages::Synthetic_AddOneStar(plane, X, Y, Sigma, Photons);
         });

@@ -13,7 +13,6 @@ class mdiCreateOneStar : public GeneratorWindow,
 public:
     mdiCreateOneStar();
     void Form_Load();
-    void Form_Unload() { unloadGenerator(); }
     void UnloadTool() override { unload(); }
 
     // The defaults: the centre of the current image, sigma 1.6, 1000 photons.
@@ -21,7 +20,5 @@ public:
 
     static void Open();
 
-public slots:
-    void cmdExecute_Click();
-    void cmdClose_Click() { unload(); }
+    void cmdExecute_Click() override;
 };

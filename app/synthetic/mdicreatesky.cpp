@@ -14,8 +14,7 @@
 mdiCreateSky::mdiCreateSky()
     : GeneratorWindow({"mdiCreateSky", "CreateSky", ToolManagement::ttCreateSky, 52000, Errors::OwnBox, "NewImage"}) {
     setupUi(this);
-    connect(cmdExecute, &QPushButton::clicked, this, &mdiCreateSky::cmdExecute_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &mdiCreateSky::cmdClose_Click);
+    connectButtons(cmdExecute, cmdClose);
 }
 
 void mdiCreateSky::Form_Load() {

@@ -11,15 +11,12 @@ class mdiCreateSky : public GeneratorWindow, public FormInstance<mdiCreateSky>, 
 public:
     mdiCreateSky();
     void Form_Load();
-    void Form_Unload() { unloadGenerator(); }
     void UnloadTool() override { unload(); }
 
     // The hub's button: loads the window or brings it forward.
     static void Open();
 
-public slots:
-    void cmdExecute_Click();
-    void cmdClose_Click() { unload(); }
+    void cmdExecute_Click() override;
 
 private:
     void createSky();

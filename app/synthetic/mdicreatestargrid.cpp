@@ -7,8 +7,7 @@
 mdiCreateStarGrid::mdiCreateStarGrid()
     : GeneratorWindow({"mdiCreateStarGrid", "CreateStarGrid", ToolManagement::ttCreateStarGrid, 52040, Errors::Untrapped}) {
     setupUi(this);
-    connect(cmdExecute, &QPushButton::clicked, this, &mdiCreateStarGrid::cmdExecute_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &mdiCreateStarGrid::cmdClose_Click);
+    connectButtons(cmdExecute, cmdClose);
     reformatOnLostFocus(txtStarSigma, QStringLiteral("###0.00"));
     reformatOnLostFocus(txtStarPhotons, QStringLiteral("####0.0"));
 }
@@ -34,8 +33,7 @@ void mdiCreateStarGrid::cmdExecute_Click() {
         const float Sigma = StringOps::TextToSingle(txtStarSigma->text());
         const float Photons = StringOps::TextToSingle(txtStarPhotons->text());
         const QString history = QStringLiteral("Add Star Grid") + NumberFormat::General(CountX) + QStringLiteral("x") +
-                                NumberFormat::General(CountY) + QStringLiteral(" Sig:") + NumberFormat::General(Sigma) +
-                                QStringLiteral(" Photons:") + NumberFormat::General(Photons);
+                                NumberFormat::General(CountY) + SyntheticImages::StarPropertiesText(Sigma, Photons);
         runAddGenerator(QStringLiteral(" Star Grid added to: "), history, [=](VBArray<float>& plane) {
             SyntheticImages::Synthetic_AddStarGrid(plane, CountX, CountY, Sigma, Photons);
         });

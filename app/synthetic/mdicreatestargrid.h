@@ -13,7 +13,6 @@ class mdiCreateStarGrid : public GeneratorWindow,
 public:
     mdiCreateStarGrid();
     void Form_Load();
-    void Form_Unload() { unloadGenerator(); }
     void UnloadTool() override { unload(); }
 
     // The defaults: 10 by 10, sigma 1.6, 1000 photons.
@@ -21,7 +20,5 @@ public:
 
     static void Open();
 
-public slots:
-    void cmdExecute_Click();
-    void cmdClose_Click() { unload(); }
+    void cmdExecute_Click() override;
 };

@@ -41,12 +41,28 @@ void Synthetic_CreateSky(VBArray<float>& SkyImage, int16_t Width, int16_t Height
 }
 
 int32_t StarHalfWidth(float c) {
-    int64_t r = 1;
+    // Start just below the bound sqrt(c ln 1e6) and step up with the exact test.
+    const double estimate = std::floor(std::sqrt(double(c) * 13.815510557964274)) - 2;
+    if (!(estimate < double(INT32_MAX) - 4)) throw KorError::standard(6, "StarHalfWidth");
+    int64_t r = std::max<int64_t>(1, int64_t(estimate));
     while (!(std::exp(-double(float(double(r * r) / double(c)))) < double(1e-6f))) ++r;
     return int32_t(r);
 }
 
 namespace {
+
+// Boxes up to this half-width (sigma about 390) sum their weights one by one;
+// a wider box would take minutes to hours that way.
+constexpr int64_t kLargestSummedHalfWidth = 2048;
+
+// The weights exp(-(f - i)²/c) of one axis summed over i = -R..R, for a wide
+// star: the integral over the box's pixels, which the sum matches far below
+// float precision once sigma is many pixels.
+double boxAxisSum(float f, int64_t R, double c) {
+    const double s = std::sqrt(c);
+    return std::sqrt(std::acos(-1.0) * c) / 2 *
+           (std::erf((double(R) + 0.5 - double(f)) / s) + std::erf((double(R) + 0.5 + double(f)) / s));
+}
 
 // Steps 2 to 7 of the star: c, R, the weight sum over the whole box, the
 // scale, and the samples added where the box meets the plane.
@@ -62,12 +78,16 @@ void addStarStamp(VBArray<float>& Image, float X, float Y, float Sigma, float Ph
     const float fx = X - float(ix), fy = Y - float(iy);
     const double dc = double(c);
     float Sum = 0;
-    for (int64_t i = -R; i <= R; ++i) {
-        const double a = double(fx - float(i));
-        for (int64_t j = -R; j <= R; ++j) {
-            const double b = double(fy - float(j));
-            Sum = float(double(Sum) + std::exp(-(a * a + b * b) / dc));
+    if (R <= kLargestSummedHalfWidth) {
+        for (int64_t i = -R; i <= R; ++i) {
+            const double a = double(fx - float(i));
+            for (int64_t j = -R; j <= R; ++j) {
+                const double b = double(fy - float(j));
+                Sum = float(double(Sum) + std::exp(-(a * a + b * b) / dc));
+            }
         }
+    } else {
+        Sum = float(boxAxisSum(fx, R, dc) * boxAxisSum(fy, R, dc));
     }
     // A tiny sigma between pixel centres can leave every weight 0: no star.
     if (Sum == 0) return;

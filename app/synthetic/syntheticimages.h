@@ -38,7 +38,7 @@ void Synthetic_CreateSky(VBArray<float>& SkyImage, int16_t Width, int16_t Height
                          Progress* progress = nullptr);
 
 // The half-width R of a star's box: the smallest r >= 1 with exp(-r²/c) below
-// 1e-6, c = 2 sigma².
+// 1e-6, c = 2 sigma². KorError 6 when it does not fit in 32 bits.
 int32_t StarHalfWidth(float c);
 
 // One circular Gaussian star centred at (X, Y) (pixel centres at whole

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <numeric>
 
 #include "error/korerror.h"
@@ -77,7 +78,30 @@ TEST(SyntheticStar, HalfWidthIsTheFirstRadiusBelowOneMillionth) {
     EXPECT_EQ(StarHalfWidth(2.0f * 0.011f * 0.011f), 1);
     // Past the 16 bits of r² (sigma 100: R = 526), and larger still.
     EXPECT_EQ(StarHalfWidth(2.0f * 100 * 100), 526);
+    EXPECT_EQ(StarHalfWidth(2.0f * 350 * 350), 1840);
     EXPECT_EQ(StarHalfWidth(2.0f * 1000 * 1000), 5257);
+    // Beyond 32 bits: an overflow, not an endless search.
+    for (float c : {2e20f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        try {
+            StarHalfWidth(c);
+            ADD_FAILURE() << c;
+        } catch (const KorError& e) {
+            EXPECT_EQ(e.number(), 6);
+        }
+    }
+}
+
+TEST(SyntheticStar, WideStarsPeakAtPhotonsOverTwoPiSigmaSquared) {
+    // Sigma 100 sums its box weight by weight (R = 526), in a float as every
+    // star does (a million terms: a little off); sigma 450 (R = 2366) takes the
+    // axis integrals. Both are the continuous Gaussian at this width.
+    for (auto [sigma, tolerance] : {std::pair{100.0f, 2e-3}, {450.0f, 1e-5}}) {
+        VBArray<float> a = zeros(129, 129);
+        Synthetic_AddOneStar(a, 64, 64, sigma, 1e6f);
+        const double peak = 1e6 / (2 * std::acos(-1.0) * double(sigma) * sigma);
+        EXPECT_NEAR(a(64, 64) / peak, 1, tolerance) << sigma;
+        EXPECT_NEAR(a(0, 64) / a(64, 64), std::exp(-64.0 * 64 / (2.0 * sigma * sigma)), 1e-6) << sigma;
+    }
 }
 
 TEST(SyntheticStar, ACentredStarSumsToItsPhotonsWithItsPeakAtTheCentre) {

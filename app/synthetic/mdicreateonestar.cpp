@@ -1,6 +1,7 @@
 #include "synthetic/mdicreateonestar.h"
 
 #include "shell/numberformat.h"
+#include "shell/placement.h"
 #include "shell/stringops.h"
 #include "synthetic/syntheticimages.h"
 
@@ -28,7 +29,7 @@ void mdiCreateOneStar::Initialize() {
     txtStarPhotons->setText(QStringLiteral("1000"));
 }
 
-void mdiCreateOneStar::Open() { ToolManagement::ShowTool(QStringLiteral("mdiCreateOneStar"), [] { showForm(); }); }
+void mdiCreateOneStar::Open() { KOR::ActivateChild(&showForm()); }
 
 void mdiCreateOneStar::cmdExecute_Click() {
     execute([this] {

@@ -7,6 +7,7 @@
 #include "error/korerror.h"
 #include "shell/mdistat.h"
 #include "shell/numberformat.h"
+#include "shell/placement.h"
 #include "shell/stringops.h"
 #include "synthetic/statusprogress.h"
 #include "synthetic/syntheticimages.h"
@@ -24,7 +25,7 @@ void mdiCreateSky::Form_Load() {
     txtSkyValue->setText(QStringLiteral("100"));
 }
 
-void mdiCreateSky::Open() { ToolManagement::ShowTool(QStringLiteral("mdiCreateSky"), [] { showForm(); }); }
+void mdiCreateSky::Open() { KOR::ActivateChild(&showForm()); }
 
 void mdiCreateSky::cmdExecute_Click() {
     execute([this] { createSky(); });

@@ -1,6 +1,7 @@
 #include "synthetic/mdicreatestargrid.h"
 
 #include "shell/numberformat.h"
+#include "shell/placement.h"
 #include "shell/stringops.h"
 #include "synthetic/syntheticimages.h"
 
@@ -24,7 +25,7 @@ void mdiCreateStarGrid::Initialize() {
     txtStarPhotons->setText(QStringLiteral("1000"));
 }
 
-void mdiCreateStarGrid::Open() { ToolManagement::ShowTool(QStringLiteral("mdiCreateStarGrid"), [] { showForm(); }); }
+void mdiCreateStarGrid::Open() { KOR::ActivateChild(&showForm()); }
 
 void mdiCreateStarGrid::cmdExecute_Click() {
     execute([this] {

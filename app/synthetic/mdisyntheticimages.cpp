@@ -54,7 +54,7 @@ void mdiSyntheticImages::BringToFront() { KOR::BringChildToFront(this); }
 float mdiSyntheticImages::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float mdiSyntheticImages::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
 
-void mdiSyntheticImages::Open() { ToolManagement::ShowTool(QStringLiteral("mdiSyntheticImages"), [] { showForm(); }); }
+void mdiSyntheticImages::Open() { KOR::ActivateChild(&showForm()); }
 
 void mdiSyntheticImages::enableGenerators(bool enable) {
     for (const Generator& g : generators_) g.Button->setEnabled(enable && g.Show);

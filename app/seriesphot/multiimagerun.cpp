@@ -436,8 +436,11 @@ void PerformPhotometry(MultiImageRun& r, mdiDoc& doc, int32_t thisimage) {
         }
         if (!R.Okay) e.Okay = false;
     }
-    if (!e.Okay) return;
+    if (e.Okay) Ensemble(r, thisimage);
+}
 
+void Ensemble(MultiImageRun& r, int32_t thisimage) {
+    StarCandidate& e = r.StarData(0, thisimage);
     e.NetADU = e.StSum = e.SkSum = 0;
     e.StPix = e.SkPix = 0;
     for (int32_t s = 2; s <= r.StarCount; ++s) {

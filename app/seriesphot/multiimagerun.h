@@ -16,6 +16,7 @@
 #include "extraction/starcandidate.h"
 
 class QEventLoop;
+class mdiDoc;
 
 namespace SeriesPhot {
 
@@ -154,6 +155,10 @@ void Execute(MultiImageRun& r, const ExecuteInputs& in, const RunView& view);
 // Measures stars 1..StarCount of image thisimage on doc and forms the
 // ensemble (star 0) when every star is usable.
 void PerformPhotometry(MultiImageRun& r, mdiDoc& doc, int32_t thisimage);
+// Star 0 of image thisimage: the sums of the comparison stars, their
+// magnitude and its error. An error that cannot be evaluated makes the
+// ensemble unusable and counts as a lost star.
+void Ensemble(MultiImageRun& r, int32_t thisimage);
 
 // The buttons of the run: Accept Stars, Skip Image, Stop.
 void Accept(MultiImageRun& r);

@@ -2,12 +2,14 @@
 // instrument boxes, the stored parameters and options, and the small buttons
 // that change the star list.
 #include <QComboBox>
+#include <QPainter>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 
 #include "seriesfixture.h"
 #include "settings/settingsstore.h"
+#include "shell/placement.h"
 
 namespace {
 
@@ -226,6 +228,60 @@ TEST_F(MultiImageWindowTest, LeftReleasesReachTheStarSelection) {
     click(60, 50);
     EXPECT_EQ(selections, 1);
     EXPECT_EQ(identifications, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MultiImageWindowTest, AnalysisShowsTheLastSelectedStar) {
+    image(StarField());
+    mdiMultipleImagePhotometry& w = tool();
+    w.chkCurves->setChecked(true);
+    EXPECT_FALSE(mdiStarProfile::loaded());  // no star selected
+    w.chkCurves->setChecked(false);
+    run().StarCount = 1;
+    StarCandidate& v = run().StarData(1, 1);
+    v.X = 59;
+    v.Y = 52;
+    w.chkCurves->setChecked(true);
+    EXPECT_TRUE(mdiStarProfile::loaded());
+    EXPECT_NEAR(v.X, 60.3, 0.2);  // centred on the star
+    EXPECT_NEAR(v.Y, 50.6, 0.2);
+    w.chkCurves->setChecked(false);
+    EXPECT_FALSE(mdiStarProfile::loaded());
+}
+
+TEST_F(MultiImageWindowTest, CloseUnloadsThePlotWindow) {
+    int unloads = 0;
+    SeriesPhot::seams().UnloadPhotoPlot = [&] { ++unloads; };
+    tool();
+    closeTool();
+    EXPECT_EQ(unloads, 1);
+    EXPECT_FALSE(mdiMultipleImagePhotometry::loaded());
+}
+
+TEST_F(MultiImageWindowTest, Screenshot) {
+    const char* path = std::getenv("KOR_SCREENSHOT");
+    if (!path) GTEST_SKIP();
+    VBArray<float> p = photfix::Plane(300, 220, 100);
+    photfix::AddStar(p, 80.3, 90.6, 4000, 2, 2);
+    photfix::AddStar(p, 170.2, 60.4, 6000, 2, 2);
+    photfix::AddStar(p, 220.4, 150.3, 5000, 2, 2);
+    const int16_t s = image(p);
+    doc(s).SetCaption(QStringLiteral("[%1] frame1.fits").arg(doc(s).Number));
+    area->resize(420, 333);
+    mdiMultipleImagePhotometry& w = tool();
+    w.show();
+    QApplication::processEvents();
+    const QPixmap left = area->grab(), right = w.grab();
+    QPixmap both(left.width() + right.width(), std::max(left.height(), right.height()));
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, left);
+    painter.drawPixmap(left.width(), 0, right);
+    painter.end();
+    both.save(QString::fromLocal8Bit(path));
 }
 
 }  // namespace

@@ -2,14 +2,12 @@
 // instrument boxes, the stored parameters and options, and the small buttons
 // that change the star list.
 #include <QComboBox>
-#include <QPainter>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 
 #include "seriesfixture.h"
 #include "settings/settingsstore.h"
-#include "shell/placement.h"
 
 namespace {
 
@@ -259,29 +257,6 @@ TEST_F(MultiImageWindowTest, CloseUnloadsThePlotWindow) {
     closeTool();
     EXPECT_EQ(unloads, 1);
     EXPECT_FALSE(mdiMultipleImagePhotometry::loaded());
-}
-
-TEST_F(MultiImageWindowTest, Screenshot) {
-    const char* path = std::getenv("KOR_SCREENSHOT");
-    if (!path) GTEST_SKIP();
-    VBArray<float> p = photfix::Plane(300, 220, 100);
-    photfix::AddStar(p, 80.3, 90.6, 4000, 2, 2);
-    photfix::AddStar(p, 170.2, 60.4, 6000, 2, 2);
-    photfix::AddStar(p, 220.4, 150.3, 5000, 2, 2);
-    const int16_t s = image(p);
-    doc(s).SetCaption(QStringLiteral("[%1] frame1.fits").arg(doc(s).Number));
-    area->resize(420, 333);
-    mdiMultipleImagePhotometry& w = tool();
-    w.show();
-    QApplication::processEvents();
-    const QPixmap left = area->grab(), right = w.grab();
-    QPixmap both(left.width() + right.width(), std::max(left.height(), right.height()));
-    both.fill(Qt::white);
-    QPainter painter(&both);
-    painter.drawPixmap(0, 0, left);
-    painter.drawPixmap(left.width(), 0, right);
-    painter.end();
-    both.save(QString::fromLocal8Bit(path));
 }
 
 }  // namespace

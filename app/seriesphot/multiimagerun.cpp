@@ -59,8 +59,6 @@ public:
     explicit Report(bool toFile) : toFile_(toFile) {}
     bool open(const QString& path) {
         file_ = std::make_unique<QSaveFile>(path);
-        // The lines written stand even when a run ends by an error.
-        file_->setDirectWriteFallback(false);
         return file_->open(QIODevice::WriteOnly);
     }
     // text exactly as built; the file also takes the line break the caller asks for.
@@ -81,12 +79,6 @@ public:
 private:
     bool toFile_;
     std::unique_ptr<QSaveFile> file_;
-};
-
-// Pauses the keep-on-top timer for a scope; resumes it only if it ran.
-struct TimerOff {
-    TimerOff() { FileIO::SetToolTimer(false); }
-    ~TimerOff() { FileIO::SetToolTimer(true); }
 };
 
 void notAvailable(const char* member) { KOR::NotAvailable(member); }
@@ -300,7 +292,7 @@ bool SelectFiles(MultiImageRun& r, bool calibrate) {
         files[0] = StringOps::FolderOfPath(path);
         files[1] = StringOps::FileOfPath(path);
     }
-    TimerOff timer;
+    FileIO::ToolTimerPause timer;
     if (!FileIO::LoadImage(files[0] + QLatin1Char('/') + files[1])) return false;
     if (calibrate) Calibration::Calibrate(KOR::CCDImage.FPDImage);
     int16_t slot = 0;
@@ -356,7 +348,7 @@ void Execute(MultiImageRun& r, const ExecuteInputs& in, const RunView& view) {
     }
     Report report(r.Options.ToFile);
 
-    TimerOff timer;
+    FileIO::ToolTimerPause timer;
     r.Running = true;
     r.CloseRequested = false;
     tell(view.SetRunning, true);

@@ -301,6 +301,28 @@ TEST_F(SeriesRunTest, ClosingTheRunsWindowDuringAWaitTouchesNoOtherImage) {
     EXPECT_TRUE(tool().cmdSelectFiles->isEnabled());
 }
 
+TEST_F(SeriesRunTest, AnErrorKeepsTheLinesAlreadyWritten) {
+    ScriptedUi ui;
+    keepVMags(vMags);
+    image(StarField());  // so that the tools stay open when the run's window closes
+    selectAll(ui);
+    const int16_t slot = run().Doc.slot();
+    const QString report = reportDir.filePath("Photo.txt");
+    toFile(ui, report);
+    tool().optAutoTrack_1->setChecked(true);
+    onIdentify = [slot](int32_t k) {
+        duringWait([slot, k] {
+            if (k == 1) tool().cmdAccept_Click();
+            else DocManagement::CloseDoc(slot);
+        });
+    };
+    tool().cmdExecute_Click();
+    EXPECT_TRUE(ui.messages().back().text.startsWith("Error number 91 occurred.")) << messageTexts(ui).join("|").toStdString();
+    EXPECT_EQ(QString::fromUtf8(bytesOf(report)), "Header format 0\r\n" + line(1));
+    ASSERT_FALSE(timer.empty());
+    EXPECT_TRUE(timer.back());
+}
+
 TEST_F(SeriesRunTest, AFileThatDoesNotLoadGivesNoLineAndLosesItsStars) {
     ScriptedUi ui;
     keepVMags(vMags);

@@ -12,6 +12,7 @@
 #include "photometry/mdistarprofile.h"
 #include "photometry/radiigroup.h"
 #include "photometry/startoolload.h"
+#include "settings/mdipref.h"
 #include "settings/settingsstore.h"
 #include "settings/toolparameters.h"
 #include "settings/typedreaders.h"
@@ -48,11 +49,7 @@ mdiMultipleImagePhotometry::mdiMultipleImagePhotometry() {
                                           {txtReadOutNoise, &r.ReadoutNoise},
                                           {txtDarkCurrent, &r.DarkCurrent},
                                           {txtIntegrationTime, &r.IntegrationTime}});
-    cboTZ->addItem(QStringLiteral("UT"), 0);
-    const char* named[] = {"UT+4 (EDT)", "UT+5 (EST,CDT)", "UT+6 (CST,MDT)", "UT+7 (MST,PDT)", "UT+8 (PST)"};
-    for (int h = 1; h <= 12; ++h)
-        cboTZ->addItem(h >= 4 && h <= 8 ? QString::fromLatin1(named[h - 4]) : QStringLiteral("UT+%1").arg(h), h);
-    for (int h = 1; h <= 12; ++h) cboTZ->addItem(QStringLiteral("UT-%1").arg(h), -h);
+    mdiPref::FillTimeZoneList(cboTZ);
     connect(cboTZ, &QComboBox::currentIndexChanged, this, &mdiMultipleImagePhotometry::cboTZ_Click);
     for (int i = 0; i < 3; ++i)
         connect(option("opbColSep", i), &QRadioButton::clicked, this, [this, i] { opbColSep_Click(i); });
@@ -161,7 +158,7 @@ void mdiMultipleImagePhotometry::reset() {
     cmdExecute->setEnabled(false);
     cmdStop->setEnabled(false);
     const int16_t h = r.TimeZoneHours;
-    cboTZ->setCurrentIndex(h >= 0 && h <= 12 ? h : 12 - h);
+    cboTZ->setCurrentIndex(mdiPref::TimeZoneEntry(h));
     cboTZ_Click();
     txtOffSet->setText(NumberFormat::Str(r.ClockErrorSeconds));
     txtHelio->setText(NumberFormat::Str(r.HelioCorrSeconds));

@@ -81,18 +81,16 @@ private:
     std::unique_ptr<QSaveFile> file_;
 };
 
-void notAvailable(const char* member) { KOR::NotAvailable(member); }
-
 Seams standIns() {
     Seams s;
-    s.BuildListOfStars = [](MultiImageRun&) { notAvailable("BuildListOfStars"); };
-    s.IdentifyStarsManually = [](MultiImageRun&) { notAvailable("IdentifyStarsManually"); };
-    s.IdentifyStars = [](MultiImageRun&, int32_t) { notAvailable("IdentifyStars"); };
-    s.CreateMainHeader = [](MultiImageRun&, QString&) { notAvailable("CreateMainHeader"); };
-    s.CreateFormatHeader = [](MultiImageRun&, int16_t, QString&) { notAvailable("CreateFormatHeader"); };
-    s.FormatLine = [](MultiImageRun&, int16_t, int32_t, QString&) { notAvailable("FormatLine"); };
-    s.PlotDifferentialData = [](MultiImageRun&) { notAvailable("PlotDifferentialData"); };
-    s.PlotEnsembleData = [](MultiImageRun&) { notAvailable("PlotEnsembleData"); };
+    s.BuildListOfStars = [](MultiImageRun&) { KOR::NotAvailable("BuildListOfStars"); };
+    s.IdentifyStarsManually = [](MultiImageRun&) { KOR::NotAvailable("IdentifyStarsManually"); };
+    s.IdentifyStars = [](MultiImageRun&, int32_t) { KOR::NotAvailable("IdentifyStars"); };
+    s.CreateMainHeader = [](MultiImageRun&, QString&) { KOR::NotAvailable("CreateMainHeader"); };
+    s.CreateFormatHeader = [](MultiImageRun&, int16_t, QString&) { KOR::NotAvailable("CreateFormatHeader"); };
+    s.FormatLine = [](MultiImageRun&, int16_t, int32_t, QString&) { KOR::NotAvailable("FormatLine"); };
+    s.PlotDifferentialData = [](MultiImageRun&) { KOR::NotAvailable("PlotDifferentialData"); };
+    s.PlotEnsembleData = [](MultiImageRun&) { KOR::NotAvailable("PlotEnsembleData"); };
     s.UnloadPhotoPlot = [] {};
     return s;
 }

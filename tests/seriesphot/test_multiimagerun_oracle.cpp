@@ -340,6 +340,28 @@ TEST_F(SeriesRunTest, AFileThatDoesNotLoadGivesNoLineAndLosesItsStars) {
     EXPECT_EQ(ui.messages().back().title, "Multiple Image Photometry");
 }
 
+TEST_F(SeriesRunTest, ASelectionWhoseFirstFileDoesNotLoadKeepsTheEarlierOne) {
+    ScriptedUi ui;
+    selectAll(ui);
+    const int16_t slot = run().Doc.slot();
+    const QStringList files = run().FileList;
+    const QString text = imageDir().filePath("first.txt");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not an image");
+    f.close();
+    Ui::OpenResult open;
+    open.paths = {text, imagePath(2)};
+    open.folder = imageDir().path();
+    ui.opens.push_back(open);
+    tool().cmdSelectFiles_Click();
+    EXPECT_EQ(run().FileList, files);
+    EXPECT_EQ(run().Doc.slot(), slot);
+    EXPECT_TRUE(run().Doc.alive());
+    EXPECT_EQ(DocManagement::FirstOpenDoc(), slot);
+    EXPECT_EQ(DocManagement::UBoundDocs(), slot);
+}
+
 TEST_F(SeriesRunTest, ASingleFileLoadsFromItsOwnFolder) {
     ScriptedUi ui;
     keepVMags(vMags);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "autoprocess/mdimultiproc.h"
 #include "brightness/brightnessops.h"
 #include "brightness/mdibrightnessscaling.h"
 #include "brightness/mdicompute.h"
@@ -272,6 +273,11 @@ void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
 }
 
+// Multi-Image > Auto-Process > "&Deep Sky...".
+void registerAutoProcessCommands() {
+    Register("mnuAutoProc", [](int) { ToolManagement::ShowTool("mdiMultiProc", [] { mdiMultiProc::showForm(); }); });
+}
+
 // The Enhance menu's fixed kernel filters; the menu handlers trap nothing.
 void registerFilterCommands() {
     static const std::pair<const char*, Filters::KernelFilter> kItems[] = {
@@ -411,6 +417,7 @@ void RegisterBuiltCommands() {
     registerColourCommands();
     registerCombineCommands();
     registerRepairCommands();
+    registerAutoProcessCommands();
 }
 
 }  // namespace Dispatch

@@ -42,6 +42,7 @@
 #include "frmnew.h"
 #include "help.h"
 #include "imagecommands.h"
+#include "mmt/mdimagnitudeestimationtool.h"
 #include "multiscale/mdideconvolution.h"
 #include "multiscale/mdiwaveletspatialfilter.h"
 #include "mdiabout.h"
@@ -220,6 +221,7 @@ void registerInspectionCommands() {
 void registerPhotometryCommands() {
     Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
     Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
+    Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }
 

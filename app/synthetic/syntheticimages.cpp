@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "binder/binder.h"
 #include "error/korerror.h"
-#include "shell/overcores.h"
 #include "shell/numberformat.h"
+#include "shell/overcores.h"
 #include "shell/random.h"
 #include "ui/ui.h"
 

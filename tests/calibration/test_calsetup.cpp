@@ -9,6 +9,8 @@
 #include "actionstate.h"
 #include "calibration/calframes.h"
 #include "calibration/mdicalsetup.h"
+#include "fileio/savefitsas.h"
+#include "shell/busy.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
 
@@ -268,6 +270,16 @@ TEST_F(CalSetupTest, MasterBiasBuildsAndTheWindowForgetsItsCountsWhenReopened) {
     EXPECT_EQ(CalibrationReady, -1);
     EXPECT_TRUE(itemOn("mnuCalibrateImage"));
 
+    // The save holds the busy flag while its dialog and window are up.
+    const auto savedWindow = FileIO::ShowFITSSaveWindow;
+    bool busy = false;
+    FileIO::ShowFITSSaveWindow = [&busy](const std::function<void()>&) { busy = KOR::Busy; };
+    ui.saves.push_back({path("master-bias.fts"), 1});
+    w.cmdSaveMasterBias->click();
+    FileIO::ShowFITSSaveWindow = savedWindow;
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(KOR::Busy);
+
     W& again = reopen();
     advanced(again);
     EXPECT_EQ(again.txtNumDarks->text(), "0");
@@ -290,7 +302,12 @@ TEST_F(CalSetupTest, AverageFlatLessFlatDarkIsNormalised) {
     w.cmdSelectFlatDarks->click();
     choose({fits("f1.fts", 2, 1, {110, 310}), fits("f2.fts", 2, 1, {110, 310})});
     w.cmdSelectFlats->click();
+    // The build lets events through once: the window takes no input then.
+    bool windowOn = true;
+    QTimer::singleShot(0, [&] { windowOn = w.isEnabled(); });
     w.cmdCreateMasterFlat->click();
+    EXPECT_FALSE(windowOn);
+    EXPECT_TRUE(w.isEnabled());
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(MasterFlat.vec(), (std::vector<float>{0.5f, 1.5f}));
     EXPECT_EQ(FlatLoaded, -1);

@@ -437,61 +437,54 @@ void mdiCalSetup::cmdSelectFlatDarks_Click() {
 
 // ---- Building the masters ----
 
+// One build: its Process button goes off (a new selection brings it back),
+// the window takes no input while the builders run, and the master's lamp
+// shows the outcome; an error leaves the lamp red and goes to the caller.
+bool mdiCalSetup::runBuild(QPushButton* process, StatusLamp* lamp, const std::function<bool()>& build,
+                           QPushButton* save, QCheckBox* step) {
+    process->setEnabled(false);
+    lamp->setState(StatusLamp::Missing);
+    bool built = false;
+    {
+        KOR::RunLock lock({this});
+        built = build();
+    }
+    if (!built) return false;
+    lamp->setState(StatusLamp::Present);
+    save->setEnabled(true);
+    step->setEnabled(true);
+    step->setChecked(true);
+    return true;
+}
+
 void mdiCalSetup::cmdCreateMasterBias_Click() {
     try {
-        cmdCreateMasterBias->setEnabled(false);
-        bool built = false;
-        {
-            KOR::RunLock lock({this});
-            built = BuildMasterBias(BiasFiles, BiasCount, choice(optBiasCombine_1), this);
-        }
-        shaMasterBias->setState(built ? StatusLamp::Present : StatusLamp::Missing);
-        if (!built) return;
-        cmdSaveMasterBias->setEnabled(true);
-        enable({optDarkProcess_1, optDarkProcess_2, chkSubBias}, true);
-        chkSubBias->setChecked(true);
+        const auto build = [this] { return BuildMasterBias(BiasFiles, BiasCount, choice(optBiasCombine_1), this); };
+        if (runBuild(cmdCreateMasterBias, shaMasterBias, build, cmdSaveMasterBias, chkSubBias))
+            enable({optDarkProcess_1, optDarkProcess_2}, true);
     } catch (...) {
-        shaMasterBias->setState(StatusLamp::Missing);
         KOR::ReportCurrentError(HelpContextID);
     }
 }
 
 void mdiCalSetup::cmdCreateMasterDark_Click() {
     try {
-        cmdCreateMasterDark->setEnabled(false);
-        bool built = false;
-        {
-            KOR::RunLock lock({this});
-            built = BuildMasterDark(DarkFiles, DarkCount, choice(optDarkCombine_1), this);
-        }
-        shaMasterDark->setState(built ? StatusLamp::Present : StatusLamp::Missing);
-        if (!built) return;
-        cmdSaveMasterDark->setEnabled(true);
-        chkDarkSub->setEnabled(true);
-        chkDarkSub->setChecked(true);
+        const auto build = [this] { return BuildMasterDark(DarkFiles, DarkCount, choice(optDarkCombine_1), this); };
+        runBuild(cmdCreateMasterDark, shaMasterDark, build, cmdSaveMasterDark, chkDarkSub);
     } catch (...) {
-        shaMasterDark->setState(StatusLamp::Missing);
         KOR::ReportCurrentError(HelpContextID);
     }
 }
 
 void mdiCalSetup::cmdCreateMasterFlat_Click() {
     try {
-        cmdCreateMasterFlat->setEnabled(false);
-        FlatDarkSet darks{FlatDarkFiles, FlatDarkCount, choice(optFlatDarkCombine_1)};
-        bool built = false;
-        {
-            KOR::RunLock lock({this});
-            built = BuildMasterFlat(FlatFiles, FlatCount, choice(optFlatCombine_1, optFlatCombine_2),
-                                    FlatDarkSelected ? &darks : nullptr, this);
-        }
-        shaMasterFlat->setState(built ? StatusLamp::Present : StatusLamp::Missing);
-        if (!built) return;
-        cmdSaveMasterFlat->setEnabled(true);
-        chkFlatten->setEnabled(true);
-        chkFlatten->setChecked(true);
+        const FlatDarkSet darks{FlatDarkFiles, FlatDarkCount, choice(optFlatDarkCombine_1)};
+        const auto build = [&] {
+            return BuildMasterFlat(FlatFiles, FlatCount, choice(optFlatCombine_1, optFlatCombine_2),
+                                   FlatDarkSelected ? &darks : nullptr, this);
+        };
+        runBuild(cmdCreateMasterFlat, shaMasterFlat, build, cmdSaveMasterFlat, chkFlatten);
     } catch (...) {
-        shaMasterFlat->setState(StatusLamp::Missing);
         KOR::ShowProcedureError("cmdCreateMasterFlat");
     }
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "settings/toolregistry.h"
 #include "shell/forminstance.h"
@@ -84,4 +85,6 @@ private:
     void applyDefectBlock();
     void restoreBiasOption();
     void showDivisor();
+    bool runBuild(QPushButton* process, StatusLamp* lamp, const std::function<bool()>& build, QPushButton* save,
+                  QCheckBox* step);
 };

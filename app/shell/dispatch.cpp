@@ -43,6 +43,7 @@
 #include "frmnew.h"
 #include "help.h"
 #include "imagecommands.h"
+#include "mmt/mdimagnitudeestimationtool.h"
 #include "multiscale/mdideconvolution.h"
 #include "multiscale/mdiwaveletspatialfilter.h"
 #include "mdiabout.h"
@@ -65,6 +66,7 @@
 #include "settings/toolregistry.h"
 #include "settings/windowplacement.h"
 #include "shellstate.h"
+#include "synthetic/mdisyntheticimages.h"
 #include "systemcolors.h"
 
 namespace Dispatch {
@@ -223,6 +225,7 @@ void registerInspectionCommands() {
 void registerPhotometryCommands() {
     Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
     Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
+    Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }
 
@@ -269,6 +272,7 @@ void registerRepairCommands() {
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
     Register("mnuSkyBackgroundFixer", [](int) { mdiSkyBackgroundFixer::Open(); });
     Register("mnuRollingPinTool", [](int) { mdiRollingPinTool::Open(); });
+    Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

@@ -142,13 +142,14 @@ TEST_F(MMTWindow, TheMenuCommandOpensTheWindowOnceAndClosingRemembersTheNames) {
 TEST_F(MMTWindow, AFirstOpeningNamesTheDataFolderAndShowsTheClearValues) {
     Tool& w = Tool::showForm();
     const auto m = ui.messages();
-    ASSERT_EQ(m.size(), 2u);
+    ASSERT_EQ(m.size(), 3u);  // observer, instrument, star data
     for (const auto& c : m) {
         EXPECT_EQ(c.text, "File not found:" + data.path() + "/");
         EXPECT_EQ(c.title, "Korvane");
     }
     EXPECT_EQ(w.fraObserverProperties->title(), " OBSERVER = Default Values");
     EXPECT_EQ(w.fraInstrumentProperties->title(), " INSTRUMENTS = Default Values");
+    EXPECT_EQ(w.fraStarProperties->title(), "STAR DATA = ?????");
     EXPECT_EQ(w.txtObsLongitude->text(), "DDD MM SS W");
     EXPECT_EQ(w.txtGain->text(), "1.00");
     EXPECT_EQ(w.txtGuideStarSearchRadius->text(), "20");
@@ -191,8 +192,9 @@ TEST_F(MMTWindow, RememberedFilesAreReadOrNamedWhenMissing) {
     writeCards("Mine.MMTI", {{"FILETYPE", "INSTRUMENT"}, {"CCDGAIN", "2.50"}, {"TELESCOP", "C14"}});
     Tool& w = Tool::showForm();
     const auto m = ui.messages();
-    ASSERT_EQ(m.size(), 1u);
+    ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].text, "File not found:" + path("Obs.MMTO"));
+    EXPECT_EQ(m[1].text, "File not found:" + data.path() + "/");
     EXPECT_EQ(w.fraObserverProperties->title(), " OBSERVER = Default Values");
     EXPECT_EQ(w.fraInstrumentProperties->title(), " INSTRUMENTS = Mine.MMTI");
     EXPECT_EQ(w.txtGain->text(), "2.50");

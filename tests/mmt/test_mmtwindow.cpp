@@ -76,19 +76,10 @@ protected:
 
     // A keyword file of the cards given ("KEYWORD", "value"), each laid out
     // as the format has it, with an END card; bytes written as they are.
-    void writeCards(const QString& name, const std::vector<std::pair<QByteArray, QByteArray>>& cards) const {
-        QByteArray bytes;
-        for (const auto& [k, v] : cards)
-            bytes += (k.leftJustified(8, ' ') + "= " + v.rightJustified(20, ' ') + " /").leftJustified(78, ' ') + "\r\n";
-        bytes += QByteArray("END").leftJustified(78, ' ') + "\r\n";
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+    void writeCards(const QString& name, const mmtfix::CardList& cards) const {
+        mmtfix::WriteFile(path(name), mmtfix::Cards(cards));
     }
-    static QByteArray readAll(const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray readAll(const QString& p) { return mmtfix::ReadFile(p); }
 
     // The hand-written star data file, copied into the data folder.
     void copyReference(const QString& name) const {
@@ -705,16 +696,7 @@ TEST_F(MMTWindow, ViewDataAppendsTheListToTheLog) {
     Tool& w = open();
     if (frmMLog::loaded()) frmMLog::get().clearText();
     w.cmdDataDump_Click();
-    EXPECT_EQ(frmMLog::get().logText(), "STAR DATA = ?????\r\n"
-                                        "Chart designation: 1000AAA\r\n"
-                                        "Filter bands: 1\r\n"
-                                        "     Filter01 = V\r\n"
-                                        "Number of targets: 1\r\n"
-                                        "V  StarName  0.000000  0.000000  Not selected\r\n"
-                                        "Number of comp or field stars: 1\r\n"
-                                        "C1  CompName  0.000000  0.000000  Not selected\r\n"
-                                        "     V  0.000 0.000\r\n"
-                                        "\r\n");
+    EXPECT_EQ(frmMLog::get().logText(), mmtfix::DefaultViewData);
     frmMLog::unload();
 }
 

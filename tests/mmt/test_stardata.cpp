@@ -34,22 +34,9 @@ protected:
     void TearDown() override { QLocale::setDefault(saved_); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
-    void write(const QString& name, const QByteArray& bytes) const {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    static QByteArray readAll(const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // A card file of ("KEYWORD", "value") cards and an END card.
-    void writeCards(const QString& name, const std::vector<std::pair<QByteArray, QByteArray>>& cards) const {
-        QByteArray bytes;
-        for (const auto& [k, v] : cards)
-            bytes += (k.leftJustified(8, ' ') + "= " + v.rightJustified(20, ' ') + " /").leftJustified(78, ' ') + "\r\n";
-        write(name, bytes + QByteArray("END").leftJustified(78, ' ') + "\r\n");
-    }
+    void write(const QString& name, const QByteArray& bytes) const { mmtfix::WriteFile(path(name), bytes); }
+    static QByteArray readAll(const QString& p) { return mmtfix::ReadFile(p); }
+    void writeCards(const QString& name, const mmtfix::CardList& cards) const { write(name, mmtfix::Cards(cards)); }
     // The list of the reference file.
     static MMTStarData twoComps() {
         MMTStarData d;
@@ -318,16 +305,7 @@ TEST_F(StarData, SortAddAndDelete) {
 TEST_F(StarData, ViewDataOfTheDefaultList) {
     MMTStarData d;
     d.DefaultStarData();
-    EXPECT_EQ(d.DataDump("STAR DATA = ?????"), "STAR DATA = ?????\r\n"
-                                                "Chart designation: 1000AAA\r\n"
-                                                "Filter bands: 1\r\n"
-                                                "     Filter01 = V\r\n"
-                                                "Number of targets: 1\r\n"
-                                                "V  StarName  0.000000  0.000000  Not selected\r\n"
-                                                "Number of comp or field stars: 1\r\n"
-                                                "C1  CompName  0.000000  0.000000  Not selected\r\n"
-                                                "     V  0.000 0.000\r\n"
-                                                "\r\n");
+    EXPECT_EQ(d.DataDump("STAR DATA = ?????"), mmtfix::DefaultViewData);
     const MMTStarData two = twoComps();
     const QStringList lines = two.DataDump("x").split("\r\n");
     EXPECT_EQ(lines[8], "C1  000-BBB-001  188.500000  -100.000000  Not selected");

@@ -11,6 +11,7 @@
 
 #include "error/korerror.h"
 #include "mmt/stardata.h"
+#include "mmtfixture.h"
 #include "ui/scriptedui.h"
 
 namespace {
@@ -51,20 +52,15 @@ void damageRuns(const QByteArray& good, int step, const QString& path, Read read
     }
 }
 
-QByteArray card(const QByteArray& k, const QByteArray& v) {
-    return (k.leftJustified(8, ' ') + "= " + v.rightJustified(20, ' ') + " /").leftJustified(78, ' ') + "\r\n";
-}
-
 }  // namespace
 
 TEST(StarDataDamaged, StarAndOldFormatFiles) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ScriptedUi ui;
     QTemporaryDir dir;
-    const QByteArray star = card("FILETYPE", "STARDATA") + card("NUMSTARS", "2") + card("NUMFILTE", "2") +
-                            card("FILTER01", "V") + card("T001RA", "12 34 56.7") + card("S001FN", "C1") +
-                            card("S001F01M", "10.5") + card("S002DC", "-12 30 00") + card("S002F02S", "0.1") +
-                            QByteArray("END").leftJustified(78, ' ') + "\r\n";
+    const QByteArray star = mmtfix::Cards({{"FILETYPE", "STARDATA"}, {"NUMSTARS", "2"}, {"NUMFILTE", "2"},
+                                           {"FILTER01", "V"}, {"T001RA", "12 34 56.7"}, {"S001FN", "C1"},
+                                           {"S001F01M", "10.5"}, {"S002DC", "-12 30 00"}, {"S002F02S", "0.1"}});
     damageRuns(star, 37, dir.filePath("d.STAR"), [&](MMTStarData& d) { d.ReadStarFile(dir.filePath("d.STAR")); });
 
     const QByteArray old = "\"RR Lyr\",10.1,9.5,,8.8,12 34 56.7,+45 00 00,100.5,200\r\n"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "error/korerror.h"
 #include "multiscale/parallelblocks.h"
@@ -77,6 +78,71 @@ float* gather(const Neighbourhood& nb, const Plane& p, int64_t x, int64_t y, flo
     }
     return out;
 }
+
+// The neighbourhood of a pixel kept sorted while the pixel moves right along
+// its row: each step removes the values the ellipse leaves behind on the left
+// and merges in those it meets on the right, in passes that do not branch on
+// the values. For planes of finite values only: +inf marks the lists' ends.
+class SortedWindow {
+public:
+    explicit SortedWindow(const Neighbourhood& nb) : nb_(&nb), s_(nb.n()), t_(nb.n() + 1) {
+        for (int32_t r = 0; r < 2 * nb.c + 1; ++r)
+            if (nb.Half[size_t(r)] >= 0) rows_.push_back(r);
+        out_.resize(rows_.size() + 1);
+        in_.resize(rows_.size() + 1);
+    }
+
+    // The sorted neighbourhood of the interior pixel (x, y).
+    const float* at(const Plane& p, int64_t x, int64_t y) {
+        if (y == y_ && x == x_ + 1)
+            step(p, x, y);
+        else {
+            gather(*nb_, p, x, y, s_.data());
+            std::sort(s_.begin(), s_.end());
+        }
+        x_ = x;
+        y_ = y;
+        return s_.data();
+    }
+
+private:
+    void step(const Plane& p, int64_t x, int64_t y) {
+        const size_t m = rows_.size(), n = s_.size();
+        for (size_t k = 0; k < m; ++k) {
+            const int32_t r = rows_[k];
+            const int64_t h = nb_->Half[size_t(r)];
+            const float* row = p.in + (y + r - nb_->c) * p.W;
+            out_[k] = row[x - 1 - h];
+            in_[k] = row[x + h];
+        }
+        std::sort(out_.begin(), out_.begin() + ptrdiff_t(m));
+        std::sort(in_.begin(), in_.begin() + ptrdiff_t(m));
+        out_[m] = in_[m] = std::numeric_limits<float>::infinity();
+        // Both lists ascend and the leaving values are among the window's:
+        // each is matched by the first equal value not yet matched.
+        size_t w = 0, k = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const float v = s_[i];
+            const bool leaves = v == out_[k];
+            t_[w] = v;
+            w += !leaves;
+            k += leaves;
+        }
+        t_[w] = std::numeric_limits<float>::infinity();
+        size_t a = 0, b = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const bool takeIn = in_[b] < t_[a];
+            s_[i] = takeIn ? in_[b] : t_[a];
+            b += takeIn;
+            a += !takeIn;
+        }
+    }
+
+    const Neighbourhood* nb_;
+    std::vector<int32_t> rows_;
+    std::vector<float> s_, t_, out_, in_;
+    int64_t x_ = -2, y_ = -1;
+};
 
 // Rows first..last, blocks of rows over the cores. row(y, worker) computes
 // one row and returns the number of its first fault (0: none). After each
@@ -231,7 +297,7 @@ bool RankFilter(VBArray<float>& Image, int32_t Proc, int16_t& Radius, float Frac
     if (Proc == 3 && std::isnan(pick)) throw KorError::standard(6, source);
     const int64_t j = Proc == 3 ? int64_t(std::clamp(std::nearbyint(double(pick)), 1.0, double(n))) : 0;
     const int64_t i0 = int64_t(std::nearbyint(0.25 * n)), i1 = int64_t(std::nearbyint(0.75 * n));
-    const bool plainOrder = !anyNaN(Image);
+    const bool plainOrder = !anyNaN(Image), sliding = (Proc == 3 || Proc == 5) && allFinite(Image);
     auto select = [plainOrder](float* first, float* nth, float* last) {
         if (plainOrder)
             std::nth_element(first, nth, last);
@@ -244,10 +310,27 @@ bool RankFilter(VBArray<float>& Image, int32_t Proc, int16_t& Radius, float Frac
     VBArray<float> result(0, p.Xmax(), 0, p.Ymax());
     float* out = result.data();
     std::vector<std::vector<float>> buffers(Multiscale::WorkerCount(), std::vector<float>(size_t(n)));
+    std::vector<SortedWindow> windows;
+    if (sliding) windows.assign(Multiscale::WorkerCount(), SortedWindow(nb));
+    // The i-th to k-th smallest (from 1) of the neighbourhood, ascending from
+    // first[i - 1]; a full sort only where the window cannot slide.
+    auto ranked = [&](int64_t x, int64_t y, size_t worker, int64_t i, int64_t k) -> const float* {
+        if (sliding) return windows[worker].at(p, x, y);
+        float* buf = buffers[worker].data();
+        gather(nb, p, x, y, buf);
+        select(buf, buf + i - 1, buf + n);
+        if (k > i) {
+            select(buf + i, buf + k - 1, buf + n);
+            if (plainOrder)
+                std::sort(buf + i, buf + k - 1);
+            else
+                std::sort(buf + i, buf + k - 1, rankBelow);
+        }
+        return buf;
+    };
     const bool finished = forRows(
         c, p.Ymax() - c, source,
         [&](int64_t y, size_t worker) {
-            float* buf = buffers[worker].data();
             float* o = out + y * W;
             for (int64_t x = R; x <= p.Xmax() - R; ++x) {
                 switch (Proc) {
@@ -264,9 +347,7 @@ bool RankFilter(VBArray<float>& Image, int32_t Proc, int16_t& Radius, float Frac
                     break;
                 }
                 case 3:
-                    gather(nb, p, x, y, buf);
-                    select(buf, buf + j - 1, buf + n);
-                    o[x] = buf[j - 1];
+                    o[x] = ranked(x, y, worker, j, j)[j - 1];
                     break;
                 case 4: {
                     const float v = p.at(x, y);
@@ -279,13 +360,7 @@ bool RankFilter(VBArray<float>& Image, int32_t Proc, int16_t& Radius, float Frac
                     break;
                 }
                 case 5: {
-                    gather(nb, p, x, y, buf);
-                    select(buf, buf + i0 - 1, buf + n);
-                    select(buf + i0, buf + i1 - 1, buf + n);
-                    if (plainOrder)
-                        std::sort(buf + i0, buf + i1 - 1);
-                    else
-                        std::sort(buf + i0, buf + i1 - 1, rankBelow);
+                    const float* buf = ranked(x, y, worker, i0, i1);
                     float sum = 0;
                     for (int64_t i = i0 - 1; i < i1; ++i) sum += buf[i];
                     o[x] = float(double(sum) / double(i1 - i0 + 1));

@@ -164,6 +164,24 @@ TEST_F(RankProcTest, OrderStatisticRanksOnlyThePixelsOwnValues) {
         RankFilter(p, 3, radius, fraction, 1);
         EXPECT_EQ(p(4, 4), plusRank(src, 4, 4, k)) << fraction;
     }
+    // Many equal values, a wider ellipse and -0.0 beside 0.0: the j-th
+    // smallest of a sorted copy of each neighbourhood.
+    std::mt19937 gen(9);
+    const VBArray<float> ties = planeOf(23, 19, [&](int, int) { return float(int(gen() % 4)) - 1.5f + (gen() % 9 == 0 ? 1.5f : 0); });
+    int16_t r3 = 3;
+    const Neighbourhood nb = BuildOffsets(r3, 1.3f);
+    for (float fraction : {0.5f, 0.1f, 0.9f}) {
+        p = ties;
+        RankFilter(p, 3, r3, fraction, 1.3f);
+        const size_t j = size_t(std::clamp(std::nearbyint(fraction * float(nb.n())), 1.0f, float(nb.n())));
+        for (int y = nb.c + 1; y <= 18 - nb.c - 1; ++y)
+            for (int x = 4; x <= 22 - 4; ++x) {
+                std::vector<float> v;
+                for (size_t k = 0; k < nb.n(); ++k) v.push_back(ties(x + nb.dx[k], y + nb.dy[k]));
+                std::sort(v.begin(), v.end());
+                ASSERT_EQ(p(x, y), v[j - 1]) << fraction << " " << x << "," << y;
+            }
+    }
     // NaN ranks above every number.
     p = plus(1, 2, 3, NAN, 4);
     auto framed = [&] {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "error/korerror.h"
 #include "multiscale/parallelblocks.h"
@@ -81,15 +80,15 @@ float* gather(const Neighbourhood& nb, const Plane& p, int64_t x, int64_t y, flo
 
 // The neighbourhood of a pixel kept sorted while the pixel moves right along
 // its row: each step removes the values the ellipse leaves behind on the left
-// and merges in those it meets on the right, in passes that do not branch on
-// the values. For planes of finite values only: +inf marks the lists' ends.
+// and inserts those it meets on the right, found by binary search. For planes
+// without NaN, whose values all compare.
 class SortedWindow {
 public:
-    explicit SortedWindow(const Neighbourhood& nb) : nb_(&nb), s_(nb.n()), t_(nb.n() + 1) {
+    explicit SortedWindow(const Neighbourhood& nb) : nb_(&nb), s_(nb.n()), t_(nb.n()) {
         for (int32_t r = 0; r < 2 * nb.c + 1; ++r)
             if (nb.Half[size_t(r)] >= 0) rows_.push_back(r);
-        out_.resize(rows_.size() + 1);
-        in_.resize(rows_.size() + 1);
+        out_.resize(rows_.size());
+        in_.resize(rows_.size());
     }
 
     // The sorted neighbourhood of the interior pixel (x, y).
@@ -117,25 +116,51 @@ private:
         }
         std::sort(out_.begin(), out_.begin() + ptrdiff_t(m));
         std::sort(in_.begin(), in_.begin() + ptrdiff_t(m));
-        out_[m] = in_[m] = std::numeric_limits<float>::infinity();
         // Both lists ascend and the leaving values are among the window's:
-        // each is matched by the first equal value not yet matched.
-        size_t w = 0, k = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const float v = s_[i];
-            const bool leaves = v == out_[k];
-            t_[w] = v;
-            w += !leaves;
-            k += leaves;
+        // each is the first equal value after the one before it. The kept
+        // runs between them move as blocks.
+        const float* src = s_.data();
+        float* dst = t_.data();
+        size_t from = 0;
+        for (size_t k = 0; k < m; ++k) {
+            const size_t at = size_t(firstNotBelow(src + from, n - from, out_[k]) - src);
+            dst = std::copy(src + from, src + at, dst);
+            from = at + 1;
         }
-        t_[w] = std::numeric_limits<float>::infinity();
-        size_t a = 0, b = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const bool takeIn = in_[b] < t_[a];
-            s_[i] = takeIn ? in_[b] : t_[a];
-            b += takeIn;
-            a += !takeIn;
+        dst = std::copy(src + from, src + n, dst);
+        // Each arriving value goes after the kept values not above it.
+        const size_t kept = n - m;
+        src = t_.data();
+        dst = s_.data();
+        from = 0;
+        for (size_t k = 0; k < m; ++k) {
+            const size_t at = size_t(firstAbove(src + from, kept - from, in_[k]) - src);
+            dst = std::copy(src + from, src + at, dst);
+            *dst++ = in_[k];
+            from = at;
         }
+        std::copy(src + from, src + kept, dst);
+    }
+
+    // Binary searches over an ascending run whose steps do not branch on
+    // the values: the first element not below v, and the first above it.
+    static const float* firstNotBelow(const float* base, size_t len, float v) {
+        if (len == 0) return base;
+        while (len > 1) {
+            const size_t half = len / 2;
+            base = base[half - 1] < v ? base + half : base;
+            len -= half;
+        }
+        return base + (*base < v);
+    }
+    static const float* firstAbove(const float* base, size_t len, float v) {
+        if (len == 0) return base;
+        while (len > 1) {
+            const size_t half = len / 2;
+            base = base[half - 1] <= v ? base + half : base;
+            len -= half;
+        }
+        return base + (*base <= v);
     }
 
     const Neighbourhood* nb_;
@@ -162,6 +187,34 @@ bool forRows(int64_t first, int64_t last, const char* source, Row row, After aft
         if (after(y1)) return false;
     }
     return true;
+}
+
+// The pass of the operators that write only the interior, leaving 0.0
+// elsewhere: pixel(x, y, fault) gives a pixel's value or sets fault. The
+// progress moves after each block of rows without letting events run.
+template <typename F>
+void interiorOnly(VBArray<float>& Image, const Plane& p, const Neighbourhood& nb, const QString& caption,
+                  const char* source, F pixel) {
+    BusyCursor hourglass;
+    KOR::StatusSession status(caption, float(p.Ymax() - nb.c), KOR::StatusSession::Button::Hidden, float(nb.c));
+    VBArray<float> result(0, p.Xmax(), 0, p.Ymax());
+    float* out = result.data();
+    forRows(
+        nb.c, p.Ymax() - nb.c, source,
+        [&](int64_t y, size_t) {
+            for (int64_t x = nb.R; x <= p.Xmax() - nb.R; ++x) {
+                int fault = 0;
+                const float v = pixel(x, y, fault);
+                if (fault) return fault;
+                out[y * p.W + x] = v;
+            }
+            return 0;
+        },
+        [&](int64_t y) {
+            status.setProgress(float(y));
+            return false;
+        });
+    Image = std::move(result);
 }
 
 int32_t roundToInteger16(double v, const char* source) {
@@ -198,91 +251,56 @@ void ExtremeValue(VBArray<float>& Image, int16_t Op, int16_t& Radius, float Aspe
     const char* source = "RankProc.ExtremeValue";
     const Plane p = planeOf(Image, source);
     const Neighbourhood nb = BuildOffsets(Radius, AspectRatio);
-    const int64_t R = nb.R, c = nb.c;
     const int32_t n = int32_t(nb.n());
-    BusyCursor hourglass;
-    KOR::StatusSession status(QStringLiteral("Extreme Value Operator"), float(p.Ymax() - c),
-                              KOR::StatusSession::Button::Hidden, float(c));
-    VBArray<float> result(0, p.Xmax(), 0, p.Ymax());
-    float* out = result.data();
-    forRows(
-        c, p.Ymax() - c, source,
-        [&](int64_t y, size_t) {
-            for (int64_t x = R; x <= p.Xmax() - R; ++x) {
-                float mn = kStartExtreme, mx = -kStartExtreme, sum = 0;
-                visitAll(nb, p, x, y, [&](float v) {
-                    if (v > mx) mx = v;
-                    if (v < mn) mn = v;
-                    if (Op == 2) sum += v;
-                });
-                const float v = p.at(x, y);
-                const float dMin = v - mn, dMax = mx - v;
-                float r;
-                if (Op == 1) {
-                    r = dMax >= dMin ? mn : mx;
-                } else {
-                    const double rounded = std::nearbyint(double(sum));
-                    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return 6;
-                    const int32_t avg = int32_t(rounded) / n;
-                    const float dAvg = float(std::fabs(double(avg) - double(v)));
-                    if (dMax >= dMin && dAvg >= dMin)
-                        r = mn;
-                    else if (dMax >= dAvg && dMin >= dAvg)
-                        r = float(avg);
-                    else
-                        r = mx;
-                }
-                out[y * p.W + x] = r;
-            }
-            return 0;
-        },
-        [&](int64_t y) {
-            status.setProgress(float(y));
-            return false;
+    const QString caption = QStringLiteral("Extreme Value Operator");
+    interiorOnly(Image, p, nb, caption, source, [&](int64_t x, int64_t y, int& fault) {
+        float mn = kStartExtreme, mx = -kStartExtreme, sum = 0;
+        visitAll(nb, p, x, y, [&](float v) {
+            if (v > mx) mx = v;
+            if (v < mn) mn = v;
+            if (Op == 2) sum += v;
         });
-    Image = std::move(result);
+        const float v = p.at(x, y);
+        const float dMin = v - mn, dMax = mx - v;
+        if (Op == 1) return dMax >= dMin ? mn : mx;
+        const double rounded = std::nearbyint(double(sum));
+        if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
+            fault = 6;
+            return 0.0f;
+        }
+        const int32_t avg = int32_t(rounded) / n;
+        const float dAvg = float(std::fabs(double(avg) - double(v)));
+        if (dMax >= dMin && dAvg >= dMin) return mn;
+        if (dMax >= dAvg && dMin >= dAvg) return float(avg);
+        return mx;
+    });
 }
 
 void LocalAdaptiveSharpen(VBArray<float>& Image, int16_t& Radius, float Contrast, float AspectRatio) {
     const char* source = "RankProc.LocalAdaptiveSharpen";
     const Plane p = planeOf(Image, source);
     const Neighbourhood nb = BuildOffsets(Radius, AspectRatio);
-    const int64_t R = nb.R, c = nb.c;
     const double n = double(nb.n());
     const bool finite = allFinite(Image) && std::isfinite(Contrast);
     const float k = float(double(Contrast) / 4);
-    BusyCursor hourglass;
-    KOR::StatusSession status(QStringLiteral("Local Adaptive Sharpening"), float(p.Ymax() - c),
-                              KOR::StatusSession::Button::Hidden, float(c));
-    VBArray<float> result(0, p.Xmax(), 0, p.Ymax());
-    float* out = result.data();
-    forRows(
-        c, p.Ymax() - c, source,
-        [&](int64_t y, size_t) {
-            for (int64_t x = R; x <= p.Xmax() - R; ++x) {
-                float S = 0;
-                visitAll(nb, p, x, y, [&](float v) { S += v; });
-                const float mean = float(double(S) / n);
-                float Q = 0;
-                visitAll(nb, p, x, y, [&](float v) {
-                    const double d = double(v - mean);
-                    Q = float(double(Q) + d * d);
-                });
-                const float var = float(double(Q) / n);
-                const float v = p.at(x, y);
-                const float d = v - mean;
-                const float r =
-                    float(double(v) + (double(mean) / (std::sqrt(double(var)) + 1)) * (double(d) * double(k)));
-                if (finite && !(std::isfinite(S) && std::isfinite(Q) && std::isfinite(r))) return 6;
-                out[y * p.W + x] = r;
-            }
-            return 0;
-        },
-        [&](int64_t y) {
-            status.setProgress(float(y));
-            return false;
+    const QString caption = QStringLiteral("Local Adaptive Sharpening");
+    interiorOnly(Image, p, nb, caption, source, [&](int64_t x, int64_t y, int& fault) {
+        float S = 0;
+        visitAll(nb, p, x, y, [&](float v) { S += v; });
+        const float mean = float(double(S) / n);
+        float Q = 0;
+        visitAll(nb, p, x, y, [&](float v) {
+            const double d = double(v - mean);
+            Q = float(double(Q) + d * d);
         });
-    Image = std::move(result);
+        const float var = float(double(Q) / n);
+        const float v = p.at(x, y);
+        const float d = v - mean;
+        const float r = float(double(v) + (double(mean) / (std::sqrt(double(var)) + 1)) * (double(d) * double(k)));
+        // A Single overflowing from finite input.
+        if (finite && !(std::isfinite(S) && std::isfinite(Q) && std::isfinite(r))) fault = 6;
+        return r;
+    });
 }
 
 bool RankFilter(VBArray<float>& Image, int32_t Proc, int16_t& Radius, float Fraction, float AspectRatio,
@@ -297,7 +315,7 @@ bool RankFilter(VBArray<float>& Image, int32_t Proc, int16_t& Radius, float Frac
     if (Proc == 3 && std::isnan(pick)) throw KorError::standard(6, source);
     const int64_t j = Proc == 3 ? int64_t(std::clamp(std::nearbyint(double(pick)), 1.0, double(n))) : 0;
     const int64_t i0 = int64_t(std::nearbyint(0.25 * n)), i1 = int64_t(std::nearbyint(0.75 * n));
-    const bool plainOrder = !anyNaN(Image), sliding = (Proc == 3 || Proc == 5) && allFinite(Image);
+    const bool plainOrder = !anyNaN(Image), sliding = (Proc == 3 || Proc == 5) && plainOrder;
     auto select = [plainOrder](float* first, float* nth, float* last) {
         if (plainOrder)
             std::nth_element(first, nth, last);

@@ -150,8 +150,8 @@ TEST_F(RankProcTest, RankKindsOnThePlus) {
 }
 
 TEST_F(RankProcTest, OrderStatisticRanksOnlyThePixelsOwnValues) {
-    // Fraction 0.5 with n = 5 picks the second smallest everywhere, the first
-    // interior pixel included, with negative values too.
+    // Fraction 0.5 with n = 5 picks the second smallest everywhere, from the
+    // first pixel the border copies leave on, with negative values too.
     const VBArray<float> src = randomPlane(12, 10, 11, -50, 50);
     VBArray<float> p = src;
     int16_t radius = 1;

@@ -274,7 +274,7 @@ bool LibraryCallSucceeded(int32_t status, const char* procedure) {
 }
 
 void ShowFilteredDocument(int16_t SrcSlot, const VBArray<float>& Result, const QString& CaptionText,
-                          const QString& History) {
+                          const QString& History, const QString& Separator) {
     {
         const mdiDoc& src = DocManagement::Docs(SrcSlot);
         DocManagement::CreateNewDocument(src.ImageWidth, src.ImageHeight, 0, itImageFrame);
@@ -284,7 +284,7 @@ void ShowFilteredDocument(int16_t SrcSlot, const VBArray<float>& Result, const Q
     const mdiDoc& src = DocManagement::Docs(SrcSlot);
     mdiDoc& made = DocManagement::Docs(newSlot);
     made.CopyToFPDImage(Result);
-    made.SetCaption(QStringLiteral("[%1] %2: [%3]").arg(made.Number).arg(CaptionText).arg(src.Number));
+    made.SetCaption(QStringLiteral("[%1] %2%3[%4]").arg(made.Number).arg(CaptionText, Separator).arg(src.Number));
     made.AddFITSHistory(History);
     DisplayPanel::get().UpdateDocList();
     made.DisplayImage(true, false, false, 0, 0);

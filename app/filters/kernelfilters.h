@@ -66,9 +66,9 @@ bool ApplyNoiseFilter(float Deviation);
 bool LibraryCallSucceeded(int32_t status, const char* procedure);
 
 // A new document of the source's size as a full copy of document SrcSlot with
-// Result as its float plane, captioned "[new] <CaptionText>: [source]", with
-// one HISTORY line, shown; it becomes the current document.
+// Result as its float plane, captioned "[new] <CaptionText><Separator>[source]",
+// with one HISTORY line, shown; it becomes the current document.
 void ShowFilteredDocument(int16_t SrcSlot, const VBArray<float>& Result, const QString& CaptionText,
-                          const QString& History);
+                          const QString& History, const QString& Separator = QStringLiteral(": "));
 
 }  // namespace Filters

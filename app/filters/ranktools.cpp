@@ -44,7 +44,7 @@ bool EnterKey(QEvent* event) {
 }
 
 bool ApplyToCurrent(QWidget* Window, const std::function<bool(VBArray<float>&, const mdiDoc&)>& Run,
-                    const QString& CaptionText, const QString& History) {
+                    const QString& CaptionText, const QString& History, const QString& Separator) {
     const DocHandle source = DocHandle::current();
     if (!source.alive()) {
         Ui::get().msgBox(QStringLiteral("No images loaded."), Ui::OKOnly, QStringLiteral("Korvane advisory."));
@@ -68,7 +68,7 @@ bool ApplyToCurrent(QWidget* Window, const std::function<bool(VBArray<float>&, c
     }
     if (!finished) return false;
     source.require();
-    Filters::ShowFilteredDocument(source.slot(), work, CaptionText, History);
+    Filters::ShowFilteredDocument(source.slot(), work, CaptionText, History, Separator);
     return true;
 }
 

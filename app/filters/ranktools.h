@@ -25,11 +25,12 @@ bool EnterKey(QEvent* event);
 // One Apply of a tool window. Run takes the work copy of the current image's
 // plane and the source document and says whether the run finished (false:
 // cancelled, nothing is made); then the copy becomes a new image captioned
-// "[new] <CaptionText>: [source]" with one HISTORY line. The window is
+// "[new] <CaptionText><Separator>[source]" with one HISTORY line. The window is
 // disabled and the tool timer paused meanwhile. No open image: "No images
 // loaded." and false. A fault of Run passes to the caller.
 bool ApplyToCurrent(QWidget* Window, const std::function<bool(VBArray<float>&, const mdiDoc&)>& Run,
-                    const QString& CaptionText, const QString& History);
+                    const QString& CaptionText, const QString& History,
+                    const QString& Separator = QStringLiteral(": "));
 
 // True while an Apply of Window runs. A close asked for meanwhile presses
 // the status window's Cancel and is remembered: CloseAsked(Window) says so

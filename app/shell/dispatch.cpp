@@ -38,11 +38,13 @@
 #include "filters/mdiaddgaussiannoise.h"
 #include "filters/mdiadapt.h"
 #include "filters/mdiblur.h"
+#include "filters/mdiconstantsigmascaling.h"
 #include "filters/mdiextreme.h"
 #include "filters/mdinoise.h"
 #include "filters/mdirankprocess.h"
 #include "filters/mdisharpenhighvalues.h"
 #include "filters/mdismoothbackground.h"
+#include "filters/mditopo.h"
 #include "filters/mdiunsharpmask.h"
 #include "flipcommands.h"
 #include "frmkor.h"
@@ -320,6 +322,8 @@ void registerFilterCommands() {
     Register("mnuExtreme", [](int) { mdiExtreme::Open(); });
     Register("mnuAddGaussianNoise", [](int) { mdiAddGaussianNoise::Open(); });
     Register("mnuBlurTool", [](int) { mdiBlur::Open(); });
+    Register("mnuTopo", [](int) { mdiTopo::Open(); });
+    Register("mnuConstantSigmaScaling", [](int) { mdiConstantSigmaScaling::Open(); });
     Register("mnuSharpenHighValues", [](int) { mdiSharpenHighValues::Open(); });
     Register("mnuSmoothBackground", [](int) { mdiSmoothBackground::Open(); });
 }

@@ -104,6 +104,7 @@ void mdiConstantSigmaScaling::cmdScale_Click() {
     } catch (...) {
         KOR::ReportCurrentError(HelpContextID);
     }
+    if (RankTools::CloseAsked(this)) unload();
 }
 
 void mdiConstantSigmaScaling::cmdSettings_Click(int index) {

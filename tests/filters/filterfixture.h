@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "document/displaypanel.h"
@@ -66,6 +68,22 @@ protected:
     }
     mdiDoc& current() { return DocManagement::Docs(DocManagement::CurrentDoc); }
     QString lastHistory(const mdiDoc& d) { return d.GetFITSHistory(d.FITSHistoryBound()); }
+    // The text typed into a box, then Enter, or then leaving the box.
+    void enter(QLineEdit* box, const QString& text) {
+        box->setText(text);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &key);
+    }
+    void leave(QLineEdit* box, const QString& text) {
+        box->setText(text);
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(box, &out);
+    }
+    int openDocuments() {
+        int n = 0;
+        for (int16_t s = 1; s <= DocManagement::UBoundDocs(); ++s) n += DocManagement::DocOrNull(s) != nullptr;
+        return n;
+    }
 
     ScriptedUi ui;
     PanelValues panel;

@@ -36,21 +36,6 @@ protected:
         DocManagement::CurrentDoc = slot;
         return slot;
     }
-    void enter(QLineEdit* box, const QString& text) {
-        box->setText(text);
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &key);
-    }
-    void leave(QLineEdit* box, const QString& text) {
-        box->setText(text);
-        QFocusEvent out(QEvent::FocusOut);
-        QCoreApplication::sendEvent(box, &out);
-    }
-    int openDocuments() {
-        int n = 0;
-        for (int16_t s = 1; s <= DocManagement::UBoundDocs(); ++s) n += DocManagement::DocOrNull(s) != nullptr;
-        return n;
-    }
     static VBArray<float> engine(const VBArray<float>& p, int type, float radius, float contrast, float aspect = 1) {
         VBArray<float> r = p;
         UMask::ApplyUnsharpMask(r, aspect, type, radius, contrast, -1);

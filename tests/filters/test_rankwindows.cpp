@@ -40,11 +40,6 @@ protected:
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(box, &enter);
     }
-    int openDocuments() {
-        int n = 0;
-        for (int16_t s = 1; s <= DocManagement::UBoundDocs(); ++s) n += DocManagement::DocOrNull(s) != nullptr;
-        return n;
-    }
 };
 
 TEST_F(RankWindowsTest, RankProcessOpeningStateAndBoxes) {

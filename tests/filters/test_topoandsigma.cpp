@@ -20,21 +20,6 @@ protected:
         mdiConstantSigmaScaling::unload();
         FilterTest::TearDown();
     }
-    void enter(QLineEdit* box, const QString& text) {
-        box->setText(text);
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &key);
-    }
-    void leave(QLineEdit* box, const QString& text) {
-        box->setText(text);
-        QFocusEvent out(QEvent::FocusOut);
-        QCoreApplication::sendEvent(box, &out);
-    }
-    int openDocuments() {
-        int n = 0;
-        for (int16_t s = 1; s <= DocManagement::UBoundDocs(); ++s) n += DocManagement::DocOrNull(s) != nullptr;
-        return n;
-    }
     static int32_t entry(const mdiTopo::Table& t, int i) { return t[size_t(i + mdiTopo::TableOffset)]; }
     static mdiTopo::Table table(float elevation, float spacing = 1000) {
         mdiTopo::Table t;

@@ -56,6 +56,7 @@
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
+#include "series/mdiblink.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
 #include "settings/toolregistry.h"
@@ -244,6 +245,11 @@ void registerRepairCommands() {
     Register("mnuRollingPinTool", [](int) { mdiRollingPinTool::Open(); });
 }
 
+// Multi-Image > Blink > Images...
+void registerSeriesCommands() {
+    Register("mnuBlink", [](int) { mdiBlink::Open(); });
+}
+
 // The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
@@ -388,6 +394,7 @@ void RegisterBuiltCommands() {
     registerColourCommands();
     registerCombineCommands();
     registerRepairCommands();
+    registerSeriesCommands();
 }
 
 }  // namespace Dispatch

@@ -1,5 +1,6 @@
 #include "blinksession.h"
 
+#include "document/doccopy.h"
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
@@ -9,17 +10,6 @@
 
 namespace Blink {
 
-void CopyViewGeometry(const mdiDoc& from, mdiDoc& to) {
-    to.StartOffsetX = from.StartOffsetX;
-    to.StartOffsetY = from.StartOffsetY;
-    to.EndOffsetX = from.EndOffsetX;
-    to.EndOffsetY = from.EndOffsetY;
-    to.ChunkHeight = from.ChunkHeight;
-    to.ChunkWidth = from.ChunkWidth;
-    to.CenterX = from.CenterX;
-    to.CenterY = from.CenterY;
-}
-
 void ShowImageIn(const mdiDoc& source, mdiDoc& target) {
     target.CopyPlaneAndViewFrom(source);
     target.Xmax = source.Xmax;
@@ -27,14 +17,7 @@ void ShowImageIn(const mdiDoc& source, mdiDoc& target) {
     target.ImageWidth = source.ImageWidth;
     target.ImageHeight = source.ImageHeight;
     target.AspectRatio = source.AspectRatio;
-    target.DisplayMode = source.DisplayMode;
-    target.Black = source.Black;
-    target.White = source.White;
-    target.LoPoint = source.LoPoint;
-    target.HiPoint = source.HiPoint;
-    target.Negative = source.Negative;
-    target.Ignore = source.Ignore;
-    target.Gamma = source.Gamma;
+    DocManagement::CopyDisplayStretch(source, target);
     target.Display_DrawChunk();
 }
 
@@ -87,7 +70,7 @@ bool BlinkSession::Pick(int List, int Row) {
         source = picked.get();
         mdiDoc* blink = BlinkImage.get();
         if (!source || !blink) return false;
-        Blink::CopyViewGeometry(*source, *blink);
+        DocManagement::CopyViewGeometry(*source, *blink);
         showSource(*source);
     }
     ImageChosen[size_t(List)] = true;

@@ -18,10 +18,6 @@ class mdiDoc;
 
 namespace Blink {
 
-// StartOffsetX, StartOffsetY, EndOffsetX, EndOffsetY, ChunkHeight,
-// ChunkWidth, CenterX and CenterY of from into to: to shows the same part.
-void CopyViewGeometry(const mdiDoc& from, mdiDoc& to);
-
 // Puts source on display in target: its plane and its 8-bit view, then
 // Xmax, Ymax, ImageWidth, ImageHeight, AspectRatio and the display settings
 // (mode, black, white, low and high points, negative, ignore, gamma), and

@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 
 #include "binder/binder.h"
+#include "calibration/mastermenus.h"
+#include "calibration/masterstore.h"
 #include "cameraraw/dslr.h"
 #include "document/dochandle.h"
 #include "document/displaypanel.h"
@@ -91,6 +93,8 @@ void openGrey(const QString& Path, const QString& FileName) {
     DisplayPanel::get().GetDefaultDisplayValues();
     d.DisplayImage(true, true, false, 0, 0);
     DocManagement::SetMenusForImageType(itImageFrame);
+    if (Calibration::DarkLoaded) Calibration::Menus::SetItemEnabled("mnuSubDark", true);
+    if (Calibration::FlatLoaded) Calibration::Menus::SetItemEnabled("mnuDivFlat", true);
     DocManagement::AddRecentFile(d.FileName);
     if (!d.FITSFile) BuildFITSHeader();
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "autoprocess/mdimultiproc.h"
 #include "brightness/brightnessops.h"
 #include "brightness/mdibrightnessscaling.h"
 #include "brightness/mdicompute.h"
@@ -13,6 +14,8 @@
 #include "brightness/mdiimagemath.h"
 #include "brightness/mdipixelops.h"
 #include "brightness/mdiprofiletool.h"
+#include "calibration/calcommands.h"
+#include "calibration/defectmaps.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
@@ -39,6 +42,7 @@
 #include "frmnew.h"
 #include "help.h"
 #include "imagecommands.h"
+#include "mmt/mdimagnitudeestimationtool.h"
 #include "multiscale/mdideconvolution.h"
 #include "multiscale/mdiwaveletspatialfilter.h"
 #include "mdiabout.h"
@@ -171,10 +175,31 @@ void registerViewCommands() {
     Register("mnuShrinkwrapImage", [](int) { KOR::ShrinkwrapImage(); });
 }
 
-// The master frame store's defect-map files.
+// The Calibrate menu: the manual steps and Auto-Calibrate (menu item and
+// toolbar button), the masters shown as images, the Clear commands and the
+// defect maps.
 void registerCalibrationCommands() {
-    Register("mnuDefectLoad", [](int) { Calibration::LoadDefectMap(); });
-    Register("mnuDefectSave", [](int) { Calibration::SaveDefectMap(); });
+    using namespace CalibrateMenu;
+    static const std::pair<const char*, void (*)()> kItems[] = {
+        {"mnuSubDark", mnuSubDark_Click},
+        {"mnuDivFlat", mnuDivFlat_Click},
+        {"mnuApplyDefectMap", mnuApplyDefectMap_Click},
+        {"AutoCalibrate", AutoCalibrate},
+        {"mnuCalDark2Image", mnuCalDark2Image_Click},
+        {"mnuCalFlat2Image", mnuCalFlat2Image_Click},
+        {"mnuCalBias2Image", mnuCalBias2Image_Click},
+        {"mnuCalDefect2Image", mnuCalDefect2Image_Click},
+        {"mnuCalClrAll", mnuCalClrAll_Click},
+        {"mnuCalClrDark", mnuCalClrDark_Click},
+        {"mnuCalClrFlat", mnuCalClrFlat_Click},
+        {"mnuCalClrBias", mnuCalClrBias_Click},
+        {"mnuCalClrDefect", mnuCalClrDefect_Click},
+        {"mnuClassifyDefects", mnuClassifyDefects_Click},
+        {"mnuImage2Defect", mnuImage2Defect_Click},
+        {"mnuDefectLoad", Calibration::LoadDefectMap},
+        {"mnuDefectSave", Calibration::SaveDefectMap},
+    };
+    for (const auto& [name, command] : kItems) Register(QString::fromLatin1(name), [command](int) { command(); });
 }
 
 // The Transform menu's mirrors and quarter turns.
@@ -197,6 +222,7 @@ void registerInspectionCommands() {
 void registerPhotometryCommands() {
     Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
     Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
+    Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }
 
@@ -253,6 +279,11 @@ void registerSeriesCommands() {
 // The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
+}
+
+// Multi-Image > Auto-Process > "&Deep Sky...".
+void registerAutoProcessCommands() {
+    Register("mnuAutoProc", [](int) { ToolManagement::ShowTool("mdiMultiProc", [] { mdiMultiProc::showForm(); }); });
 }
 
 // The Enhance menu's fixed kernel filters; the menu handlers trap nothing.
@@ -395,6 +426,7 @@ void RegisterBuiltCommands() {
     registerCombineCommands();
     registerRepairCommands();
     registerSeriesCommands();
+    registerAutoProcessCommands();
 }
 
 }  // namespace Dispatch

@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
-#include <memory>
 
 #include "document/dochandle.h"
 #include "document/mdidoc.h"
@@ -123,8 +123,7 @@ void mdiBlink::cmdAuto_Click() {
 
 void mdiBlink::tmrBlink_Timer() {
     if (inTick_) return;
-    inTick_ = true;
-    const std::unique_ptr<bool, void (*)(bool*)> done(&inTick_, [](bool* f) { *f = false; });
+    const QScopedValueRollback<bool> ticking(inTick_, true);
     const BlinkSession::Check check = Session.CheckStep(BlinkSession::SizeRule::Dimensions);
     if (check == BlinkSession::Check::Ready)
         Session.ShowNext();

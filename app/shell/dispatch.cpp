@@ -66,6 +66,7 @@
 #include "settings/toolregistry.h"
 #include "settings/windowplacement.h"
 #include "shellstate.h"
+#include "synthetic/mdisyntheticimages.h"
 #include "systemcolors.h"
 
 namespace Dispatch {
@@ -269,6 +270,7 @@ void registerRepairCommands() {
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
     Register("mnuSkyBackgroundFixer", [](int) { mdiSkyBackgroundFixer::Open(); });
     Register("mnuRollingPinTool", [](int) { mdiRollingPinTool::Open(); });
+    Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
 // Multi-Image > Blink > Images...

@@ -4,16 +4,12 @@
 // has to take less.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QMdiArea>
-
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/picturebox.h"
 #include "series/blinksession.h"
-#include "ui/scriptedui.h"
-#include "../support/benchapp.h"
 #include "../support/benchplanes.h"
+#include "../support/benchwindows.h"
 
 namespace {
 
@@ -32,12 +28,7 @@ int rowOf(const std::vector<BlinkSession::Entry>& list, int16_t slot) {
 }
 
 void BM_BlinkStep(benchmark::State& state) {
-    benchApplication("bench_blink");
-    ScriptedUi ui;
-    QMdiArea area;
-    area.resize(1280, 960);
-    area.show();
-    DocManagement::SetWindowHost(&area);
+    benchWindows("bench_blink");
     const int16_t first = newDocument(normalPlane(1000, 100));
     const int16_t second = newDocument(normalPlane(1200, 300));
 
@@ -52,7 +43,6 @@ void BM_BlinkStep(benchmark::State& state) {
         shown.Picture()->repaint();
     }
     DocManagement::CloseAllDocs();
-    DocManagement::SetWindowHost(nullptr);
 }
 
 }  // namespace

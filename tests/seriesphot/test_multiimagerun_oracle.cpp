@@ -256,7 +256,7 @@ TEST_F(SeriesRunTest, ManualSkipWritesNoLineAndLosesNoStar) {
         });
     };
     tool().cmdExecute_Click();
-    const QString waiting = "6600 0 0 0 Accept identifications...\nor identify star C1...";
+    const QString waiting = "6600 0 0 0 Accept identifications...\r\nor identify star C1...";
     EXPECT_EQ(seen, std::vector<QString>({waiting, waiting, waiting}));
     EXPECT_EQ(logText(), "Header format 0" + line(1) + line(3));
     EXPECT_EQ(ui.messages().size(), 1u);  // no stars-lost message

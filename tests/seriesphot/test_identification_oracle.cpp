@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <map>
 
-#include "oracle.h"
 #include "seriesfixture.h"
+#include "seriesframes.h"
 
 namespace {
 
@@ -18,35 +18,21 @@ constexpr float kStars[4][2] = {{40.3f, 50.6f}, {80.3f, 40.6f}, {60.3f, 90.6f}, 
 constexpr float kDrift = 2.5f;
 constexpr int kFiles = 4;
 
-QTemporaryDir& frameDir() {
-    static QTemporaryDir dir;
-    return dir;
+// drift1..4.fits: 160 x 120 pixels, EXPTIME 60.
+QDir frameDir() {
+    seriesframes::Series f;
+    f.prefix = "drift";
+    f.width = 160;
+    f.height = 120;
+    f.count = kFiles;
+    f.seed = 11;
+    for (const auto& st : kStars) f.stars.emplace_back(st[0], st[1]);
+    f.amplitude = "[3000, 5000, 4000, 4500][k]";
+    f.shift = std::to_string(kDrift) + " * (i - 1)";
+    return seriesframes::Folder(f);
 }
 
 QString framePath(int i) { return frameDir().filePath(QStringLiteral("drift%1.fits").arg(i)); }
-
-void writeFrames() {
-    static bool written = false;
-    if (written) return;
-    written = true;
-    std::string stars;
-    for (const auto& s : kStars) stars += "(" + std::to_string(s[0]) + "," + std::to_string(s[1]) + "),";
-    oracle::runPython(R"(
-import numpy as np
-from astropy.io import fits
-rng = np.random.default_rng(11)
-stars = [)" + stars + R"(]
-yy, xx = np.mgrid[0:120, 0:160]
-for i in range(1, )" + std::to_string(kFiles + 1) + R"():
-    shift = )" + std::to_string(kDrift) + R"( * (i - 1)
-    d = 200 + rng.normal(0, 3, (120, 160))
-    for k, (x, y) in enumerate(stars):
-        d += [3000, 5000, 4000, 4500][k] * np.exp(-((xx - x - shift) ** 2 + (yy - y - shift) ** 2) / (2 * 1.5 ** 2))
-    h = fits.PrimaryHDU(d.astype(np.float32))
-    h.header['EXPTIME'] = 60.0
-    h.writeto(')" + frameDir().path().toStdString() + R"(/drift%d.fits' % i, overwrite=True)
-)");
-}
 
 struct Found {
     float x, y;
@@ -58,7 +44,6 @@ class DriftTest : public SeriesTest {
 protected:
     void SetUp() override {
         SeriesTest::SetUp();
-        writeFrames();
         SeriesPhot::Seams& s = SeriesPhot::seams();
         s.IdentifyStars = [this](MultiImageRun& r, int32_t k) {
             SeriesPhot::IdentifyStars(r, k);

@@ -105,6 +105,8 @@ void DrawStarMarks(const MultiImageRun& r, mdiDoc& doc, int32_t column) {
 
 void BuildListOfStars(MultiImageRun& r, const DocHandle& clicked, const ClickInputs& in, const RunView& view) {
     using StringOps::TextToSingle;
+    // The list a run is measuring stays as it is.
+    if (r.Running) return;
     mdiDoc* d = clicked.get();
     if (!d) return;
     r.StarD = TextToSingle(in.StarD);

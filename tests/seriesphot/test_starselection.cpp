@@ -188,6 +188,22 @@ TEST_F(StarSelectionTest, ExecuteAndStopNeedVAndAComparisonStar) {
     EXPECT_FALSE(w.cmdStop->isEnabled());
 }
 
+TEST_F(StarSelectionTest, ClicksDuringARunLeaveTheListAlone) {
+    ScriptedUi ui;
+    open(Field());
+    clickStar(0);
+    clickStar(1);
+    const StarCandidate v = run().StarData(1, 1);
+    run().Running = true;
+    clickStar(0);  // on V
+    clickStar(2);
+    run().Running = false;
+    EXPECT_EQ(run().StarCount, 2);
+    EXPECT_EQ(run().StarData(1, 1), v);
+    EXPECT_EQ(marks(), 8);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
 TEST_F(StarSelectionTest, AnErrorAboveOneIsAcceptedForVAndC1Only) {
     ScriptedUi ui;
     open(Field());

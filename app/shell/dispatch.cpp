@@ -37,9 +37,12 @@
 #include "filters/mdicustom.h"
 #include "filters/mdiaddgaussiannoise.h"
 #include "filters/mdiadapt.h"
+#include "filters/mdiblur.h"
 #include "filters/mdiextreme.h"
 #include "filters/mdinoise.h"
 #include "filters/mdirankprocess.h"
+#include "filters/mdisharpenhighvalues.h"
+#include "filters/mdismoothbackground.h"
 #include "filters/mdiunsharpmask.h"
 #include "flipcommands.h"
 #include "frmkor.h"
@@ -316,6 +319,9 @@ void registerFilterCommands() {
     Register("mnuAdapt", [](int) { mdiAdapt::Open(); });
     Register("mnuExtreme", [](int) { mdiExtreme::Open(); });
     Register("mnuAddGaussianNoise", [](int) { mdiAddGaussianNoise::Open(); });
+    Register("mnuBlurTool", [](int) { mdiBlur::Open(); });
+    Register("mnuSharpenHighValues", [](int) { mdiSharpenHighValues::Open(); });
+    Register("mnuSmoothBackground", [](int) { mdiSmoothBackground::Open(); });
 }
 
 // The main window's Fourier commands: the tool timer is off while the

@@ -2,7 +2,7 @@
 // illumination table and the relief rendering on hand-computed values, the
 // boxes and bars, Apply with its pixels, caption and HISTORY line, the
 // settings buttons and the refusals.
-#include <QKeyEvent>
+#include <array>
 
 #include "filterfixture.h"
 #include "filters/mdiconstantsigmascaling.h"
@@ -186,7 +186,7 @@ TEST_F(TopoSigmaTest, TopoApplyMakesTheLitImage) {
 // ---- Constant sigma scaling ----
 
 TEST_F(TopoSigmaTest, SigmaOpeningAndApply) {
-    const int16_t first = source(planeOf(4, 3, [](int x, int y) { return x + 4 * y; }));
+    source(planeOf(4, 3, [](int x, int y) { return x + 4 * y; }));
     current().Gain = 2.5f;
     current().ReadoutNoise = 12;
     Dispatch::RegisterBuiltCommands();
@@ -202,7 +202,6 @@ TEST_F(TopoSigmaTest, SigmaOpeningAndApply) {
 
     for (int i = 0; i < 6; ++i) source(planeOf(3, 2, [](int, int) { return 0; }));
     const int16_t src = source(planeOf(3, 2, [](int x, int y) { return std::array{10, 0, -5, 3, 4, 1}[x + 3 * y]; }));
-    (void)first;
     w->txtCCDGain->setText("1");
     w->txtCCDNoise->setText("0");
     w->txtImageNoise->setText("1");

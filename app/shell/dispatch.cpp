@@ -15,6 +15,7 @@
 #include "brightness/mdiprofiletool.h"
 #include "calibration/calcommands.h"
 #include "calibration/defectmaps.h"
+#include "calibration/mdicharacterize.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
@@ -219,6 +220,7 @@ void registerInspectionCommands() {
 void registerPhotometryCommands() {
     Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
     Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
+    Register("mnuCharacterize", [](int) { mdiCharacterize::showForm(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }
 

@@ -2,12 +2,19 @@
 // readout noise and dark current of hand-made frames with exact statistics,
 // the refusals, and the transfer and linearity run over a folder's flat set
 // (FITS and ZT900 files) with its log lines and charts.
+#include <QMenuBar>
 #include <QTimer>
+#include <memory>
+
+#include "actionstate.h"
 
 #include "calibration/xychart.h"
 #include "characterizefixture.h"
 #include "fileio/cameraformats.h"
 #include "settings/pathselect.h"
+#include "shell/dispatch.h"
+#include "shell/frmkor.h"
+#include "shell/placement.h"
 
 using namespace chartest;
 using Characterize::CentralRegion;
@@ -375,6 +382,55 @@ TEST_F(TransferTest, WhileTheRunLetsEventsThroughTheWindowTakesNoCommandAndStays
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.running());
     EXPECT_EQ(mdiCCDTransferCurve::get().chrtTransfer->points().size(), 16u);
+}
+
+}  // namespace
+
+namespace {
+
+// Measure > "Characterize CCD Camera" opens the window in the main window,
+// centred on it; the chart windows stand side by side around its centre line
+// and the menus are off while the transfer run lets events through.
+class CharacterizeInMainWindow : public TransferTest {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        Dispatch::RegisterBuiltCommands();
+        main = std::make_unique<frmKOR>();
+        main->resize(1200, 900);
+        main->show();
+    }
+    void TearDown() override {
+        TransferTest::TearDown();
+        main.reset();
+        flushDeletes();
+    }
+    std::unique_ptr<frmKOR> main;
+};
+
+TEST_F(CharacterizeInMainWindow, MenuOpensTheWindowAndTheChartsStandAroundTheCentreLine) {
+    QAction* item = main->item("mnuCharacterize");
+    ASSERT_TRUE(EnabledState(item));
+    item->trigger();
+    ASSERT_TRUE(mdiCharacterize::loaded());
+    mdiCharacterize& w = mdiCharacterize::get();
+    EXPECT_EQ(w.windowTitle(), "Characterize CCD Camera");
+    QWidget* outer = KOR::OuterWindow(&w);
+    EXPECT_NE(outer, &w);  // a child of the main window
+    const int centre = main->frameGeometry().width() / 2;
+    EXPECT_NEAR(outer->x() + outer->width() / 2, centre, 1);
+
+    fitsSet(".fits", 25, 25);
+    bool menusOff = false;
+    QTimer::singleShot(0, &w, [&] { menusOff = !main->menuBar()->isEnabled(); });
+    generate();
+    EXPECT_TRUE(menusOff);
+    EXPECT_TRUE(main->menuBar()->isEnabled());
+    QWidget* transfer = KOR::OuterWindow(&mdiCCDTransferCurve::get());
+    QWidget* linearity = KOR::OuterWindow(&mdiCCDLinearityCurve::get());
+    EXPECT_EQ(transfer->x() + transfer->width() + 1, centre);
+    EXPECT_EQ(linearity->x(), centre + 1);
+    EXPECT_EQ(transfer->y() + transfer->height() / 2, main->frameGeometry().height() / 2);
 }
 
 }  // namespace

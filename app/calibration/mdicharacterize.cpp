@@ -51,6 +51,7 @@ QPushButton* mdiCharacterize::cmdSelect(int index) const {
 
 void mdiCharacterize::Form_Load() {
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
+    resize(size().expandedTo(minimumSizeHint()));
     KOR::FitOuterToClient(this);
     KOR::CentreOnMainWindow(this);
     for (int i = 0; i < Characterize::FrameSlots; ++i) {

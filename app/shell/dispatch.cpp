@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "autoprocess/mdimultiproc.h"
 #include "brightness/brightnessops.h"
 #include "brightness/mdibrightnessscaling.h"
 #include "brightness/mdicompute.h"
@@ -42,6 +43,7 @@
 #include "frmnew.h"
 #include "help.h"
 #include "imagecommands.h"
+#include "mmt/mdimagnitudeestimationtool.h"
 #include "multiscale/mdideconvolution.h"
 #include "multiscale/mdiwaveletspatialfilter.h"
 #include "mdiabout.h"
@@ -64,6 +66,7 @@
 #include "settings/toolregistry.h"
 #include "settings/windowplacement.h"
 #include "shellstate.h"
+#include "synthetic/mdisyntheticimages.h"
 #include "systemcolors.h"
 
 namespace Dispatch {
@@ -221,6 +224,7 @@ void registerPhotometryCommands() {
     Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
     Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
     Register("mnuCharacterize", [](int) { mdiCharacterize::showForm(); });
+    Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }
 
@@ -267,11 +271,17 @@ void registerRepairCommands() {
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
     Register("mnuSkyBackgroundFixer", [](int) { mdiSkyBackgroundFixer::Open(); });
     Register("mnuRollingPinTool", [](int) { mdiRollingPinTool::Open(); });
+    Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
+}
+
+// Multi-Image > Auto-Process > "&Deep Sky...".
+void registerAutoProcessCommands() {
+    Register("mnuAutoProc", [](int) { ToolManagement::ShowTool("mdiMultiProc", [] { mdiMultiProc::showForm(); }); });
 }
 
 // The Enhance menu's fixed kernel filters; the menu handlers trap nothing.
@@ -413,6 +423,7 @@ void RegisterBuiltCommands() {
     registerColourCommands();
     registerCombineCommands();
     registerRepairCommands();
+    registerAutoProcessCommands();
 }
 
 }  // namespace Dispatch

@@ -18,6 +18,7 @@
 #include "calibration/defectmaps.h"
 #include "calibration/mdicharacterize.h"
 #include "calibration/masterstore.h"
+#include "calibration/mdicalsetup.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
 #include "colour/mdicolorimagetool.h"
@@ -179,9 +180,9 @@ void registerViewCommands() {
     Register("mnuShrinkwrapImage", [](int) { KOR::ShrinkwrapImage(); });
 }
 
-// The Calibrate menu: the manual steps and Auto-Calibrate (menu item and
-// toolbar button), the masters shown as images, the Clear commands and the
-// defect maps.
+// The Calibrate menu: the setup window, the manual steps and Auto-Calibrate
+// (menu item and toolbar button), the masters shown as images, the Clear
+// commands and the defect maps.
 void registerCalibrationCommands() {
     using namespace CalibrateMenu;
     static const std::pair<const char*, void (*)()> kItems[] = {
@@ -204,6 +205,8 @@ void registerCalibrationCommands() {
         {"mnuDefectSave", Calibration::SaveDefectMap},
     };
     for (const auto& [name, command] : kItems) Register(QString::fromLatin1(name), [command](int) { command(); });
+    // Calibrate > "&Setup..." and the toolbar button "cal".
+    Register("mnuCalSetup", [](int) { ToolManagement::ShowTool("mdiCalSetup", [] { mdiCalSetup::showForm(); }); });
 }
 
 // The Transform menu's mirrors and quarter turns.

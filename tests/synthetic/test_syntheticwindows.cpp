@@ -82,10 +82,9 @@ TEST_F(SyntheticWindows, HubOffersTheAddButtonsOnlyWithAnImageOpen) {
     EXPECT_EQ(ActiveTool, ttSyntheticImages);
     // The generators built so far come alive; the others wait for theirs.
     for (QPushButton* b : {hub->cmdAddOneStar, hub->cmdAddStarGrid, hub->cmdAddManyStars, hub->cmdAddOneObject,
-                           hub->cmdAddManyObjects})
+                           hub->cmdAddManyObjects, hub->cmdCCDImage})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-    for (QPushButton* b : {hub->cmdAddRealStarfield, hub->cmdCCDImage})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(hub->cmdAddRealStarfield->isEnabled());
     hub->cmdAddManyStars->click();
     hub->cmdAddOneObject->click();
     hub->cmdAddManyObjects->click();

@@ -309,13 +309,19 @@ void Synthetic_AddManyObjects(VBArray<float>& Image, int32_t Number, float Size,
 double PoissonDeviate(double m) {
     if (m <= 0) return 0;
     if (m > 20) return m + double(Math::GaussianDeviate()) * std::sqrt(m);
+    // ln k! for every k the loop can reach, computed once by LogGamma.
+    static const std::vector<double> lnFactorial = [] {
+        std::vector<double> t(1000);
+        for (int k = 0; k < 1000; ++k) t[size_t(k)] = Math::LogGamma(double(k) + 1);
+        return t;
+    }();
     const double u = double(Random::Rnd());
     const double lnm = std::log(m);
     double total = 0;
     int k = 0;
     // The cumulative sum passes any draw below 1 long before k = 1000.
     do {
-        total += std::exp(double(k) * lnm - m - Math::LogGamma(double(k) + 1));
+        total += std::exp(double(k) * lnm - m - lnFactorial[size_t(k)]);
         ++k;
     } while (!(total > u) && k < 1000);
     return double(k - 1);

@@ -37,9 +37,12 @@
 #include "filters/mdicustom.h"
 #include "filters/mdiaddgaussiannoise.h"
 #include "filters/mdiadapt.h"
+#include "filters/mdiblur.h"
 #include "filters/mdiextreme.h"
 #include "filters/mdinoise.h"
 #include "filters/mdirankprocess.h"
+#include "filters/mdisharpenhighvalues.h"
+#include "filters/mdismoothbackground.h"
 #include "filters/mdiunsharpmask.h"
 #include "flipcommands.h"
 #include "frmkor.h"
@@ -64,6 +67,7 @@
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
+#include "series/mdiblink.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
 #include "settings/toolregistry.h"
@@ -278,6 +282,11 @@ void registerRepairCommands() {
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
+// Multi-Image > Blink > Images...
+void registerSeriesCommands() {
+    Register("mnuBlink", [](int) { mdiBlink::Open(); });
+}
+
 // The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
@@ -316,6 +325,9 @@ void registerFilterCommands() {
     Register("mnuAdapt", [](int) { mdiAdapt::Open(); });
     Register("mnuExtreme", [](int) { mdiExtreme::Open(); });
     Register("mnuAddGaussianNoise", [](int) { mdiAddGaussianNoise::Open(); });
+    Register("mnuBlurTool", [](int) { mdiBlur::Open(); });
+    Register("mnuSharpenHighValues", [](int) { mdiSharpenHighValues::Open(); });
+    Register("mnuSmoothBackground", [](int) { mdiSmoothBackground::Open(); });
 }
 
 // The main window's Fourier commands: the tool timer is off while the
@@ -430,6 +442,7 @@ void RegisterBuiltCommands() {
     registerColourCommands();
     registerCombineCommands();
     registerRepairCommands();
+    registerSeriesCommands();
     registerAutoProcessCommands();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error/korerror.h"
+#include "fixeddraws.h"
 #include "shell/random.h"
 #include "synthetic/syntheticimages.h"
 
@@ -20,23 +21,6 @@ VBArray<float> filled(int w, int h, float v) {
     a.fill(v);
     return a;
 }
-
-// Draws the given numbers, then 0.5 for ever; the generator back at the end.
-class FixedDraws {
-public:
-    explicit FixedDraws(std::deque<float> d) : draws_(std::move(d)) {
-        Random::SetSource([this] {
-            if (draws_.empty()) return 0.5f;
-            const float v = draws_.front();
-            draws_.pop_front();
-            return v;
-        });
-    }
-    ~FixedDraws() { Random::SetSource({}); }
-
-private:
-    std::deque<float> draws_;
-};
 
 TEST(SyntheticCCD, AnEmptyFrameWithEverySourceOffIsExactlyTheBias) {
     VBArray<float> a = filled(37, 21, 0);

@@ -10,6 +10,7 @@
 #include "synthetic/mdicreatesky.h"
 #include "synthetic/mdicreatestargrid.h"
 #include "synthetic/mdicreatestars.h"
+#include "synthetic/mdisyntheticccdimage.h"
 
 namespace {
 // The generator windows the hub's Close unloads, in this order.
@@ -28,7 +29,7 @@ mdiSyntheticImages::mdiSyntheticImages() {
         {cmdAddRealStarfield, {}},
         {cmdAddOneObject, &mdiCreateOneObject::Open},
         {cmdAddManyObjects, &mdiCreateObjects::Open},
-        {cmdCCDImage, {}},
+        {cmdCCDImage, &mdiSyntheticCCDImage::Open},
     };
     for (const Generator& g : generators_)
         if (g.Show) connect(g.Button, &QPushButton::clicked, this, [show = g.Show] { show(); });

@@ -7,6 +7,7 @@
 
 #include "binder/binder.h"
 #include "error/korerror.h"
+#include "shell/mathops.h"
 #include "shell/numberformat.h"
 #include "shell/overcores.h"
 #include "shell/random.h"
@@ -302,6 +303,205 @@ void Synthetic_AddManyObjects(VBArray<float>& Image, int32_t Number, float Size,
     for (size_t j = 0; j < objects.size(); ++j) {
         addObject(Image, objects[j]);
         p.set(float(int64_t(j + 1) * 100));
+    }
+}
+
+double PoissonDeviate(double m) {
+    if (m <= 0) return 0;
+    if (m > 20) return m + double(Math::GaussianDeviate()) * std::sqrt(m);
+    // ln k! for every k the loop can reach, computed once by LogGamma.
+    static const std::vector<double> lnFactorial = [] {
+        std::vector<double> t(1000);
+        for (int k = 0; k < 1000; ++k) t[size_t(k)] = Math::LogGamma(double(k) + 1);
+        return t;
+    }();
+    const double u = double(Random::Rnd());
+    const double lnm = std::log(m);
+    double total = 0;
+    int k = 0;
+    // The cumulative sum passes any draw below 1 long before k = 1000.
+    do {
+        total += std::exp(double(k) * lnm - m - lnFactorial[size_t(k)]);
+        ++k;
+    } while (!(total > u) && k < 1000);
+    return double(k - 1);
+}
+
+namespace {
+// Runs f(i) for every element of a plane over the cores; each element alone.
+template <typename F>
+void everyElement(size_t n, F f) {
+    Parallel::OverCores(n, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) f(i);
+    });
+}
+
+// The transmission of one dust donut at distance r from its centre: the hole
+// inside Ri, the ring of transmission A out to S, one-pixel ramps at both
+// edges.
+float donutTransmission(float r, float Ri, float S, float A) {
+    const float f = r - std::floor(r);
+    if (r < Ri) return 1;
+    if (Ri < r && r < Ri + 1) return f * A + (1 - f);
+    if (r < S) return A;
+    if (S < r && r < S + 1) return A + (1 - A) * f;
+    return 1;
+}
+}  // namespace
+
+VBArray<float> CCDDarkMap(int32_t Xmax, int32_t Ymax, float Temperature, int16_t DarkSeed, Progress* progress) {
+    Progress none;
+    Progress& p = progress ? *progress : none;
+    VBArray<float> D(0, Xmax, 0, Ymax);
+    // The draws run column by column (x outer, y inner) on one thread, so a
+    // seed always gives the same map.
+    p.start(QStringLiteral("Synthesizing Dark Current..."), float(Xmax));
+    RestartGenerator(-int32_t(DarkSeed));
+    const float warm = float(std::exp(double(Temperature) / 8.65));
+    for (int32_t x = 0; x <= Xmax; ++x) {
+        for (int32_t y = 0; y <= Ymax; ++y) {
+            const double u = double(Random::Rnd());
+            D(x, y) = float(1.082 * std::sqrt(std::tan(1.57 * u * u))) * warm;
+        }
+        p.set(float(x));
+    }
+    return D;
+}
+
+VBArray<float> CCDDarkFrame(const VBArray<float>& D, float Dark, float Exposure, float ReadTime, float Glow,
+                            Progress* progress) {
+    Progress none;
+    Progress& p = progress ? *progress : none;
+    const int32_t Xmax = D.ubound(1), Ymax = D.ubound(2);
+    const size_t W = size_t(Xmax) + 1, H = size_t(Ymax) + 1, n = W * H;
+    VBArray<float> E(0, Xmax, 0, Ymax);
+    p.start(QStringLiteral("Reading Dark Frame..."), float(Xmax));
+    // Float division by zero would pass silently: a one-row frame has no readout.
+    if (Ymax == 0) throw KorError::standard(11, "Synthetic_SimulateCCDImage");
+    const float perRow = ReadTime / float(Ymax);
+    const float darkExposure = Dark * Exposure;
+    const float* d = D.data();
+    float* e = E.data();
+    // Each piece of columns keeps its own running sums, row by row: the same
+    // partial sums as down each column alone.
+    Parallel::ForPieces(W, n < 65536 ? 1 : Parallel::CoreCount(), [&](size_t, size_t first, size_t last) {
+        std::vector<float> R(last - first, 0.0f);
+        for (size_t y = 0; y < H; ++y)
+            for (size_t x = first; x < last; ++x) {
+                const size_t i = y * W + x;
+                R[x - first] += perRow * d[i];
+                e[i] = d[i] * darkExposure + R[x - first];
+            }
+    });
+    p.set(float(Xmax));
+
+    const float G = Glow * Exposure;
+    if (G > 0) {
+        p.start(QStringLiteral("Adding Amplifier Glow..."), float(Xmax));
+        everyElement(n, [&](size_t i) {
+            const float x = float(i % W), y = float(i / W);
+            e[i] += 10000 / ((x + 100) * (x + 100) + (y - 50) * (y - 50)) * G;
+        });
+        p.set(float(Xmax));
+    }
+    return E;
+}
+
+VBArray<float> CCDFlatMap(int32_t Xmax, int32_t Ymax, float Vignetting, int16_t Donuts, float DonutSize,
+                          int16_t FlatSeed, Progress* progress) {
+    Progress none;
+    Progress& p = progress ? *progress : none;
+    const size_t W = size_t(Xmax) + 1, n = W * (size_t(Ymax) + 1);
+    VBArray<float> F(0, Xmax, 0, Ymax);
+    float* f = F.data();
+    p.start(QStringLiteral("Modeling Vignetting..."), float(Xmax));
+    if (Vignetting == 1.0f) {
+        F.fill(1.0f);
+    } else {
+        const float cx = float(Xmax) / 2, cy = float(Ymax) / 2;
+        const float Rc = std::sqrt(cx * cx + cy * cy);
+        const float fall = 1 - Vignetting;
+        everyElement(n, [&](size_t i) {
+            const float dx = float(i % W) - cx, dy = float(i / W) - cy;
+            const float rho = std::sqrt(dx * dx + dy * dy) / Rc;
+            f[i] = 1 - rho * fall * rho;
+        });
+    }
+    p.set(float(Xmax));
+
+    if (Donuts > 0) {
+        p.start(QStringLiteral("Adding Dust Donuts..."), float(Donuts));
+        RestartGenerator(-int32_t(FlatSeed));
+        const float S = DonutSize;
+        const float A = 1 - 4 / (S * S);
+        const float Ri = std::nearbyint(S / 3);
+        for (int32_t j = 0; j <= Donuts; ++j) {
+            const float Xc = Random::Rnd() * float(Xmax);
+            const float Yc = Random::Rnd() * float(Ymax);
+            const int32_t x0 = std::max<int32_t>(0, int32_t(std::nearbyint(Xc - S - 1)));
+            const int32_t x1 = std::min<int32_t>(Xmax, int32_t(std::nearbyint(Xc + S + 1)));
+            const int32_t y0 = std::max<int32_t>(0, int32_t(std::nearbyint(Yc - S - 1)));
+            const int32_t y1 = std::min<int32_t>(Ymax, int32_t(std::nearbyint(Yc + S + 1)));
+            for (int32_t x = x0; x <= x1; ++x)
+                for (int32_t y = y0; y <= y1; ++y) {
+                    const float dx = float(x) - Xc, dy = float(y) - Yc;
+                    F(x, y) *= donutTransmission(std::sqrt(dx * dx + dy * dy), Ri, S, A);
+                }
+            p.set(float(j));
+        }
+    }
+    return F;
+}
+
+void Synthetic_SimulateCCDImage(VBArray<float>& Image, float Gain, float Bias, float ReadNoise, float Glow,
+                                float ReadTime, float Exposure, float Dark, float Temperature, int16_t DarkSeed,
+                                float Vignetting, int16_t Donuts, float DonutSize, int16_t FlatSeed,
+                                Progress* progress) {
+    const int32_t Xmax = Image.ubound(1), Ymax = Image.ubound(2);
+    const size_t W = size_t(Xmax) + 1, n = W * (size_t(Ymax) + 1);
+    Progress none;
+    Progress& p = progress ? *progress : none;
+    auto at = [W](int32_t x, int32_t y) { return size_t(y) * W + size_t(x); };
+
+    VBArray<float> E = CCDDarkFrame(CCDDarkMap(Xmax, Ymax, Temperature, DarkSeed, &p), Dark, Exposure, ReadTime,
+                                    Glow, &p);
+    float* e = E.data();
+    p.start(QStringLiteral("Modeling Poisson Noise..."), float(Xmax));
+    Random::Randomize();
+    for (int32_t x = 0; x <= Xmax; ++x) {
+        for (int32_t y = 0; y <= Ymax; ++y) {
+            float& v = e[at(x, y)];
+            v = std::max(0.0f, float(PoissonDeviate(double(v))));
+        }
+        p.set(float(x));
+    }
+
+    const VBArray<float> F = CCDFlatMap(Xmax, Ymax, Vignetting, Donuts, DonutSize, FlatSeed, &p);
+    const float* f = F.data();
+    float* img = Image.data();
+    p.start(QStringLiteral("Adjusting Photon Flux..."), float(Xmax));
+    everyElement(n, [&](size_t i) { img[i] = f[i] * img[i]; });
+    p.set(float(Xmax));
+
+    p.start(QStringLiteral("Modeling Photon Noise..."), float(Xmax));
+    Random::Randomize();
+    for (int32_t x = 0; x <= Xmax; ++x) {
+        for (int32_t y = 0; y <= Ymax; ++y) {
+            float& v = img[at(x, y)];
+            v = float(PoissonDeviate(double(v)));
+        }
+        p.set(float(x));
+    }
+
+    p.start(QStringLiteral("Summing Noise Sources..."), float(Xmax));
+    for (int32_t x = 0; x <= Xmax; ++x) {
+        for (int32_t y = 0; y <= Ymax; ++y) {
+            const size_t i = at(x, y);
+            const float g = Math::GaussianDeviate();
+            const float v = (e[i] + img[i] + g * ReadNoise) / Gain + Bias;
+            img[i] = v < 0 ? 0.0f : v;
+        }
+        p.set(float(x));
     }
 }
 

@@ -86,4 +86,40 @@ void Synthetic_AddOneObject(VBArray<float>& Image, float X, float Y, float Peak,
 void Synthetic_AddManyObjects(VBArray<float>& Image, int32_t Number, float Size, float Peak, int32_t Seed,
                               Progress* progress = nullptr);
 
+// A Poisson deviate of mean m: 0 for m <= 0; above 20 the normal
+// approximation m + g sqrt(m) (not whole); otherwise the smallest k whose
+// cumulative probability exceeds one uniform draw.
+double PoissonDeviate(double m);
+
+// The steps of the CCD simulation that make its work planes, on planes of
+// bounds (0..Xmax, 0..Ymax). The dark map: each pixel's relative dark rate,
+// one draw per pixel, x outer, after RestartGenerator(-DarkSeed), times the
+// doubling with temperature (1 at 0 degrees C).
+VBArray<float> CCDDarkMap(int32_t Xmax, int32_t Ymax, float Temperature, int16_t DarkSeed,
+                          Progress* progress = nullptr);
+// The dark frame before noise: D x Dark x Exposure plus the readout's running
+// sum of ReadTime / Ymax x D down each column (KorError 11 for Ymax 0), plus
+// the amplifier glow Glow x Exposure x 10000 / distance² from (-100, 50).
+VBArray<float> CCDDarkFrame(const VBArray<float>& D, float Dark, float Exposure, float ReadTime, float Glow,
+                            Progress* progress = nullptr);
+// The flat map: 1 - rho² (1 - Vignetting) with rho the distance from the
+// centre over the corners' (exactly 1 for Vignetting 1), times Donuts + 1
+// dust donuts of outer radius DonutSize placed after RestartGenerator(-FlatSeed)
+// (none for Donuts 0).
+VBArray<float> CCDFlatMap(int32_t Xmax, int32_t Ymax, float Vignetting, int16_t Donuts, float DonutSize,
+                          int16_t FlatSeed, Progress* progress = nullptr);
+
+// The simulated raw frame of a CCD camera: Image, read as the noiseless
+// photoelectrons of one exposure, becomes ADU. A seeded dark map (restarted
+// with DarkSeed, 0 continues the sequence) times Dark and Exposure plus the
+// readout's running sum down each column, amplifier glow from (-100, 50),
+// Poisson noise (clock-seeded) of that dark frame; the photons times a flat of
+// vignetting and Donuts + 1 dust donuts (restarted with FlatSeed), their
+// Poisson noise; then read noise, gain and bias, limited below at 0. A plane
+// one row high raises KorError 11 at the readout.
+void Synthetic_SimulateCCDImage(VBArray<float>& Image, float Gain, float Bias, float ReadNoise, float Glow,
+                                float ReadTime, float Exposure, float Dark, float Temperature, int16_t DarkSeed,
+                                float Vignetting, int16_t Donuts, float DonutSize, int16_t FlatSeed,
+                                Progress* progress = nullptr);
+
 }  // namespace SyntheticImages

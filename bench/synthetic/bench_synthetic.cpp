@@ -1,5 +1,6 @@
 // The random generators at 6000 x 4000: 8 random objects (every object
-// reaches every pixel) and 32767 random stars with their blur.
+// reaches every pixel) and 32767 random stars with their blur; and the CCD
+// simulation with its default parameters on 4096 x 4096.
 #include <benchmark/benchmark.h>
 
 #include "synthetic/syntheticimages.h"
@@ -37,8 +38,22 @@ void BM_ManyStarsBlurred(benchmark::State& s) {
     }
 }
 
+void BM_SimulateCCDImage(benchmark::State& s) {
+    VBArray<float> sky4096(0, 4095, 0, 4095);
+    sky4096.fill(100.0f);
+    VBArray<float> p;
+    for (auto _ : s) {
+        s.PauseTiming();
+        p = sky4096;
+        s.ResumeTiming();
+        SyntheticImages::Synthetic_SimulateCCDImage(p, 1, 100, 5, 10, 3, 60, 1, -10, -12345, 1, 12, 20, -12345);
+        benchmark::DoNotOptimize(p.data());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_SimulateCCDImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyStarsBlurred)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -186,3 +186,54 @@ TEST(SyntheticOracle, OneObjectEqualsNumpysProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+VBArray<float> flat(int w, int h, float v) {
+    VBArray<float> a(0, w - 1, 0, h - 1);
+    a.fill(v);
+    return a;
+}
+
+TEST(SyntheticCCDOracle, PhotonAndReadNoiseGiveTheMeanAndSpreadOfTheirSum) {
+    // (Poisson(1000) + 5 N(0, 1)) / 2 + 100: mean 600, sd sqrt(1025) / 2 = 16.008.
+    VBArray<float> a = flat(512, 512, 1000);
+    SyntheticImages::Synthetic_SimulateCCDImage(a, 2, 100, 5, 0, 0, 60, 0, 0, -1, 1, 0, 20, -1);
+    std::istringstream out = runOnPlane(a, "print(a.mean(), a.std())\n");
+    double mean = 0, sd = 0;
+    out >> mean >> sd;
+    EXPECT_NEAR(mean, 600, 0.1);
+    EXPECT_NEAR(sd, 16.008, 0.16);
+}
+
+TEST(SyntheticCCDOracle, SmallMeansFollowThePoissonDistribution) {
+    VBArray<float> a = flat(256, 256, 5);
+    SyntheticImages::Synthetic_SimulateCCDImage(a, 1, 0, 0, 0, 0, 60, 0, 0, -1, 1, 0, 20, -1);
+    std::istringstream out = runOnPlane(a,
+        "from scipy.stats import chisquare, poisson\n"
+        "k = a.ravel()\n"
+        "whole = np.all(k == np.rint(k))\n"
+        "top = 15\n"
+        "obs = np.bincount(np.minimum(k.astype(int), top), minlength=top + 1).astype(float)\n"
+        "exp = np.append(poisson.pmf(np.arange(top), 5), poisson.sf(top - 1, 5)) * k.size\n"
+        "print(int(whole), chisquare(obs, exp).pvalue)\n");
+    int whole = 0;
+    double pvalue = 0;
+    out >> whole >> pvalue;
+    EXPECT_EQ(whole, 1);
+    EXPECT_GT(pvalue, 0.001);
+}
+
+TEST(SyntheticCCDOracle, TheDarkMapHasItsHeavyTailedQuantiles) {
+    const VBArray<float> D = SyntheticImages::CCDDarkMap(399, 299, 0, -4321);
+    std::istringstream out = runOnPlane(D,
+        "q = np.array([0.1, 0.5, 0.9])\n"
+        "print(*(np.quantile(a, q) / (1.082 * np.sqrt(np.tan(1.57 * q * q)))))\n");
+    for (int i = 0; i < 3; ++i) {
+        double ratio = 0;
+        out >> ratio;
+        EXPECT_NEAR(ratio, 1, 0.01) << i;
+    }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "error/korerror.h"
+#include "fixeddraws.h"
 #include "safearray/safearray.h"
 #include "shell/random.h"
 #include "synthetic/syntheticimages.h"
@@ -33,23 +34,6 @@ int nonZero(const VBArray<float>& a) {
     for (float v : a.vec()) n += v != 0;
     return n;
 }
-
-// Draws the given numbers, then 0.5 for ever; the generator back at the end.
-class FixedDraws {
-public:
-    explicit FixedDraws(std::deque<float> d) : draws_(std::move(d)) {
-        Random::SetSource([this] {
-            if (draws_.empty()) return 0.5f;
-            const float v = draws_.front();
-            draws_.pop_front();
-            return v;
-        });
-    }
-    ~FixedDraws() { Random::SetSource({}); }
-
-private:
-    std::deque<float> draws_;
-};
 
 TEST(SyntheticSky, FillsANewPlaneOfTheGivenSize) {
     VBArray<float> sky(0, 3, 0, 3);

@@ -9,12 +9,14 @@
 #include "shell/dispatch.h"
 #include "shell/random.h"
 #include "shell/reporterror.h"
+#include "shell/stringops.h"
 #include "synthetic/mdicreateobjects.h"
 #include "synthetic/mdicreateoneobject.h"
 #include "synthetic/mdicreateonestar.h"
 #include "synthetic/mdicreatesky.h"
 #include "synthetic/mdicreatestargrid.h"
 #include "synthetic/mdicreatestars.h"
+#include "synthetic/mdisyntheticccdimage.h"
 #include "synthetic/mdisyntheticimages.h"
 #include "synthetic/syntheticimages.h"
 
@@ -31,7 +33,7 @@ protected:
     void TearDown() override {
         for (auto unloadAll : {&mdiSyntheticImages::unload, &mdiCreateSky::unload, &mdiCreateOneStar::unload,
                                &mdiCreateStarGrid::unload, &mdiCreateStars::unload, &mdiCreateOneObject::unload,
-                               &mdiCreateObjects::unload})
+                               &mdiCreateObjects::unload, &mdiSyntheticCCDImage::unload})
             unloadAll();
         FilterTest::TearDown();
     }
@@ -82,10 +84,9 @@ TEST_F(SyntheticWindows, HubOffersTheAddButtonsOnlyWithAnImageOpen) {
     EXPECT_EQ(ActiveTool, ttSyntheticImages);
     // The generators built so far come alive; the others wait for theirs.
     for (QPushButton* b : {hub->cmdAddOneStar, hub->cmdAddStarGrid, hub->cmdAddManyStars, hub->cmdAddOneObject,
-                           hub->cmdAddManyObjects})
+                           hub->cmdAddManyObjects, hub->cmdCCDImage})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-    for (QPushButton* b : {hub->cmdAddRealStarfield, hub->cmdCCDImage})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(hub->cmdAddRealStarfield->isEnabled());
     hub->cmdAddManyStars->click();
     hub->cmdAddOneObject->click();
     hub->cmdAddManyObjects->click();
@@ -535,4 +536,126 @@ TEST_F(SyntheticWindows, ManyObjectsRefusalsAndTheirDocuments) {
     EXPECT_EQ(lastHistory(current()), "Add Objects. Numb:400 Size:3 Peak:400 Seed:12345");
 }
 
+}  // namespace
+
+namespace {
+using namespace ToolManagement;
+
+TEST_F(SyntheticWindows, CCDImageRunsWithTheStoredParametersAndStaysOpen) {
+    const int16_t src = source(planeOf(64, 48, [](int, int) { return 0; }));
+    mdiSyntheticCCDImage::Open();
+    mdiSyntheticCCDImage* w = mdiSyntheticCCDImage::ifLoaded();
+    EXPECT_EQ(w->windowTitle(), " Synthetic CCD Image");
+    EXPECT_EQ(w->lblSource->text(), "Source image units:  [photoelectrons]");
+    EXPECT_EQ(w->cmdExecute->text(), "Make Synthetic Image");
+    EXPECT_EQ(ActiveTool, ttSyntheticCCDImage);
+    EXPECT_TRUE(SyntheticCCDImageLoaded);
+    w->cmdReset_Click();
+    // Reset's texts are read back and written as numbers.
+    EXPECT_EQ(w->txtBias->text(), "100.0");
+    EXPECT_EQ(w->txtVignetting->text(), StringOps::SingleToText(1.0f));
+    EXPECT_EQ(w->txtDonuts->text(), "12");
+    w->cmdExecute_Click();
+    EXPECT_TRUE(SyntheticCCDImageLoaded);
+    ASSERT_EQ(DocManagement::CurrentDoc, 2);
+    mdiDoc& made = current();
+    EXPECT_EQ(made.Caption(), "[2] Synthetic CCD Image: [1]");
+    EXPECT_EQ(DocManagement::DocSlots[2].Caption, "[2] Synthetic CCD Image: [1]");
+    EXPECT_EQ(made.FITSExposure, "60.0");
+    EXPECT_EQ(made.Exposure, 60.0f);
+    EXPECT_TRUE(made.TemperatureSet);
+    EXPECT_EQ(made.Temperature, -10.0f);
+    const int16_t last = made.FITSHistoryBound();
+    const QStringList lines = {
+        "CCD Image Synthesis using the following parameters:",
+        "    Gain: 1.0   Bias: 100.0   Readnoise: 5.0",
+        "    Glow: 10.0   Readout time: 3.0   Exposure: 60.0",
+        "    Dark Current: 1.0   Temp: -10.0  Dark seed: 12345",
+        "    Vignetting: 1.0   Donuts: 12   Donut size: 20.0",
+        "    Flat seed: 12345",
+    };
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(made.GetFITSHistory(int16_t(last - 5 + i)), lines[i]) << i;
+    // An empty source gives bias, dark current and glow only: glow falls from
+    // 600 e- at the left edge to 226 at the right one.
+    const VBArray<float> result = planeOfDoc(2);
+    double mean = 0;
+    for (float v : result.vec()) mean += v;
+    mean /= double(result.size());
+    EXPECT_GT(mean, 100 + 226);
+    EXPECT_LT(mean, 100 + 600 + 60);
+    const VBArray<float> unchanged = planeOfDoc(src);
+    for (float v : unchanged.vec()) ASSERT_EQ(v, 0.0f);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(SyntheticWindows, CCDImageEveryOtherSourceOffGivesTheBiasAndTheLinesShowTheBoxes) {
+    source(planeOf(20, 10, [](int, int) { return 0; }));
+    mdiSyntheticCCDImage::Open();
+    mdiSyntheticCCDImage* w = mdiSyntheticCCDImage::ifLoaded();
+    for (auto [box, t] : std::initializer_list<std::pair<QLineEdit*, const char*>>{
+             {w->txtDark, "0"}, {w->txtReadTime, "0"}, {w->txtGlow, "0"}, {w->txtReadNoise, "0"},
+             {w->txtGain, "1"}, {w->txtBias, "250"}, {w->txtVignetting, "1"}, {w->txtDonuts, "0"},
+             {w->txtDarkSeed, "-77"}, {w->txtFlatSeed, "-88"}, {w->txtTemperature, "-99"}})
+        box->setText(QString::fromLatin1(t));
+    w->cmdExecute_Click();
+    const VBArray<float> result = planeOfDoc(2);
+    for (float v : result.vec()) ASSERT_EQ(v, 250.0f);
+    // The boxes keep the typed texts; the lines show the values as limited.
+    EXPECT_EQ(w->txtDarkSeed->text(), "-77");
+    EXPECT_EQ(w->DarkSeed, 77);
+    EXPECT_EQ(w->FlatSeed, 88);
+    EXPECT_EQ(current().Temperature, -80.0f);
+    const mdiDoc& made = current();
+    EXPECT_EQ(made.GetFITSHistory(int16_t(made.FITSHistoryBound() - 2)),
+              "    Dark Current: 0.0   Temp: -80.0  Dark seed: 77");
+    EXPECT_EQ(lastHistory(made), "    Flat seed: 88");
+}
+
+TEST_F(SyntheticWindows, CCDImageSaveAndRecallUseTheirOwnRanges) {
+    mdiSyntheticCCDImage::Open();
+    mdiSyntheticCCDImage* w = mdiSyntheticCCDImage::ifLoaded();
+    w->cmdReset_Click();
+    w->txtBias->setText("5000");
+    w->txtGain->setText("0.05");
+    w->txtDonuts->setText("-40");
+    w->txtExposure->setText("9000");
+    w->cmdSave_Click();
+    EXPECT_EQ(w->txtBias->text(), "5000");  // Save does not refresh the boxes
+    w->cmdRecall_Click();
+    // Outside the stored ranges: the stored defaults; inside: the value.
+    EXPECT_EQ(w->Bias, 0.0f);
+    EXPECT_EQ(w->Gain, 1.0f);
+    EXPECT_EQ(w->Donuts, 40);
+    EXPECT_EQ(w->Exposure, 3600.0f);  // limited to 3600 before it was saved
+    EXPECT_EQ(w->txtBias->text(), StringOps::SingleToText(0.0f));
+    EXPECT_EQ(w->txtDonuts->text(), "40");
+}
+
+TEST_F(SyntheticWindows, CCDImageOfOneRowReportsTheDivisionAndKeepsTheInterimDocument) {
+    source(planeOf(30, 1, [](int, int) { return 5; }));
+    mdiSyntheticCCDImage::Open();
+    mdiSyntheticCCDImage* w = mdiSyntheticCCDImage::ifLoaded();
+    w->cmdExecute_Click();
+    expectReport(ui, 11, 50130);
+    ASSERT_EQ(DocManagement::CurrentDoc, 2);
+    EXPECT_EQ(current().Caption(), "Creating synthetic CCD image...");
+    EXPECT_TRUE(SyntheticCCDImageLoaded);
+
+    // Text in a seed box is a type mismatch; -32768 has no positive 16-bit value.
+    ui.calls.clear();
+    w->txtDarkSeed->setText("abc");
+    w->cmdExecute_Click();
+    expectReport(ui, 13, 50130);
+    ui.calls.clear();
+    w->txtDarkSeed->setText("-32768");
+    w->cmdExecute_Click();
+    expectReport(ui, 6, 50130);
+}
+
+TEST_F(SyntheticWindows, CCDImageWithNoImageDoesNothing) {
+    mdiSyntheticCCDImage::Open();
+    mdiSyntheticCCDImage::ifLoaded()->cmdExecute_Click();
+    EXPECT_EQ(DocManagement::FirstOpenDoc(), 0);
+    EXPECT_TRUE(ui.messages().empty());
+}
 }  // namespace

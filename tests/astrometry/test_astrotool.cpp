@@ -71,6 +71,7 @@ protected:
 };
 
 TEST_F(AstroToolTest, ImageParametersAndEpoch) {
+    const float userFocal = KOR::UserFocalLength;
     KOR::UserFocalLength = 1234.5f;
     struct {
         const char* date;
@@ -115,6 +116,7 @@ TEST_F(AstroToolTest, ImageParametersAndEpoch) {
         EXPECT_EQ(d.CurrentGlyph, cgPoint);
         mdiAstroTool::unload();
     }
+    KOR::UserFocalLength = userFocal;
 }
 
 TEST_F(AstroToolTest, LoadRecallsTheRadiiInThreePasses) {

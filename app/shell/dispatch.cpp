@@ -67,6 +67,7 @@
 #include "settings/toolregistry.h"
 #include "settings/windowplacement.h"
 #include "shellstate.h"
+#include "synthetic/mdisyntheticimages.h"
 #include "systemcolors.h"
 
 namespace Dispatch {
@@ -276,6 +277,7 @@ void registerRepairCommands() {
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
     Register("mnuSkyBackgroundFixer", [](int) { mdiSkyBackgroundFixer::Open(); });
     Register("mnuRollingPinTool", [](int) { mdiRollingPinTool::Open(); });
+    Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

@@ -148,6 +148,12 @@ void BringChildToFront(QWidget* w) {
     outer->raise();
 }
 
+void ActivateChild(QWidget* w) {
+    BringChildToFront(w);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(OuterWindow(w)))
+        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+}
+
 void CentreOnScreen(QWidget* w) {
     QScreen* screen = w->screen();
     if (!screen) return;

@@ -56,6 +56,8 @@ void InstallMainWindowSize();
 
 // Shows w's outer window and raises it (a tool window's BringToFront).
 void BringChildToFront(QWidget* w);
+// The same, and w's window becomes the active one of the MDI area.
+void ActivateChild(QWidget* w);
 
 // Tool windows' Form_Activate and minimise handling: onActivate runs when w's
 // window becomes the active one, onMinimise when it is minimised (either may

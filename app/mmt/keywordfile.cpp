@@ -49,8 +49,9 @@ QString SaveAs(const Kind& kind, const QStringList& values) {
 }
 
 QString AskRecall(const Kind& kind, const QString& rememberedName) {
-    const Ui::OpenResult chosen =
-        Ui::get().openFiles(request<Ui::OpenRequest>(kind.openTitle, kind, rememberedName));
+    Ui::OpenRequest r = request<Ui::OpenRequest>(kind.openTitle, kind, rememberedName);
+    if (!kind.openFilter.isEmpty()) r.filter = kind.openFilter;
+    const Ui::OpenResult chosen = Ui::get().openFiles(r);
     return chosen.cancelled() ? QString() : chosen.paths.first();
 }
 
@@ -65,7 +66,8 @@ Opened Open(clsHeaderParser& cards, const QString& path, const Kind& kind) {
         return Opened::NotMMT;
     }
     if (type != kind.fileType) {
-        advise(QStringLiteral("Not an ") + kind.fileType + QStringLiteral(" file."));
+        advise(kind.wrongKindText.isEmpty() ? QStringLiteral("Not an ") + kind.fileType + QStringLiteral(" file.")
+                                            : kind.wrongKindText);
         return Opened::OtherKind;
     }
     return Opened::Ok;

@@ -27,6 +27,8 @@ struct Kind {
     QString typeComment;  // "Observer properties file"
     std::vector<Card> cards;
     QString saveTitle, openTitle, filter, defaultName;
+    QString openFilter;     // the Recall dialog's filter; empty: filter
+    QString wrongKindText;  // empty: "Not an <TYPE> file."
 };
 
 // Starts a new list with the FILETYPE card and, only when that succeeds, one
@@ -48,7 +50,7 @@ QString AskRecall(const Kind& kind, const QString& rememberedName);
 enum class Opened { Ok, CannotOpen, NotMMT, OtherKind };
 // Reads the file and checks its FILETYPE against kind; every failure shows
 // its advisory ("Error opening file.", "Not an Korvane MMT data file.",
-// "Not an <TYPE> file.") under "Korvane advisory.".
+// "Not an <TYPE> file." or the kind's own text) under "Korvane advisory.".
 Opened Open(clsHeaderParser& cards, const QString& path, const Kind& kind);
 
 }  // namespace MMTKeywordFile

@@ -1,6 +1,7 @@
 #include "mmt/mdimagnitudeestimationtool.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
 
@@ -14,11 +15,13 @@
 #include "mmt/propertyentry.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
+#include "shell/datalogger.h"
 #include "shell/numberformat.h"
 #include "shell/placement.h"
 #include "shell/reporterror.h"
 #include "shell/shellstate.h"
 #include "shell/stringops.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -154,7 +157,9 @@ const MMTKeywordFile::Kind& mdiMagnitudeEstimationTool::ObserverKind() {
         "Save OBSERVER properties file...",
         "Select OBSERVER properties file...",
         "MMT OBSERVER files (*.MMTO)|*.MMTO|All files (*.*)| *.*",
-        "Observer.MMTO"};
+        "Observer.MMTO",
+        {},
+        {}};
     return kind;
 }
 
@@ -179,7 +184,9 @@ const MMTKeywordFile::Kind& mdiMagnitudeEstimationTool::InstrumentKind() {
         "Save INSTRUMENT properties file...",
         "Select INSTRUMENT properties file...",
         "MMT INSTRUMENT files (*.MMTI)|*.MMTI|All files (*.*)| *.*",
-        "Instrument.MMTI"};
+        "Instrument.MMTI",
+        {},
+        {}};
     return kind;
 }
 
@@ -202,6 +209,7 @@ mdiMagnitudeEstimationTool::mdiMagnitudeEstimationTool() {
     connect(cmdDefaultInstrumentProperties, &QPushButton::clicked, this,
             &mdiMagnitudeEstimationTool::cmdDefaultInstrumentProperties_Click);
     attachPropertyRules();
+    connectStarControls();
 }
 
 void mdiMagnitudeEstimationTool::Open() { ToolManagement::ShowTool(kWindow, [] { showForm(); }); }
@@ -241,6 +249,9 @@ void mdiMagnitudeEstimationTool::InitializeTool() {
     MMTPhotometry = std::make_unique<clsPhotometry>();
     MMTAstrometry = std::make_unique<clsAstrometry>();
     sstBigTab->setCurrentIndex(0);
+    Stars.PickIndex = 0;
+    Stars.CompStarsSelected = 0;
+    ClearStarList();
 
     txtGuideStarSearchRadius->setText(QStringLiteral("20"));
     txtVCStarSearchRadius->setText(QStringLiteral("10"));
@@ -271,6 +282,10 @@ void mdiMagnitudeEstimationTool::InitializeTool() {
     chkCalibrate->setChecked(ready);
     picRadialProfile->BackColor = PlotBox::RGB(0, 32, 0);
     picRadialProfile->Cls();
+
+    Stars.CurrentStar = 1;
+    Stars.CurrentFilter = 0;
+    openStarData();
 
     cboFilterInformation->clear();
     for (const QString& code : FilterSubstitutions()) cboFilterInformation->addItem(QStringLiteral("Use ") + code);
@@ -342,6 +357,7 @@ void mdiMagnitudeEstimationTool::sstBigTab_Click() {
     lblPrompt->clear();
     const int tab = sstBigTab->currentIndex();
     if (tab >= 0 && tab < int(std::size(kTabPrompts))) lblPrompt->setText(QString::fromLatin1(kTabPrompts[tab]));
+    if (tab == 4) chbEditEnabled_Click();
     BringToFront();
 }
 
@@ -516,4 +532,313 @@ void mdiMagnitudeEstimationTool::SendInstrumentProperties() {
                                  TextToSingle(txtDarkCurrent->text()), TextToSingle(txtZeroPoint->text()));
     MMTAstrometry->SetImageScale(TextToSingle(txtXPixelSize->text()), TextToSingle(txtYPixelSize->text()),
                                  TextToSingle(txtTelescopeFocalLength->text()));
+}
+
+// ---- Stars tab -------------------------------------------------------------------
+
+namespace {
+const QString kStarStem = QStringLiteral("STAR DATA = ");
+const QString kStarReadError = QStringLiteral(" STAR Data = ERROR");
+const QString kSureTitle = QStringLiteral("Are you sure you want to...?");
+const QString kStarAdvisory = QStringLiteral("Korvane advisory.");
+
+// A whole number answered in an input box within 1..max; 0 otherwise.
+int wholeAnswer(const Ui::InputResult& answer, int max) {
+    if (!answer.ok) return 0;
+    bool ok = false;
+    const int n = answer.text.trimmed().toInt(&ok);
+    return ok && n >= 1 && n <= max ? n : 0;
+}
+
+// The file of that name in the folder, found without regard to case when
+// the exact name is not there; the exact path when none matches.
+QString inFolderAnyCase(const QString& folder, const QString& name) {
+    const QString exact = folder + '/' + name;
+    if (name.isEmpty() || QFileInfo::exists(exact)) return exact;
+    for (const QString& entry : QDir(folder).entryList(QDir::Files, QDir::Name))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + '/' + entry;
+    return exact;
+}
+}  // namespace
+
+void mdiMagnitudeEstimationTool::connectStarControls() {
+    using W = mdiMagnitudeEstimationTool;
+    connect(chbEditEnabled, &QCheckBox::clicked, this, &W::chbEditEnabled_Click);
+    connect(chbDecimalCoordinates, &QCheckBox::clicked, this, &W::chbDecimalCoordinates_Click);
+    connect(updCurrentStar, &UpDown::DownClick, this, &W::updCurrentStar_DownClick);
+    connect(updCurrentStar, &UpDown::UpClick, this, &W::updCurrentStar_UpClick);
+    connect(updCurrentFilter, &UpDown::DownClick, this, &W::updCurrentFilter_DownClick);
+    connect(updCurrentFilter, &UpDown::UpClick, this, &W::updCurrentFilter_UpClick);
+    connect(cmdAddAStar, &QPushButton::clicked, this, &W::cmdAddAStar_Click);
+    connect(cmdDeleteAStar, &QPushButton::clicked, this, &W::cmdDeleteAStar_Click);
+    connect(cmdSortStars, &QPushButton::clicked, this, &W::cmdSortStars_Click);
+    connect(cmdAllNewData, &QPushButton::clicked, this, &W::cmdAllNewData_Click);
+    connect(cmdDataDump, &QPushButton::clicked, this, &W::cmdDataDump_Click);
+    connect(cmdSaveStarData, &QPushButton::clicked, this, &W::cmdSaveStarData_Click);
+    connect(cmdRecallStarData, &QPushButton::clicked, this, &W::cmdRecallStarData_Click);
+    attachStarRules();
+    // Read-only until "Enable Star Editing" is ticked.
+    EnableStarEditing(false);
+}
+
+void mdiMagnitudeEstimationTool::ClearStarList() { Stars.ClearStarList(); }
+
+void mdiMagnitudeEstimationTool::DefaultStarData() {
+    Stars.DefaultStarData();
+    fraStarProperties->setTitle(kStarStem + kFailed);
+    txtChartDate->setText(Stars.ChartDesignation);
+    ShowCurrentStar(1, 0);
+}
+
+void mdiMagnitudeEstimationTool::openStarData() {
+    const QString path = inFolderAnyCase(KOR::DataPath, STARDATAfile);
+    try {
+        if (!FileIO::FileExists(path)) {
+            DefaultStarData();
+            return;
+        }
+        if (ReadStarDataFile(path, STARDATAfile) == MMTKeywordFile::Opened::CannotOpen) DefaultStarData();
+        ShowCurrentStar(Stars.CurrentStar, Stars.CurrentFilter);
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+        DefaultStarData();
+        fraStarProperties->setTitle(kStarReadError);
+    }
+}
+
+MMTKeywordFile::Opened mdiMagnitudeEstimationTool::ReadStarDataFile(const QString& FileName,
+                                                                    const QString& FileTitle) {
+    const MMTKeywordFile::Opened opened = Stars.ReadStarFile(FileName);
+    if (opened != MMTKeywordFile::Opened::Ok) return opened;
+    lblPrompt->setText(QStringLiteral("Select the variable star..."));
+    fraStarProperties->setTitle(kStarStem + FileTitle);
+    STARDATAfile = FileTitle;
+    txtChartDate->setText(Stars.ChartDesignation);
+    ShowCurrentStar(1, 0);
+    return opened;
+}
+
+void mdiMagnitudeEstimationTool::ReadOldStarDataFile(const QString& FileName) {
+    Stars.ReadOldStarFile(FileName);
+    fraStarProperties->setTitle(kStarStem + QStringLiteral("Old format VSD file..."));
+    txtChartDate->setText(Stars.ChartDesignation);
+    ShowCurrentStar(1, 0);
+}
+
+void mdiMagnitudeEstimationTool::ShowCurrentStar(int StarIndex, int FilterIndex) {
+    Stars.RefreshCounts();
+    const int n = Stars.NumberOfCompStars;
+    const int fmax = Stars.FilterMax;
+    const int s = std::max(std::min(StarIndex, n), 1);
+    const int f = std::max(std::min(FilterIndex, fmax), 0);
+    Stars.CurrentStar = s;
+    Stars.CurrentFilter = f;
+    const bool decimal = chbDecimalCoordinates->isChecked();
+
+    const MMTStar& target = Stars.StarList[0];
+    txtTargetFunction->setText(target.StarFunction);
+    txtTargetID->setText(target.StarName);
+    txtTargetRA->setText(MMTStarData::RAText(target.StarRA, decimal));
+    txtTargetDec->setText(MMTStarData::DecText(target.StarDEC, decimal, true));
+    const QChar kind = target.StarFunction.isEmpty() ? QChar() : target.StarFunction[0];
+    if (kind == 'V')
+        fraTargetName->setTitle(QStringLiteral("Target = Variable star"));
+    else if (kind == 'F')
+        fraTargetName->setTitle(QStringLiteral("Target = Standard field"));
+    else if (kind == 'O')
+        fraTargetName->setTitle(QStringLiteral("Target = Object field"));
+    else
+        fraTargetName->setTitle(QStringLiteral("Target code = ") + target.StarFunction);
+
+    const MMTStar& star = Stars.StarList[std::size_t(s)];
+    txtCurrentStarFunction->setText(star.StarFunction);
+    txtCurrentStarID->setText(star.StarName);
+    txtCurrentStarRA->setText(MMTStarData::RAText(star.StarRA, decimal));
+    txtCurrentStarDec->setText(MMTStarData::DecText(star.StarDEC, decimal, false));
+    const StdMagEntry& cell = Stars.StdMagTable[std::size_t(s)][std::size_t(f)];
+    const auto magnitude = [](float v) {
+        return v == float(MMTStarData::NotGiven) ? QString() : NumberFormat::Format(v, QStringLiteral("##0.000"));
+    };
+    txtCurrentStarFilter->setText(cell.FilterName);
+    txtCurrentStarMag->setText(magnitude(cell.StdMag));
+    txtCurrentStarSigma->setText(magnitude(cell.StdSigma));
+    fraCurrentStar->setTitle(QStringLiteral("Star %1 of %2").arg(s).arg(n));
+    lblFilterNumber->setText(QStringLiteral("Filter %1 of %2").arg(f + 1).arg(fmax + 1));
+}
+
+void mdiMagnitudeEstimationTool::EnableStarEditing(bool Enabled) {
+    QWidget* const controls[] = {txtTargetFunction,      txtTargetID,          txtTargetRA,       txtTargetDec,
+                                 txtCurrentStarFunction, txtCurrentStarID,     txtCurrentStarRA,  txtCurrentStarDec,
+                                 txtCurrentStarFilter,   txtCurrentStarMag,    txtCurrentStarSigma, txtChartDate,
+                                 cmdAddAStar,            cmdDeleteAStar,       cmdSortStars,      cmdAllNewData};
+    for (QWidget* c : controls) c->setEnabled(Enabled);
+}
+
+void mdiMagnitudeEstimationTool::chbEditEnabled_Click() { EnableStarEditing(chbEditEnabled->isChecked()); }
+void mdiMagnitudeEstimationTool::chbDecimalCoordinates_Click() {
+    ShowCurrentStar(Stars.CurrentStar, Stars.CurrentFilter);
+}
+void mdiMagnitudeEstimationTool::updCurrentStar_DownClick() {
+    ShowCurrentStar(Stars.CurrentStar + 1, Stars.CurrentFilter);
+}
+void mdiMagnitudeEstimationTool::updCurrentStar_UpClick() {
+    ShowCurrentStar(Stars.CurrentStar - 1, Stars.CurrentFilter);
+}
+void mdiMagnitudeEstimationTool::updCurrentFilter_DownClick() {
+    ShowCurrentStar(Stars.CurrentStar, Stars.CurrentFilter + 1);
+}
+void mdiMagnitudeEstimationTool::updCurrentFilter_UpClick() {
+    ShowCurrentStar(Stars.CurrentStar, Stars.CurrentFilter - 1);
+}
+
+void mdiMagnitudeEstimationTool::cmdAddAStar_Click() {
+    if (!Stars.AddStar()) {
+        Ui::get().msgBox(QStringLiteral("The star list holds at most 999 stars."), Ui::OKOnly, kStarAdvisory);
+        return;
+    }
+    ShowCurrentStar(Stars.NumberOfCompStars, 0);
+}
+
+void mdiMagnitudeEstimationTool::cmdDeleteAStar_Click() {
+    if (Stars.NumberOfCompStars <= 1) {
+        Ui::get().msgBox(QStringLiteral("The star list must keep one comparison star."), Ui::OKOnly, kStarAdvisory);
+        return;
+    }
+    const MMTStar& star = Stars.StarList[std::size_t(Stars.CurrentStar)];
+    const QString question =
+        QStringLiteral("Delete the current star: ") + star.StarFunction + '=' + star.StarName + QStringLiteral(" ?");
+    if (Ui::get().msgBox(question, Ui::OKCancel, kSureTitle) == Ui::OK) Stars.DeleteStar(Stars.CurrentStar);
+    ShowCurrentStar(1, Stars.CurrentFilter);
+}
+
+void mdiMagnitudeEstimationTool::cmdSortStars_Click() {
+    Stars.SortStars();
+    ShowCurrentStar(1, 0);
+}
+
+void mdiMagnitudeEstimationTool::cmdAllNewData_Click() {
+    const QString title = QStringLiteral("Create New Set of Star Data");
+    const int stars =
+        wholeAnswer(Ui::get().input({QStringLiteral("Number of COMP STARS"), title, QStringLiteral("6")}),
+                    MMTStarData::MaxStars);
+    if (stars == 0) return;
+    const int filters = wholeAnswer(Ui::get().input({QStringLiteral("Number of FILTERS"), title, QStringLiteral("4")}),
+                                    MMTStarData::MaxFilters);
+    if (filters == 0) return;
+    if (Ui::get().msgBox(QStringLiteral("Wipe ALL current star data prior to entering all new data?"), Ui::OKCancel,
+                         kSureTitle) != Ui::OK)
+        return;
+    Stars.CreateNew(stars, filters);
+    fraStarProperties->setTitle(kStarStem + kFailed);
+    ShowCurrentStar(1, 0);
+}
+
+void mdiMagnitudeEstimationTool::cmdDataDump_Click() {
+    Stars.RefreshCounts();
+    DataLogger::DataLog(Stars.DataDump(fraStarProperties->title()));
+}
+
+void mdiMagnitudeEstimationTool::cmdSaveStarData_Click() {
+    Stars.RefreshCounts();
+    QStringList values;
+    const MMTKeywordFile::Kind kind = Stars.FileCards(values);
+    SavePanel(kind, values, fraStarProperties, kStarStem, STARDATAfile);
+}
+
+void mdiMagnitudeEstimationTool::cmdRecallStarData_Click() {
+    const QString path = MMTKeywordFile::AskRecall(MMTStarData::FileKind(), STARDATAfile);
+    if (path.isEmpty()) {
+        fraStarProperties->setTitle(kStarReadError);
+        return;
+    }
+    const QString title = QFileInfo(path).fileName();
+    const QString suffix = StringOps::ExtensionFromPath(title).toUpper();
+    try {
+        if (suffix == QLatin1String("STAR"))
+            ReadStarDataFile(path, title);
+        else if (suffix == QLatin1String("VSD"))
+            ReadOldStarDataFile(path);
+        else
+            Ui::get().msgBox(QStringLiteral("RecallStarData error."), Ui::OKOnly,
+                             QStringLiteral("Korvane debugging message"));
+    } catch (...) {
+        // The list stays as it was before the read.
+        fraStarProperties->setTitle(kStarReadError);
+    }
+}
+
+// ---- Star boxes -----------------------------------------------------------------
+
+void mdiMagnitudeEstimationTool::attachStarRules() {
+    using MMTEntry::Result;
+    const auto entry = [this](bool target) -> MMTStar& {
+        return Stars.StarList[target ? 0 : std::size_t(Stars.CurrentStar)];
+    };
+    const auto function = [this, entry](bool target) {
+        return [this, entry, target](const QString& t) {
+            const QString code = t.trimmed().toUpper();
+            const QString allowed = target ? QStringLiteral("VFA") : QStringLiteral("CSFA");
+            if (code.isEmpty() || !allowed.contains(code[0])) {
+                Ui::get().msgBox(target ? QStringLiteral("Target function must begin with V=variable, F=field, or "
+                                                         "A=astrometric.")
+                                        : QStringLiteral("Star function must begin with C=comp, S=standard, F=field, "
+                                                         "or A=astrometric."),
+                                 Ui::OKOnly, QStringLiteral("Korvane advisory"));
+                return Result{false, {}};
+            }
+            entry(target).StarFunction = code;
+            return Result{true, code};
+        };
+    };
+    const auto identifier = [entry](bool target) {
+        return [entry, target](const QString& t) {
+            entry(target).StarName = t.trimmed().toUpper();
+            return Result{true, entry(target).StarName};
+        };
+    };
+    const auto coordinate = [this, entry](bool target, bool ra) {
+        return [this, entry, target, ra](const QString& t) {
+            QString prompt = lblPrompt->text();
+            const double v = MMTStarData::CoordinateFromEntry(t, ra, prompt);
+            lblPrompt->setText(prompt);
+            const bool decimal = chbDecimalCoordinates->isChecked();
+            MMTStar& star = entry(target);
+            if (ra) {
+                star.StarRA = v;
+                return Result{true, MMTStarData::RAText(v, decimal)};
+            }
+            star.StarDEC = v;
+            // The target's box shows a declination not given as the number.
+            if (target && v == MMTStarData::NotGiven) return Result{true, NumberFormat::General(v)};
+            return Result{true, MMTStarData::DecText(v, decimal, target)};
+        };
+    };
+    const auto magnitude = [this](bool sigma) {
+        return [this, sigma](const QString& t) {
+            double d = 0;
+            if (NumberFormat::LocaleToDouble(t, d) != NumberFormat::Conversion::Ok) return Result{false, {}};
+            const float v = StringOps::TextToSingle(t);
+            StdMagEntry& cell = Stars.StdMagTable[std::size_t(Stars.CurrentStar)][std::size_t(Stars.CurrentFilter)];
+            (sigma ? cell.StdSigma : cell.StdMag) = v;
+            return Result{true, NumberFormat::Format(v, QStringLiteral("##0.000"))};
+        };
+    };
+    AttachEntryRule(txtTargetFunction, function(true));
+    AttachEntryRule(txtCurrentStarFunction, function(false));
+    AttachEntryRule(txtTargetID, identifier(true));
+    AttachEntryRule(txtCurrentStarID, identifier(false));
+    AttachEntryRule(txtTargetRA, coordinate(true, true));
+    AttachEntryRule(txtCurrentStarRA, coordinate(false, true));
+    AttachEntryRule(txtTargetDec, coordinate(true, false));
+    AttachEntryRule(txtCurrentStarDec, coordinate(false, false));
+    AttachEntryRule(txtCurrentStarFilter, [this](const QString& t) {
+        Stars.SetFilterName(Stars.CurrentFilter, t.trimmed());
+        return Result{true, t};
+    });
+    AttachEntryRule(txtCurrentStarMag, magnitude(false));
+    AttachEntryRule(txtCurrentStarSigma, magnitude(true));
+    AttachEntryRule(txtChartDate, [this](const QString& t) {
+        Stars.ChartDesignation = t.trimmed().toUpper();
+        return Result{true, Stars.ChartDesignation};
+    });
 }

@@ -3,7 +3,8 @@
 // variable star against comparison stars on a series of images. It owns the
 // photometry store and the per-image astrometry of a run. The Observer and
 // Instruments tabs hold the observer and instrument boxes with their keyword
-// files (.MMTO, .MMTI); every entry box follows EntryBox's rule.
+// files (.MMTO, .MMTI), the Stars tab the star list with its star data files
+// (.STAR, old .VSD); every entry box follows EntryBox's rule.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include "mmt/clsphotometry.h"
 #include "mmt/entrybox.h"
 #include "mmt/keywordfile.h"
+#include "mmt/stardata.h"
 #include "settings/toolregistry.h"
 #include "shell/forminstance.h"
 #include "ui_mdimagnitudeestimationtool.h"
@@ -41,6 +43,8 @@ public:
     double ClockCorrection = 0;  // seconds, true time minus clock time
     float GuideX = 0, GuideY = 0, GuideMag = 0;
     bool GuideStarSelected = false, AbortRun = false, ImagesChosen = false;
+    // The star list, its current star and band and the pick counters.
+    MMTStarData Stars;
 
     mdiMagnitudeEstimationTool();
     void Form_Load();
@@ -87,6 +91,22 @@ public:
     void RecallPanel(const MMTKeywordFile::Kind& kind, Reader read, QGroupBox* frame, const QString& stem,
                      const QString& remembered);
 
+    // ---- Stars tab ------------------------------------------------------------
+    void ClearStarList();
+    // The default list, caption "STAR DATA = ?????", star 1 shown.
+    void DefaultStarData();
+    // Reads a .STAR file; when it was read, the caption and STARDATAfile
+    // name it and star 1 is shown. Raises KorError as MMTStarData does, with
+    // the list unchanged.
+    MMTKeywordFile::Opened ReadStarDataFile(const QString& FileName, const QString& FileTitle);
+    // Reads an old-format file from the path chosen; STARDATAfile stays.
+    void ReadOldStarDataFile(const QString& FileName);
+    // Shows the star and band (each brought into the list's range) in the
+    // Target and Current Star frames and makes them current.
+    void ShowCurrentStar(int StarIndex, int FilterIndex);
+    // The twelve boxes and Add, Delete, Sort and Create New.
+    void EnableStarEditing(bool Enabled);
+
     static const MMTKeywordFile::Kind& ObserverKind();
     static const MMTKeywordFile::Kind& InstrumentKind();
 
@@ -99,12 +119,29 @@ public slots:
     void cmdSaveInstrumentProperties_Click();
     void cmdRecallInstrumentProperties_Click();
     void cmdDefaultInstrumentProperties_Click();
+    void chbEditEnabled_Click();
+    void chbDecimalCoordinates_Click();
+    void updCurrentStar_DownClick();
+    void updCurrentStar_UpClick();
+    void updCurrentFilter_DownClick();
+    void updCurrentFilter_UpClick();
+    void cmdAddAStar_Click();
+    void cmdDeleteAStar_Click();
+    void cmdSortStars_Click();
+    void cmdAllNewData_Click();
+    void cmdDataDump_Click();
+    void cmdSaveStarData_Click();
+    void cmdRecallStarData_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void attachPropertyRules();
+    void attachStarRules();
+    void connectStarControls();
+    // Opening step: the remembered star file read, or the default list.
+    void openStarData();
     QStringList observerValues() const;
     QStringList instrumentValues() const;
     // Opening step: the remembered file read, or the panel's Clear; an error

@@ -37,7 +37,10 @@
 #include "filters/kernelfilters.h"
 #include "filters/mdicustom.h"
 #include "filters/mdiaddgaussiannoise.h"
+#include "filters/mdiadapt.h"
+#include "filters/mdiextreme.h"
 #include "filters/mdinoise.h"
+#include "filters/mdirankprocess.h"
 #include "filters/mdiunsharpmask.h"
 #include "flipcommands.h"
 #include "frmkor.h"
@@ -314,6 +317,9 @@ void registerFilterCommands() {
     Register("mnuCustom", [](int) { ToolManagement::ShowTool("mdiCustom", [] { mdiCustom::showForm(); }); });
     Register("mnuNoise", [](int) { mdiNoise::Open(); });
     Register("mnuUmask", [](int) { mdiUnsharpMask::Open(); });
+    Register("mnuRankProcess", [](int) { mdiRankProcess::Open(); });
+    Register("mnuAdapt", [](int) { mdiAdapt::Open(); });
+    Register("mnuExtreme", [](int) { mdiExtreme::Open(); });
     Register("mnuAddGaussianNoise", [](int) { mdiAddGaussianNoise::Open(); });
 }
 

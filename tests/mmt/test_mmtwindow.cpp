@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "../shell/frameapp.h"
 #include "mmt/mdimagnitudeestimationtool.h"
@@ -16,6 +17,8 @@
 #include "settings/toolparameters.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
+#include "shell/frmmlog.h"
+#include "shell/stringops.h"
 #include "shell/reporterror.h"
 #include "shell/shellstate.h"
 #include "ui/scriptedui.h"
@@ -73,18 +76,20 @@ protected:
 
     // A keyword file of the cards given ("KEYWORD", "value"), each laid out
     // as the format has it, with an END card; bytes written as they are.
-    void writeCards(const QString& name, const std::vector<std::pair<QByteArray, QByteArray>>& cards) const {
-        QByteArray bytes;
-        for (const auto& [k, v] : cards)
-            bytes += (k.leftJustified(8, ' ') + "= " + v.rightJustified(20, ' ') + " /").leftJustified(78, ' ') + "\r\n";
-        bytes += QByteArray("END").leftJustified(78, ' ') + "\r\n";
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+    void writeCards(const QString& name, const mmtfix::CardList& cards) const {
+        mmtfix::WriteFile(path(name), mmtfix::Cards(cards));
     }
-    static QByteArray readAll(const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    static QByteArray readAll(const QString& p) { return mmtfix::ReadFile(p); }
+
+    // The hand-written star data file, copied into the data folder.
+    void copyReference(const QString& name) const {
+        QFile::remove(path(name));
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KOR_SOURCE_DIR") + "/tests/data/mmt/two_comps.STAR", path(name)));
+    }
+    static QStringList functions(const Tool& w) {
+        QStringList f;
+        for (const MMTStar& s : w.Stars.StarList) f << s.StarFunction;
+        return f;
     }
 
     QTemporaryDir data;
@@ -142,13 +147,14 @@ TEST_F(MMTWindow, TheMenuCommandOpensTheWindowOnceAndClosingRemembersTheNames) {
 TEST_F(MMTWindow, AFirstOpeningNamesTheDataFolderAndShowsTheClearValues) {
     Tool& w = Tool::showForm();
     const auto m = ui.messages();
-    ASSERT_EQ(m.size(), 2u);
+    ASSERT_EQ(m.size(), 3u);  // observer, instrument, star data
     for (const auto& c : m) {
         EXPECT_EQ(c.text, "File not found:" + data.path() + "/");
         EXPECT_EQ(c.title, "Korvane");
     }
     EXPECT_EQ(w.fraObserverProperties->title(), " OBSERVER = Default Values");
     EXPECT_EQ(w.fraInstrumentProperties->title(), " INSTRUMENTS = Default Values");
+    EXPECT_EQ(w.fraStarProperties->title(), "STAR DATA = ?????");
     EXPECT_EQ(w.txtObsLongitude->text(), "DDD MM SS W");
     EXPECT_EQ(w.txtGain->text(), "1.00");
     EXPECT_EQ(w.txtGuideStarSearchRadius->text(), "20");
@@ -191,8 +197,9 @@ TEST_F(MMTWindow, RememberedFilesAreReadOrNamedWhenMissing) {
     writeCards("Mine.MMTI", {{"FILETYPE", "INSTRUMENT"}, {"CCDGAIN", "2.50"}, {"TELESCOP", "C14"}});
     Tool& w = Tool::showForm();
     const auto m = ui.messages();
-    ASSERT_EQ(m.size(), 1u);
+    ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].text, "File not found:" + path("Obs.MMTO"));
+    EXPECT_EQ(m[1].text, "File not found:" + data.path() + "/");
     EXPECT_EQ(w.fraObserverProperties->title(), " OBSERVER = Default Values");
     EXPECT_EQ(w.fraInstrumentProperties->title(), " INSTRUMENTS = Mine.MMTI");
     EXPECT_EQ(w.txtGain->text(), "2.50");
@@ -449,6 +456,316 @@ TEST_F(MMTWindow, TheRunReceivesTheObserverAndInstrumentValues) {
     } catch (const KorError& e) {
         EXPECT_EQ(e.number(), 13);
     }
+}
+
+// ---- Stars tab ------------------------------------------------------------------
+
+TEST_F(MMTWindow, TheRememberedStarFileIsFoundInAnyCaseAndShown) {
+    Settings::SaveSetting("MMTConstants", "STARDATA filename", "TWO_COMPS.STAR");
+    copyReference("two_comps.STAR");
+    Tool& w = Tool::showForm();
+    EXPECT_EQ(ui.messages().size(), 2u);  // observer and instrument only
+    EXPECT_EQ(w.fraStarProperties->title(), "STAR DATA = TWO_COMPS.STAR");
+    EXPECT_EQ(w.STARDATAfile, "TWO_COMPS.STAR");
+    EXPECT_EQ(w.txtChartDate->text(), "1234ABC");
+    EXPECT_EQ(w.fraTargetName->title(), "Target = Variable star");
+    EXPECT_EQ(w.txtTargetID->text(), "RR LYR");
+    EXPECT_EQ(w.txtTargetRA->text(), "12 34 56.70");
+    EXPECT_EQ(w.txtTargetDec->text(), "-12 30 00.0");
+    EXPECT_EQ(w.fraCurrentStar->title(), "Star 1 of 2");
+    EXPECT_EQ(w.lblFilterNumber->text(), "Filter 1 of 2");
+    EXPECT_EQ(w.txtCurrentStarFunction->text(), "C1");
+    EXPECT_EQ(w.txtCurrentStarDec->text(), "");  // not given
+    EXPECT_EQ(w.txtCurrentStarFilter->text(), "V");
+    EXPECT_EQ(w.txtCurrentStarMag->text(), "10.123");
+    EXPECT_EQ(w.txtCurrentStarSigma->text(), "0.050");
+    w.updCurrentFilter->down()->click();
+    EXPECT_EQ(w.txtCurrentStarFilter->text(), "B");
+    EXPECT_EQ(w.txtCurrentStarMag->text(), "");
+    EXPECT_EQ(w.Stars.CurrentFilter, 1);
+}
+
+TEST_F(MMTWindow, AStarFileThatFailsAtOpeningGivesTheDefaults) {
+    Settings::SaveSetting("MMTConstants", "STARDATA filename", "Bad.STAR");
+    writeCards("Bad.STAR", {{"FILETYPE", "STARDATA"}, {"NUMSTARS", "1"}, {"S001F01M", "1.2.3"}});
+    Tool& w = Tool::showForm();
+    const auto m = ui.messages();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[2].text, KOR::ErrorReportText(13, Tool::HelpContextID));
+    EXPECT_EQ(w.fraStarProperties->title(), " STAR Data = ERROR");
+    EXPECT_EQ(functions(w), QStringList({"V", "C1"}));
+    EXPECT_EQ(w.txtCurrentStarID->text(), "CompName");
+}
+
+TEST_F(MMTWindow, CoordinateBoxesShowAndTakeBothForms) {
+    Tool& w = open();
+    w.chbEditEnabled->click();
+    w.Stars.StarList[0].StarRA = 188.73625;
+    w.Stars.StarList[0].StarDEC = 12.5;
+    w.Stars.StarList[1].StarDEC = 12.5;
+    w.ShowCurrentStar(1, 0);
+    EXPECT_EQ(w.txtTargetRA->text(), StringOps::HoursToHMS(12.582417));
+    w.chbDecimalCoordinates->click();
+    EXPECT_EQ(w.txtTargetRA->text(), "188.736250");
+    EXPECT_EQ(w.txtTargetDec->text(), "+12.500000");
+    EXPECT_EQ(w.txtCurrentStarDec->text(), "12.500000");
+    w.Stars.StarList[0].StarDEC = -12.5;
+    w.ShowCurrentStar(1, 0);
+    EXPECT_EQ(w.txtTargetDec->text(), "-12.500000");
+
+    type(w.txtTargetRA, "123");
+    enter(w.txtTargetRA);
+    EXPECT_EQ(w.Stars.StarList[0].StarRA, MMTStarData::NotGiven);
+    EXPECT_EQ(w.txtTargetRA->text(), "");
+    EXPECT_FALSE(yellow(w.txtTargetRA));
+    type(w.txtTargetRA, "12h34m56s");
+    enter(w.txtTargetRA);
+    EXPECT_NEAR(w.Stars.StarList[0].StarRA, 188.733333, 5e-7);
+    EXPECT_EQ(w.lblPrompt->text(), "RA decimal degrees: 188.733333");
+    EXPECT_EQ(w.txtTargetRA->text(), "188.733333");
+    type(w.txtCurrentStarRA, "12:34:56");
+    enter(w.txtCurrentStarRA);
+    EXPECT_NEAR(w.Stars.StarList[1].StarRA, 188.733333, 5e-7);
+    EXPECT_EQ(w.lblPrompt->text(), "RA decimal degrees: 188.733333");
+    type(w.txtCurrentStarDec, "-5 30 00");
+    enter(w.txtCurrentStarDec);
+    EXPECT_DOUBLE_EQ(w.Stars.StarList[1].StarDEC, -5.5);
+    EXPECT_EQ(w.txtCurrentStarDec->text(), "-5.500000");
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(MMTWindow, FunctionsNamesBandsAndMagnitudesOnEnter) {
+    Tool& w = open();
+    w.chbEditEnabled->click();
+    type(w.txtTargetFunction, "X1");
+    enter(w.txtTargetFunction);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, "Target function must begin with V=variable, F=field, or A=astrometric.");
+    EXPECT_EQ(ui.messages()[0].title, "Korvane advisory");
+    EXPECT_EQ(w.txtTargetFunction->text(), "");
+    EXPECT_TRUE(yellow(w.txtTargetFunction));
+    EXPECT_EQ(w.Stars.StarList[0].StarFunction, "V");
+    type(w.txtTargetFunction, " f2 ");
+    enter(w.txtTargetFunction);
+    EXPECT_EQ(w.Stars.StarList[0].StarFunction, "F2");
+    EXPECT_EQ(w.fraTargetName->title(), "Target = Variable star");  // until shown again
+    type(w.txtCurrentStarFunction, "V2");
+    enter(w.txtCurrentStarFunction);
+    EXPECT_EQ(ui.messages().back().text, "Star function must begin with C=comp, S=standard, F=field, or A=astrometric.");
+    type(w.txtCurrentStarID, " sao 123 ");
+    enter(w.txtCurrentStarID);
+    EXPECT_EQ(w.Stars.StarList[1].StarName, "SAO 123");
+    ui.calls.clear();
+
+    type(w.txtCurrentStarMag, "abc");
+    enter(w.txtCurrentStarMag);
+    EXPECT_EQ(w.txtCurrentStarMag->text(), "");
+    EXPECT_TRUE(yellow(w.txtCurrentStarMag));
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(w.Stars.StdMagTable[1][0].StdMag, 0);
+    type(w.txtCurrentStarMag, "9.5");
+    enter(w.txtCurrentStarMag);
+    EXPECT_EQ(w.txtCurrentStarMag->text(), "9.500");
+    EXPECT_EQ(w.Stars.StdMagTable[1][0].StdMag, 9.5f);
+    type(w.txtCurrentStarSigma, "0.02");
+    enter(w.txtCurrentStarSigma);
+    EXPECT_EQ(w.Stars.StdMagTable[1][0].StdSigma, 0.02f);
+
+    // A band name typed, then Add: the new star carries star 1's names.
+    type(w.txtCurrentStarFilter, " R ");
+    enter(w.txtCurrentStarFilter);
+    EXPECT_EQ(w.txtCurrentStarFilter->text(), " R ");
+    EXPECT_EQ(w.Stars.FilterNames[0], "R");
+    w.cmdAddAStar_Click();
+    EXPECT_EQ(w.fraCurrentStar->title(), "Star 2 of 2");
+    EXPECT_EQ(w.txtCurrentStarFunction->text(), "C");
+    EXPECT_EQ(w.txtCurrentStarID->text(), "AUID");
+    EXPECT_EQ(w.txtCurrentStarFilter->text(), "R");
+    EXPECT_EQ(w.txtCurrentStarMag->text(), "0.000");
+    EXPECT_EQ(w.fraTargetName->title(), "Target = Standard field");
+    type(w.txtChartDate, " x12 ");
+    enter(w.txtChartDate);
+    EXPECT_EQ(w.Stars.ChartDesignation, "X12");
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(MMTWindow, ArrowsStopAtTheEndsAndTheTabAppliesTheEditSwitch) {
+    Tool& w = open();
+    w.cmdAddAStar_Click();
+    w.cmdAddAStar_Click();
+    w.ShowCurrentStar(1, 0);
+    w.updCurrentStar->up()->click();
+    EXPECT_EQ(w.Stars.CurrentStar, 1);
+    for (int i = 0; i < 3; ++i) w.updCurrentStar->down()->click();
+    EXPECT_EQ(w.Stars.CurrentStar, 3);
+    EXPECT_EQ(w.fraCurrentStar->title(), "Star 3 of 3");
+    w.updCurrentFilter->down()->click();
+    w.updCurrentFilter->up()->click();
+    EXPECT_EQ(w.Stars.CurrentFilter, 0);
+
+    w.sstBigTab->setCurrentIndex(4);
+    EXPECT_EQ(w.lblPrompt->text(), "Select star data and then select your variable and comp stars...");
+    EXPECT_FALSE(w.txtTargetRA->isEnabled());
+    EXPECT_FALSE(w.cmdAllNewData->isEnabled());
+    EXPECT_TRUE(w.cmdDataDump->isEnabled());
+    EXPECT_TRUE(w.chbDecimalCoordinates->isEnabled());
+    w.chbEditEnabled->click();
+    EXPECT_TRUE(w.txtTargetRA->isEnabled());
+    EXPECT_TRUE(w.txtChartDate->isEnabled());
+    EXPECT_TRUE(w.cmdSortStars->isEnabled());
+    w.sstBigTab->setCurrentIndex(0);
+    w.chbEditEnabled->setChecked(false);
+    w.sstBigTab->setCurrentIndex(4);
+    EXPECT_FALSE(w.cmdAddAStar->isEnabled());
+}
+
+TEST_F(MMTWindow, DeleteSortAndTheirRefusals) {
+    Tool& w = open();
+    w.cmdDeleteAStar_Click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, "The star list must keep one comparison star.");
+    EXPECT_EQ(ui.messages()[0].title, "Korvane advisory.");
+    ui.calls.clear();
+
+    for (int i = 0; i < 3; ++i) w.cmdAddAStar_Click();
+    w.Stars.StarList[2].StarFunction = "C10";
+    w.Stars.StarList[4].StarFunction = "C2";
+    w.ShowCurrentStar(4, 0);
+    ui.answers.push_back(Ui::Cancel);
+    w.cmdDeleteAStar_Click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, "Delete the current star: C2=AUID ?");
+    EXPECT_EQ(ui.messages()[0].title, "Are you sure you want to...?");
+    EXPECT_EQ(ui.messages()[0].buttons, Ui::OKCancel);
+    EXPECT_EQ(w.Stars.NumberOfCompStars, 4);
+    EXPECT_EQ(w.Stars.CurrentStar, 1);
+
+    w.cmdSortStars_Click();
+    EXPECT_EQ(functions(w), QStringList({"V", "C1", "C2", "C", "C10"}));
+    w.ShowCurrentStar(2, 0);
+    ui.answers.push_back(Ui::OK);
+    w.cmdDeleteAStar_Click();
+    EXPECT_EQ(functions(w), QStringList({"V", "C1", "C", "C10"}));
+    EXPECT_EQ(w.fraCurrentStar->title(), "Star 1 of 3");
+
+    while (w.Stars.NumberOfCompStars < MMTStarData::MaxStars) w.Stars.AddStar();
+    ui.calls.clear();
+    w.cmdAddAStar_Click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, "The star list holds at most 999 stars.");
+    EXPECT_EQ(w.Stars.StarList.size(), 1000u);
+}
+
+TEST_F(MMTWindow, CreateNewAsksForSizesAndTheWipe) {
+    Tool& w = open();
+    w.Stars.PickIndex = 2;
+    const auto create = [&](std::vector<Ui::InputResult> inputs, Ui::Answer wipe) {
+        ui.calls.clear();
+        ui.inputs.assign(inputs.begin(), inputs.end());
+        ui.answers = {wipe};
+        w.cmdAllNewData_Click();
+    };
+    create({{false, {}}}, Ui::OK);
+    create({{true, "0"}}, Ui::OK);
+    create({{true, "abc"}}, Ui::OK);
+    create({{true, "6"}, {true, "100"}}, Ui::OK);
+    create({{true, "6"}, {true, "4"}}, Ui::Cancel);
+    EXPECT_EQ(functions(w), QStringList({"V", "C1"}));
+    EXPECT_EQ(w.txtCurrentStarID->text(), "CompName");
+
+    create({{true, "6"}, {true, "4"}}, Ui::OK);
+    ASSERT_EQ(ui.calls.size(), 3u);
+    EXPECT_EQ(ui.calls[0].kind, "input");
+    EXPECT_EQ(ui.calls[0].text, "Number of COMP STARS");
+    EXPECT_EQ(ui.calls[0].title, "Create New Set of Star Data");
+    EXPECT_EQ(ui.calls[0].initialName, "6");
+    EXPECT_EQ(ui.calls[1].text, "Number of FILTERS");
+    EXPECT_EQ(ui.calls[1].initialName, "4");
+    EXPECT_EQ(ui.calls[2].text, "Wipe ALL current star data prior to entering all new data?");
+    EXPECT_EQ(functions(w), QStringList({"V", "C1", "C2", "C3", "C4", "C5", "C6"}));
+    EXPECT_EQ(w.Stars.StarList[0].StarName, "StarName");
+    EXPECT_EQ(w.Stars.StarList[6].StarName, "CompName");
+    EXPECT_EQ(w.Stars.FilterNames, QStringList({"", "", "", ""}));
+    EXPECT_EQ(w.fraStarProperties->title(), "STAR DATA = ?????");
+    EXPECT_EQ(w.lblFilterNumber->text(), "Filter 1 of 4");
+    EXPECT_EQ(w.Stars.PickIndex, 2);
+    EXPECT_EQ(w.txtChartDate->text(), "1000AAA");
+}
+
+TEST_F(MMTWindow, ViewDataAppendsTheListToTheLog) {
+    Tool& w = open();
+    if (frmMLog::loaded()) frmMLog::get().clearText();
+    w.cmdDataDump_Click();
+    EXPECT_EQ(frmMLog::get().logText(), mmtfix::DefaultViewData);
+    frmMLog::unload();
+}
+
+TEST_F(MMTWindow, SaveAndRecallStarData) {
+    Tool& w = open();
+    w.Stars.StarList[1].StarName = "123456789012345678901";
+    ui.saves.push_back({path("Long.STAR"), 1});
+    w.cmdSaveStarData_Click();
+    ASSERT_EQ(ui.calls.size(), 2u);
+    EXPECT_EQ(ui.calls[0].title, "Save STAR DATA file...");
+    EXPECT_EQ(ui.calls[0].text, "MMT STAR DATA files (*.STAR)|*.STAR|All files (*.*)| *.*");
+    EXPECT_EQ(ui.calls[0].initialFolder, data.path());
+    EXPECT_EQ(ui.calls[0].initialName, "StarName+ChartNo.STAR");
+    EXPECT_EQ(ui.calls[1].text, "Not saved, longer than 20 characters: S001ID.");
+    EXPECT_EQ(ui.calls[1].title, "Korvane advisory.");
+    EXPECT_EQ(w.fraStarProperties->title(), "STAR DATA = Long.STAR");
+    EXPECT_EQ(w.STARDATAfile, "Long.STAR");
+    EXPECT_FALSE(readAll(path("Long.STAR")).contains("S001ID"));
+
+    ui.calls.clear();
+    w.cmdSaveStarData_Click();  // cancelled
+    EXPECT_EQ(w.fraStarProperties->title(), "STAR DATA = ?????");
+    EXPECT_EQ(w.STARDATAfile, "Long.STAR");
+    w.cmdRecallStarData_Click();  // cancelled
+    EXPECT_EQ(ui.calls[1].title, "Select STAR DATA file...");
+    EXPECT_EQ(ui.calls[1].text,
+              "MMT STAR DATA files (*.STAR)|*.STAR|Old format (*.VSD)|*.VSD|All files (*.*)| *.*");
+    EXPECT_EQ(ui.calls[1].initialName, "Long.STAR");
+    EXPECT_EQ(w.fraStarProperties->title(), " STAR Data = ERROR");
+
+    const auto recall = [&](const QString& p) {
+        ui.calls.clear();
+        ui.opens.push_back({{p}, QFileInfo(p).path(), 1});
+        w.cmdRecallStarData_Click();
+    };
+    w.Stars.PickIndex = 1;
+    recall(path("Long.STAR"));
+    EXPECT_EQ(w.Stars.StarList[1].StarName, "");
+    EXPECT_EQ(w.Stars.PickIndex, 0);
+    EXPECT_EQ(w.fraStarProperties->title(), "STAR DATA = Long.STAR");
+    EXPECT_EQ(w.lblPrompt->text(), "Select the variable star...");
+
+    // Failures keep the list as it was.
+    writeCards("Bad.STAR", {{"FILETYPE", "STARDATA"}, {"NUMSTARS", "5000"}});
+    recall(path("Bad.STAR"));
+    EXPECT_EQ(w.fraStarProperties->title(), " STAR Data = ERROR");
+    EXPECT_EQ(functions(w), QStringList({"V", "C1"}));
+    recall(path("Gone.STAR"));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, "Error opening file.");
+    EXPECT_EQ(w.Stars.StarList[0].StarName, "StarName");
+    writeCards("Notes.txt", {{"FILETYPE", "STARDATA"}});
+    recall(path("Notes.txt"));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, "RecallStarData error.");
+    EXPECT_EQ(ui.messages()[0].title, "Korvane debugging message");
+
+    // An old file is read from where it was chosen, outside the data folder.
+    QTemporaryDir elsewhere;
+    {
+        QFile f(elsewhere.filePath("old.vsd"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\"RR Lyr\",10.1,9.5,,8.8,12 34 56.7,+45 00 00,100,200\r\n");
+    }
+    recall(elsewhere.filePath("old.vsd"));
+    EXPECT_EQ(w.fraStarProperties->title(), "STAR DATA = Old format VSD file...");
+    EXPECT_EQ(w.txtTargetID->text(), "RR Lyr");
+    EXPECT_EQ(w.fraCurrentStar->title(), "Star 1 of 4");
+    EXPECT_EQ(w.STARDATAfile, "Long.STAR");
 }
 
 }  // namespace

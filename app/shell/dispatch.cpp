@@ -19,6 +19,7 @@
 #include "calibration/calcommands.h"
 #include "calibration/defectmaps.h"
 #include "calibration/masterstore.h"
+#include "calibration/mdicalsetup.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
 #include "colour/mdicolorimagetool.h"
@@ -38,9 +39,12 @@
 #include "filters/mdicustom.h"
 #include "filters/mdiaddgaussiannoise.h"
 #include "filters/mdiadapt.h"
+#include "filters/mdiblur.h"
 #include "filters/mdiextreme.h"
 #include "filters/mdinoise.h"
 #include "filters/mdirankprocess.h"
+#include "filters/mdisharpenhighvalues.h"
+#include "filters/mdismoothbackground.h"
 #include "filters/mdiunsharpmask.h"
 #include "flipcommands.h"
 #include "frmkor.h"
@@ -180,9 +184,9 @@ void registerViewCommands() {
     Register("mnuShrinkwrapImage", [](int) { KOR::ShrinkwrapImage(); });
 }
 
-// The Calibrate menu: the manual steps and Auto-Calibrate (menu item and
-// toolbar button), the masters shown as images, the Clear commands and the
-// defect maps.
+// The Calibrate menu: the setup window, the manual steps and Auto-Calibrate
+// (menu item and toolbar button), the masters shown as images, the Clear
+// commands and the defect maps.
 void registerCalibrationCommands() {
     using namespace CalibrateMenu;
     static const std::pair<const char*, void (*)()> kItems[] = {
@@ -205,6 +209,8 @@ void registerCalibrationCommands() {
         {"mnuDefectSave", Calibration::SaveDefectMap},
     };
     for (const auto& [name, command] : kItems) Register(QString::fromLatin1(name), [command](int) { command(); });
+    // Calibrate > "&Setup..." and the toolbar button "cal".
+    Register("mnuCalSetup", [](int) { ToolManagement::ShowTool("mdiCalSetup", [] { mdiCalSetup::showForm(); }); });
 }
 
 // The Transform menu's mirrors and quarter turns.
@@ -321,6 +327,9 @@ void registerFilterCommands() {
     Register("mnuAdapt", [](int) { mdiAdapt::Open(); });
     Register("mnuExtreme", [](int) { mdiExtreme::Open(); });
     Register("mnuAddGaussianNoise", [](int) { mdiAddGaussianNoise::Open(); });
+    Register("mnuBlurTool", [](int) { mdiBlur::Open(); });
+    Register("mnuSharpenHighValues", [](int) { mdiSharpenHighValues::Open(); });
+    Register("mnuSmoothBackground", [](int) { mdiSmoothBackground::Open(); });
 }
 
 // The main window's Fourier commands: the tool timer is off while the

@@ -71,10 +71,12 @@ void GeneratorWindow::execute(const std::function<void()>& steps) {
 }
 
 bool GeneratorWindow::runAddGenerator(const QString& middle, const QString& history,
-                                      const std::function<void(VBArray<float>&)>& generate) {
+                                      const std::function<void(VBArray<float>&)>& generate,
+                                      const std::function<void(int32_t Xmax, int32_t Ymax)>& refuse) {
     // The window can outlive the image it was opened for.
     const DocHandle source = DocHandle::current();
     if (!source.alive()) return false;
+    if (refuse) refuse(source.require().Xmax, source.require().Ymax);
     const int16_t slot = DocManagement::CreateNewDocument(source.require().ImageWidth, source.require().ImageHeight,
                                                           0, itImageFrame);
     DocManagement::CopyDocument(source.slot(), slot);

@@ -70,9 +70,12 @@ protected:
     // Steps 2 to 11 of an add-generator: the current image S copied into a
     // new document N captioned "[N]" + middle + "[S]", generate run on N's
     // main plane, N displayed, history appended, the window unloaded. Does
-    // nothing (false) when no image is open.
+    // nothing (false) when no image is open. refuse, when given, sees S's
+    // Xmax and Ymax first and raises for what the generator cannot do, before
+    // N is made.
     bool runAddGenerator(const QString& middle, const QString& history,
-                         const std::function<void(VBArray<float>&)>& generate);
+                         const std::function<void(VBArray<float>&)>& generate,
+                         const std::function<void(int32_t Xmax, int32_t Ymax)>& refuse = {});
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,9 +4,12 @@
 
 #include "document/docmanagement.h"
 #include "shell/placement.h"
+#include "synthetic/mdicreateobjects.h"
+#include "synthetic/mdicreateoneobject.h"
 #include "synthetic/mdicreateonestar.h"
 #include "synthetic/mdicreatesky.h"
 #include "synthetic/mdicreatestargrid.h"
+#include "synthetic/mdicreatestars.h"
 
 namespace {
 // The generator windows the hub's Close unloads, in this order.
@@ -21,10 +24,10 @@ mdiSyntheticImages::mdiSyntheticImages() {
     generators_ = {
         {cmdAddOneStar, &mdiCreateOneStar::Open},
         {cmdAddStarGrid, &mdiCreateStarGrid::Open},
-        {cmdAddManyStars, {}},
+        {cmdAddManyStars, &mdiCreateStars::Open},
         {cmdAddRealStarfield, {}},
-        {cmdAddOneObject, {}},
-        {cmdAddManyObjects, {}},
+        {cmdAddOneObject, &mdiCreateOneObject::Open},
+        {cmdAddManyObjects, &mdiCreateObjects::Open},
         {cmdCCDImage, {}},
     };
     for (const Generator& g : generators_)

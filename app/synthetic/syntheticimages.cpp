@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
+#include "binder/binder.h"
 #include "error/korerror.h"
 #include "shell/numberformat.h"
+#include "shell/overcores.h"
 #include "shell/random.h"
+#include "ui/ui.h"
 
 namespace SyntheticImages {
 
@@ -14,11 +18,7 @@ void RestartGenerator(int32_t Seed) {
     if (Seed != 0) Random::Seed(uint32_t(std::abs(int64_t(Seed))));
 }
 
-int16_t SeedFromText(const QString& text) {
-    const int16_t v = NumberFormat::CInt(text);
-    if (v == INT16_MIN) throw KorError::standard(6, "SeedFromText");  // its absolute value does not fit
-    return int16_t(-std::abs(v));
-}
+int32_t SeedFromText(const QString& text) { return -std::abs(int32_t(NumberFormat::CInt(text))); }
 
 void Synthetic_CreateSky(VBArray<float>& SkyImage, int16_t Width, int16_t Height, float SkyValue,
                          Progress* progress) {
@@ -132,6 +132,177 @@ void Synthetic_AddStarGrid(VBArray<float>& Image, float CountX, float CountY, fl
             const float y = float(double(float(int64_t(dy) * j + oy) + u2) - 0.5);
             addStarStamp(Image, x, y, Sigma, Photons);
         }
+}
+
+namespace {
+
+binder::Export<int32_t(SAFEARRAY**, float, float)> fpConvolveWithGaussian{"libkor32fp.so", "fpConvolveWithGaussian"};
+
+// The sum over the (2R + 1)² box of the sampled unit-peak Gaussian of Sigma,
+// kept in a float as it grows (about 2 pi Sigma²); 0 for Sigma 0 or below.
+float KernelSum(float Sigma) {
+    if (!(Sigma > 0)) return 0;
+    const float c = 2.0f * Sigma * Sigma;
+    const int64_t R = StarHalfWidth(c);
+    std::vector<double> w(size_t(2 * R + 1));
+    for (int64_t i = -R; i <= R; ++i) w[size_t(i + R)] = std::exp(-double(float(double(i * i) / double(c))));
+    if (R > kLargestSummedHalfWidth) {
+        // Too many terms to add one by one: the square of the axis sum.
+        double axis = 0;
+        for (double v : w) axis += v;
+        return float(axis * axis);
+    }
+    float S = 0;
+    for (double wi : w)
+        for (double wj : w) S = float(double(S) + wi * wj);
+    return S;
+}
+
+// P(j): the chance that a star's class index is j or below, index j having
+// weight 3^(j/100); P(1000) is 1.
+std::vector<float> BrightnessTable() {
+    float T = 0;
+    for (int i = 0; i <= 1000; ++i) T = float(double(T) + std::pow(3.0, i / 100.0));
+    std::vector<float> P(1001);
+    float running = 0;
+    for (int j = 0; j <= 1000; ++j) {
+        running = float(double(running) + std::pow(3.0, j / 100.0));
+        P[size_t(j)] = running / T;
+    }
+    return P;
+}
+
+// Adds F at (x, y) shared bilinearly over the four pixels around it; shares
+// for column Xmax or row Ymax are dropped.
+void addPointStar(VBArray<float>& Image, float x, float y, float F) {
+    const int32_t Xmax = Image.ubound(1), Ymax = Image.ubound(2);
+    const int32_t ix = int32_t(std::floor(x)), iy = int32_t(std::floor(y));
+    const double fx = double(x - float(ix)), fy = double(y - float(iy));
+    const double f = double(F);
+    auto add = [&](int32_t px, int32_t py, double share) { Image(px, py) = float(double(Image(px, py)) + share); };
+    add(ix, iy, (1 - fx) * (1 - fy) * f);
+    if (ix + 1 < Xmax) add(ix + 1, iy, fx * (1 - fy) * f);
+    if (iy + 1 < Ymax) add(ix, iy + 1, (1 - fx) * fy * f);
+    if (ix + 1 < Xmax && iy + 1 < Ymax) add(ix + 1, iy + 1, fx * fy * f);
+}
+
+// One object of the profile: centre, orientation (radians), weights A and
+// B, scale b and peak P.
+struct ObjectShape {
+    float X, Y, Theta, A, B, b, P;
+};
+
+// The profile added to every pixel. The named intermediates are floats, the
+// square and the division doubles. Rows go to the cores: each pixel is
+// computed alone, so the result is the serial one.
+void addObject(VBArray<float>& Image, const ObjectShape& o) {
+    const int32_t Xmax = Image.ubound(1), Ymax = Image.ubound(2);
+    const float st = float(std::sin(double(o.Theta))), ct = float(std::cos(double(o.Theta)));
+    const size_t width = size_t(Xmax) + 1;
+    Parallel::OverCores(
+        size_t(Ymax) + 1,
+        [&](size_t first, size_t last) {
+            for (size_t y = first; y < last; ++y) {
+                float* row = &Image(0, int32_t(y));
+                const float dy = float(y) - o.Y;
+                for (size_t x = 0; x < width; ++x) {
+                    const float dx = float(x) - o.X;
+                    const float u = st * dy + ct * dx;
+                    const float v = -st * dx + ct * dy;
+                    const float r = std::sqrt(o.A * (u * u) + o.B * (v * v));
+                    const double q = double(r / o.b);
+                    row[x] = float(double(row[x]) + double(o.P) / (q * q + 1));
+                }
+            }
+        },
+        std::max<size_t>(1, 65536 / width));
+}
+
+// Candidates for one random centre before the image is taken to admit none.
+constexpr int kMostCandidates = 10000;
+
+}  // namespace
+
+void Synthetic_AddManyStars(VBArray<float>& Image, int32_t Number, float Sigma, float Photons, int32_t Seed,
+                            Progress* progress) {
+    const int32_t Xmax = Image.ubound(1), Ymax = Image.ubound(2);
+    Progress none;
+    Progress& p = progress ? *progress : none;
+    p.start(QStringLiteral("Creating stars..."), float(int64_t(Number) + Xmax + Ymax));
+    const float S = KernelSum(Sigma);
+    const std::vector<float> P = BrightnessTable();
+    RestartGenerator(Seed);
+    int g = 0;
+    for (int32_t k = 0; k <= Number; ++k) {
+        // A draw beyond every entry keeps the previous star's class.
+        const auto above = std::upper_bound(P.begin(), P.end(), Random::Rnd());
+        if (above != P.end()) g = int(above - P.begin());
+        const float F = float(std::pow(2.5, (1000 - g) / 100.0) * double(S * Photons));
+        const float x = Random::Rnd() * float(Xmax);
+        const float y = Random::Rnd() * float(Ymax);
+        addPointStar(Image, x, y, F);
+        p.set(float(k));
+    }
+    if (Sigma > 0 && fpConvolveWithGaussian(Image.ppsa(), Sigma, 1.0f) != 0)
+        Ui::get().msgBox(QStringLiteral("Synthetic_AddManyStars"), Ui::OKOnly, QStringLiteral("Korvane Error."));
+}
+
+void CheckOneObject(float LongAxis, float ShortAxis) {
+    if ((LongAxis + ShortAxis) / 2 == 0) throw KorError::standard(11, "Synthetic_AddOneObject");
+    if (LongAxis < 0 || ShortAxis < 0) throw KorError::standard(5, "Synthetic_AddOneObject");
+}
+
+void CheckManyObjects(int32_t Xmax, int32_t Ymax, float Size) {
+    if (Xmax < 1 || Ymax < 1) throw KorError::standard(5, "Synthetic_AddManyObjects");
+    if (Size == 0) throw KorError::standard(11, "Synthetic_AddManyObjects");
+    if (Size < 0) throw KorError::standard(5, "Synthetic_AddManyObjects");
+}
+
+void Synthetic_AddOneObject(VBArray<float>& Image, float X, float Y, float Peak, float LongAxis, float ShortAxis,
+                            float PositionAngle) {
+    CheckOneObject(LongAxis, ShortAxis);
+    // 57.3 degrees to the radian, as the object windows have always used.
+    addObject(Image, {X, Y, float(double(PositionAngle) / 57.3), LongAxis, ShortAxis,
+                      (LongAxis + ShortAxis) / 2, Peak});
+}
+
+void Synthetic_AddManyObjects(VBArray<float>& Image, int32_t Number, float Size, float Peak, int32_t Seed,
+                              Progress* progress) {
+    const int32_t Xmax = Image.ubound(1), Ymax = Image.ubound(2);
+    CheckManyObjects(Xmax, Ymax, Size);
+    if (Number < 1) throw KorError::standard(9, "Synthetic_AddManyObjects");
+    std::vector<ObjectShape> objects;
+    objects.reserve(size_t(Number));
+    Progress none;
+    Progress& p = progress ? *progress : none;
+    p.start(QStringLiteral("Creating objects..."), float(int64_t(Number) * 100 + Xmax));
+    RestartGenerator(Seed);
+    const float hx = float(Xmax / 2.0), hy = float(Ymax / 2.0);
+    const float D = float(std::sqrt(double(hx) * hx + double(hy) * hy));
+    // The draws stay in this order: phi and rho per candidate, then four per
+    // accepted centre.
+    auto reduced = [](float value) { return float(double(value) - double(value) * (double(Random::Rnd()) * 0.8)); };
+    for (int candidates = 0; int32_t(objects.size()) < Number;) {
+        const float phi = float(double(Random::Rnd()) * 6.2831853);
+        const float rho = float(std::pow(double(Random::Rnd()), 1.4) * double(D));
+        const float X = float(double(hx) + double(rho) * std::sin(double(phi)));
+        const float Y = float(double(hy) + double(rho) * std::cos(double(phi)));
+        if (0 < X && X < float(Xmax) && 0 < Y && Y < float(Ymax)) {
+            ObjectShape o{X, Y, 0, 0, 0, Size, 0};
+            o.Theta = float(double(Random::Rnd()) * 6.2831853);
+            o.A = reduced(Size);
+            o.B = reduced(Size);
+            o.P = reduced(Peak);
+            objects.push_back(o);
+            candidates = 0;
+        } else if (++candidates >= kMostCandidates) {
+            throw KorError::standard(5, "Synthetic_AddManyObjects");
+        }
+    }
+    for (size_t j = 0; j < objects.size(); ++j) {
+        addObject(Image, objects[j]);
+        p.set(float(int64_t(j + 1) * 100));
+    }
 }
 
 }  // namespace SyntheticImages

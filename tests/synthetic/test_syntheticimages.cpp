@@ -2,14 +2,19 @@
 // the shared generator's draws fixed where they matter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>
 #include <numeric>
+#include <vector>
 
 #include "error/korerror.h"
+#include "safearray/safearray.h"
 #include "shell/random.h"
 #include "synthetic/syntheticimages.h"
+#include "ui/scriptedui.h"
 
 using namespace SyntheticImages;
 
@@ -271,7 +276,8 @@ TEST(SyntheticGenerator, ANegativeSeedRestartsAndZeroContinues) {
     EXPECT_EQ(SeedFromText("12345"), -12345);
     EXPECT_EQ(SeedFromText("-7"), -7);
     EXPECT_EQ(SeedFromText("0"), 0);
-    for (auto [text, number] : {std::pair{"abc", 13}, {"-32768", 6}, {"40000", 6}}) {
+    EXPECT_EQ(SeedFromText("-32768"), -32768);
+    for (auto [text, number] : {std::pair{"abc", 13}, {"40000", 6}}) {
         try {
             SeedFromText(text);
             ADD_FAILURE() << text;
@@ -279,6 +285,306 @@ TEST(SyntheticGenerator, ANegativeSeedRestartsAndZeroContinues) {
             EXPECT_EQ(e.number(), number) << text;
         }
     }
+}
+
+// ---- Random star fields ----
+
+// The sum of the sampled unit-peak Gaussian of sigma 1.6 over its 19 x 19
+// box, computed by hand from the axis sum: 16.0849 (2 pi 1.6² = 16.0850).
+constexpr double kS16 = 16.08495;
+
+// Counts the draws and answers each star's three from a list of (u, x, y).
+class StarDraws {
+public:
+    explicit StarDraws(std::vector<std::array<float, 3>> stars) : stars_(std::move(stars)) {
+        Random::SetSource([this] {
+            const std::array<float, 3>& s = stars_[(count / 3) % stars_.size()];
+            return s[count++ % 3];
+        });
+    }
+    ~StarDraws() { Random::SetSource({}); }
+    size_t count = 0;
+
+private:
+    std::vector<std::array<float, 3>> stars_;
+};
+
+// What a generator tells its status window.
+struct RecordedProgress : Progress {
+    void start(const QString& c, float m) override {
+        caption = c;
+        maximum = m;
+    }
+    void set(float v) override {
+        last = v;
+        ++sets;
+    }
+    QString caption;
+    float maximum = -1, last = -1;
+    int sets = 0;
+};
+
+// The stars as points: the blur's lock fails, so the library changes nothing.
+void addUnblurredStars(VBArray<float>& a, int32_t number, float sigma, float photons, int32_t seed = 0) {
+    safearray_test::failNextLock(a.psa());
+    Synthetic_AddManyStars(a, number, sigma, photons, seed);
+}
+
+TEST(SyntheticStars, AFailingBlurShowsItsBoxAndKeepsThePointStars) {
+    ScriptedUi ui;
+    VBArray<float> a = zeros(64, 64);
+    StarDraws draws({{0.9999f, 10.25f / 63, 20.5f / 63}});
+    addUnblurredStars(a, 0, 1.6f, 100);
+    EXPECT_EQ(draws.count, 3u);  // Number 0: one star
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].text, "Synthetic_AddManyStars");
+    EXPECT_EQ(ui.calls[0].title, "Korvane Error.");
+    EXPECT_EQ(ui.calls[0].buttons, Ui::OKOnly);
+    EXPECT_EQ(ui.calls[0].icon, Ui::NoIcon);
+    // The faintest class carries S x Photons, shared bilinearly.
+    const double F = kS16 * 100;
+    EXPECT_NEAR(a(10, 20), 0.75 * 0.5 * F, 0.01);
+    EXPECT_NEAR(a(11, 20), 0.25 * 0.5 * F, 0.01);
+    EXPECT_NEAR(a(10, 21), 0.75 * 0.5 * F, 0.01);
+    EXPECT_NEAR(a(11, 21), 0.25 * 0.5 * F, 0.01);
+    EXPECT_EQ(nonZero(a), 4);
+}
+
+TEST(SyntheticStars, TheBrightnessDrawPicksTheClassAndSTheScale) {
+    struct Case {
+        float u, sigma;
+        double flux;  // by hand
+        double tolerance;
+    } cases[] = {
+        {0.9999f, 1.6f, kS16, 1e-5},                        // m = 0
+        {0.0f, 1.6f, kS16 * std::pow(2.5, 10), 1e-5},       // m = 10, 9537 times brighter
+        // R = 215, past 16 bits: 2 pi sigma², less the drift of 185,761 terms
+        // added in a float.
+        {0.9999f, 40.0f, 2 * std::acos(-1.0) * 40 * 40, 3e-4},
+        {0.9999f, 0.0f, 0, 0},                              // no flux
+        {0.9999f, -2.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        VBArray<float> a = zeros(32, 32);
+        StarDraws draws({{c.u, 0.5f, 0.5f}});
+        addUnblurredStars(a, 0, c.sigma, 1);
+        EXPECT_NEAR(total(a), c.flux, c.flux * c.tolerance) << c.u << " " << c.sigma;
+    }
+}
+
+TEST(SyntheticStars, NumberPlusOneStarsCarryTheirTotalFlux) {
+    ScriptedUi ui;
+    for (int32_t number : {0, 1000}) {
+        VBArray<float> a = zeros(100, 100);
+        StarDraws draws({{0.9999f, 0.3f, 0.6f}, {0.0f, 0.55f, 0.25f}, {0.9999f, 0.7f, 0.45f}});
+        addUnblurredStars(a, number, 1.6f, 10);
+        EXPECT_EQ(draws.count, size_t(number + 1) * 3) << number;
+        // Stars in turn of the faintest, brightest and faintest class.
+        double expected = 0;
+        for (int32_t k = 0; k <= number; ++k) expected += (k % 3 == 1 ? std::pow(2.5, 10) : 1) * kS16 * 10;
+        EXPECT_NEAR(total(a) / expected, 1, 1e-4) << number;
+    }
+}
+
+TEST(SyntheticStars, NoPointFluxLandsInTheLastColumnOrRow) {
+    ScriptedUi ui;
+    VBArray<float> a = zeros(16, 12);
+    addUnblurredStars(a, 3000, 1.6f, 1, -5);
+    for (int y = 0; y < 12; ++y) ASSERT_EQ(a(15, y), 0.0f) << y;
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(a(x, 11), 0.0f) << x;
+    EXPECT_NE(a(14, 10), 0.0f);
+    // Blurred, the last column and row receive light by spreading.
+    VBArray<float> b = zeros(16, 12);
+    Synthetic_AddManyStars(b, 3000, 1.6f, 1, -5);
+    EXPECT_GT(b(15, 5), 0.0f);
+    EXPECT_GT(b(7, 11), 0.0f);
+}
+
+TEST(SyntheticStars, ANegativeNumberAddsNoStarButStillBlurs) {
+    VBArray<float> a = zeros(21, 21);
+    a(10, 10) = 1000;
+    StarDraws draws({{0.5f, 0.5f, 0.5f}});
+    Synthetic_AddManyStars(a, -1, 1.6f, 100, -3);
+    EXPECT_EQ(draws.count, 0u);
+    EXPECT_NEAR(total(a), 1000, 0.01);
+    EXPECT_NEAR(a(10, 10), 1000 / kS16, 0.1);  // the delta spread as a sigma 1.6 star
+    EXPECT_NEAR(a(11, 10) / a(10, 10), std::exp(-1 / 5.12), 1e-4);
+    // Sigma 0: the stars are drawn, carry nothing, and the plane is not blurred.
+    VBArray<float> b = zeros(21, 21);
+    b(10, 10) = 1000;
+    Synthetic_AddManyStars(b, 5, 0, 100, -3);
+    EXPECT_EQ(draws.count, 18u);
+    EXPECT_EQ(b(10, 10), 1000.0f);
+    EXPECT_EQ(nonZero(b), 1);
+}
+
+TEST(SyntheticStars, TheSeedFixesTheField) {
+    auto field = [](int32_t seed) {
+        VBArray<float> a = zeros(96, 64);
+        Synthetic_AddManyStars(a, 200, 1.6f, 100, seed);
+        return a.vec();
+    };
+    const std::vector<float> first = field(-12345);
+    EXPECT_EQ(field(-12345), first);
+    EXPECT_NE(field(-12346), first);
+    // Seed 0 continues the sequence: two runs in a row differ.
+    const std::vector<float> a = field(0);
+    EXPECT_NE(field(0), a);
+}
+
+TEST(SyntheticStars, ProgressRunsToNumberOfNumberPlusXmaxPlusYmax) {
+    // 32767 stars on 512 x 512: the maximum 32767 + 511 + 511 is no overflow.
+    VBArray<float> a = zeros(512, 512);
+    RecordedProgress p;
+    Synthetic_AddManyStars(a, 32767, 1.6f, 100, -12345, &p);
+    EXPECT_EQ(p.caption, "Creating stars...");
+    EXPECT_EQ(p.maximum, 33789.0f);
+    EXPECT_EQ(p.last, 32767.0f);
+    EXPECT_EQ(p.sets, 32768);
+    EXPECT_GT(total(a), 32768 * kS16 * 100 * 0.99);
+}
+
+// ---- Extended objects ----
+
+TEST(SyntheticObjects, TheDefaultObjectPeaksAtItsCentreAndReachesEveryPixel) {
+    VBArray<float> a = zeros(512, 512);
+    Synthetic_AddOneObject(a, 340.6837f, 170.3163f, 1000, 102.2f, 51.1f, 60);
+    EXPECT_NEAR(a(341, 170), 1000, 10);
+    const auto peak = std::max_element(a.vec().begin(), a.vec().end()) - a.vec().begin();
+    EXPECT_EQ(peak, 170 * 512 + 341);
+    EXPECT_GT(a(0, 511), 0.0f);
+    for (float v : a.vec()) ASSERT_GT(v, 0.0f);
+}
+
+TEST(SyntheticObjects, HalfMaximumLiesAtScaleOverRootOfEachWeight) {
+    // b = 76.65: along the angle b / sqrt(102.2) = 7.58, across b / sqrt(51.1) = 10.72.
+    VBArray<float> a = zeros(64, 64);
+    Synthetic_AddOneObject(a, 32, 32, 1000, 102.2f, 51.1f, 0);
+    EXPECT_EQ(a(32, 32), 1000.0f);
+    EXPECT_GT(a(39, 32), 500.0f);
+    EXPECT_LT(a(40, 32), 500.0f);
+    EXPECT_GT(a(32, 42), 500.0f);
+    EXPECT_LT(a(32, 43), 500.0f);
+    EXPECT_NEAR(a(32 - 7, 32), a(32 + 7, 32), 1e-3);
+}
+
+TEST(SyntheticObjects, APositionAngleOf90TurnsBy90Over57Point3Radians) {
+    // 90 / 57.3 is a little less than a right angle: the object leans towards
+    // +x, so the two mirror points differ; 57.3 pi / 2 degrees is a right angle.
+    VBArray<float> a = zeros(64, 64), b = zeros(64, 64);
+    Synthetic_AddOneObject(a, 32, 32, 1000, 102.2f, 51.1f, 90);
+    Synthetic_AddOneObject(b, 32, 32, 1000, 102.2f, 51.1f, float(57.3 * std::acos(-1.0) / 2));
+    EXPECT_LT(a(52, 52), a(12, 52) * (1 - 1e-4f));
+    EXPECT_NEAR(b(52, 52), b(12, 52), b(12, 52) * 1e-6);
+    // Along y now falls as fast as along x did at angle 0.
+    EXPECT_GT(b(32, 39), 500.0f);
+    EXPECT_LT(b(32, 40), 500.0f);
+}
+
+TEST(SyntheticObjects, ObjectsAddToWhatIsThere) {
+    VBArray<float> a = zeros(20, 10), b = zeros(20, 10);
+    a.fill(7);
+    Synthetic_AddOneObject(a, 5, 5, 100, 2, 1, 30);
+    Synthetic_AddOneObject(b, 5, 5, 100, 2, 1, 30);
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a.vec()[i], b.vec()[i] + 7, 1e-4);
+}
+
+TEST(SyntheticObjects, UndefinedProfilesAreRefusedBeforeAnythingChanges) {
+    struct Case {
+        float Long, Short;
+        int error;
+    } one[] = {{0, 0, 11}, {3, -3, 11}, {-1, 5, 5}, {5, -0.5f, 5}};
+    for (const Case& c : one) {
+        VBArray<float> a = zeros(8, 8);
+        try {
+            Synthetic_AddOneObject(a, 4, 4, 100, c.Long, c.Short, 0);
+            ADD_FAILURE() << c.Long << " " << c.Short;
+        } catch (const KorError& e) {
+            EXPECT_EQ(e.number(), c.error) << c.Long << " " << c.Short;
+        }
+        EXPECT_EQ(nonZero(a), 0);
+    }
+    struct ManyCase {
+        int w, h;
+        float Size;
+        int32_t Number;
+        int error;
+    } many[] = {
+        {1, 100, 5, 8, 5}, {100, 1, 5, 8, 5}, {1, 1, 5, 8, 5},  // no centre can lie inside
+        {10, 10, 0, 8, 11}, {10, 10, -2, 8, 5},                 // the scale 0, negative weights
+        {10, 10, 5, 0, 9}, {10, 10, 5, -3, 9},                  // no objects to dimension
+    };
+    for (const ManyCase& c : many) {
+        VBArray<float> a = zeros(c.w, c.h);
+        StarDraws draws({{0.5f, 0.5f, 0.5f}});
+        try {
+            Synthetic_AddManyObjects(a, c.Number, c.Size, 400, -1);
+            ADD_FAILURE() << c.w << " x " << c.h << " " << c.Size;
+        } catch (const KorError& e) {
+            EXPECT_EQ(e.number(), c.error) << c.w << " x " << c.h << " " << c.Size;
+        }
+        EXPECT_EQ(draws.count, 0u);
+        EXPECT_EQ(nonZero(a), 0);
+    }
+}
+
+TEST(SyntheticObjects, ACentreOnTheEdgeIsRejectedAndTheNextCandidateDrawsAnew) {
+    // On 7 x 9 (hx 3, hy 4, D 5) a radius draw of 1 gives rho 5, and an angle
+    // of asin(0.6) puts the candidate on (6, 8) = (Xmax, Ymax): rejected.
+    const float onEdge = float(std::asin(0.6) / 6.2831853);
+    const float phi = float(double(onEdge) * 6.2831853);
+    ASSERT_EQ(float(3 + 5 * std::sin(double(phi))), 6.0f);
+    ASSERT_EQ(float(4 + 5 * std::cos(double(phi))), 8.0f);
+    VBArray<float> a = zeros(7, 9);
+    FixedDraws draws({onEdge, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.25f});
+    Synthetic_AddManyObjects(a, 1, 2, 400, 0);
+    // The second candidate sits at the centre (3, 4) with peak 400 (1 - 0.2).
+    EXPECT_EQ(a(3, 4), 320.0f);
+    EXPECT_NEAR(a(6, 8), 320 / 8.5, 1e-3);  // weights 1.2, scale 2: 1 + 1.2 x 25 / 4
+}
+
+TEST(SyntheticObjects, TooManyRejectedCentresEndTheRun) {
+    // Every candidate lies beyond the last row.
+    std::size_t count = 0;
+    Random::SetSource([&] {
+        ++count;
+        return 0.999f;
+    });
+    VBArray<float> a = zeros(10, 10);
+    try {
+        Synthetic_AddManyObjects(a, 2, 5, 400, 0);
+        ADD_FAILURE();
+    } catch (const KorError& e) {
+        EXPECT_EQ(e.number(), 5);
+    }
+    Random::SetSource({});
+    EXPECT_EQ(count, 20000u);
+    EXPECT_EQ(nonZero(a), 0);
+}
+
+TEST(SyntheticObjects, TheSeedFixesTheObjectsAndZeroContinues) {
+    auto objects = [](int32_t seed) {
+        VBArray<float> a = zeros(80, 60);
+        Synthetic_AddManyObjects(a, 5, 8, 400, seed);
+        return a.vec();
+    };
+    const std::vector<float> first = objects(-12345);
+    EXPECT_EQ(objects(-12345), first);
+    EXPECT_NE(objects(-12346), first);
+    RestartGenerator(-12345);
+    EXPECT_EQ(objects(0), first);  // continues from the restart just made
+    EXPECT_NE(objects(0), first);
+}
+
+TEST(SyntheticObjects, ProgressStepsAHundredPerObject) {
+    // 400 objects: 400 x 100 + Xmax is no overflow.
+    VBArray<float> a = zeros(8, 6);
+    RecordedProgress p;
+    Synthetic_AddManyObjects(a, 400, 2, 10, -9, &p);
+    EXPECT_EQ(p.caption, "Creating objects...");
+    EXPECT_EQ(p.maximum, 40007.0f);
+    EXPECT_EQ(p.last, 40000.0f);
+    EXPECT_EQ(p.sets, 400);
 }
 
 }  // namespace

@@ -2,14 +2,21 @@
 // buttons the hub offers, how its windows open and close, and what each
 // Execute makes: the new document, its caption, pixels and HISTORY line.
 #include <QFocusEvent>
+#include <tuple>
 
 #include "../filters/filterfixture.h"
+#include "error/korerror.h"
 #include "shell/dispatch.h"
 #include "shell/random.h"
+#include "shell/reporterror.h"
+#include "synthetic/mdicreateobjects.h"
+#include "synthetic/mdicreateoneobject.h"
 #include "synthetic/mdicreateonestar.h"
 #include "synthetic/mdicreatesky.h"
 #include "synthetic/mdicreatestargrid.h"
+#include "synthetic/mdicreatestars.h"
 #include "synthetic/mdisyntheticimages.h"
+#include "synthetic/syntheticimages.h"
 
 namespace {
 
@@ -23,7 +30,8 @@ protected:
     }
     void TearDown() override {
         for (auto unloadAll : {&mdiSyntheticImages::unload, &mdiCreateSky::unload, &mdiCreateOneStar::unload,
-                               &mdiCreateStarGrid::unload})
+                               &mdiCreateStarGrid::unload, &mdiCreateStars::unload, &mdiCreateOneObject::unload,
+                               &mdiCreateObjects::unload})
             unloadAll();
         FilterTest::TearDown();
     }
@@ -73,11 +81,19 @@ TEST_F(SyntheticWindows, HubOffersTheAddButtonsOnlyWithAnImageOpen) {
     hub->Form_Activate();
     EXPECT_EQ(ActiveTool, ttSyntheticImages);
     // The generators built so far come alive; the others wait for theirs.
-    EXPECT_TRUE(hub->cmdAddOneStar->isEnabled());
-    EXPECT_TRUE(hub->cmdAddStarGrid->isEnabled());
-    for (QPushButton* b : {hub->cmdAddManyStars, hub->cmdAddRealStarfield, hub->cmdAddOneObject,
-                           hub->cmdAddManyObjects, hub->cmdCCDImage})
+    for (QPushButton* b : {hub->cmdAddOneStar, hub->cmdAddStarGrid, hub->cmdAddManyStars, hub->cmdAddOneObject,
+                           hub->cmdAddManyObjects})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    for (QPushButton* b : {hub->cmdAddRealStarfield, hub->cmdCCDImage})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    hub->cmdAddManyStars->click();
+    hub->cmdAddOneObject->click();
+    hub->cmdAddManyObjects->click();
+    EXPECT_TRUE(CreateStarsLoaded && CreateOneObjectLoaded && CreateObjectsLoaded);
+    hub->cmdClose->click();
+    EXPECT_FALSE(CreateStarsLoaded || CreateOneObjectLoaded || CreateObjectsLoaded);
+    mdiSyntheticImages::Open();
+    hub = mdiSyntheticImages::ifLoaded();
 
     DocManagement::CloseAllDocs();
     hub->Form_Activate();
@@ -314,6 +330,209 @@ TEST_F(SyntheticWindows, AnAddGeneratorWithNoImageDoesNothing) {
     mdiCreateOneStar::ifLoaded()->cmdExecute_Click();
     EXPECT_EQ(DocManagement::FirstOpenDoc(), 0);
     EXPECT_TRUE(ui.messages().empty());
+}
+
+// ---- Random stars and objects ----
+
+// The one box KOR::ReportError shows for error n of module m.
+void expectReport(const ScriptedUi& ui, int n, int m) {
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, KOR::ErrorReportText(n, m));
+    EXPECT_EQ(ui.messages()[0].title, KOR::ErrorReportTitle);
+}
+
+TEST_F(SyntheticWindows, ManyStarsMakesTheSeededFieldWithItsLine) {
+    const int16_t src = source(planeOf(64, 48, [](int, int) { return 10; }));
+    mdiCreateStars::Open();
+    mdiCreateStars* stars = mdiCreateStars::ifLoaded();
+    EXPECT_EQ(stars->windowTitle(), " Create Many Stars");
+    EXPECT_EQ(stars->lblSeed->text(), " Integer");
+    EXPECT_EQ(stars->txtNumber->text(), "1000");
+    EXPECT_EQ(stars->txtSigma->text(), "1.6");
+    EXPECT_EQ(stars->txtPhotons->text(), "100");
+    EXPECT_EQ(stars->txtSeed->text(), "12345");
+    stars->txtNumber->setText("50");
+    stars->Form_Activate();
+    EXPECT_EQ(ActiveTool, ttCreateStars);
+    stars->cmdExecute_Click();
+    EXPECT_FALSE(CreateStarsLoaded);
+    ASSERT_EQ(DocManagement::CurrentDoc, 2);
+    EXPECT_EQ(current().Caption(), "[2] Stars added to: [1]");
+    EXPECT_EQ(DocManagement::DocSlots[2].Caption, "[2] Stars added to: [1]");
+    EXPECT_EQ(lastHistory(current()), "Add Stars. Numb:50 Sigm:1.6 Phot:100 Seed:12345");
+    EXPECT_EQ(historyLines(current()), historyLines(DocManagement::Docs(src)) + 1);
+    VBArray<float> expected = planeOf(64, 48, [](int, int) { return 10; });
+    SyntheticImages::Synthetic_AddManyStars(expected, 50, 1.6f, 100, -12345);
+    EXPECT_EQ(planeOfDoc(2).vec(), expected.vec());
+    const VBArray<float> unchanged = planeOfDoc(src);
+    for (float v : unchanged.vec()) ASSERT_EQ(v, 10.0f);
+
+    // The seed typed negative is the same seed; the line quotes it as typed.
+    DocManagement::CurrentDoc = src;
+    mdiCreateStars::Open();
+    stars = mdiCreateStars::ifLoaded();
+    stars->txtNumber->setText("50");
+    stars->txtSeed->setText("-12345");
+    stars->cmdExecute_Click();
+    EXPECT_EQ(lastHistory(current()), "Add Stars. Numb:50 Sigm:1.6 Phot:100 Seed:-12345");
+    EXPECT_EQ(planeOfDoc(DocManagement::CurrentDoc).vec(), expected.vec());
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(SyntheticWindows, ManyStarsBoxErrorsAreReportedBeforeAnyDocument) {
+    for (auto [number, seed, error] : {std::tuple{"abc", "1", 13}, {"40000", "1", 6}, {"10", "x", 13}}) {
+        ui.calls.clear();
+        DocManagement::CloseAllDocs();
+        source(planeOf(16, 16, [](int, int) { return 0; }));
+        mdiCreateStars::Open();
+        mdiCreateStars* stars = mdiCreateStars::ifLoaded();
+        stars->txtNumber->setText(number);
+        stars->txtSeed->setText(seed);
+        stars->cmdExecute_Click();
+        expectReport(ui, error, 52010);
+        EXPECT_TRUE(CreateStarsLoaded);
+        EXPECT_EQ(DocManagement::CurrentDoc, 1) << number << " " << seed;
+    }
+    // -32768 is a seed like any other.
+    ui.calls.clear();
+    mdiCreateStars* stars = mdiCreateStars::ifLoaded();
+    stars->txtNumber->setText("5");
+    stars->txtSeed->setText("-32768");
+    stars->cmdExecute_Click();
+    EXPECT_TRUE(ui.messages().empty());
+    VBArray<float> expected = planeOf(16, 16, [](int, int) { return 0; });
+    SyntheticImages::Synthetic_AddManyStars(expected, 5, 1.6f, 100, -32768);
+    EXPECT_EQ(planeOfDoc(DocManagement::CurrentDoc).vec(), expected.vec());
+}
+
+TEST_F(SyntheticWindows, OneObjectDefaultsAndLine) {
+    const int16_t src = rampSource();
+    const VBArray<float> before = planeOfDoc(src);
+    mdiCreateOneObject::Open();
+    mdiCreateOneObject* obj = mdiCreateOneObject::ifLoaded();
+    EXPECT_EQ(obj->windowTitle(), "Add One Object");
+    EXPECT_EQ(obj->lblObjPA->text(), "Pos'n Ang");
+    EXPECT_EQ(obj->txtObjX->text(), "340.684");
+    EXPECT_EQ(obj->txtObjY->text(), "170.3163");
+    EXPECT_EQ(obj->txtObjPeak->text(), "1000");
+    EXPECT_EQ(obj->txtObjLong->text(), "102.2");
+    EXPECT_EQ(obj->txtObjShort->text(), "51.1");
+    EXPECT_EQ(obj->txtObjPA->text(), "60");
+    obj->cmdExecute_Click();
+    EXPECT_FALSE(CreateOneObjectLoaded);
+    ASSERT_EQ(DocManagement::CurrentDoc, 2);
+    EXPECT_EQ(current().Caption(), "[2] Object added to: [1]");
+    EXPECT_EQ(lastHistory(current()), "Add Object at340.684,170.3163 Pk:1000 Lg:102.2 PA:60");
+    const VBArray<float> after = planeOfDoc(2);
+    EXPECT_NEAR(after(341, 170) - before(341, 170), 1000, 10);
+    EXPECT_GT(after(0, 511), before(0, 511));
+    EXPECT_EQ(planeOfDoc(src).vec(), before.vec());
+
+    // All six boxes re-formatted; the line writes the numbers read.
+    DocManagement::CurrentDoc = src;
+    mdiCreateOneObject::Open();
+    obj = mdiCreateOneObject::ifLoaded();
+    obj->txtObjPeak->setText("2500.25");
+    obj->txtObjPA->setText("12.345");
+    for (QLineEdit* box : {obj->txtObjX, obj->txtObjY, obj->txtObjPeak, obj->txtObjLong, obj->txtObjShort,
+                           obj->txtObjPA})
+        loseFocus(box);
+    EXPECT_EQ(obj->txtObjX->text(), "340.68");
+    EXPECT_EQ(obj->txtObjY->text(), "170.32");
+    EXPECT_EQ(obj->txtObjPeak->text(), "2500.3");
+    EXPECT_EQ(obj->txtObjLong->text(), "102.2");
+    EXPECT_EQ(obj->txtObjShort->text(), "51.1");
+    EXPECT_EQ(obj->txtObjPA->text(), "12.35");
+    obj->cmdExecute_Click();
+    EXPECT_EQ(lastHistory(current()), "Add Object at340.68,170.32 Pk:2500.3 Lg:102.2 PA:12.35");
+}
+
+TEST_F(SyntheticWindows, AnUndefinedObjectIsRefusedWithNoDocument) {
+    rampSource();
+    for (auto [lg, sh, error] : {std::tuple{"0", "0", 11}, {"-3", "2", 5}}) {
+        mdiCreateOneObject::Open();
+        mdiCreateOneObject* obj = mdiCreateOneObject::ifLoaded();
+        obj->txtObjLong->setText(lg);
+        obj->txtObjShort->setText(sh);
+        // Not trapped: the error goes on to the event loop's reporter.
+        try {
+            obj->cmdExecute_Click();
+            ADD_FAILURE() << lg;
+        } catch (const KorError& e) {
+            EXPECT_EQ(e.number(), error) << lg;
+        }
+        EXPECT_EQ(DocManagement::CurrentDoc, 1);
+        EXPECT_TRUE(CreateOneObjectLoaded);
+    }
+}
+
+TEST_F(SyntheticWindows, ManyObjectsMakesTheSeededObjectsWithItsLine) {
+    const int16_t src = rampSource();
+    const VBArray<float> before = planeOfDoc(src);
+    mdiCreateObjects::Open();
+    mdiCreateObjects* objs = mdiCreateObjects::ifLoaded();
+    EXPECT_EQ(objs->windowTitle(), "Add Objects to Image");
+    EXPECT_EQ(objs->txtNumber->text(), "8");
+    EXPECT_EQ(objs->txtSize->text(), "51.1");
+    EXPECT_EQ(objs->txtPeak->text(), "400");
+    EXPECT_EQ(objs->txtSeed->text(), "12345");
+    objs->cmdExecute_Click();
+    EXPECT_FALSE(CreateObjectsLoaded);
+    ASSERT_EQ(DocManagement::CurrentDoc, 2);
+    EXPECT_EQ(current().Caption(), "[2] Objects added to: [1]");
+    EXPECT_EQ(lastHistory(current()), "Add Objects. Numb:8 Size:51.1 Peak:400 Seed:12345");
+    VBArray<float> expected = before;
+    SyntheticImages::Synthetic_AddManyObjects(expected, 8, 51.1f, 400, -12345);
+    EXPECT_EQ(planeOfDoc(2).vec(), expected.vec());
+    EXPECT_EQ(planeOfDoc(src).vec(), before.vec());
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(SyntheticWindows, ManyObjectsRefusalsAndTheirDocuments) {
+    // Refused before a document is made: a one-pixel-wide image, size 0, a
+    // negative size, bad box text. A Number below 1 fails in the generator:
+    // the copy stays, captioned, without the line.
+    struct Case {
+        int w;
+        const char *number, *size;
+        int error;
+        bool documentMade;
+    } cases[] = {
+        {1, "8", "5", 5, false},   {40, "8", "0", 11, false}, {40, "8", "-1", 5, false},
+        {40, "x", "5", 13, false}, {40, "0", "5", 9, true},
+    };
+    for (const Case& c : cases) {
+        ui.calls.clear();
+        DocManagement::CloseAllDocs();
+        const int16_t src = source(planeOf(c.w, 100, [](int, int) { return 3; }));
+        const int before = historyLines(DocManagement::Docs(src));
+        mdiCreateObjects::Open();
+        mdiCreateObjects* objs = mdiCreateObjects::ifLoaded();
+        objs->txtNumber->setText(c.number);
+        objs->txtSize->setText(c.size);
+        objs->cmdExecute_Click();
+        expectReport(ui, c.error, 52020);
+        EXPECT_TRUE(CreateObjectsLoaded);
+        EXPECT_EQ(DocManagement::CurrentDoc != src, c.documentMade) << c.w << " " << c.number << " " << c.size;
+        if (c.documentMade) {
+            EXPECT_EQ(current().Caption(), QStringLiteral("[%1] Objects added to: [%2]")
+                                               .arg(current().Number)
+                                               .arg(DocManagement::Docs(src).Number));
+            EXPECT_EQ(historyLines(current()), before);
+            const VBArray<float> copy = planeOfDoc(DocManagement::CurrentDoc);
+            for (float v : copy.vec()) ASSERT_EQ(v, 3.0f);
+        }
+    }
+    // 400 objects: no overflow of the progress.
+    ui.calls.clear();
+    DocManagement::CloseAllDocs();
+    source(planeOf(24, 16, [](int, int) { return 0; }));
+    mdiCreateObjects::Open();
+    mdiCreateObjects::ifLoaded()->txtNumber->setText("400");
+    mdiCreateObjects::ifLoaded()->txtSize->setText("3");
+    mdiCreateObjects::ifLoaded()->cmdExecute_Click();
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(lastHistory(current()), "Add Objects. Numb:400 Size:3 Peak:400 Seed:12345");
 }
 
 }  // namespace

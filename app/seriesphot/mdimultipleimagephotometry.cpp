@@ -130,7 +130,12 @@ void mdiMultipleImagePhotometry::SetHeightTwips(int twips) {
     KOR::SetHeightTwips(this, twips);
 }
 
-void mdiMultipleImagePhotometry::AddStar() { SeriesPhot::AddStar(State()); }
+void mdiMultipleImagePhotometry::AddStar(const DocHandle& clicked) {
+    SeriesPhot::ClickInputs in;
+    static_cast<SeriesPhot::BoxTexts&>(in) = boxTexts();
+    in.Analysis = chkCurves->isChecked();
+    SeriesPhot::AddStar(State(), clicked, in, view());
+}
 
 // The current document's marks of this tool; its mouse pointer back to none.
 void mdiMultipleImagePhotometry::clearMyMarks(bool resetPointer) {
@@ -363,8 +368,8 @@ void mdiMultipleImagePhotometry::cmdExecute_Click() {
     }
 }
 
-SeriesPhot::ExecuteInputs mdiMultipleImagePhotometry::inputs() const {
-    SeriesPhot::ExecuteInputs in;
+SeriesPhot::BoxTexts mdiMultipleImagePhotometry::boxTexts() const {
+    SeriesPhot::BoxTexts in;
     in.StarD = txtStarD->text();
     in.inner = txtInner->text();
     in.outer = txtOuter->text();
@@ -374,6 +379,12 @@ SeriesPhot::ExecuteInputs mdiMultipleImagePhotometry::inputs() const {
     in.Gain = txtGain->text();
     in.ReadoutNoise = txtReadOutNoise->text();
     in.DarkCurrent = txtDarkCurrent->text();
+    return in;
+}
+
+SeriesPhot::ExecuteInputs mdiMultipleImagePhotometry::inputs() const {
+    SeriesPhot::ExecuteInputs in;
+    static_cast<SeriesPhot::BoxTexts&>(in) = boxTexts();
     in.TimeZoneHours = int16_t(cboTZ->currentData().toInt());
     in.OffSet = txtOffSet->text();
     in.Helio = txtHelio->text();
@@ -393,6 +404,8 @@ SeriesPhot::RunView mdiMultipleImagePhotometry::view() {
         cmdStop->setEnabled(enabled);
     };
     v.SetIdentifyCaption = [this](const QString& caption) { lblIdentify->setText(caption); };
+    v.SetVariableYes = [this](const QString& text) { lblVariableYes->setText(text); };
+    v.SetNumberOfCompStars = [this](const QString& text) { lblNumberOfCompStars->setText(text); };
     v.SetRunning = [this](bool running) { setRunning(running); };
     v.Initform = [this] { reset(); };
     return v;

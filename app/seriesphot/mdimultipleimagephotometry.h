@@ -38,8 +38,8 @@ public:
     // The tool's parameters and run state, for the program's lifetime.
     static SeriesPhot::MultiImageRun& State();
 
-    // A left release on an image while tool 10 is active.
-    void AddStar();
+    // A left release on the clicked image while tool 10 is active.
+    void AddStar(const DocHandle& clicked);
     // The window's reset: no star, Execute and Stop off, the Julian-day
     // values shown. Left alone while a run is in progress.
     void Initform() override;
@@ -78,6 +78,7 @@ private:
     void reset();
     void clearMyMarks(bool resetPointer);
     void setRunning(bool running);
+    SeriesPhot::BoxTexts boxTexts() const;
     SeriesPhot::ExecuteInputs inputs() const;
     SeriesPhot::RunView view();
     int checkedIndex(const char* name, int count) const;

@@ -83,9 +83,9 @@ private:
 
 Seams standIns() {
     Seams s;
-    s.BuildListOfStars = [](MultiImageRun&) { KOR::NotAvailable("BuildListOfStars"); };
-    s.IdentifyStarsManually = [](MultiImageRun&) { KOR::NotAvailable("IdentifyStarsManually"); };
-    s.IdentifyStars = [](MultiImageRun&, int32_t) { KOR::NotAvailable("IdentifyStars"); };
+    s.BuildListOfStars = &BuildListOfStars;
+    s.IdentifyStarsManually = &IdentifyStarsManually;
+    s.IdentifyStars = &IdentifyStars;
     s.CreateMainHeader = [](MultiImageRun&, QString&) { KOR::NotAvailable("CreateMainHeader"); };
     s.CreateFormatHeader = [](MultiImageRun&, int16_t, QString&) { KOR::NotAvailable("CreateFormatHeader"); };
     s.FormatLine = [](MultiImageRun&, int16_t, int32_t, QString&) { KOR::NotAvailable("FormatLine"); };
@@ -450,6 +450,7 @@ void Ensemble(MultiImageRun& r, int32_t thisimage) {
                                                r.ReadoutNoise, e.Electrons, e.Noise);
     } catch (const KorError&) {
         e.Okay = false;
+        e.Sig = e.Electrons = e.Noise = 0;
         r.StarLost = true;
     }
 }
@@ -481,15 +482,15 @@ void RequestClose(MultiImageRun& r) {
     wake(r);
 }
 
-void AddStar(MultiImageRun& r) {
+void AddStar(MultiImageRun& r, const DocHandle& clicked, const ClickInputs& in, const RunView& view) {
     if (r.ManualIdentify)
-        seams().IdentifyStarsManually(r);
+        seams().IdentifyStarsManually(r, clicked, view);
     else
-        seams().BuildListOfStars(r);
+        seams().BuildListOfStars(r, clicked, in, view);
 }
 
 QString IdentifyCaption(int16_t track) {
-    const QString accept = QStringLiteral("Accept identifications...\n");
+    const QString accept = QStringLiteral("Accept identifications...\r\n");
     if (track == tmTrackC1) return accept + QStringLiteral("or identify star C1...");
     return accept + QStringLiteral("or identify V first...");
 }

@@ -65,9 +65,18 @@ struct RunOptions {
     bool Calibrate = false;          // "Auto-Calibrate"
 };
 
-// The texts of the window's boxes that Execute reads.
-struct ExecuteInputs {
+// The texts of the window's radius and instrument boxes.
+struct BoxTexts {
     QString StarD, inner, outer, Track, Zconstant, IntegrationTime, Gain, ReadoutNoise, DarkCurrent;
+};
+
+// What a click on an image reads from the window: the boxes and "Analysis".
+struct ClickInputs : BoxTexts {
+    bool Analysis = false;
+};
+
+// The boxes and options that Execute reads.
+struct ExecuteInputs : BoxTexts {
     int16_t TimeZoneHours = 0;       // item value of the selected time zone
     QString OffSet, Helio;           // "True-Log" and heliocentric seconds
     RunOptions Options;
@@ -115,16 +124,19 @@ struct RunView {
     std::function<void(int twips)> SetHeight;               // 5000 normal, 6600 with fraManual
     std::function<void(bool enabled)> EnableExecuteStop;
     std::function<void(const QString& caption)> SetIdentifyCaption;  // lblIdentify
+    std::function<void(const QString& text)> SetVariableYes;        // lblVariableYes
+    std::function<void(const QString& text)> SetNumberOfCompStars;  // lblNumberOfCompStars
     std::function<void(bool running)> SetRunning;           // controls off while a run is in progress
     std::function<void()> Initform;                         // the window's reset at the end of a run
 };
 
-// The procedures that the identification, report and plot parts of the tool
-// fill. Until then they raise "not available" (KOR::NotAvailable).
+// The procedures the run calls by name. The selection and identification are
+// built (tests may stand in for them); the report and plot procedures raise
+// "not available" (KOR::NotAvailable) until their parts fill them.
 struct Seams {
     // A click on an image: a star selection, or a manual identification.
-    std::function<void(MultiImageRun&)> BuildListOfStars;
-    std::function<void(MultiImageRun&)> IdentifyStarsManually;
+    std::function<void(MultiImageRun&, const DocHandle& clicked, const ClickInputs&, const RunView&)> BuildListOfStars;
+    std::function<void(MultiImageRun&, const DocHandle& clicked, const RunView&)> IdentifyStarsManually;
     // Finds the stars on image thisimage: X, Y and Okay of its column.
     std::function<void(MultiImageRun&, int32_t thisimage)> IdentifyStars;
     // The report header: CreateMainHeader, then the format's own header.
@@ -138,7 +150,8 @@ struct Seams {
     std::function<void()> UnloadPhotoPlot;
 };
 Seams& seams();
-// Every seam back to its "not available" stand-in (UnloadPhotoPlot: nothing).
+// Every seam back to its built procedure or its "not available" stand-in
+// (UnloadPhotoPlot: nothing).
 void ResetSeams();
 
 // Select Files after the window's calibration question: the chosen files,
@@ -169,7 +182,25 @@ void RequestClose(MultiImageRun& r);
 
 // Image clicks while tool 10 is active: identification during a manual run,
 // otherwise the star selection.
-void AddStar(MultiImageRun& r);
+void AddStar(MultiImageRun& r, const DocHandle& clicked, const ClickInputs& in, const RunView& view);
+
+// ---- Star selection and identification (starselection.cpp) ----
+
+// A click on the clicked image before a run: the star there is centred,
+// measured and added to the list, or removes the listed star it lies on (V:
+// the whole list); the marks, labels, Execute and Stop and the ensemble of
+// image 1 follow.
+void BuildListOfStars(MultiImageRun& r, const DocHandle& clicked, const ClickInputs& in, const RunView& view);
+// Finds the stars of image thisimage on the run's window from the previous
+// image (image 1: from the selection) by the run's track mode, and redraws
+// the window with their marks.
+void IdentifyStars(MultiImageRun& r, int32_t thisimage);
+// A click during a manual wait on the run's window: corrects the positions of
+// image ImageNumber by the track mode and prompts for the next click. Clicks
+// outside a wait or on another window do nothing.
+void IdentifyStarsManually(MultiImageRun& r, const DocHandle& clicked, const RunView& view);
+// The marks of stars 1..StarCount of image column on doc, owned by tool 10.
+void DrawStarMarks(const MultiImageRun& r, mdiDoc& doc, int32_t column);
 
 // The caption of lblIdentify during a manual wait, by the track mode.
 QString IdentifyCaption(int16_t track);

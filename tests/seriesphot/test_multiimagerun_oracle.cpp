@@ -13,6 +13,7 @@
 #include "fileio/ccdimage.h"
 #include "oracle.h"
 #include "seriesfixture.h"
+#include "seriesframes.h"
 
 namespace {
 
@@ -23,38 +24,22 @@ using SeriesPhot::MultiImageRun;
 constexpr float kStars[3][2] = {{30.3f, 40.6f}, {62.3f, 38.6f}, {95.3f, 42.6f}};
 constexpr int kFiles = 3;
 
-QTemporaryDir& imageDir() {
-    static QTemporaryDir dir;
-    return dir;
+// frame1..3.fits: 130 x 80 pixels, three Gaussian stars whose brightness
+// changes from frame to frame; EXPTIME 60, FILTER "V".
+QDir imageDir() {
+    seriesframes::Series f;
+    f.prefix = "frame";
+    f.width = 130;
+    f.height = 80;
+    f.count = kFiles;
+    f.seed = 7;
+    for (const auto& st : kStars) f.stars.emplace_back(st[0], st[1]);
+    f.amplitude = "[3000, 5000, 4000][k] * (1 + 0.1 * i * (k == 0))";
+    f.header = "    h.header['FILTER'] = 'V'";
+    return seriesframes::Folder(f);
 }
 
 QString imagePath(int i) { return imageDir().filePath(QStringLiteral("frame%1.fits").arg(i)); }
-
-// frame1..3.fits: 130 x 80 pixels, sky 200 with noise, three Gaussian stars
-// whose brightness changes from frame to frame; EXPTIME 60, FILTER "V".
-void writeFrames() {
-    static bool written = false;
-    if (written) return;
-    written = true;
-    std::string stars;
-    for (const auto& s : kStars) stars += "(" + std::to_string(s[0]) + "," + std::to_string(s[1]) + "),";
-    oracle::runPython(R"(
-import numpy as np
-from astropy.io import fits
-rng = np.random.default_rng(7)
-stars = [)" + stars + R"(]
-yy, xx = np.mgrid[0:80, 0:130]
-for i in range(1, 4):
-    d = 200 + rng.normal(0, 3, (80, 130))
-    for k, (x, y) in enumerate(stars):
-        amp = [3000, 5000, 4000][k] * (1 + 0.1 * i * (k == 0))
-        d += amp * np.exp(-((xx - x) ** 2 + (yy - y) ** 2) / (2 * 1.5 ** 2))
-    h = fits.PrimaryHDU(d.astype(np.float32))
-    h.header['EXPTIME'] = 60.0
-    h.header['FILTER'] = 'V'
-    h.writeto(')" + imageDir().path().toStdString() + R"(/frame%d.fits' % i, overwrite=True)
-)");
-}
 
 QByteArray bytesOf(const QString& path) {
     QFile f(path);
@@ -65,7 +50,6 @@ class SeriesRunTest : public SeriesTest {
 protected:
     void SetUp() override {
         SeriesTest::SetUp();
-        writeFrames();
         SeriesPhot::Seams& s = SeriesPhot::seams();
         // Identification at the positions chosen on the first image.
         s.IdentifyStars = [this](MultiImageRun& r, int32_t k) {
@@ -256,7 +240,7 @@ TEST_F(SeriesRunTest, ManualSkipWritesNoLineAndLosesNoStar) {
         });
     };
     tool().cmdExecute_Click();
-    const QString waiting = "6600 0 0 0 Accept identifications...\nor identify star C1...";
+    const QString waiting = "6600 0 0 0 Accept identifications...\r\nor identify star C1...";
     EXPECT_EQ(seen, std::vector<QString>({waiting, waiting, waiting}));
     EXPECT_EQ(logText(), "Header format 0" + line(1) + line(3));
     EXPECT_EQ(ui.messages().size(), 1u);  // no stars-lost message

@@ -218,8 +218,11 @@ TEST_F(MultiImageWindowTest, LeftReleasesReachTheStarSelection) {
     const int16_t slot = image(StarField());
     tool();
     int selections = 0, identifications = 0;
-    SeriesPhot::seams().BuildListOfStars = [&](SeriesPhot::MultiImageRun&) { ++selections; };
-    SeriesPhot::seams().IdentifyStarsManually = [&](SeriesPhot::MultiImageRun&) { ++identifications; };
+    SeriesPhot::seams().BuildListOfStars = [&](SeriesPhot::MultiImageRun&, const DocHandle&,
+                                               const SeriesPhot::ClickInputs&,
+                                               const SeriesPhot::RunView&) { ++selections; };
+    SeriesPhot::seams().IdentifyStarsManually = [&](SeriesPhot::MultiImageRun&, const DocHandle&,
+                                                    const SeriesPhot::RunView&) { ++identifications; };
     click(60, 50);
     doc(slot).picView_MouseUp(4, 0, 0, 0);  // a middle release
     run().ManualIdentify = true;

@@ -18,6 +18,7 @@
 #include "brightness/mdiprofiletool.h"
 #include "calibration/calcommands.h"
 #include "calibration/defectmaps.h"
+#include "calibration/mdicharacterize.h"
 #include "calibration/masterstore.h"
 #include "calibration/mdicalsetup.h"
 #include "cameraraw/mdimosaicdemosaic.h"
@@ -234,6 +235,7 @@ void registerInspectionCommands() {
 void registerPhotometryCommands() {
     Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
     Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
+    Register("mnuCharacterize", [](int) { mdiCharacterize::showForm(); });
     Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }

@@ -39,6 +39,10 @@ void CentreInMainClient(QWidget* w);
 // Top = main window's height / 2 - own height / 2, left likewise: status and
 // message windows.
 void CentreOnMainWindow(QWidget* w);
+// Top as CentreOnMainWindow; the window stands gapTwips to the left of the
+// main window's vertical centre line (its right edge there) or to its right:
+// two windows side by side around the centre.
+void BesideMainCentreLine(QWidget* w, bool leftOfCentre, double gapTwips);
 // Centred on the screen: the data log.
 void CentreOnScreen(QWidget* w);
 

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "astrometry/mdiastrometricplatesolutiontool.h"
+#include "astrometry/mdiastrotool.h"
 #include "autoprocess/mdimultiproc.h"
 #include "brightness/brightnessops.h"
 #include "brightness/mdibrightnessscaling.h"
@@ -240,6 +242,12 @@ void registerPhotometryCommands() {
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }
 
+// The two windows of the Measure menu's astrometry.
+void registerAstrometryCommands() {
+    Register("mnuAstrometry", [](int) { mdiAstroTool::Open(); });
+    Register("mnuAstrometricPlateSolution", [](int) { mdiAstrometricPlateSolutionTool::Open(); });
+}
+
 // The brightness and image arithmetic tools, the point operations, the
 // histogram window and the profile tool.
 void registerBrightnessCommands() {
@@ -443,6 +451,7 @@ void RegisterBuiltCommands() {
     registerFilterCommands();
     registerInspectionCommands();
     registerPhotometryCommands();
+    registerAstrometryCommands();
     registerBrightnessCommands();
     registerFourierCommands();
     registerColourCommands();

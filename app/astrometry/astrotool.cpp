@@ -1,0 +1,159 @@
+#include "astrometry/astrotool.h"
+
+#include <algorithm>
+
+#include "document/docmanagement.h"
+#include "document/documenttypes.h"
+#include "document/mdidoc.h"
+#include "settings/startup.h"
+#include "settings/toolparameters.h"
+#include "shell/numberformat.h"
+#include "shell/stringops.h"
+#include "ui/ui.h"
+
+namespace Astrometry {
+
+namespace {
+
+// The largest radius the boxes' up-downs hold, pixels.
+constexpr float kBoxRadiusMax = 100;
+
+}  // namespace
+
+AstroTool::AstroTool() {
+    overlay.DrawMarks = [this](mdiDoc& d) {
+        DrawRef(d);
+        DrawTarg(d);
+    };
+}
+
+void AstroTool::Initform() {
+    Active = DocHandle::current();
+    mdiDoc& d = Active.require();
+    d.CurrentGlyph = cgPoint;
+
+    overlay.Initialise(Active);
+    RefSelected = 0;
+    RefStars.assign(1, AstrometryStar{});
+    TargSelected = 0;
+    TargStars.assign(1, AstrometryStar{});
+    StarD = 6;
+    inner = 9;
+    outer = 15;
+    Zconstant = 25;
+    IntegrationTime = 60;
+    TargRadius = 6;
+
+    epoch = d.ImageDateMidpoint.toString();
+    ImageEpoch = DecimalYear(epoch);
+    PixelWidthMM = d.PixelWidth / 1000;
+    PixelHeightMM = d.PixelHeight / 1000;
+    // The document's focal length whether or not it carries a solution.
+    overlay.focal = d.FocalLength != 0 ? float(d.FocalLength) : KOR::UserFocalLength;
+    DocHasSolution = d.AstrometrySet;
+}
+
+bool AstroTool::Rebind() {
+    const DocHandle current = DocHandle::current();
+    if (current.slot() == Active.slot() && current.number() == Active.number()) return false;
+    PreviousActive = Active;
+    Active = current;
+    if (mdiDoc* old = PreviousActive.get()) {
+        // Paints over the marks on the screen; they stay in its glyph list.
+        old->Display_DrawChunk();
+        if (mdiDoc* still = PreviousActive.get()) still->GlyphExists = false;
+    }
+    return true;
+}
+
+void AstroTool::ClearMarksOnUnload() {
+    overlay.List.Clear();
+    mdiDoc* d = Active.get();
+    if (!d) return;
+    try {
+        d->Draw_ClearMyGlyphs(kTool);
+        if (mdiDoc* still = Active.get()) still->CurrentGlyph = 0;
+    } catch (...) {
+        Ui::get().message({QStringLiteral("Error exiting Astrometry Tool."), QStringLiteral("Korvane advisory.")});
+    }
+}
+
+float AstroTool::DecimalYear(const QString& date) {
+    const double year = NumberFormat::Val(date.mid(0, 4));
+    const double month = NumberFormat::Val(date.mid(5, 2));
+    const double day = NumberFormat::Val(date.mid(8, 2));
+    const float decimal = float(year + (month - 1) / 12 + (day - 0.5) / 365.25);
+    return StringOps::TextToSingle(StringOps::SingleToText(decimal));
+}
+
+AstroTool::ImageTexts AstroTool::ImageParameterTexts() const {
+    const mdiDoc& d = Active.require();
+    const QString mm = QStringLiteral(" [mm]");
+    return {d.OriginalFileName,
+            epoch,
+            NumberFormat::Format(ImageEpoch, QStringLiteral("####.#####")),
+            StringOps::SingleToText(PixelWidthMM) + mm,
+            StringOps::SingleToText(PixelHeightMM) + mm,
+            StringOps::SingleToText(overlay.focal)};
+}
+
+void AstroTool::AddStar() {
+    mdiDoc& d = Active.require();
+    const float x = d.XPixelUp, y = d.YPixelUp;
+    d.Draw_Line(x - 2, y, x + 2, y, kRed, kTool);
+    d.Draw_Line(x, y - 2, x, y + 2, kRed, kTool);
+}
+
+void AstroTool::DrawRef() { DrawRef(Active.require()); }
+void AstroTool::DrawTarg() { DrawTarg(Active.require()); }
+
+void AstroTool::DrawRef(mdiDoc& d) const {
+    for (int32_t i = 1; i <= RefSelected; ++i) {
+        const AstrometryStar& s = RefStars[size_t(i)];
+        d.Draw_Circle(s.X, s.Y, TargRadius, kGreen, kTool);
+        d.Draw_Text(s.X + TargRadius, s.Y, QStringLiteral("R%1").arg(i), kMarkTextSize, kGreen, kTool);
+    }
+}
+
+void AstroTool::DrawTarg(mdiDoc& d) const {
+    for (int32_t i = 1; i <= TargSelected; ++i) {
+        const AstrometryStar& s = TargStars[size_t(i)];
+        d.Draw_Circle(s.X, s.Y, TargRadius, kYellow, kTool);
+        d.Draw_Text(s.X + TargRadius, s.Y, s.Name, kMarkTextSize, kYellow, kTool);
+    }
+}
+
+void AstroTool::Default() {
+    StarD = 6;
+    inner = 9;
+    outer = 15;
+    IntegrationTime = 60;
+    Zconstant = 25;
+    TargRadius = 6;
+}
+
+void AstroTool::Save() {
+    ToolManagement::AstroToolParameters& p = ToolManagement::Parameters.AstroTool;
+    p.StarD = StarD;
+    p.inner = inner;
+    p.outer = outer;
+    p.TargRadius = TargRadius;
+    p.Zconstant = Zconstant;
+    p.IntegrationTime = IntegrationTime;
+    ToolManagement::SaveSettingToolParameters(ToolManagement::ttAstroTool);
+}
+
+void AstroTool::Recall() {
+    ToolManagement::GetSettingToolParameters(ToolManagement::ttAstroTool);
+    const ToolManagement::AstroToolParameters& p = ToolManagement::Parameters.AstroTool;
+    // The store admits radii up to 1000; the boxes show at most 100.0, and
+    // the radii measured are the radii shown.
+    StarD = std::min(p.StarD, kBoxRadiusMax);
+    inner = std::min(p.inner, kBoxRadiusMax);
+    outer = std::min(p.outer, kBoxRadiusMax);
+    TargRadius = p.TargRadius;
+    Zconstant = p.Zconstant;
+    IntegrationTime = p.IntegrationTime;
+}
+
+}  // namespace Astrometry

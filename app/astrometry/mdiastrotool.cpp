@@ -1,0 +1,215 @@
+#include "astrometry/mdiastrotool.h"
+
+#include <QCloseEvent>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "astrometry/overlay/overlaypanel.h"
+#include "brightness/toolwindowload.h"
+#include "document/mdidoc.h"
+#include "document/procerror.h"
+#include "photometry/radiigroup.h"
+#include "shell/numberformat.h"
+#include "shell/placement.h"
+#include "shell/reporterror.h"
+#include "shell/stringops.h"
+
+namespace {
+
+using ToolManagement::ttAstroTool;
+const QString kWindow = QStringLiteral("mdiAstroTool");
+const QString kRadius = QStringLiteral("#0.0");
+const QString kConstant = QStringLiteral("##0.00");
+constexpr int kSearchRadiusMin = 1, kSearchRadiusMax = 40;
+
+}  // namespace
+
+mdiAstroTool::mdiAstroTool() {
+    setupUi(this);
+    panel_ = new OverlayPanel(tool_.overlay, fraOverlayPanel);
+    auto* place = new QVBoxLayout(fraOverlayPanel);
+    place->setContentsMargins(0, 0, 0, 0);
+    place->addWidget(panel_);
+    tool_.overlay.HelpContextID = HelpContextID;
+    radii_ = new RadiiGroup(this, txtStarD, updStarD, txtInner, updInner, txtOuter, updOuter);
+
+    connect(cmdCancel, &QPushButton::clicked, this, &mdiAstroTool::cmdCancel_Click);
+    connect(cmdDefaults, &QPushButton::clicked, this, &mdiAstroTool::cmdDefaults_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &mdiAstroTool::cmdSave_Click);
+    connect(cmdRecall, &QPushButton::clicked, this, &mdiAstroTool::cmdRecall_Click);
+    connect(txtRad, &QLineEdit::returnPressed, this, &mdiAstroTool::txtRad_LostFocus);
+    txtRad->installEventFilter(this);
+    connect(upfRad, &UpDown::UpClick, this, [this] { upfRad_Change(1); });
+    connect(upfRad, &UpDown::DownClick, this, [this] { upfRad_Change(-1); });
+    connect(cmdFocal, &QPushButton::clicked, this, &mdiAstroTool::cmdFocal_Click);
+    connect(cmdRef, &QPushButton::clicked, this, &mdiAstroTool::cmdRef_Click);
+    connect(cmdClrRef, &QPushButton::clicked, this, &mdiAstroTool::cmdClrRef_Click);
+    connect(cmdTarg, &QPushButton::clicked, this, &mdiAstroTool::cmdTarg_Click);
+    connect(cmdClrTarg, &QPushButton::clicked, this, &mdiAstroTool::cmdClrTarg_Click);
+    connect(cmdDataLogReport, &QPushButton::clicked, this, &mdiAstroTool::cmdDataLogReport_Click);
+    connect(cmdDiskFileReport, &QPushButton::clicked, this, &mdiAstroTool::cmdDiskFileReport_Click);
+    connect(cmdMPCReport, &QPushButton::clicked, this, &mdiAstroTool::cmdMPCReport_Click);
+    connect(cmdLoadRefData, &QPushButton::clicked, this, &mdiAstroTool::cmdLoadRefData_Click);
+}
+
+void mdiAstroTool::Form_Load() {
+    LoadToolWindow(this, "mdiAstroTool", "AstroTool", ttAstroTool);
+    ToolManagement::SetMouseEntry(ttAstroTool, ToolManagement::MouseEvent::Release,
+                                  [](const DocHandle&, int16_t, int16_t) {
+                                      if (mdiAstroTool* w = ifLoaded()) w->AddStar();
+                                  });
+    Initform();
+}
+
+void mdiAstroTool::Form_Activate() {
+    ToolManagement::ToolActivated(ttAstroTool);
+    if (!tool_.Rebind()) return;
+    try {
+        Initform();
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+    }
+}
+
+void mdiAstroTool::Form_Unload() {
+    panel_->tmrShift.stop();
+    ToolManagement::SetMouseEntry(ttAstroTool, ToolManagement::MouseEvent::Release, nullptr);
+    ToolManagement::ToolUnloaded(kWindow);
+    tool_.ClearMarksOnUnload();
+}
+
+void mdiAstroTool::BringToFront() { KOR::OuterWindow(this)->raise(); }
+float mdiAstroTool::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
+float mdiAstroTool::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
+
+void mdiAstroTool::Open() {
+    if (loaded()) return;
+    showForm();
+}
+
+void mdiAstroTool::Initform() {
+    using StringOps::SingleToText;
+    tool_.Initform();
+    const Astrometry::AstroTool& t = tool_;
+
+    SSTab1->setCurrentIndex(0);
+    txtNumRef->setText(QString::number(t.RefSelected));
+    txtNumTarg->setText(QString::number(t.TargSelected));
+    panel_->tmrShift.stop();
+    panel_->ShowState();
+    panel_->txtRotate->setText(SingleToText(float(panel_->hsbRotate->value())));
+    panel_->cmdFast->setText(QStringLiteral("x1"));
+    panel_->txtFL->setText(SingleToText(t.overlay.focal));
+
+    for (QPushButton* b : {cmdFocal, cmdRef, cmdTarg, cmdDataLogReport, cmdDiskFileReport, cmdMPCReport})
+        b->setEnabled(false);
+    lblLoc_0->setText(QStringLiteral(" ?"));
+    lblLoc_1->setText(QStringLiteral(" ?"));
+
+    txtStarD->setText(SingleToText(t.StarD));
+    txtInner->setText(SingleToText(t.inner));
+    txtOuter->setText(SingleToText(t.outer));
+    txtZconstant->setText(SingleToText(t.Zconstant));
+    txtIntegrationTime->setText(SingleToText(t.IntegrationTime));
+    radii_->SetRanges();
+
+    const Astrometry::AstroTool::ImageTexts texts = t.ImageParameterTexts();
+    lblName->setText(texts.Name);
+    lblDate->setText(texts.Date);
+    lblEpoch->setText(texts.Epoch);
+    lblXPixelSize->setText(texts.XPixelSize);
+    lblYPixelSize->setText(texts.YPixelSize);
+    lblFL->setText(texts.FL);
+
+    if (t.DocHasSolution) {
+        // Targets are measured with the stored solution.
+        for (QPushButton* b : {cmdTarg, cmdClrTarg, cmdDataLogReport}) b->setEnabled(true);
+        for (QPushButton* b : {cmdRef, cmdClrRef, cmdLoadRefData, panel_->cmdOverlay, panel_->cmdMirror_0,
+                               panel_->cmdMirror_1})
+            b->setEnabled(false);
+    }
+    // The up-downs limit one another: three passes let the recalled radii
+    // stand in all of them.
+    for (int pass = 0; pass < 3; ++pass) cmdRecall_Click();
+}
+
+void mdiAstroTool::AddStar() {
+    try {
+        tool_.AddStar();
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+    }
+}
+
+void mdiAstroTool::DrawRef() { tool_.DrawRef(); }
+void mdiAstroTool::DrawTarg() { tool_.DrawTarg(); }
+
+void mdiAstroTool::cmdCancel_Click() {
+    try {
+        tool_.Active.require().Display_DrawChunk();
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+        return;
+    }
+    unload();
+}
+
+void mdiAstroTool::showConstants() {
+    radii_->Show(tool_.StarD, tool_.inner, tool_.outer);
+    txtRad->setText(NumberFormat::Format(tool_.TargRadius, kRadius));
+}
+
+void mdiAstroTool::cmdDefaults_Click() {
+    tool_.Default();
+    showConstants();
+    txtZconstant->setText(StringOps::SingleToText(tool_.Zconstant));
+    txtIntegrationTime->setText(StringOps::SingleToText(tool_.IntegrationTime));
+}
+
+void mdiAstroTool::cmdSave_Click() {
+    using StringOps::TextToSingle;
+    tool_.StarD = TextToSingle(txtStarD->text());
+    tool_.inner = TextToSingle(txtInner->text());
+    tool_.outer = TextToSingle(txtOuter->text());
+    tool_.Zconstant = TextToSingle(txtZconstant->text());
+    tool_.IntegrationTime = TextToSingle(txtIntegrationTime->text());
+    tool_.Save();
+}
+
+void mdiAstroTool::cmdRecall_Click() {
+    tool_.Recall();
+    showConstants();
+    txtZconstant->setText(NumberFormat::Format(tool_.Zconstant, kConstant));
+    txtIntegrationTime->setText(NumberFormat::Format(tool_.IntegrationTime, kConstant));
+}
+
+void mdiAstroTool::txtRad_LostFocus() { tool_.TargRadius = StringOps::TextToSingle(txtRad->text()); }
+
+void mdiAstroTool::upfRad_Change(int step) {
+    const int now = NumberFormat::RoundToInt32(StringOps::TextToSingle(txtRad->text()));
+    const int v = std::clamp(now + step, kSearchRadiusMin, kSearchRadiusMax);
+    txtRad->setText(QString::number(v));
+    tool_.TargRadius = float(v);
+}
+
+void mdiAstroTool::cmdFocal_Click() { KOR::NotAvailable("cmdFocal_Click"); }
+void mdiAstroTool::cmdRef_Click() { KOR::NotAvailable("cmdRef_Click"); }
+void mdiAstroTool::cmdClrRef_Click() { KOR::NotAvailable("cmdClrRef_Click"); }
+void mdiAstroTool::cmdTarg_Click() { KOR::NotAvailable("cmdTarg_Click"); }
+void mdiAstroTool::cmdClrTarg_Click() { KOR::NotAvailable("cmdClrTarg_Click"); }
+void mdiAstroTool::cmdDataLogReport_Click() { KOR::NotAvailable("cmdDataLogReport_Click"); }
+void mdiAstroTool::cmdDiskFileReport_Click() { KOR::NotAvailable("cmdDiskFileReport_Click"); }
+void mdiAstroTool::cmdMPCReport_Click() { KOR::NotAvailable("cmdMPCReport_Click"); }
+void mdiAstroTool::cmdLoadRefData_Click() { KOR::NotAvailable("cmdLoadRefData_Click"); }
+
+void mdiAstroTool::closeEvent(QCloseEvent* event) {
+    event->accept();
+    unload();
+}
+
+bool mdiAstroTool::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtRad && event->type() == QEvent::FocusOut) txtRad_LostFocus();
+    return QWidget::eventFilter(watched, event);
+}

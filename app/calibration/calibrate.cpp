@@ -19,15 +19,8 @@ binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpDivArrays{"libkor32fp.so", "
 
 const QString kWindowsTitle = QStringLiteral("KOR for Windows");
 
-// A failing library call: its status number directly followed by the
-// procedure text, under the program title.
-void showReturnCode(int32_t status, const QString& procedureText) {
-    if (status == 0) return;
-    Ui::get().msgBox(QStringLiteral("Error, Return Code = ") + QString::number(status) + procedureText, Ui::OKOnly);
-}
-
 void showReturnCode(int32_t status, const char* procedure) {
-    showReturnCode(status, QStringLiteral("KOR for Windows: ") + QString::fromLatin1(procedure));
+    ShowReturnCode(status, QStringLiteral("KOR for Windows: ") + QString::fromLatin1(procedure));
 }
 
 // Every master a ticked step needs is present; otherwise the message.
@@ -44,6 +37,11 @@ bool calibrationReady() {
 const QString kFlattenText = QStringLiteral(" KOR for Windows: FlattenImage");
 
 }  // namespace
+
+void ShowReturnCode(int32_t status, const QString& procedureText) {
+    if (status == 0) return;
+    Ui::get().msgBox(QStringLiteral("Error, Return Code = ") + QString::number(status) + procedureText, Ui::OKOnly);
+}
 
 void WarnDarkSize() {
     Ui::get().msgBox(QStringLiteral("Cannot subtract Darkframe from an Image of a different size!"), Ui::Exclamation,
@@ -81,22 +79,24 @@ float Calibrate(VBArray<float>& Plane) {
 bool CalibrateColorImage(VBArray<float>& Red, VBArray<float>& Green, VBArray<float>& Blue) {
     try {
         if (!calibrationReady()) return false;
-        if (DarkEnabled) {
-            int32_t status = fpDrkSub(Red.ppsa(), MasterDark.ppsa());
-            status += fpDrkSub(Green.ppsa(), MasterDarkGreen.ppsa());
-            status += fpDrkSub(Blue.ppsa(), MasterDarkBlue.ppsa());
-            showReturnCode(status, "DarkSubtractImage");
-        }
-        if (FlatEnabled) {
-            int32_t status = fpDivArrays(Red.ppsa(), MasterFlat.ppsa());
-            status += fpDivArrays(Green.ppsa(), MasterFlat.ppsa());
-            status += fpDivArrays(Blue.ppsa(), MasterFlat.ppsa());
-            showReturnCode(status, kFlattenText);
-        }
+        if (DarkEnabled) showReturnCode(DarkSubtractColorPlanes(Red, Green, Blue), "DarkSubtractImage");
+        if (FlatEnabled) ShowReturnCode(FlattenColorPlanes(Red, Green, Blue), kFlattenText);
     } catch (...) {
         KOR::ShowProcedureError("CalibrateColorImage");
     }
     return true;
+}
+
+int32_t DarkSubtractColorPlanes(VBArray<float>& Red, VBArray<float>& Green, VBArray<float>& Blue) {
+    int32_t status = fpDrkSub(Red.ppsa(), MasterDark.ppsa());
+    status += fpDrkSub(Green.ppsa(), MasterDarkGreen.ppsa());
+    return status + fpDrkSub(Blue.ppsa(), MasterDarkBlue.ppsa());
+}
+
+int32_t FlattenColorPlanes(VBArray<float>& Red, VBArray<float>& Green, VBArray<float>& Blue) {
+    int32_t status = fpDivArrays(Red.ppsa(), MasterFlat.ppsa());
+    status += fpDivArrays(Green.ppsa(), MasterFlat.ppsa());
+    return status + fpDivArrays(Blue.ppsa(), MasterFlat.ppsa());
 }
 
 void DarkSubtractImage(VBArray<float>& Plane) {
@@ -152,7 +152,7 @@ void FlattenImage(VBArray<float>& Plane) {
                              kWindowsTitle);
             return;
         }
-        showReturnCode(fpDivArrays(Plane.ppsa(), MasterFlat.ppsa()), kFlattenText);
+        ShowReturnCode(fpDivArrays(Plane.ppsa(), MasterFlat.ppsa()), kFlattenText);
     } catch (...) {
         KOR::ShowProcedureError("FlattenImage");
     }

@@ -22,6 +22,13 @@ float Calibrate(VBArray<float>& Plane);
 // no master: the message was shown and nothing was changed.
 bool CalibrateColorImage(VBArray<float>& Red, VBArray<float>& Green, VBArray<float>& Blue);
 
+// The colour planes minus the three master dark planes, and divided by the
+// one master flat. Every plane gets its call, whatever the others answered;
+// the result is the sum of the three library statuses (a plane the library
+// refused keeps its values). Nothing is shown.
+int32_t DarkSubtractColorPlanes(VBArray<float>& Red, VBArray<float>& Green, VBArray<float>& Blue);
+int32_t FlattenColorPlanes(VBArray<float>& Red, VBArray<float>& Green, VBArray<float>& Blue);
+
 // Plane minus the master dark.
 void DarkSubtractImage(VBArray<float>& Plane);
 // Bias removed, then the bias-free master dark times DarkScaleConstant.
@@ -36,6 +43,10 @@ void FlattenImage(VBArray<float>& Plane);
 // failing library call shows its status under "KOR for Windows: <procedure>"
 // and the next call still runs. The caller has checked the sizes.
 void SubtractScaledDark(VBArray<float>& Plane, float Factor, const char* procedure);
+
+// A failing library status (not 0): "Error, Return Code = " + the status,
+// directly followed by ProcedureText, under the program title.
+void ShowReturnCode(int32_t status, const QString& procedureText);
 
 // The size checks' warnings, titled "KOR for Windows".
 void WarnDarkSize();

@@ -107,11 +107,15 @@ void correctSideRow(const VBArray<float>& P, const VBArray<float>& map, VBArray<
 
 }  // namespace
 
+void WarnDefectMapSize() {
+    Ui::get().msgBox(QStringLiteral("Cannot process an Image with a Defect Map of a different size!"), Ui::Exclamation,
+                     QStringLiteral("KOR for Windows"));
+}
+
 void DefectCorrectImage(VBArray<float>& Plane) {
     const VBArray<float>& map = DefectMap;
     if (!KOR::SameArraySize(Plane, map)) {
-        Ui::get().msgBox(QStringLiteral("Cannot process an Image with a Defect Map of a different size!"),
-                         Ui::Exclamation, QStringLiteral("KOR for Windows"));
+        WarnDefectMapSize();
         return;
     }
     BusyCursor busy;

@@ -12,4 +12,7 @@ namespace Calibration {
 // the plane as it was. Neighbours are always read from the uncorrected plane.
 void DefectCorrectImage(VBArray<float>& Plane);
 
+// The size refusal's warning, titled "KOR for Windows".
+void WarnDefectMapSize();
+
 }  // namespace Calibration

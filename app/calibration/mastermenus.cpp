@@ -18,6 +18,12 @@ void SetItemEnabled(const char* item, bool on) {
     if (QAction* a = mainItem(item)) a->setEnabled(on);
 }
 
+void SetAutoCalibrateEnabled(bool on) {
+    SetItemEnabled("mnuCalibrateImage", on);
+    if (frmKOR* w = frmKOR::instance())
+        if (QAction* b = w->button(QStringLiteral("calibrate"))) b->setEnabled(on);
+}
+
 void AppendEntry(const char* array, const char* separator, const QString& Caption) {
     frmKOR* w = frmKOR::instance();
     if (!w) return;

@@ -8,6 +8,8 @@ namespace Calibration::Menus {
 
 // Enables or disables a main-window item by name.
 void SetItemEnabled(const char* item, bool on);
+// "&Auto-Calibrate" and the toolbar button "calibrate", which share a command.
+void SetAutoCalibrateEnabled(bool on);
 
 // Appends an entry captioned Caption to a Contents list and hides its
 // "(Buffer Empty)" separator.

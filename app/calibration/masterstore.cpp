@@ -81,29 +81,25 @@ void emptyList(QStringList& list, int16_t& count, const char* array, const char*
     count = 0;
 }
 
+// The staging record, the document and the header name the texts alike.
+template <typename From, typename To>
+void copyHeader(const From& from, To& to, bool defectMap) {
+    to.FITSDate = from.FITSDate;
+    to.FITSInstrument = from.FITSInstrument;
+    to.FITSObservat = from.FITSObservat;
+    to.FITSObserver = from.FITSObserver;
+    to.FITSTime = from.FITSTime;
+    if (defectMap) return;
+    to.FITSExposure = from.FITSExposure;
+    to.FITSTelescope = from.FITSTelescope;
+}
+
 }  // namespace
 
-void MasterHeader::takeFrom(const CCDImageRecord& r, bool defectMap) {
-    FITSDate = r.FITSDate;
-    FITSInstrument = r.FITSInstrument;
-    FITSObservat = r.FITSObservat;
-    FITSObserver = r.FITSObserver;
-    FITSTime = r.FITSTime;
-    if (defectMap) return;
-    FITSExposure = r.FITSExposure;
-    FITSTelescope = r.FITSTelescope;
-}
-
-void MasterHeader::putInto(CCDImageRecord& r, bool defectMap) const {
-    r.FITSDate = FITSDate;
-    r.FITSInstrument = FITSInstrument;
-    r.FITSObservat = FITSObservat;
-    r.FITSObserver = FITSObserver;
-    r.FITSTime = FITSTime;
-    if (defectMap) return;
-    r.FITSExposure = FITSExposure;
-    r.FITSTelescope = FITSTelescope;
-}
+void MasterHeader::takeFrom(const CCDImageRecord& r, bool defectMap) { copyHeader(r, *this, defectMap); }
+void MasterHeader::putInto(CCDImageRecord& r, bool defectMap) const { copyHeader(*this, r, defectMap); }
+void MasterHeader::takeFrom(const mdiDoc& d, bool defectMap) { copyHeader(d, *this, defectMap); }
+void MasterHeader::putInto(mdiDoc& d, bool defectMap) const { copyHeader(*this, d, defectMap); }
 
 void InitializeMasterStore() {
     for (VBArray<float>* p : {&MasterDark, &MasterDarkGreen, &MasterDarkBlue, &MasterFlat, &MasterFlatGreen,

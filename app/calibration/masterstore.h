@@ -12,6 +12,7 @@
 #include "safearray/vbarray.h"
 
 struct CCDImageRecord;
+class mdiDoc;
 
 namespace Calibration {
 
@@ -30,6 +31,9 @@ struct MasterHeader {
     // The defect map keeps five of the seven (no exposure, no telescope).
     void takeFrom(const CCDImageRecord& r, bool defectMap = false);
     void putInto(CCDImageRecord& r, bool defectMap = false) const;
+    // The same texts of an image document.
+    void takeFrom(const mdiDoc& d, bool defectMap = false);
+    void putInto(mdiDoc& d, bool defectMap = false) const;
 };
 
 // One entry of the hot-pixel table of automatic dark matching.

@@ -62,6 +62,10 @@ extern std::function<void(const QString& caption, const QString& text)> ShowDesc
 // after a message, the planes as they were.
 bool DeBayerize(int16_t& RawStorageMode);
 
+// Normalises a camera-raw master flat per colour site of its mosaic. Not
+// available yet: raises KOR::NotAvailable.
+bool NormalizeBayerFlat(VBArray<float>& Flat);
+
 // Matrix (0..2, 0..2) for a camera make; false, unchanged, for other bounds.
 bool GetCameraMatrix(VBArray<float>& Matrix, const QString& Make);
 

@@ -2,22 +2,38 @@
 // same size, the attributes only for a result of another size or planes.
 // Neither copy traps errors: a slot that holds no document ends the copy in
 // the calling command. The plane and line members report their own failures.
+#include "doccopy.h"
 #include "docmanagement.h"
 #include "mdidoc.h"
 
 namespace DocManagement {
 
-namespace {
-
-void copyDisplay(const mdiDoc& s, mdiDoc& d) {
+void CopyDisplayStretch(const mdiDoc& s, mdiDoc& d) {
     d.DisplayMode = s.DisplayMode;
     d.Black = s.Black;
     d.White = s.White;
-    d.Gamma = s.Gamma;
     d.LoPoint = s.LoPoint;
     d.HiPoint = s.HiPoint;
     d.Negative = s.Negative;
     d.Ignore = s.Ignore;
+    d.Gamma = s.Gamma;
+}
+
+void CopyViewGeometry(const mdiDoc& s, mdiDoc& d) {
+    d.StartOffsetX = s.StartOffsetX;
+    d.StartOffsetY = s.StartOffsetY;
+    d.EndOffsetX = s.EndOffsetX;
+    d.EndOffsetY = s.EndOffsetY;
+    d.ChunkHeight = s.ChunkHeight;
+    d.ChunkWidth = s.ChunkWidth;
+    d.CenterX = s.CenterX;
+    d.CenterY = s.CenterY;
+}
+
+namespace {
+
+void copyDisplay(const mdiDoc& s, mdiDoc& d) {
+    CopyDisplayStretch(s, d);
     d.Zoom = s.Zoom;
 }
 
@@ -139,14 +155,7 @@ void CopyDocument(int16_t SrcIndex, int16_t DestIndex) {
 
     copyDisplay(s, d);
     d.SetWindowSize(s.WindowWidth(), s.WindowHeight());
-    d.StartOffsetX = s.StartOffsetX;
-    d.StartOffsetY = s.StartOffsetY;
-    d.EndOffsetX = s.EndOffsetX;
-    d.EndOffsetY = s.EndOffsetY;
-    d.ChunkHeight = s.ChunkHeight;
-    d.ChunkWidth = s.ChunkWidth;
-    d.CenterX = s.CenterX;
-    d.CenterY = s.CenterY;
+    CopyViewGeometry(s, d);
     d.PreviouslyDisplayed = s.PreviouslyDisplayed;
 
     copyCamera(s, d);

@@ -160,6 +160,9 @@ public:
     void CopyToRawImage(const VBArray<int16_t>& srcarray);
     void CopyFromViewArray(VBArray<uint8_t>& destarray);
     void CopyToViewArray(const VBArray<uint8_t>& srcarray);
+    // The plane and the 8-bit view of source, each copied straight in (one
+    // copy each): the blink tools' step, which shows the source's own stretch.
+    void CopyPlaneAndViewFrom(const mdiDoc& source);
     void CopyFromRGBArrays(VBArray<uint8_t>& RedArray, VBArray<uint8_t>& GrnArray, VBArray<uint8_t>& BluArray);
     void CopyToRGBArrays(const VBArray<uint8_t>& RedArray, const VBArray<uint8_t>& GrnArray,
                          const VBArray<uint8_t>& BluArray);

@@ -1,5 +1,6 @@
 // The document's planes: initialisation by image type and every member that
 // reads or writes pixel values, display bytes and raw values.
+#include <algorithm>
 #include <new>
 
 #include <QString>
@@ -230,6 +231,30 @@ void mdiDoc::CopyToViewArray(const VBArray<uint8_t>& srcarray) {
         ViewArray_ = srcarray;
     } catch (...) {
         showMemberError("CopyToViewArray");
+    }
+}
+
+namespace {
+// Into the planes already there when the bounds agree: a blink step then
+// allocates nothing.
+template <typename T>
+void copyPlane(VBArray<T>& dest, const VBArray<T>& src) {
+    bool same = dest.dims() == src.dims() && dest.size() == src.size();
+    for (int d = 1; same && d <= src.dims(); ++d)
+        same = dest.lbound(d) == src.lbound(d) && dest.ubound(d) == src.ubound(d);
+    if (same)
+        std::copy(src.vec().begin(), src.vec().end(), dest.vec().begin());
+    else
+        dest = src;
+}
+}  // namespace
+
+void mdiDoc::CopyPlaneAndViewFrom(const mdiDoc& source) {
+    try {
+        copyPlane(FPDImage_, source.FPDImage_);
+        copyPlane(ViewArray_, source.ViewArray_);
+    } catch (...) {
+        showMemberError("CopyPlaneAndViewFrom");
     }
 }
 

@@ -56,6 +56,8 @@ void clsHeaderParser::ClearAll() {
     CardCount = 0;
 }
 
+QString clsHeaderParser::FromCodePage(const QByteArray& bytes) { return fromCp1252(bytes); }
+
 bool clsHeaderParser::OpenDataFile(const QString& FileName) {
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly)) return false;

@@ -7,6 +7,7 @@
 // answers false on failure.
 #pragma once
 #include <QString>
+#include <QByteArray>
 #include <QStringList>
 #include <cstdint>
 
@@ -31,6 +32,9 @@ public:
     // A keyword over 8 or a value over 20 characters (trimmed), or a full
     // list, changes nothing and answers false.
     bool AppendKeyword(const QString& Keyword, const QString& Value, const QString& Comment);
+    // The 8-bit code page of the files (Windows-1252), for other text files
+    // of the same tools.
+    static QString FromCodePage(const QByteArray& bytes);
     // Cards 0..CardCount, each followed by CR LF.
     bool DataArrayDump(QString& ArrayDump) const;
     // One unfilled card (80 NULs), CardCount 0.

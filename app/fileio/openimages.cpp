@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 
 #include "binder/binder.h"
+#include "calibration/mastermenus.h"
+#include "calibration/masterstore.h"
 #include "cameraraw/dslr.h"
 #include "document/dochandle.h"
 #include "document/displaypanel.h"
@@ -91,6 +93,8 @@ void openGrey(const QString& Path, const QString& FileName) {
     DisplayPanel::get().GetDefaultDisplayValues();
     d.DisplayImage(true, true, false, 0, 0);
     DocManagement::SetMenusForImageType(itImageFrame);
+    if (Calibration::DarkLoaded) Calibration::Menus::SetItemEnabled("mnuSubDark", true);
+    if (Calibration::FlatLoaded) Calibration::Menus::SetItemEnabled("mnuDivFlat", true);
     DocManagement::AddRecentFile(d.FileName);
     if (!d.FITSFile) BuildFITSHeader();
 }
@@ -304,16 +308,20 @@ void OpenImageAsDocument(const QString& Folder, const QString& FileName) {
     }
 }
 
-bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count, const QString& Filter, int FilterIndex) {
-    ToolTimer(false);
-    Ui::OpenRequest req;
-    req.title = Title;
-    req.filter = QStringLiteral(
+QString ImageFileFilter() {
+    return QStringLiteral(
         "CCD Camera Files|*.p1;*.pa;*.pix;*.fit;*.fts;*.fits;*.st*;*.237;*.255;*.sbi;*.sbig;*.08b;*.lnx;*.ccd;*.mx5;"
         "*.imq|Graphics Files|*.bmp;*.cal;*.dcx;*.eps;*.img;*.gif;*.cut;*.ico;*.iff;*.ica;*.jpg;*.lv;*.mac;*.msp;"
         "*.pcx;*.psd;*.pcd;*.png;*.pct;*.xpm;*.ras;*.im;*.im1;*.im8;*.im24;*.im32;*.tga;*.tif;*.tiff;*.wmf;*.wpg;"
         "*.xbm;*.bm|Digital Camera Files|*.bay;*.bmq;*.cr2;*.crw;*.cs1;*.dc2;*.dcr;*.dng;*.erf;*.fff;*.hdr;*.k25;"
         "*.kdc;*.mdc;*.mos;*.mrw;*.nef;*.orf;*.pef;*.pxn;*.raf;*.raw;*.rdc;*.sr2;*.srf;*.sti;*.x3f|All Files| *.*");
+}
+
+bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count, const QString& Filter, int FilterIndex) {
+    ToolTimer(false);
+    Ui::OpenRequest req;
+    req.title = Title;
+    req.filter = ImageFileFilter();
     req.filterIndex = 1;
     if (!Filter.isEmpty()) {
         req.filter = Filter;

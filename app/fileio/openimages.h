@@ -25,6 +25,9 @@ constexpr int OpenFromCommandLine = 0;
 // files open; a file whose road raises an error is left and the next opens.
 void OpenImages(int Source);
 
+// The open dialog's list of every readable kind, CCD camera files first.
+QString ImageFileFilter();
+
 // The multiple-selection open dialog titled Title, in the image folder.
 // Files(0) is the folder and Files(1..Count) the names in it, or, for a
 // single file, Files(0) empty and Files(1) its full path. False on Cancel.

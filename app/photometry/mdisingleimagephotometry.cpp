@@ -12,6 +12,7 @@
 #include "photometry/mdistarprofile.h"
 #include "photometry/radiigroup.h"
 #include "photometry/startoolload.h"
+#include "settings/mdipref.h"
 #include "settings/settingsstore.h"
 #include "settings/toolparameters.h"
 #include "settings/typedreaders.h"
@@ -37,11 +38,7 @@ const QString kSection = QStringLiteral("PhotometryConstants");
 mdiSingleImagePhotometry::mdiSingleImagePhotometry() {
     setupUi(this);
     radii_ = new RadiiGroup(this, txtStarD, updStarD, txtInner, updInner, txtOuter, updOuter);
-    cboTZ->addItem(QStringLiteral("UT"), 0);
-    const char* named[] = {"UT+4 (EDT)", "UT+5 (EST,CDT)", "UT+6 (CST,MDT)", "UT+7 (MST,PDT)", "UT+8 (PST)"};
-    for (int h = 1; h <= 12; ++h)
-        cboTZ->addItem(h >= 4 && h <= 8 ? QString::fromLatin1(named[h - 4]) : QStringLiteral("UT+%1").arg(h), h);
-    for (int h = 1; h <= 12; ++h) cboTZ->addItem(QStringLiteral("UT-%1").arg(h), -h);
+    mdiPref::FillTimeZoneList(cboTZ);
     connect(cboTZ, &QComboBox::currentIndexChanged, this, &mdiSingleImagePhotometry::cboTZ_Click);
     for (int i = 0; i < 3; ++i)
         connect(colSepButton(i), &QRadioButton::clicked, this, [this, i] { opbColSep_Click(i); });
@@ -105,7 +102,7 @@ void mdiSingleImagePhotometry::Initform() {
     // The option buttons stay as they are: the report uses a space until one
     // of them is clicked again.
     ColSep = QStringLiteral(" ");
-    cboTZ->setCurrentIndex(TimeZone >= 0 && TimeZone <= 12 ? TimeZone : 12 - TimeZone);
+    cboTZ->setCurrentIndex(mdiPref::TimeZoneEntry(TimeZone));
     cboTZ_Click();
     txtOffSet->setText(NumberFormat::General(ClockError));
     txtHelio->setText(NumberFormat::General(HelioCorr));

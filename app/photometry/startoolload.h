@@ -2,20 +2,28 @@
 // saved place, releases on images routed to the window's entry while it is
 // loaded, the starting state, the recalled settings and tab "Result".
 #pragma once
+#include <type_traits>
+
 #include "brightness/toolwindowload.h"
 #include "settings/toolregistry.h"
 
-// entry: the window's member run on a release; leftOnly: only a left-button
-// release runs it (another button's release carries the last left position).
-template <typename W>
+// entry: the window's member run on a release, with or without the clicked
+// document's handle; leftOnly: only a left-button release runs it (another
+// button's release carries the last left position).
+template <typename W, typename Entry = void (W::*)()>
 void LoadStarTool(W* w, const char* name, const char* stem, ToolManagement::ToolType tool,
-                  void (W::*entry)() = &W::PerformStarImageAnalysis, bool leftOnly = false) {
+                  Entry entry = &W::PerformStarImageAnalysis, bool leftOnly = false) {
     LoadToolWindow(w, name, stem, tool);
     ToolManagement::SetMouseEntry(tool, ToolManagement::MouseEvent::Release,
-                                  [entry, leftOnly](const DocHandle&, int16_t Button, int16_t) {
+                                  [entry, leftOnly](const DocHandle& clicked, int16_t Button, int16_t) {
                                       constexpr int16_t vbLeftButton = 1;
                                       if (leftOnly && Button != vbLeftButton) return;
-                                      if (W* loaded = W::ifLoaded()) (loaded->*entry)();
+                                      W* loaded = W::ifLoaded();
+                                      if (!loaded) return;
+                                      if constexpr (std::is_invocable_v<Entry, W*, const DocHandle&>)
+                                          (loaded->*entry)(clicked);
+                                      else
+                                          (loaded->*entry)();
                                   });
     w->Initform();
     // The up-downs limit one another: three passes let the recalled radii

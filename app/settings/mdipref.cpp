@@ -27,9 +27,13 @@ int checkValue(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
 
 }  // namespace
 
+void mdiPref::FillTimeZoneList(QComboBox* box) {
+    for (int i = 0; i < TimeZones.size(); ++i) box->addItem(TimeZones[i], i <= 12 ? i : 12 - i);
+}
+
 mdiPref::mdiPref() {
     setupUi(this);
-    for (int i = 0; i < TimeZones.size(); ++i) cboTZ->addItem(TimeZones[i], i <= 12 ? i : 12 - i);
+    FillTimeZoneList(cboTZ);
     cboTZ->installEventFilter(this);
     connect(txtObservat, &QLineEdit::textChanged, this, &mdiPref::txtObservat_Change);
     connect(txtFocalLength, &QLineEdit::textChanged, this, &mdiPref::txtFocalLength_Change);

@@ -9,6 +9,8 @@
 #include "shell/forminstance.h"
 #include "ui_mdipref.h"
 
+class QComboBox;
+
 class mdiPref : public QWidget,
                 public FormInstance<mdiPref>,
                 public ToolManagement::ToolWindow,
@@ -17,6 +19,11 @@ class mdiPref : public QWidget,
 public:
     // The 25 entries of the time-zone list; the stored value is the position.
     static const QStringList TimeZones;
+    // Fills a time-zone list with the 25 entries, each with its hours as item
+    // value (0 to 12, then -1 to -12).
+    static void FillTimeZoneList(QComboBox* box);
+    // The entry of a number of hours (-12 to 12) in such a list.
+    static int TimeZoneEntry(int hours) { return hours >= 0 && hours <= 12 ? hours : 12 - hours; }
 
     mdiPref();
     void Form_Load();

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 
+#include "autoprocess/mdimultiproc.h"
 #include "brightness/brightnessops.h"
 #include "brightness/mdibrightnessscaling.h"
 #include "brightness/mdicompute.h"
@@ -13,7 +14,11 @@
 #include "brightness/mdiimagemath.h"
 #include "brightness/mdipixelops.h"
 #include "brightness/mdiprofiletool.h"
+#include "calibration/calcommands.h"
+#include "calibration/defectmaps.h"
+#include "calibration/mdicharacterize.h"
 #include "calibration/masterstore.h"
+#include "calibration/mdicalsetup.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
 #include "colour/mdicolorimagetool.h"
@@ -32,13 +37,20 @@
 #include "filters/kernelfilters.h"
 #include "filters/mdicustom.h"
 #include "filters/mdiaddgaussiannoise.h"
+#include "filters/mdiadapt.h"
+#include "filters/mdiblur.h"
+#include "filters/mdiextreme.h"
 #include "filters/mdinoise.h"
+#include "filters/mdirankprocess.h"
+#include "filters/mdisharpenhighvalues.h"
+#include "filters/mdismoothbackground.h"
 #include "filters/mdiunsharpmask.h"
 #include "flipcommands.h"
 #include "frmkor.h"
 #include "frmnew.h"
 #include "help.h"
 #include "imagecommands.h"
+#include "mmt/mdimagnitudeestimationtool.h"
 #include "multiscale/mdideconvolution.h"
 #include "multiscale/mdiwaveletspatialfilter.h"
 #include "mdiabout.h"
@@ -56,11 +68,13 @@
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
+#include "series/mdiblink.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
 #include "settings/toolregistry.h"
 #include "settings/windowplacement.h"
 #include "shellstate.h"
+#include "synthetic/mdisyntheticimages.h"
 #include "systemcolors.h"
 
 namespace Dispatch {
@@ -170,10 +184,33 @@ void registerViewCommands() {
     Register("mnuShrinkwrapImage", [](int) { KOR::ShrinkwrapImage(); });
 }
 
-// The master frame store's defect-map files.
+// The Calibrate menu: the setup window, the manual steps and Auto-Calibrate
+// (menu item and toolbar button), the masters shown as images, the Clear
+// commands and the defect maps.
 void registerCalibrationCommands() {
-    Register("mnuDefectLoad", [](int) { Calibration::LoadDefectMap(); });
-    Register("mnuDefectSave", [](int) { Calibration::SaveDefectMap(); });
+    using namespace CalibrateMenu;
+    static const std::pair<const char*, void (*)()> kItems[] = {
+        {"mnuSubDark", mnuSubDark_Click},
+        {"mnuDivFlat", mnuDivFlat_Click},
+        {"mnuApplyDefectMap", mnuApplyDefectMap_Click},
+        {"AutoCalibrate", AutoCalibrate},
+        {"mnuCalDark2Image", mnuCalDark2Image_Click},
+        {"mnuCalFlat2Image", mnuCalFlat2Image_Click},
+        {"mnuCalBias2Image", mnuCalBias2Image_Click},
+        {"mnuCalDefect2Image", mnuCalDefect2Image_Click},
+        {"mnuCalClrAll", mnuCalClrAll_Click},
+        {"mnuCalClrDark", mnuCalClrDark_Click},
+        {"mnuCalClrFlat", mnuCalClrFlat_Click},
+        {"mnuCalClrBias", mnuCalClrBias_Click},
+        {"mnuCalClrDefect", mnuCalClrDefect_Click},
+        {"mnuClassifyDefects", mnuClassifyDefects_Click},
+        {"mnuImage2Defect", mnuImage2Defect_Click},
+        {"mnuDefectLoad", Calibration::LoadDefectMap},
+        {"mnuDefectSave", Calibration::SaveDefectMap},
+    };
+    for (const auto& [name, command] : kItems) Register(QString::fromLatin1(name), [command](int) { command(); });
+    // Calibrate > "&Setup..." and the toolbar button "cal".
+    Register("mnuCalSetup", [](int) { ToolManagement::ShowTool("mdiCalSetup", [] { mdiCalSetup::showForm(); }); });
 }
 
 // The Transform menu's mirrors and quarter turns.
@@ -196,6 +233,8 @@ void registerInspectionCommands() {
 void registerPhotometryCommands() {
     Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
     Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
+    Register("mnuCharacterize", [](int) { mdiCharacterize::showForm(); });
+    Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
 }
 
@@ -242,11 +281,22 @@ void registerRepairCommands() {
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
     Register("mnuSkyBackgroundFixer", [](int) { mdiSkyBackgroundFixer::Open(); });
     Register("mnuRollingPinTool", [](int) { mdiRollingPinTool::Open(); });
+    Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
+}
+
+// Multi-Image > Blink > Images...
+void registerSeriesCommands() {
+    Register("mnuBlink", [](int) { mdiBlink::Open(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
+}
+
+// Multi-Image > Auto-Process > "&Deep Sky...".
+void registerAutoProcessCommands() {
+    Register("mnuAutoProc", [](int) { ToolManagement::ShowTool("mdiMultiProc", [] { mdiMultiProc::showForm(); }); });
 }
 
 // The Enhance menu's fixed kernel filters; the menu handlers trap nothing.
@@ -273,7 +323,13 @@ void registerFilterCommands() {
     Register("mnuCustom", [](int) { ToolManagement::ShowTool("mdiCustom", [] { mdiCustom::showForm(); }); });
     Register("mnuNoise", [](int) { mdiNoise::Open(); });
     Register("mnuUmask", [](int) { mdiUnsharpMask::Open(); });
+    Register("mnuRankProcess", [](int) { mdiRankProcess::Open(); });
+    Register("mnuAdapt", [](int) { mdiAdapt::Open(); });
+    Register("mnuExtreme", [](int) { mdiExtreme::Open(); });
     Register("mnuAddGaussianNoise", [](int) { mdiAddGaussianNoise::Open(); });
+    Register("mnuBlurTool", [](int) { mdiBlur::Open(); });
+    Register("mnuSharpenHighValues", [](int) { mdiSharpenHighValues::Open(); });
+    Register("mnuSmoothBackground", [](int) { mdiSmoothBackground::Open(); });
 }
 
 // The main window's Fourier commands: the tool timer is off while the
@@ -388,6 +444,8 @@ void RegisterBuiltCommands() {
     registerColourCommands();
     registerCombineCommands();
     registerRepairCommands();
+    registerSeriesCommands();
+    registerAutoProcessCommands();
 }
 
 }  // namespace Dispatch

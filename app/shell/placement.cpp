@@ -120,6 +120,16 @@ void CentreOnMainWindow(QWidget* w) {
     moveInClient(w, outerMain.width() / 2 - own.width() / 2, outerMain.height() / 2 - own.height() / 2);
 }
 
+void BesideMainCentreLine(QWidget* w, bool leftOfCentre, double gapTwips) {
+    frmKOR* main = frmKOR::instance();
+    if (!main) return;
+    const QSize outerMain = main->frameGeometry().size();
+    const QSize own = OuterWindow(w)->frameGeometry().size();
+    const int gap = TwipsToPixels(gapTwips);
+    const int left = leftOfCentre ? outerMain.width() / 2 - own.width() - gap : outerMain.width() / 2 + gap;
+    moveInClient(w, left, outerMain.height() / 2 - own.height() / 2);
+}
+
 void PlaceToolWindow(QWidget* w, const QString& stem) {
     const QSize own = OuterWindow(w)->frameGeometry().size();
     const auto height = static_cast<int32_t>(std::nearbyint(double(own.height()) * TwipsPerPixel));
@@ -146,6 +156,12 @@ void BringChildToFront(QWidget* w) {
     QWidget* outer = OuterWindow(w);
     outer->show();
     outer->raise();
+}
+
+void ActivateChild(QWidget* w) {
+    BringChildToFront(w);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(OuterWindow(w)))
+        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
 }
 
 void CentreOnScreen(QWidget* w) {

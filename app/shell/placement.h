@@ -39,6 +39,10 @@ void CentreInMainClient(QWidget* w);
 // Top = main window's height / 2 - own height / 2, left likewise: status and
 // message windows.
 void CentreOnMainWindow(QWidget* w);
+// Top as CentreOnMainWindow; the window stands gapTwips to the left of the
+// main window's vertical centre line (its right edge there) or to its right:
+// two windows side by side around the centre.
+void BesideMainCentreLine(QWidget* w, bool leftOfCentre, double gapTwips);
 // Centred on the screen: the data log.
 void CentreOnScreen(QWidget* w);
 
@@ -56,6 +60,8 @@ void InstallMainWindowSize();
 
 // Shows w's outer window and raises it (a tool window's BringToFront).
 void BringChildToFront(QWidget* w);
+// The same, and w's window becomes the active one of the MDI area.
+void ActivateChild(QWidget* w);
 
 // Tool windows' Form_Activate and minimise handling: onActivate runs when w's
 // window becomes the active one, onMinimise when it is minimised (either may

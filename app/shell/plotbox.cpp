@@ -38,6 +38,13 @@ void PlotBox::PSet(double X, double Y, int32_t Color) {
     update();
 }
 
+void PlotBox::Marker(double X, double Y, int16_t Size, int32_t FillColor, int32_t Color) {
+    marks_.push_back({true, X, Y, X, Y, Color == -1 ? ForeColor : Color, DrawWidth, Size, FillColor});
+    fit();
+    draw(marks_.back());
+    update();
+}
+
 QPointF PlotBox::toPixel(double X, double Y) const {
     const double w = right_ - left_, h = bottom_ - top_;
     return {w == 0 ? 0 : (X - left_) / w * width(), h == 0 ? 0 : (Y - top_) / h * height()};
@@ -67,7 +74,11 @@ void PlotBox::render() const {
 void PlotBox::draw(const Mark& m) const {
     QPainter p(&picture_);
     p.setPen(QPen(colorOf(m.Color), std::max<int>(1, m.Width)));
-    if (m.point)
+    if (m.Size > 0) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(colorOf(m.FillColor));
+        p.drawEllipse(toPixel(m.X1, m.Y1), m.Size / 2.0, m.Size / 2.0);
+    } else if (m.point)
         p.drawPoint(toPixel(m.X1, m.Y1));
     else
         p.drawLine(toPixel(m.X1, m.Y1), toPixel(m.X2, m.Y2));

@@ -1,7 +1,8 @@
 // PlotBox: a picture box for plots in user coordinates. Scale sets the
 // coordinates of the top-left and bottom-right corners (either axis may grow
 // either way); Line and PSet draw in them with DrawWidth and a colour (red in
-// the low byte, -1 for ForeColor); Cls clears to BackColor. Everything drawn
+// the low byte, -1 for ForeColor); Marker puts a filled circle of a fixed
+// size in pixels on a point; Cls clears to BackColor. Everything drawn
 // is kept in a record, so the persistent picture is redrawn at the new size
 // after a resize and tests read what was drawn.
 #pragma once
@@ -28,13 +29,20 @@ public:
     void Cls();
     void Line(double X1, double Y1, double X2, double Y2, int32_t Color = -1);
     void PSet(double X, double Y, int32_t Color = -1);
+    // A filled circle Size pixels across centred on (X, Y), FillColor inside
+    // and outlined in Color with DrawWidth; it keeps its size in pixels when
+    // the box is resized (chart markers).
+    void Marker(double X, double Y, int16_t Size, int32_t FillColor, int32_t Color = -1);
 
     // One drawn figure, in user coordinates; a point has X2 = X1, Y2 = Y1.
+    // A marker is a point with its Size (pixels) and FillColor.
     struct Mark {
         bool point = false;
         double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
         int32_t Color = 0;
         int16_t Width = 1;
+        int16_t Size = 0;
+        int32_t FillColor = 0;
     };
     const std::vector<Mark>& marks() const { return marks_; }
     QImage picture() const;

@@ -20,12 +20,13 @@ bool isMissing(const QString& f) { return detail::trimSpaces(f).isEmpty(); }
 
 // Whole part, minutes and seconds of x >= 0 (hours or degrees) with the
 // carries of the written form.
-QString sexagesimal(double x, double carryLimit, const QString& secondsPattern, bool wrapHours) {
+QString sexagesimal(double x, double carryLimit, const QString& secondsPattern, bool wrapHours,
+                    NumberFormat::DecimalPoint point) {
     double w = std::floor(x);
     double m = std::floor((x - w) * 60.0);
     double s = (x - w - m / 60.0) * 3600.0;
     // Carry also when the seconds would be written as 60 (a value right at the limit).
-    if (s > carryLimit || Format(s, secondsPattern).startsWith(QLatin1String("60"))) {
+    if (s > carryLimit || Format(s, secondsPattern, point).startsWith(QLatin1String("60"))) {
         s = 0;
         m += 1;
     }
@@ -34,7 +35,8 @@ QString sexagesimal(double x, double carryLimit, const QString& secondsPattern, 
         w += 1;
     }
     if (wrapHours && w > 23) w -= 24;
-    return Format(w, QStringLiteral("00")) + ' ' + Format(m, QStringLiteral("00")) + ' ' + Format(s, secondsPattern);
+    return Format(w, QStringLiteral("00")) + ' ' + Format(m, QStringLiteral("00")) + ' ' +
+           Format(s, secondsPattern, point);
 }
 
 }  // namespace
@@ -64,15 +66,18 @@ double HMSToHours(const QString& text) {
     return read(1, 2) + read(4, 2) / 60.0 + read(7, 6) / 3600.0;
 }
 
-QString HoursToHMS(double hours) { return sexagesimal(hours, 59.995, QStringLiteral("00.00"), true); }
+QString HoursToHMS(double hours, NumberFormat::DecimalPoint point) {
+    return sexagesimal(hours, 59.995, QStringLiteral("00.00"), true, point);
+}
 
 QString DegreesToDMS(double degrees) {
-    QString t = sexagesimal(std::fabs(degrees), 59.995, QStringLiteral("00.00"), false);
+    QString t =
+        sexagesimal(std::fabs(degrees), 59.995, QStringLiteral("00.00"), false, NumberFormat::DecimalPoint::User);
     return degrees < 0 ? QStringLiteral("-") + t : t;
 }
 
-QString DeclinationToDMS(double degrees) {
-    QString t = sexagesimal(std::fabs(degrees), 59.95, QStringLiteral("00.0"), false);
+QString DeclinationToDMS(double degrees, NumberFormat::DecimalPoint point) {
+    QString t = sexagesimal(std::fabs(degrees), 59.95, QStringLiteral("00.0"), false, point);
     return (degrees >= 0 ? QStringLiteral("+") : QStringLiteral("-")) + t;
 }
 

@@ -12,6 +12,7 @@ QString DialogMessage;
 bool NoShowResMsg = false;
 std::vector<int16_t> SelectedDocs(1, 0);
 bool DialogOK = false;
+QStringList EditFileList{QString()};
 
 QString LocaleDecimalSeparator() {
     return QLocale().toString(1.23, 'f', 2).mid(1, 1);

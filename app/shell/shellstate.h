@@ -3,6 +3,7 @@
 // and the display check's warning text and choice.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace KOR {
 extern QString DecimalSeparator;  // "." or ",": the user's locale
 extern int16_t PaletteEntries;    // 256, passed to the drawing calls
 
-extern QString DialogMessage;     // the low-resolution warning's text; the multiple picker's caption
+extern QString DialogMessage;     // the low-resolution warning's text; the pickers' and the list editor's caption
 extern bool NoShowResMsg;         // the user asked not to see that warning again
 
 // The multiple image picker's answer: the slots chosen, in list order, and
@@ -21,6 +22,11 @@ extern bool NoShowResMsg;         // the user asked not to see that warning agai
 // to one element before they show the picker.
 extern std::vector<int16_t> SelectedDocs;
 extern bool DialogOK;
+
+// The image list editor's list, in and out: element 0 is always empty and
+// the entries are elements 1..n. A caller fills it before it shows the
+// editor; OK replaces it by the new list, Cancel leaves it as it was.
+extern QStringList EditFileList;
 
 // Set when the main window is closed while a run holds KOR::Busy: a run of
 // several files ends after the file it is on.

@@ -43,9 +43,12 @@ float FieldTextToSingle(const QString& text);
 double DMSToDegrees(const QString& text);      // columns ±DD MM SS.S
 double DMToDegrees(const QString& text);       // columns ±DD MM.M
 double HMSToHours(const QString& text);        // columns HH:MM:SS.SSS
-QString HoursToHMS(double hours);              // HH MM SS.SS
+// The seconds' decimal point is the user's; files for other programs pass Dot.
+QString HoursToHMS(double hours,               // HH MM SS.SS
+                   NumberFormat::DecimalPoint point = NumberFormat::DecimalPoint::User);
 QString DegreesToDMS(double degrees);          // [-]DD MM SS.SS
-QString DeclinationToDMS(double degrees);      // ±DD MM SS.S
+QString DeclinationToDMS(double degrees,        // ±DD MM SS.S
+                         NumberFormat::DecimalPoint point = NumberFormat::DecimalPoint::User);
 double LatLongToDegrees(const QString& text);  // free text with N, S, E, W
 // The one rule for two-digit years: 80..99 are 1980..1999, 00..79 are
 // 2000..2079; any other value is returned as it is.

@@ -14,27 +14,13 @@
 #include "document/mdimag.h"
 #include "document/picturebox.h"
 #include "ui/scriptedui.h"
-#include "../support/benchapp.h"
+#include "../support/benchwindows.h"
 
 namespace {
 
 constexpr int W = 6000, H = 4000;
 
-struct Session {
-    ScriptedUi ui;
-    QMdiArea area;
-    Session() {
-        area.resize(1280, 960);
-        area.show();
-        DocManagement::SetWindowHost(&area);
-    }
-};
-
-Session& session() {
-    benchApplication("bench_document");
-    static Session* s = new Session;  // lives as long as the application
-    return *s;
-}
+void session() { benchWindows("bench_document"); }
 
 VBArray<float> noisePlane(float lo, float hi, uint32_t seed) {
     VBArray<float> p(0, W - 1, 0, H - 1);

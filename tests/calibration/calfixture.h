@@ -1,6 +1,6 @@
 // The master frame store's tests: a clean store, the FITS test folder and
 // scripted Ui of the file tests, and a main window whose calibration items
-// have commands, so that their enabled state shows what the store wrote.
+// have their commands, so that their enabled state shows what the store wrote.
 #pragma once
 #include <QAction>
 #include <QDir>
@@ -16,7 +16,7 @@
 
 namespace caltest {
 
-// The items the store switches whose commands belong to later work.
+// The items the store switches.
 inline const char* const kStoreItems[] = {"mnuSubDark",       "mnuDivFlat",       "mnuApplyDefectMap",
                                           "mnuCalDark2Image", "mnuCalFlat2Image", "mnuCalBias2Image",
                                           "mnuCalDefect2Image"};
@@ -30,7 +30,6 @@ protected:
         Calibration::InitializeMasterStore();
         KOR::ImageLoaded = false;
         Dispatch::RegisterBuiltCommands();
-        for (const char* name : kStoreItems) Dispatch::Register(name, [](int) {});
         w = std::make_unique<frmKOR>();
         savedWindow_ = FileIO::ShowFITSSaveWindow;
     }
@@ -38,7 +37,6 @@ protected:
         FileIO::ShowFITSSaveWindow = savedWindow_;
         w.reset();
         flushDeletes();
-        for (const char* name : kStoreItems) Dispatch::Unregister(name);
         Calibration::InitializeMasterStore();
         QDir::setCurrent(savedFolder_);
         FITSTest::TearDown();

@@ -13,7 +13,10 @@
 #include "fileio/tiffreader.h"
 #include "fileio/tiffwriter.h"
 #include "settings/cameras.h"
+#include "calibration/masterstore.h"
 #include "settings/startup.h"
+#include "shell/dispatch.h"
+#include "shell/frmkor.h"
 #include "shell/startup.h"
 
 namespace {
@@ -121,6 +124,19 @@ TEST_F(OpenImages, CommandLineFileInAnotherFolderOpensByItsFullPath) {
     EXPECT_TRUE(ui.messages().empty());
     // The staging record is empty again for the next file.
     EXPECT_EQ(KOR::CCDImage.FPDImage.size(), 0u);
+}
+
+TEST_F(OpenImages, AGreyImageOffersTheMastersPresentEvenBeforeCalibrationIsReady) {
+    Dispatch::RegisterBuiltCommands();
+    frmKOR w;
+    Calibration::InitializeMasterStore();
+    Calibration::DarkLoaded = -1;
+    KOR::CommandLine = writeGreyFITS(other.filePath("m31.fits"));
+    FileIO::OpenImages(FileIO::OpenFromCommandLine);
+    ASSERT_EQ(openDocs(), 1);
+    EXPECT_TRUE(w.item("mnuSubDark")->isEnabled());
+    EXPECT_FALSE(w.item("mnuDivFlat")->isEnabled());
+    Calibration::InitializeMasterStore();
 }
 
 TEST_F(OpenImages, EveryFileOfASelectionOpensInOrderWithItsRoadsNames) {

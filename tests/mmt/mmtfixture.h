@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "../shell/frameapp.h"
@@ -127,6 +128,39 @@ inline void ExpectSameLines(const QString& actual, const QString& expected) {
     EXPECT_EQ(a.size(), e.size());
     EXPECT_EQ(actual, expected);
 }
+
+// ---- Keyword-card files -----------------------------------------------------
+// A keyword file of ("KEYWORD", "value") cards, each laid out as the format
+// has it, and an END card; the bytes as they are.
+using CardList = std::vector<std::pair<QByteArray, QByteArray>>;
+inline QByteArray Cards(const CardList& cards) {
+    QByteArray bytes;
+    for (const auto& [k, v] : cards)
+        bytes += (k.leftJustified(8, ' ') + "= " + v.rightJustified(20, ' ') + " /").leftJustified(78, ' ') + "\r\n";
+    return bytes + QByteArray("END").leftJustified(78, ' ') + "\r\n";
+}
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+inline QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The View Data text of the default star list.
+inline const QString DefaultViewData = QStringLiteral(
+    "STAR DATA = ?????\r\n"
+    "Chart designation: 1000AAA\r\n"
+    "Filter bands: 1\r\n"
+    "     Filter01 = V\r\n"
+    "Number of targets: 1\r\n"
+    "V  StarName  0.000000  0.000000  Not selected\r\n"
+    "Number of comp or field stars: 1\r\n"
+    "C1  CompName  0.000000  0.000000  Not selected\r\n"
+    "     V  0.000 0.000\r\n"
+    "\r\n");
 
 // ---- A synthetic plate ----------------------------------------------------
 // The sky position of pixel (x, y) on a gnomonic plate about (ra0, dec0),

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "../shell/frameapp.h"
+#include "actionstate.h"
 #include "calibration/masterstore.h"
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"
@@ -45,15 +46,7 @@ protected:
         Calibration::FlatLoaded = flat;
         Calibration::DefectMapLoaded = defect;
     }
-    // A hidden action reads as disabled in Qt but keeps the state written to
-    // it, which shows once it is visible.
-    static bool enabled(QAction* a) {
-        if (a->isVisible()) return a->isEnabled();
-        a->setVisible(true);
-        const bool e = a->isEnabled();
-        a->setVisible(false);
-        return e;
-    }
+    static bool enabled(QAction* a) { return EnabledState(a); }
     bool on(const char* name) const { return enabled(w->item(QString::fromLatin1(name))); }
     bool keyOn(const char* key) const { return enabled(w->button(QString::fromLatin1(key))); }
     // The enabled state of every item and button of the window.

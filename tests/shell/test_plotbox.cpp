@@ -56,4 +56,21 @@ TEST(PlotBox, DrawsIntoThePictureKeepsARecordAndClears) {
     EXPECT_EQ(p.picture().pixelColor(20, 150), QColor(0, 0, 0));
 }
 
+TEST(PlotBox, MarkersKeepTheirPixelSizeAcrossAResize) {
+    frameApp();
+    PlotBox p;
+    p.resize(100, 100);
+    p.Scale(0, 100, 100, 0);
+    p.Marker(50, 50, 12, PlotBox::RGB(255, 0, 0), PlotBox::RGB(0, 0, 0));
+    ASSERT_EQ(p.marks().size(), 1u);
+    EXPECT_EQ(p.marks()[0].Size, 12);
+    EXPECT_EQ(p.picture().pixelColor(50, 50), QColor(255, 0, 0));
+    EXPECT_EQ(p.picture().pixelColor(53, 50), QColor(255, 0, 0));
+    EXPECT_EQ(p.picture().pixelColor(58, 50), QColor(255, 255, 255));
+    p.resize(300, 300);
+    EXPECT_EQ(p.picture().pixelColor(150, 150), QColor(255, 0, 0));
+    EXPECT_EQ(p.picture().pixelColor(153, 150), QColor(255, 0, 0));
+    EXPECT_EQ(p.picture().pixelColor(158, 150), QColor(255, 255, 255));
+}
+
 }  // namespace

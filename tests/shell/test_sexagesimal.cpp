@@ -61,20 +61,20 @@ TEST(Sexagesimal, WritingWithCarries) {
         double value;
         const char* point;
     } cases[] = {
-        {HoursToHMS, 23.9999999, "00 00 00.00"},
-        {HoursToHMS, 1.5, "01 30 00.00"},
-        {HoursToHMS, 0.0, "00 00 00.00"},
-        {HoursToHMS, 5.0 + 59.0 / 60 + 59.996 / 3600, "06 00 00.00"},
-        {HoursToHMS, 5.0 + 59.0 / 60 + 59.994 / 3600, "05 59 59.99"},
-        {HoursToHMS, 25.25, "01 15 00.00"},
+        {[](double v) { return HoursToHMS(v); }, 23.9999999, "00 00 00.00"},
+        {[](double v) { return HoursToHMS(v); }, 1.5, "01 30 00.00"},
+        {[](double v) { return HoursToHMS(v); }, 0.0, "00 00 00.00"},
+        {[](double v) { return HoursToHMS(v); }, 5.0 + 59.0 / 60 + 59.996 / 3600, "06 00 00.00"},
+        {[](double v) { return HoursToHMS(v); }, 5.0 + 59.0 / 60 + 59.994 / 3600, "05 59 59.99"},
+        {[](double v) { return HoursToHMS(v); }, 25.25, "01 15 00.00"},
         {DegreesToDMS, -0.5, "-00 30 00.00"},
         {DegreesToDMS, 123.456, "123 27 21.60"},
         {DegreesToDMS, 359.9999999, "360 00 00.00"},
-        {DeclinationToDMS, 0.0, "+00 00 00.0"},
-        {DeclinationToDMS, -12.99999, "-13 00 00.0"},
-        {DeclinationToDMS, 41.26875, "+41 16 07.5"},
-        {DeclinationToDMS, -0.01, "-00 00 36.0"},
-        {DeclinationToDMS, 10.0 + 59.96 / 3600, "+10 01 00.0"},
+        {[](double v) { return DeclinationToDMS(v); }, 0.0, "+00 00 00.0"},
+        {[](double v) { return DeclinationToDMS(v); }, -12.99999, "-13 00 00.0"},
+        {[](double v) { return DeclinationToDMS(v); }, 41.26875, "+41 16 07.5"},
+        {[](double v) { return DeclinationToDMS(v); }, -0.01, "-00 00 36.0"},
+        {[](double v) { return DeclinationToDMS(v); }, 10.0 + 59.96 / 3600, "+10 01 00.0"},
     };
     for (Sep s : {Sep::Point, Sep::Comma}) {
         LocaleScope scope(s);
@@ -85,6 +85,16 @@ TEST(Sexagesimal, WritingWithCarries) {
                     if (ch == '.') ch = ',';
             EXPECT_EQ(c.fn(c.value).toStdString(), expect) << sepName(s) << " " << c.value;
         }
+    }
+}
+
+TEST(Sexagesimal, PointFormsWriteAPointInEveryLocale) {
+    for (Sep s : {Sep::Point, Sep::Comma}) {
+        LocaleScope scope(s);
+        EXPECT_EQ(HoursToHMS(10.01, NumberFormat::DecimalPoint::Dot), "10 00 36.00") << sepName(s);
+        EXPECT_EQ(HoursToHMS(5.0 + 59.0 / 60 + 59.996 / 3600, NumberFormat::DecimalPoint::Dot), "06 00 00.00");
+        EXPECT_EQ(DeclinationToDMS(-0.01, NumberFormat::DecimalPoint::Dot), "-00 00 36.0") << sepName(s);
+        EXPECT_EQ(DeclinationToDMS(41.26875, NumberFormat::DecimalPoint::Dot), "+41 16 07.5") << sepName(s);
     }
 }
 

@@ -1,0 +1,136 @@
+// mdiMultiProc, "AutoProcess Multiple Images" (ttMultiProc): the deep-sky
+// auto-process window. Its controls collect the parameters of a run into the
+// public variables (MultiProcVariables) and MultiProc::Param, which the
+// stages and the stacking pipelines read while the run goes on. The rows'
+// arithmetic is parameterrows.h, the option tables processoptions.h, the run
+// state and the close box runcontrol.h.
+#pragma once
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "autoprocess/multiprocstate.h"
+#include "autoprocess/parameterrows.h"
+#include "autoprocess/runcontrol.h"
+#include "settings/toolregistry.h"
+#include "shell/forminstance.h"
+#include "shell/placement.h"
+#include "ui_mdimultiproc.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+class mdiMultiProc : public QWidget,
+                     public FormInstance<mdiMultiProc>,
+                     public ToolManagement::ToolWindow,
+                     public Forms::Ui_mdiMultiProc,
+                     public MultiProcVariables {
+    Q_OBJECT
+public:
+    static constexpr int HelpContextID = 0;
+
+    mdiMultiProc();
+    void Form_Load();
+    void Form_Activate();
+    void Form_Unload();
+
+    // The starting state of controls and variables.
+    void Initform() override;
+    // Copies the controls into the variables before a run.
+    void EvaluateProcessParameters();
+    // The BayerType of the chosen pattern option: 1 RGGB, 2 BGGR, 3 GRBG, else 4.
+    int32_t SetBayerType() const;
+
+    // ---- Runs ----
+    // Runs a pipeline (the OK handler's call): the controls that change the
+    // run's inputs are off until it returns, the menus are locked, and a close
+    // asked for meanwhile stops the run and unloads the window afterwards.
+    void RunPipeline(const std::function<void()>& pipeline);
+    // A manual run shows a frame for picks / has finished; endRun ends it
+    // (temporary files deleted) when the window closes while it waits.
+    void BeginManualWait(std::function<void()> endRun);
+    void EndManualWait();
+    const MultiProc::RunControl& runControl() const { return run_; }
+
+    void UnloadTool() override;
+    void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
+    void BringToFront() override { KOR::BringChildToFront(this); }
+    float OuterTopTwips() const override { return KOR::OuterTopTwips(this); }
+    float OuterLeftTwips() const override { return KOR::OuterLeftTwips(this); }
+
+    // Control arrays (index as in the Parts).
+    std::array<QGroupBox*, 6> fraParam{};
+    std::array<QLineEdit*, 6> txtParam{};
+    std::array<QScrollBar*, 6> hsbParam{};
+    std::array<QRadioButton*, 6> optScaling{};
+    std::array<QRadioButton*, 4> optBayerType{};
+    std::array<QRadioButton*, 3> optAlign{};
+    std::array<QRadioButton*, 2> optStarSelect{};
+    std::array<QRadioButton*, 3> optRotation{};
+    std::array<QPushButton*, 3> cmdStar{};
+    std::array<QPushButton*, 2> cmdROI{};
+    std::array<QPushButton*, 3> cmdManStar{};
+    std::array<QPushButton*, 4> cmdHp{};  // steps -10, -1, +1, +10
+    std::array<QPushButton*, 4> cmdLp{};
+    QTimer tmrHp, tmrLp;
+
+public slots:
+    void cboProcessType_Click(int Index);
+    void cboFileType_Click(int Index);
+    void cboHistShape_Click(int Index);
+    void chkSquare_Click();
+    void chkResample_Click();
+    void chkFlipV_Click();
+    void chkFlipH_Click();
+    void chkPreScale_Click();
+    void chkNoiseFilter_Click();
+    void chkCalibrate_Click();
+    void chkRotate_Click();
+    void optScaling_Click(int Index);
+    // Generic rows.
+    void hsbParam_Change(int Index);
+    void txtParam_Validate(int Index);  // Enter or leaving the box
+    void hsbGamma_Change();
+    void txtGamma_Validate();
+    void hsbGammaLog_Change();
+    void txtGammaLog_Validate();
+    void hsbHp_Change();
+    void txtHp_Validate();
+    void hsbLp_Change();
+    void txtLp_Validate();
+    void cmdHp_MouseDown(int Index);
+    void cmdHp_MouseUp();
+    void cmdLp_MouseDown(int Index);
+    void cmdLp_MouseUp();
+    void tmrHp_Timer();
+    void tmrLp_Timer();
+    void hsbRadius_Change();
+    void txtRadius_Enter();
+    void txtRadius_LostFocus();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void configureRow(int i);
+    void showRunState(MultiProc::RunControl::State s);
+    void pointChanged(QScrollBar* bar, QLineEdit* box, int index);
+    void pointTyped(QScrollBar* bar, QLineEdit* box, int index);
+    void curveChanged(const MultiProc::GammaCurve& c, QScrollBar* bar, QLineEdit* box, bool syncing);
+    void curveTyped(const MultiProc::GammaCurve& c, QScrollBar* bar, QLineEdit* box, bool& syncing);
+    void radiusTyped(float value);
+    void radiusToMaster();
+    static void greyBox(QLineEdit* box, bool on);
+
+    // Row descriptions (divisor and typed limits), from the row table.
+    std::array<float, 6> ParamScale{}, ParamMin{}, ParamMax{};
+    int HpStep = 0, LpStep = 0;
+    bool SyncingGamma = false, SyncingGammaLog = false;
+    MultiProc::RunControl run_;
+};

@@ -1,0 +1,308 @@
+#include "synthetic/syntheticimages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "binder/binder.h"
+#include "error/korerror.h"
+#include "shell/numberformat.h"
+#include "shell/overcores.h"
+#include "shell/random.h"
+#include "ui/ui.h"
+
+namespace SyntheticImages {
+
+void RestartGenerator(int32_t Seed) {
+    if (Seed != 0) Random::Seed(uint32_t(std::abs(int64_t(Seed))));
+}
+
+int32_t SeedFromText(const QString& text) { return -std::abs(int32_t(NumberFormat::CInt(text))); }
+
+void Synthetic_CreateSky(VBArray<float>& SkyImage, int16_t Width, int16_t Height, float SkyValue,
+                         Progress* progress) {
+    const int32_t Xmax = Width - 1, Ymax = Height - 1;
+    if (Xmax < 0 || Ymax < 0) throw KorError::standard(9, "Synthetic_CreateSky");
+    VBArray<float> sky;
+    try {
+        sky.redim2(0, Xmax, 0, Ymax);
+    } catch (const std::bad_alloc&) {
+        throw KorError::standard(7, "Synthetic_CreateSky");
+    }
+    Progress none;
+    Progress& p = progress ? *progress : none;
+    p.start(QStringLiteral("Creating sky background..."), float(Xmax));
+    // Every element takes the same value: fill row by row and report the
+    // columns as done at the end, where a column-by-column fill would stride.
+    sky.fill(SkyValue);
+    p.set(float(Xmax));
+    SkyImage = std::move(sky);
+}
+
+int32_t StarHalfWidth(float c) {
+    // Start just below the bound sqrt(c ln 1e6) and step up with the exact test.
+    const double estimate = std::floor(std::sqrt(double(c) * 13.815510557964274)) - 2;
+    if (!(estimate < double(INT32_MAX) - 4)) throw KorError::standard(6, "StarHalfWidth");
+    int64_t r = std::max<int64_t>(1, int64_t(estimate));
+    while (!(std::exp(-double(float(double(r * r) / double(c)))) < double(1e-6f))) ++r;
+    return int32_t(r);
+}
+
+namespace {
+
+// Boxes up to this half-width (sigma about 390) sum their weights one by one;
+// a wider box would take minutes to hours that way.
+constexpr int64_t kLargestSummedHalfWidth = 2048;
+
+// The weights exp(-(f - i)²/c) of one axis summed over i = -R..R, for a wide
+// star: the integral over the box's pixels, which the sum matches far below
+// float precision once sigma is many pixels.
+double boxAxisSum(float f, int64_t R, double c) {
+    const double s = std::sqrt(c);
+    return std::sqrt(std::acos(-1.0) * c) / 2 *
+           (std::erf((double(R) + 0.5 - double(f)) / s) + std::erf((double(R) + 0.5 + double(f)) / s));
+}
+
+// Steps 2 to 7 of the star: c, R, the weight sum over the whole box, the
+// scale, and the samples added where the box meets the plane.
+void addStarStamp(VBArray<float>& Image, float X, float Y, float Sigma, float Photons) {
+    const int32_t Xmax = Image.ubound(1), Ymax = Image.ubound(2);
+    const float c = 2.0f * Sigma * Sigma;
+    const int64_t R = StarHalfWidth(c);
+    const double fix = std::floor(double(X)), fiy = std::floor(double(Y));
+    // A box wholly outside the plane adds nothing (and a centre too far out
+    // to hold as a whole number is such a box).
+    if (!(fix + double(R) >= 0 && fix - double(R) <= Xmax && fiy + double(R) >= 0 && fiy - double(R) <= Ymax)) return;
+    const int64_t ix = int64_t(fix), iy = int64_t(fiy);
+    const float fx = X - float(ix), fy = Y - float(iy);
+    const double dc = double(c);
+    float Sum = 0;
+    if (R <= kLargestSummedHalfWidth) {
+        for (int64_t i = -R; i <= R; ++i) {
+            const double a = double(fx - float(i));
+            for (int64_t j = -R; j <= R; ++j) {
+                const double b = double(fy - float(j));
+                Sum = float(double(Sum) + std::exp(-(a * a + b * b) / dc));
+            }
+        }
+    } else {
+        Sum = float(boxAxisSum(fx, R, dc) * boxAxisSum(fy, R, dc));
+    }
+    // A tiny sigma between pixel centres can leave every weight 0: no star.
+    if (Sum == 0) return;
+    const double k = double(Photons / Sum);
+    const int32_t x0 = int32_t(std::max<int64_t>(ix - R, 0)), x1 = int32_t(std::min<int64_t>(ix + R, Xmax));
+    const int32_t y0 = int32_t(std::max<int64_t>(iy - R, 0)), y1 = int32_t(std::min<int64_t>(iy + R, Ymax));
+    for (int32_t y = y0; y <= y1; ++y) {
+        const double b = double(Y - float(y));
+        float* row = &Image(0, y);
+        for (int32_t x = x0; x <= x1; ++x) {
+            const double a = double(X - float(x));
+            row[x] = float(double(row[x]) + k * std::exp(-(a * a + b * b) / dc));
+        }
+    }
+}
+
+// The nearest whole number, halves to even; KorError 6 when it does not fit.
+int32_t whole(float v) { return NumberFormat::RoundToInt32(double(v)); }
+
+}  // namespace
+
+void Synthetic_AddOneStar(VBArray<float>& Image, float X, float Y, float Sigma, float Photons) {
+    if (0.01f >= Sigma) return;
+    addStarStamp(Image, X, Y, Sigma, Photons);
+}
+
+void Synthetic_AddStarGrid(VBArray<float>& Image, float CountX, float CountY, float Sigma, float Photons) {
+    if (0.01f > Sigma) return;
+    const int32_t Xmax = Image.ubound(1), Ymax = Image.ubound(2);
+    const int32_t divX = whole(CountX + 2.0f), divY = whole(CountY + 2.0f);
+    if (divX == 0 || divY == 0) return;  // no spacing can be had: no stars
+    const int32_t dx = Xmax / divX, dy = Ymax / divY;
+    const int32_t ox = whole(float(Xmax) - float(dx) * CountX) / 2;
+    const int32_t oy = whole(float(Ymax) - float(dy) * CountY) / 2;
+    const int32_t nx = whole(CountX), ny = whole(CountY);
+    // The draws decide which star moves where, so the stars go in order.
+    for (int32_t i = 0; i <= nx; ++i)
+        for (int32_t j = 0; j <= ny; ++j) {
+            const float u1 = Random::Rnd();
+            const float u2 = Random::Rnd();
+            const float x = float(double(float(int64_t(dx) * i + ox) + u1) - 0.5);
+            const float y = float(double(float(int64_t(dy) * j + oy) + u2) - 0.5);
+            addStarStamp(Image, x, y, Sigma, Photons);
+        }
+}
+
+namespace {
+
+binder::Export<int32_t(SAFEARRAY**, float, float)> fpConvolveWithGaussian{"libkor32fp.so", "fpConvolveWithGaussian"};
+
+// The sum over the (2R + 1)² box of the sampled unit-peak Gaussian of Sigma,
+// kept in a float as it grows (about 2 pi Sigma²); 0 for Sigma 0 or below.
+float KernelSum(float Sigma) {
+    if (!(Sigma > 0)) return 0;
+    const float c = 2.0f * Sigma * Sigma;
+    const int64_t R = StarHalfWidth(c);
+    std::vector<double> w(size_t(2 * R + 1));
+    for (int64_t i = -R; i <= R; ++i) w[size_t(i + R)] = std::exp(-double(float(double(i * i) / double(c))));
+    if (R > kLargestSummedHalfWidth) {
+        // Too many terms to add one by one: the square of the axis sum.
+        double axis = 0;
+        for (double v : w) axis += v;
+        return float(axis * axis);
+    }
+    float S = 0;
+    for (double wi : w)
+        for (double wj : w) S = float(double(S) + wi * wj);
+    return S;
+}
+
+// P(j): the chance that a star's class index is j or below, index j having
+// weight 3^(j/100); P(1000) is 1.
+std::vector<float> BrightnessTable() {
+    float T = 0;
+    for (int i = 0; i <= 1000; ++i) T = float(double(T) + std::pow(3.0, i / 100.0));
+    std::vector<float> P(1001);
+    float running = 0;
+    for (int j = 0; j <= 1000; ++j) {
+        running = float(double(running) + std::pow(3.0, j / 100.0));
+        P[size_t(j)] = running / T;
+    }
+    return P;
+}
+
+// Adds F at (x, y) shared bilinearly over the four pixels around it; shares
+// for column Xmax or row Ymax are dropped.
+void addPointStar(VBArray<float>& Image, float x, float y, float F) {
+    const int32_t Xmax = Image.ubound(1), Ymax = Image.ubound(2);
+    const int32_t ix = int32_t(std::floor(x)), iy = int32_t(std::floor(y));
+    const double fx = double(x - float(ix)), fy = double(y - float(iy));
+    const double f = double(F);
+    auto add = [&](int32_t px, int32_t py, double share) { Image(px, py) = float(double(Image(px, py)) + share); };
+    add(ix, iy, (1 - fx) * (1 - fy) * f);
+    if (ix + 1 < Xmax) add(ix + 1, iy, fx * (1 - fy) * f);
+    if (iy + 1 < Ymax) add(ix, iy + 1, (1 - fx) * fy * f);
+    if (ix + 1 < Xmax && iy + 1 < Ymax) add(ix + 1, iy + 1, fx * fy * f);
+}
+
+// One object of the profile: centre, orientation (radians), weights A and
+// B, scale b and peak P.
+struct ObjectShape {
+    float X, Y, Theta, A, B, b, P;
+};
+
+// The profile added to every pixel. The named intermediates are floats, the
+// square and the division doubles. Rows go to the cores: each pixel is
+// computed alone, so the result is the serial one.
+void addObject(VBArray<float>& Image, const ObjectShape& o) {
+    const int32_t Xmax = Image.ubound(1), Ymax = Image.ubound(2);
+    const float st = float(std::sin(double(o.Theta))), ct = float(std::cos(double(o.Theta)));
+    const size_t width = size_t(Xmax) + 1;
+    Parallel::OverCores(
+        size_t(Ymax) + 1,
+        [&](size_t first, size_t last) {
+            for (size_t y = first; y < last; ++y) {
+                float* row = &Image(0, int32_t(y));
+                const float dy = float(y) - o.Y;
+                for (size_t x = 0; x < width; ++x) {
+                    const float dx = float(x) - o.X;
+                    const float u = st * dy + ct * dx;
+                    const float v = -st * dx + ct * dy;
+                    const float r = std::sqrt(o.A * (u * u) + o.B * (v * v));
+                    const double q = double(r / o.b);
+                    row[x] = float(double(row[x]) + double(o.P) / (q * q + 1));
+                }
+            }
+        },
+        std::max<size_t>(1, 65536 / width));
+}
+
+// Candidates for one random centre before the image is taken to admit none.
+constexpr int kMostCandidates = 10000;
+
+}  // namespace
+
+void Synthetic_AddManyStars(VBArray<float>& Image, int32_t Number, float Sigma, float Photons, int32_t Seed,
+                            Progress* progress) {
+    const int32_t Xmax = Image.ubound(1), Ymax = Image.ubound(2);
+    Progress none;
+    Progress& p = progress ? *progress : none;
+    p.start(QStringLiteral("Creating stars..."), float(int64_t(Number) + Xmax + Ymax));
+    const float S = KernelSum(Sigma);
+    const std::vector<float> P = BrightnessTable();
+    RestartGenerator(Seed);
+    int g = 0;
+    for (int32_t k = 0; k <= Number; ++k) {
+        // A draw beyond every entry keeps the previous star's class.
+        const auto above = std::upper_bound(P.begin(), P.end(), Random::Rnd());
+        if (above != P.end()) g = int(above - P.begin());
+        const float F = float(std::pow(2.5, (1000 - g) / 100.0) * double(S * Photons));
+        const float x = Random::Rnd() * float(Xmax);
+        const float y = Random::Rnd() * float(Ymax);
+        addPointStar(Image, x, y, F);
+        p.set(float(k));
+    }
+    if (Sigma > 0 && fpConvolveWithGaussian(Image.ppsa(), Sigma, 1.0f) != 0)
+        Ui::get().msgBox(QStringLiteral("Synthetic_AddManyStars"), Ui::OKOnly, QStringLiteral("Korvane Error."));
+}
+
+void CheckOneObject(float LongAxis, float ShortAxis) {
+    if ((LongAxis + ShortAxis) / 2 == 0) throw KorError::standard(11, "Synthetic_AddOneObject");
+    if (LongAxis < 0 || ShortAxis < 0) throw KorError::standard(5, "Synthetic_AddOneObject");
+}
+
+void CheckManyObjects(int32_t Xmax, int32_t Ymax, float Size) {
+    if (Xmax < 1 || Ymax < 1) throw KorError::standard(5, "Synthetic_AddManyObjects");
+    if (Size == 0) throw KorError::standard(11, "Synthetic_AddManyObjects");
+    if (Size < 0) throw KorError::standard(5, "Synthetic_AddManyObjects");
+}
+
+void Synthetic_AddOneObject(VBArray<float>& Image, float X, float Y, float Peak, float LongAxis, float ShortAxis,
+                            float PositionAngle) {
+    CheckOneObject(LongAxis, ShortAxis);
+    // 57.3 degrees to the radian, as the object windows have always used.
+    addObject(Image, {X, Y, float(double(PositionAngle) / 57.3), LongAxis, ShortAxis,
+                      (LongAxis + ShortAxis) / 2, Peak});
+}
+
+void Synthetic_AddManyObjects(VBArray<float>& Image, int32_t Number, float Size, float Peak, int32_t Seed,
+                              Progress* progress) {
+    const int32_t Xmax = Image.ubound(1), Ymax = Image.ubound(2);
+    CheckManyObjects(Xmax, Ymax, Size);
+    if (Number < 1) throw KorError::standard(9, "Synthetic_AddManyObjects");
+    std::vector<ObjectShape> objects;
+    objects.reserve(size_t(Number));
+    Progress none;
+    Progress& p = progress ? *progress : none;
+    p.start(QStringLiteral("Creating objects..."), float(int64_t(Number) * 100 + Xmax));
+    RestartGenerator(Seed);
+    const float hx = float(Xmax / 2.0), hy = float(Ymax / 2.0);
+    const float D = float(std::sqrt(double(hx) * hx + double(hy) * hy));
+    // The draws stay in this order: phi and rho per candidate, then four per
+    // accepted centre.
+    auto reduced = [](float value) { return float(double(value) - double(value) * (double(Random::Rnd()) * 0.8)); };
+    for (int candidates = 0; int32_t(objects.size()) < Number;) {
+        const float phi = float(double(Random::Rnd()) * 6.2831853);
+        const float rho = float(std::pow(double(Random::Rnd()), 1.4) * double(D));
+        const float X = float(double(hx) + double(rho) * std::sin(double(phi)));
+        const float Y = float(double(hy) + double(rho) * std::cos(double(phi)));
+        if (0 < X && X < float(Xmax) && 0 < Y && Y < float(Ymax)) {
+            ObjectShape o{X, Y, 0, 0, 0, Size, 0};
+            o.Theta = float(double(Random::Rnd()) * 6.2831853);
+            o.A = reduced(Size);
+            o.B = reduced(Size);
+            o.P = reduced(Peak);
+            objects.push_back(o);
+            candidates = 0;
+        } else if (++candidates >= kMostCandidates) {
+            throw KorError::standard(5, "Synthetic_AddManyObjects");
+        }
+    }
+    for (size_t j = 0; j < objects.size(); ++j) {
+        addObject(Image, objects[j]);
+        p.set(float(int64_t(j + 1) * 100));
+    }
+}
+
+}  // namespace SyntheticImages

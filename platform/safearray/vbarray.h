@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "safearray.h"
 
 // A 3-byte pixel as the imaging kit packs it (blue, green, red).
@@ -20,6 +22,40 @@ struct RGBTriple {
     uint8_t b, g, r;
 };
 static_assert(sizeof(RGBTriple) == 3);
+
+namespace vbarray_detail {
+
+// Planes are large and are written soon after they are made. Asking for huge
+// pages before the first touch spares most of the page faults, which on a
+// virtual machine cost more than the writing itself. Small blocks are left as
+// they are; where the system offers no huge pages the advice is ignored.
+inline void adviseHugePages(const void* p, size_t bytes) {
+    constexpr uintptr_t huge = uintptr_t(1) << 21;
+    if (bytes < 2 * huge) return;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+template <typename T>
+std::vector<T> zeroed(size_t n) {
+    std::vector<T> v;
+    v.reserve(n);
+    adviseHugePages(v.data(), n * sizeof(T));
+    v.resize(n);
+    return v;
+}
+
+template <typename T>
+std::vector<T> copyOf(const std::vector<T>& o) {
+    std::vector<T> v;
+    v.reserve(o.size());
+    adviseHugePages(v.data(), o.size() * sizeof(T));
+    v.assign(o.begin(), o.end());
+    return v;
+}
+
+}  // namespace vbarray_detail
 
 template <typename T>
 class VBArray {
@@ -34,12 +70,14 @@ public:
         redim({lo1, lo2, lo3}, {hi1, hi2, hi3});
     }
 
-    VBArray(const VBArray& o) : dims_(o.dims_), lo_(o.lo_), n_(o.n_), data_(o.data_) { rebuildDescriptor(); }
+    VBArray(const VBArray& o) : dims_(o.dims_), lo_(o.lo_), n_(o.n_), data_(vbarray_detail::copyOf(o.data_)) {
+        rebuildDescriptor();
+    }
     // The copy is made before anything changes: a failed allocation leaves
     // this array as it was.
     VBArray& operator=(const VBArray& o) {
         if (this != &o) {
-            std::vector<T> copy(o.data_);
+            std::vector<T> copy = vbarray_detail::copyOf(o.data_);
             dims_ = o.dims_; lo_ = o.lo_; n_ = o.n_; data_.swap(copy);
             rebuildDescriptor();
         }
@@ -82,7 +120,7 @@ public:
         if (total <= data_.capacity()) {
             data_.assign(total, T{});  // fits the block it has: nothing to allocate, nothing can fail
         } else {
-            std::vector<T> fresh(total);
+            std::vector<T> fresh = vbarray_detail::zeroed<T>(total);
             data_.swap(fresh);
         }
         dims_ = dims;

@@ -14,6 +14,7 @@
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "mmt/mmtcolours.h"
 #include "photometry/photometry.h"
+#include "photometry/stargraphs.h"
 #include "shell/numberformat.h"
 #include "shell/stringops.h"
 #include "ui/ui.h"
@@ -31,7 +32,6 @@ const QString kBoxAdvisory = QStringLiteral("Korvane advisory");
 const char* const kDefaults[] = {"6.0", "9.0", "15.0", "20.0"};
 
 constexpr int32_t kBackground = PlotBox::RGB(0, 32, 0);
-constexpr int32_t kProfileGrid = PlotBox::RGB(32, 128, 0);
 constexpr int32_t kGrid = PlotBox::RGB(64, 108, 0);
 constexpr int32_t kMarker = PlotBox::RGB(40, 144, 0);
 
@@ -281,50 +281,14 @@ void mdiMagnitudeEstimationTool::PreviewAperture() {
 
 void mdiMagnitudeEstimationTool::PlotStarProfile(float Aper, float inner, float outer, float SkyPV, float MaxPV,
                                                  const VBArray<float>& R, const VBArray<float>& P) {
-    PlotBox& g = *picRadialProfile;
-    g.BackColor = kBackground;
-    g.Cls();
-    const int32_t n = last(R);
-    float low = SkyPV;
-    for (int32_t i = 1; i <= n; ++i) low = std::min(low, P(i));
-    const double d = std::fabs(double(MaxPV) - SkyPV);
-    const double left = -0.1, right = outer + 0.5, top = MaxPV + 0.05 * d, bottom = low - 0.1 * d;
-    g.Scale(left, top, right, bottom);
-    g.DrawWidth = 1;
-    for (double y : {double(SkyPV), double(MaxPV), (double(SkyPV) + MaxPV) / 2}) g.Line(left, y, right, y, kProfileGrid);
-    for (int x = 0; x <= outer; ++x) g.Line(x, bottom, x, top, kProfileGrid);
-    g.DrawWidth = 3;
-    g.Line(Aper, bottom, Aper, top, kMarker);
-    g.Line(inner, bottom, inner, top, kProfileGrid);
-    g.Line(outer, bottom, outer, top, kProfileGrid);
-    for (int32_t i = 1; i <= n; ++i) g.PSet(R(i), P(i), kYellow);
+    picRadialProfile->BackColor = kBackground;
+    StarGraphs::Profile(*picRadialProfile, Aper, inner, outer, SkyPV, MaxPV, R, P);
 }
 
+// The point (0, 0) is drawn with the others.
 void mdiMagnitudeEstimationTool::PlotCurveofGrowth(const VBArray<float>& R, const VBArray<float>& m,
                                                    const VBArray<float>& S, float A) {
-    PlotBox& g = *picRadialProfile;
-    g.Cls();
-    const int32_t n = last(R);
-    if (n < 1) return;
-    // The axis centres on the sample at the aperture radius (r = 1 + (k - 1) / 2).
-    const int32_t k = std::clamp(int32_t(std::nearbyint(2.0 * A - 1)), 1, n);
-    const double mA = m(k), lo = mA - 0.4, hi = mA + 0.6, right = R(n) + 0.5;
-    g.Scale(0, mA - 0.42, right, mA + 0.62);
-    g.DrawWidth = 1;
-    g.Line(0.5, lo, 0.5, hi, kGrid);
-    for (int32_t i = 1; i <= n; ++i) g.Line(R(i), lo, R(i), hi, kGrid);
-    for (int j = 0; j <= 10; ++j) g.Line(0, lo + 0.1 * j, right, lo + 0.1 * j, kGrid);
-    g.DrawWidth = 2;
-    g.Line(0, mA, right, mA, kMarker);
-    g.DrawWidth = 3;
-    g.Line(A, lo, A, hi, kMarker);
-    g.Line(R(n), lo, R(n), hi, kMarker);
-    for (int32_t i = 0; i <= n; ++i) {
-        g.DrawWidth = 1;
-        g.Line(R(i), double(m(i)) - S(i), R(i), double(m(i)) + S(i), kRed);
-        g.DrawWidth = 3;
-        g.PSet(R(i), m(i), kYellow);
-    }
+    StarGraphs::CurveOfGrowth(*picRadialProfile, R, m, S, A, 0);
 }
 
 void mdiMagnitudeEstimationTool::PlotSignalToNoiseRatio(const VBArray<float>& R, const VBArray<float>& Snr, float A,

@@ -253,8 +253,17 @@ TEST_F(MMTPicking, TheOnScreenListHoldsGreyFramesSortedBySourceName) {
     w.optFilesOrImages_Click(0);
     EXPECT_EQ(w.ImageList.size(), 2);
 
-    // Only colour images open: the list says there is no frame.
+    // A listed image closed since: refused, and the list is rebuilt.
+    w.optFilesOrImages_Click(1);
     DocManagement::CloseDoc(zeta);
+    w.lstAvailable->clearSelection();
+    w.lstAvailable->item(1)->setSelected(true);
+    ui.calls.clear();
+    w.cmdSelectStarsonSelectedImage_Click();
+    EXPECT_EQ(texts(), QStringList{"Korvane Advisory|Select one image for selecting stars..."});
+    EXPECT_EQ(rows(w.lstAvailable), QStringList{"Alpha.fit"});
+
+    // Only colour images open: the list says there is no frame.
     DocManagement::CloseDoc(alpha);
     w.optFilesOrImages_Click(1);
     EXPECT_EQ(w.lstAvailable->count(), 0);

@@ -229,8 +229,8 @@ void mdiMagnitudeEstimationTool::SelectCompStar() {
     d->Photometry_Centroid(ApertureRadius, X, Y);
     float StSum = 0, SkSum = 0, StarMax = 0;
     int32_t StPix = 0, SkPix = 0;
-    const bool measured =
-        d->Photometry_StarBrightness(X, Y, ApertureRadius, InnerRadius, OuterRadius, StSum, StPix, SkSum, SkPix, StarMax);
+    const bool measured = d->Photometry_StarBrightness(X, Y, ApertureRadius, InnerRadius, OuterRadius, StSum, StPix,
+                                                       SkSum, SkPix, StarMax);
     if (!measured || Photometry::StarMagnitude(StSum, SkSum, StPix, SkPix, T, ZeroPoint) == -999.0f) {
         say(QStringLiteral("Star not suitable for photometry."), kPickAdvisory);
         return;
@@ -300,8 +300,9 @@ void mdiMagnitudeEstimationTool::SelectGuideStar() {
     d->Draw_Line(X + R, Y, X - R, Y, kYellow, ttMagnitudeEstimationTool);
     d->Draw_Line(X, Y + R, X, Y - R, kYellow, ttMagnitudeEstimationTool);
     d->Draw_Circle(X, Y, R, kYellow, ttMagnitudeEstimationTool);
-    lblPrompt->setText(QStringLiteral("Guide star coordinates: ") + NumberFormat::Format(GuideX, QStringLiteral("###0.00")) +
-                       QStringLiteral(", ") + NumberFormat::Format(GuideY, QStringLiteral("###0.00")));
+    const QString picture = QStringLiteral("###0.00");
+    lblPrompt->setText(QStringLiteral("Guide star coordinates: ") + NumberFormat::Format(GuideX, picture) +
+                       QStringLiteral(", ") + NumberFormat::Format(GuideY, picture));
 }
 
 // ---- Hand-over to a run -------------------------------------------------------------

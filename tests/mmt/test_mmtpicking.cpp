@@ -664,15 +664,23 @@ TEST_F(MMTPicking, ThePicksReachTheStoreAndTheAstrometry) {
         e.StarName = QString("S%1").arg(i);
         e.StarRA = 150.123456789 + i;
         e.StarDEC = 30.5 - i;
-        for (int b = 0; b < 2; ++b) w.Stars.StdMagTable[std::size_t(i)][std::size_t(b)] = {"", 10.0f + i + b, 0.01f * b};
+        for (int b = 0; b < 2; ++b)
+            w.Stars.StdMagTable[std::size_t(i)][std::size_t(b)] = {"", 10.0f + i + b, 0.01f * b};
     }
     w.Stars.CompStarsSelected = 2;
     w.txtChartDate->setText(" x123 ");
     w.MMTPhotometry->PrepareToReceiveData(1, 3, 2);
     w.MMTAstrometry->PrepareToReceiveData(1, 3);
+    w.txtStarD->setText("5.5");
+    w.txtInner->setText("8.5");
+    w.txtOuter->setText("14");
+    w.SendApertureProperties();
     w.SendFilters();
     w.SendTargetStar();
     w.SendCompStars();
+    EXPECT_EQ(w.MMTPhotometry->mAperture, 5.5f);
+    EXPECT_EQ(w.MMTPhotometry->mInner, 8.5f);
+    EXPECT_EQ(w.MMTPhotometry->mOuter, 14.0f);
     EXPECT_EQ(w.MMTPhotometry->mAAVSOChart, "X123");
     EXPECT_EQ(w.MMTPhotometry->mFilterArray, (QStringList{"V", "B"}));
     EXPECT_EQ(w.MMTPhotometry->mStarName[0], "S0");

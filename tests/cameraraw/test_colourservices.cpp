@@ -4,8 +4,10 @@
 #include <QTimer>
 
 #include "autoprocess/multiprocstate.h"
+#include "cameraraw/bayertype.h"
 #include "cameraraw/colourservices.h"
 #include "cameraraw/rawcalls.h"
+#include "../fileio/fitsfixture.h"
 #include "document/documenttypes.h"
 #include "rawfixture.h"
 
@@ -248,6 +250,37 @@ TEST_F(ColourServices, ARawMasterBecomesTheRunsColourMaster) {
     EXPECT_TRUE(KOR::DSLRData.RawImage.empty());
     EXPECT_EQ(KOR::CCDImage.RedImage.ubound(1), 23);
     EXPECT_EQ(menus.back(), itColor);
+    EXPECT_TRUE(ui.messages().empty()) << ::testing::PrintToString(boxes());
+}
+
+// A grey file read as a mosaic of the chosen pattern: the camera record keeps
+// nothing of the last raw file opened (multipliers 1, identity matrix, no raw
+// values), and the document takes it so.
+TEST_F(ColourServices, ABayerArrayMasterGetsAFreshCameraDescription) {
+    DocManagement::CloseDoc(master);
+    ASSERT_FALSE(KOR::DSLRData.RawImage.empty());
+    run = MultiProcVariables();
+    run.MasterFileName = folder.filePath("m42.fts");
+    fitstest::writeBytes(run.MasterFileName,
+                         fitstest::fitsFile(fitstest::imageCards(16, 24, 24), fitstest::int16Data(std::vector<int16_t>(576, 1000))));
+    ASSERT_TRUE(DSLR::OpenBayerMasterImage(run, true, "m42.fts", DSLR::btBGGR));
+    mdiDoc& d = doc(run.MasterDoc);
+    EXPECT_EQ(d.Caption(), QString("[%1] Master Image: m42.fts").arg(d.Number));
+    EXPECT_EQ(d.DSLR_Raw_Filters, int32_t(0x16161616u));
+    EXPECT_EQ(d.BayerType, DSLR::btBGGR);
+    VBArray<float> mul(0, 3);
+    d.CopyFromCamMul(mul);
+    EXPECT_EQ(mul.vec(), std::vector<float>(4, 1.0f));
+    d.CopyFromPreMul(mul);
+    EXPECT_EQ(mul.vec(), std::vector<float>(4, 1.0f));
+    const DSLR::DSLRDataRecord& D = KOR::DSLRData;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(D.RGB_cam(i, j), i == j ? 1.0f : 0.0f);
+    EXPECT_TRUE(D.RawImage.empty());
+    VBArray<int16_t> raw;
+    d.CopyFromRawImage(raw);
+    EXPECT_TRUE(raw.empty());
+    EXPECT_EQ(KOR::CCDImage.GrnImage(10, 10), 1000.0f);
     EXPECT_TRUE(ui.messages().empty()) << ::testing::PrintToString(boxes());
 }
 

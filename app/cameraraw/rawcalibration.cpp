@@ -2,6 +2,8 @@
 // calibrated on its raw values and demosaiced again in place; a Bayer-array
 // document has its one mosaic plane calibrated in place. The masters are
 // subtracted and divided unscaled, whatever the calibration setup's dark mode.
+#include <functional>
+
 #include "calibration/masterstore.h"
 #include "cameraraw/dslr.h"
 #include "cameraraw/rawcalls.h"
@@ -34,14 +36,6 @@ VBArray<int16_t> rawValuesOf(mdiDoc& d) {
     d.CopyFromRawImage(raw);
     if (raw.dims() != 2) say("This image has no raw camera values to calibrate.");
     return raw;
-}
-
-// The working array of a raw command: the raw values read unsigned.
-VBArray<float> workingArray(VBArray<int16_t>& raw, bool keepRaw) {
-    VBArray<float> work;
-    RawImageToSingle(raw, work);
-    if (!keepRaw) raw.erase();
-    return work;
 }
 
 // The raw command's status window (progress 0 .. 8, Cancel hidden), its
@@ -89,10 +83,28 @@ void renderAgain(const DocHandle& h, const char* suffix) {
 
 // Stores the calibrated working array as the document's plane: the raw
 // values go, and the document cannot be calibrated again.
-void storeCalibrated(mdiDoc& d, const VBArray<float>& work) {
+void storeCalibrated(mdiDoc& d, const VBArray<float>& work, VBArray<int16_t>& raw) {
+    raw.erase();
     d.DSLR_Calibrated = true;
     d.Erase_RawImage();
     d.CopyToFPDImage(work);
+}
+
+// A raw command once its refusals have passed: the working array (the raw
+// values read unsigned), Apply on it and the document (false: stopped after
+// its message, nothing changed), then the demosaic and display.
+void rawCommand(const DocHandle& h, VBArray<int16_t>& raw, const char* caption, const char* suffix,
+                const std::function<bool(VBArray<float>& work, mdiDoc& doc)>& Apply) {
+    BusyCursor hourglass;
+    {
+        RawStatus status(h, caption);
+        mdiDoc& doc = status.step(1);
+        VBArray<float> work;
+        RawImageToSingle(raw, work);
+        if (!Apply(work, doc)) return;
+        status.step(7, "Rendering calibrated image...");
+    }
+    renderAgain(h, suffix);
 }
 
 // The message window of the Bayer-array commands (870 twips, no button).
@@ -145,17 +157,12 @@ void CalibrateRawImage() {
     if (raw.empty()) return;
     // Nothing to apply: the raw values must stay.
     if (!DarkEnabled && !FlatEnabled) return say("No calibration step is enabled.");
-    BusyCursor hourglass;
-    {
-        RawStatus status(h, "Calibrating digital camera image...");
-        status.step(1);
-        VBArray<float> work = workingArray(raw, false);
+    rawCommand(h, raw, "Calibrating digital camera image...", ": Calibrated", [&](VBArray<float>& work, mdiDoc& doc) {
         // Both sizes are tested before anything changes.
         if (DarkEnabled && !SameUpperBounds(MasterDark, work))
-            return say("Raw DSLR image and dark frame are not the same size.");
+            return say("Raw DSLR image and dark frame are not the same size."), false;
         if (FlatEnabled && !SameUpperBounds(MasterFlat, work))
-            return say("Raw DSLR image and flat frame are not the same size.");
-        mdiDoc& doc = h.require();
+            return say("Raw DSLR image and flat frame are not the same size."), false;
         if (DarkEnabled) {
             fpDrkSub(work.ppsa(), MasterDark.ppsa());
             doc.AddFITSHistory(QStringLiteral("Dark-subtracted"));
@@ -164,10 +171,9 @@ void CalibrateRawImage() {
             fpDivArrays(work.ppsa(), MasterFlat.ppsa());
             doc.AddFITSHistory(QStringLiteral("Flat-fielded"));
         }
-        storeCalibrated(doc, work);
-        status.step(7, "Rendering calibrated image...");
-    }
-    renderAgain(h, ": Calibrated");
+        storeCalibrated(doc, work, raw);
+        return true;
+    });
 }
 
 void DarkSubtractRawImage() {
@@ -177,22 +183,18 @@ void DarkSubtractRawImage() {
     if (!DarkLoaded) return say(kNotInitialized);
     VBArray<int16_t> raw = rawValuesOf(d);
     if (raw.empty()) return;
-    BusyCursor hourglass;
-    {
-        RawStatus status(h, "Dark Subtracting digital camera image...");
-        status.step(1);
-        VBArray<float> work = workingArray(raw, true);
-        if (!SameUpperBounds(MasterDark, work)) return say("Raw DSLR image and dark frame are not the same size.");
-        mdiDoc& doc = h.require();
-        fpDrkSub(work.ppsa(), MasterDark.ppsa());
-        doc.AddFITSHistory(QStringLiteral("Dark-subtracted"));
-        doc.CopyToFPDImage(work);
-        // Back into the raw values, truncated and kept within 0 .. 65535.
-        SingleToRawImage(work, raw);
-        doc.CopyToRawImage(raw);
-        status.step(7, "Rendering calibrated image...");
-    }
-    renderAgain(h, ": Dark-Subtracted");
+    rawCommand(h, raw, "Dark Subtracting digital camera image...", ": Dark-Subtracted",
+               [&](VBArray<float>& work, mdiDoc& doc) {
+                   if (!SameUpperBounds(MasterDark, work))
+                       return say("Raw DSLR image and dark frame are not the same size."), false;
+                   fpDrkSub(work.ppsa(), MasterDark.ppsa());
+                   doc.AddFITSHistory(QStringLiteral("Dark-subtracted"));
+                   doc.CopyToFPDImage(work);
+                   // Back into the raw values, truncated and kept within 0 .. 65535.
+                   SingleToRawImage(work, raw);
+                   doc.CopyToRawImage(raw);
+                   return true;
+               });
 }
 
 void FlatFieldRawImage() {
@@ -203,19 +205,13 @@ void FlatFieldRawImage() {
     if (!FlatLoaded) return say(kNotInitialized);
     VBArray<int16_t> raw = rawValuesOf(d);
     if (raw.empty()) return;
-    BusyCursor hourglass;
-    {
-        RawStatus status(h, "Flat-fielding digital camera image...");
-        status.step(1);
-        VBArray<float> work = workingArray(raw, false);
-        if (!SameUpperBounds(MasterFlat, work)) return say("Raw DSLR image and flat frame are not the same size.");
-        mdiDoc& doc = h.require();
+    rawCommand(h, raw, "Flat-fielding digital camera image...", ": Calibrated", [&](VBArray<float>& work, mdiDoc& doc) {
+        if (!SameUpperBounds(MasterFlat, work)) return say("Raw DSLR image and flat frame are not the same size."), false;
         fpDivArrays(work.ppsa(), MasterFlat.ppsa());
         doc.AddFITSHistory(QStringLiteral("Flat-fielded"));
-        storeCalibrated(doc, work);
-        status.step(7, "Rendering calibrated image...");
-    }
-    renderAgain(h, ": Calibrated");
+        storeCalibrated(doc, work, raw);
+        return true;
+    });
 }
 
 void DarkSubtractBayerImage() { bayerStep(true); }

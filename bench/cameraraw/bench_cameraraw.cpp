@@ -43,12 +43,17 @@ void writeDng() {
     d.write(QString::fromStdString(path()));
 }
 
-void BM_open_and_convert_vng(benchmark::State& s) {
+// The Bayer settings of every conversion here: VNG, automatic white balance.
+void useVngWithAutoBalance() {
     KOR::DeBayerMethod = DSLR::dbVNG;
     KOR::WhiteBalance = DSLR::wbAutoStretch;
     KOR::LoPoint = 0.01f;
     KOR::HiPoint = 0.999f;
     KOR::BayerGamma = 1.0f;
+}
+
+void BM_open_and_convert_vng(benchmark::State& s) {
+    useVngWithAutoBalance();
     for (auto _ : s) {
         DocManagement::ResetForStartup();
         if (!DSLR::OpenDSLR(QString::fromStdString(path()))) s.SkipWithError("the DNG did not open");
@@ -94,11 +99,7 @@ void BM_libraw_vng(benchmark::State& s) {
 }
 
 void BM_batch_demosaic_and_noise_filter_vng(benchmark::State& s) {
-    KOR::DeBayerMethod = DSLR::dbVNG;
-    KOR::WhiteBalance = DSLR::wbAutoStretch;
-    KOR::LoPoint = 0.01f;
-    KOR::HiPoint = 0.999f;
-    KOR::BayerGamma = 1.0f;
+    useVngWithAutoBalance();
     DocManagement::ResetForStartup();
     if (!DSLR::OpenDSLR(QString::fromStdString(path()))) s.SkipWithError("the DNG did not open");
     // The run's master holds the camera description, as after its load.

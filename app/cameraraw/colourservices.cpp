@@ -45,12 +45,16 @@ public:
     explicit MasterInTheMaking(MultiProcVariables& Run) : run_(Run) {}
     ~MasterInTheMaking() {
         if (done_) return;
-        if (made_.slot() != 0) {
-            if (made_.alive()) DocManagement::CloseDoc(made_.slot());
-            run_.MasterDoc = 0;
-            run_.MasterHandle = DocHandle();
+        try {
+            if (made_.slot() != 0) {
+                run_.MasterDoc = 0;
+                run_.MasterHandle = DocHandle();
+                if (made_.alive()) DocManagement::CloseDoc(made_.slot());
+            }
+            FileIO::ClearCCDImage();
+        } catch (...) {
+            // A load that failed stays failed; nothing more can be undone.
         }
-        FileIO::ClearCCDImage();
     }
     MasterInTheMaking(const MasterInTheMaking&) = delete;
     MasterInTheMaking& operator=(const MasterInTheMaking&) = delete;
@@ -236,6 +240,7 @@ bool OpenBayerMasterImage(MultiProcVariables& Run, bool IsBayerFile, const QStri
         master.create(D.DSLR_Width, D.DSLR_Height).CopyToDSLRData();
         status.setCaption(QStringLiteral("Interpolating color channels..."));
         KOR::DoEvents();
+        master.doc();
         DeBayerCCDImage(Run, r);
         finishMaster(Run, master, status, MasterText, !IsBayerFile, false);
         return true;

@@ -308,4 +308,21 @@ TEST_F(RawCalibration, RawFlatsBuildAMasterNormalisedPerSite) {
     for (float v : MasterFlat.vec()) ASSERT_FLOAT_EQ(v, 1.0f);
 }
 
+// Black raw flats cannot be normalised: the build is refused and no flat stays
+// loaded to divide frames by raw counts.
+TEST_F(RawCalibration, RawFlatsOfZeroAreRefused) {
+    QStringList files{QString()};
+    for (int k = 1; k <= 2; ++k) {
+        dngtest::Dng d;
+        d.values.assign(24 * 24, 0);
+        files << write(d, QString("black%1.dng").arg(k));
+    }
+    FlatIsRaw = -1;
+    EXPECT_FALSE(BuildMasterFlat(files, 2, CombineChoice::Average, nullptr));
+    EXPECT_FALSE(FlatLoaded);
+    EXPECT_NE(MasterFlat.size(), size_t(24 * 24));  // cleared, not the black flat
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back(), QStringLiteral("KOR for Windows|Error, Average Value of zero for Flat Frame."));
+}
+
 }  // namespace

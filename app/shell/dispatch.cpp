@@ -63,6 +63,8 @@
 #include "multiscale/mdifftmask.h"
 #include "paste.h"
 #include "printing.h"
+#include "seriesphot/mdimultipleimagephotometry.h"
+#include "ui/ui.h"
 #include "photometry/mdisingleimagephotometry.h"
 #include "photometry/mdisinglestarphotometry.h"
 #include "photometry/mdistarimagetool.h"
@@ -297,6 +299,13 @@ void registerRepairCommands() {
 // Multi-Image > Blink > Images...
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
+    Register("mnuMultiPhot", [](int) {
+        if (Ui::get().msgBox(QStringLiteral("Although it still works as well as it always has, the Multi-Image "
+                                            "Photometry Tool is obsolete. Do you wish to use it anyway?"),
+                             Ui::YesNo) == Ui::Yes)
+            ToolManagement::ShowTool(QStringLiteral("mdiMultipleImagePhotometry"),
+                                     [] { mdiMultipleImagePhotometry::showForm(); });
+    });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

@@ -8,6 +8,7 @@
 #include "oracle.h"
 #include "seriesfixture.h"
 #include "seriesframes.h"
+#include "seriesphot/mdiphotoplot.h"
 
 namespace {
 
@@ -151,6 +152,19 @@ TEST_F(ReportRunTest, ExtraDecimalsDifferencesAndJulianDays) {
 TEST_F(ReportRunTest, StandardDifferencesAndJulianDays) {
     const QStringList lines = runTo(SeriesPhot::ofDifferential);
     check(lines, reference(), 0.0006, 6e-6, 0);
+    // Closing the run's image, the last one open, unloads the tools; the plot stays.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(mdiMultipleImagePhotometry::loaded());
+    ASSERT_TRUE(mdiPhotoPlot::loaded());
+    mdiPhotoPlot& w = mdiPhotoPlot::get();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.picC2minusC1->isHidden());
+    for (const PlotBox* box : {w.picVminusC1, w.picC2minusC1}) {
+        int points = 0;
+        for (const PlotBox::Mark& m : box->marks()) points += m.point ? 1 : 0;
+        EXPECT_EQ(points, kFiles);
+    }
+    mdiPhotoPlot::unload();
 }
 
 }  // namespace

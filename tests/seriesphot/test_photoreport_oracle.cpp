@@ -90,23 +90,13 @@ protected:
             for (const auto& [x, y] : stars) pos += "(" + std::to_string(x) + "," + std::to_string(y) + "),";
             pos += "]),";
         }
-        const std::string out = oracle::runPython(R"(
-import numpy as np, erfa
+        const std::string out = oracle::runPython(seriesframes::NetSignalPython + R"(
+import erfa
 from astropy.io import fits
-from photutils.aperture import CircularAperture, aperture_photometry
-yy, xx = np.mgrid[0:100, 0:160]
 for k, stars in [)" + pos + R"(]:
     hdu = fits.open(')" + imageDir().path().toStdString() + R"(/report%d.fits' % k)[0]
     d = hdu.data.astype(np.float64)
-    nets = []
-    for x, y in stars:
-        ap = CircularAperture((x, y), r=6.0)
-        s = aperture_photometry(d, ap, method='center')['aperture_sum'][0]
-        npix = ap.to_mask(method='center').data.sum()
-        r = np.hypot(xx - x, yy - y)
-        sky = np.sort(d[(r > 9.0) & (r <= 18.0)])
-        q = int(round(0.2 * sky.size))
-        nets.append(s - sky[q:sky.size - q].mean() * npix)
+    nets = [net(d, x, y) for x, y in stars]
     date, time = hdu.header['DATE-OBS'].split('T')
     hh, mm, ss = time.split(':')
     hours = int(hh) + int(mm) / 60 + (float(ss) + 30) / 3600 + 5 + (2 - 3.5) / 3600

@@ -1,8 +1,5 @@
 #include "seriesphot/multiimagerun.h"
 
-#include "seriesphot/mdiphotoplot.h"
-#include "seriesphot/photoreport.h"
-
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -22,6 +19,8 @@
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "photometry/photometry.h"
+#include "seriesphot/mdiphotoplot.h"
+#include "seriesphot/photoreport.h"
 #include "settings/startup.h"
 #include "shell/datalogger.h"
 #include "shell/mathops.h"
@@ -181,7 +180,7 @@ Ending runImages(MultiImageRun& r, const RunView& view, Report& report) {
         }
         // The display let events run: the window may have gone.
         mdiDoc& shown = r.Doc.require();
-        r.IntegrationTime = shown.Exposure > 0 ? shown.Exposure : StringOps::TextToSingle(r.IntegrationTimeText);
+        r.IntegrationTime = shown.Exposure > 0 ? shown.Exposure : StringOps::TextToSingle(r.Texts.IntegrationTime);
         if (r.StopFlag || r.CloseRequested) {
             Ui::get().msgBox(QStringLiteral("Photometry stopped prematurely."), Ui::OKOnly,
                              QStringLiteral("Korvane advisory."));
@@ -337,7 +336,6 @@ void Execute(MultiImageRun& r, const ExecuteInputs& in, const RunView& view) {
     r.Gain = TextToSingle(in.Gain);
     r.ReadoutNoise = TextToSingle(in.ReadoutNoise);
     r.DarkCurrent = TextToSingle(in.DarkCurrent);
-    r.IntegrationTimeText = in.IntegrationTime;
     r.Texts = in;
     r.Options = in.Options;
     // The "AAVSOStandard" format has no report of its own.

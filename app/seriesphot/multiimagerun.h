@@ -112,8 +112,7 @@ struct MultiImageRun {
     bool Running = false;
     bool CloseRequested = false;     // the tool window asked to close
     RunOptions Options;              // as read when Execute started
-    QString IntegrationTimeText;     // txtIntegrationTime when Execute started
-    BoxTexts Texts;                  // the boxes as typed when Execute started (the report header)
+    BoxTexts Texts;                  // the boxes as typed when Execute started
     QEventLoop* Wait = nullptr;      // the manual wait, while it runs
 
     // The run's state after Initform: no star selected.

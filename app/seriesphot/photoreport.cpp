@@ -81,8 +81,8 @@ ImageTimes imageTimes(const MultiImageRun& r) {
 
 double roundTo15Digits(double v) { return QString::number(v, 'g', 15).toDouble(); }
 
-// Image number, date, time, the Julian day with its picture and the
-// integration time (when integration is given) of the image lines.
+// The image number, date, time and Julian day cells of the image lines; the
+// reduced day is JD - 2400000, each step kept to 15 significant digits.
 void imageCells(Line& l, int32_t thisimage, const ImageTimes& t, bool reducedJD) {
     l.raw(l.fmt(double(thisimage), "00000"));
     l.cell(t.date, 10);

@@ -63,11 +63,11 @@
 #include "multiscale/mdifftmask.h"
 #include "paste.h"
 #include "printing.h"
-#include "seriesphot/mdimultipleimagephotometry.h"
-#include "ui/ui.h"
 #include "photometry/mdisingleimagephotometry.h"
 #include "photometry/mdisinglestarphotometry.h"
 #include "photometry/mdistarimagetool.h"
+#include "seriesphot/mdimultipleimagephotometry.h"
+#include "ui/ui.h"
 #include "pixeltools/mdifatstarfixer.h"
 #include "pixeltools/mdipatchtool.h"
 #include "pixeltools/mdipixelpusher.h"
@@ -242,6 +242,14 @@ void registerPhotometryCommands() {
     Register("mnuCharacterize", [](int) { mdiCharacterize::showForm(); });
     Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
+    // The tool is kept for those who still want it: it asks first.
+    Register("mnuMultiPhot", [](int) {
+        if (Ui::get().msgBox(QStringLiteral("Although it still works as well as it always has, the Multi-Image "
+                                            "Photometry Tool is obsolete. Do you wish to use it anyway?"),
+                             Ui::YesNo) == Ui::Yes)
+            ToolManagement::ShowTool(QStringLiteral("mdiMultipleImagePhotometry"),
+                                     [] { mdiMultipleImagePhotometry::showForm(); });
+    });
 }
 
 // The two windows of the Measure menu's astrometry.
@@ -299,13 +307,6 @@ void registerRepairCommands() {
 // Multi-Image > Blink > Images...
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
-    Register("mnuMultiPhot", [](int) {
-        if (Ui::get().msgBox(QStringLiteral("Although it still works as well as it always has, the Multi-Image "
-                                            "Photometry Tool is obsolete. Do you wish to use it anyway?"),
-                             Ui::YesNo) == Ui::Yes)
-            ToolManagement::ShowTool(QStringLiteral("mdiMultipleImagePhotometry"),
-                                     [] { mdiMultipleImagePhotometry::showForm(); });
-    });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

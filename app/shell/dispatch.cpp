@@ -73,6 +73,7 @@
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
 #include "series/mdiblink.h"
+#include "series/mdimovie.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
 #include "settings/toolregistry.h"
@@ -297,6 +298,7 @@ void registerRepairCommands() {
 // Multi-Image > Blink > Images...
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
+    Register("mnuMovie", [](int) { mdiMovie::Open(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <optional>
 
 #include "document/docmanagement.h"
 #include "document/procerror.h"
@@ -392,22 +393,36 @@ void mdiMovie::cmdSaveAVI_Click() {
     req.initialName = QStringLiteral("movie.avi");
     req.overwritePrompt = false;
     const QString path = Ui::get().saveFile(req).path;
-    if (path.isEmpty() || !FileIO::MayOverwrite(path)) {
+    if (path.isEmpty()) {
         mainTimer(true);
         return;
     }
     std::vector<const void*> dibs;
     int32_t status = 0;
     {
-        BusyCursor hourglass;
-        if (!Movie::BuildDibList(FrameImages, ListMax, dibs)) {
-            tell(QStringLiteral("An error occurred while building the DIB list"));
+        std::optional<BusyCursor> hourglass;
+        try {
+            if (!FileIO::MayOverwrite(path)) {
+                mainTimer(true);
+                return;
+            }
+            hourglass.emplace();
+            if (!Movie::BuildDibList(FrameImages, ListMax, dibs)) {
+                tell(QStringLiteral("An error occurred while building the DIB list"));
+                mainTimer(true);
+                return;
+            }
+        } catch (...) {
+            hourglass.reset();
+            Ui::get().msgBox(QStringLiteral("Error occurred trying to save file, please retry."), Ui::Exclamation);
+            KOR::ShowErrorUnderTitle(kTitle);
             mainTimer(true);
             return;
         }
         try {
             status = Movie::WriteAvi(path, dibs);
         } catch (...) {
+            hourglass.reset();
             KOR::ReportCurrentError(HelpContextID);
             mainTimer(true);
             return;

@@ -1,9 +1,7 @@
 #include "mdimovie.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QMdiArea>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <optional>
 

@@ -75,6 +75,7 @@
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
 #include "series/mdiblink.h"
+#include "series/mdimovie.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
 #include "settings/toolregistry.h"
@@ -304,9 +305,10 @@ void registerRepairCommands() {
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
-// Multi-Image > Blink > Images...
+// Multi-Image > Blink > Images..., File > Movie...
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
+    Register("mnuMovie", [](int) { mdiMovie::Open(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

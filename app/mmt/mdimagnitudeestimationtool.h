@@ -218,6 +218,7 @@ public slots:
     void cmdResetMMT_Click();
     void opbReportFormat_Click(int Index);
     void cmdSecondReport_Click();
+    void cmdGraphTimeSeries_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -248,6 +249,9 @@ private:
     void OutputRawStarMeasurementsReport();
     // The store holds a run to report on; otherwise the advisory.
     bool haveMeasurements();
+    // Fetches the graph data for the chosen report type and draws it in the
+    // quick-look plot window.
+    void ShowQuickLookPlot();
     // The report-type button of an index 0..7.
     QRadioButton* reportButton(int Index) const;
     bool closeRequested_ = false;

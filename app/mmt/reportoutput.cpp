@@ -33,6 +33,7 @@ QRadioButton* mdiMagnitudeEstimationTool::reportButton(int Index) const {
 void mdiMagnitudeEstimationTool::connectReportControls() {
     for (int i = 0; i < 8; ++i) connect(reportButton(i), &QRadioButton::clicked, this, [this, i] { opbReportFormat_Click(i); });
     connect(cmdSecondReport, &QPushButton::clicked, this, &W::cmdSecondReport_Click);
+    connect(cmdGraphTimeSeries, &QPushButton::clicked, this, &W::cmdGraphTimeSeries_Click);
     opbReportFormat_2->setToolTip(QStringLiteral("Variable Stars South format report."));
     opbReportFormat_7->setToolTip(QStringLiteral("Target position solved on every image."));
 }

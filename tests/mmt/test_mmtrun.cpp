@@ -21,6 +21,7 @@
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
+#include "seriesphot/mdiphotoplot.h"
 #include "shell/frmmlog.h"
 
 namespace {
@@ -347,6 +348,113 @@ TEST_F(MMTRun, ReportsFollowTheStoreAndThePanels) {
     r.cmdSecondReport_Click();
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(logText(), r.MMTPhotometry->ReportAAVSOFormatForVC1C2(false, true, false, false, "FITS", ""));
+}
+
+// ---- Quick look -------------------------------------------------------------
+
+// The fixture store (V - C1 = 0.3 + 0.1 i, C2 - C1 = 1.2, sigmas V 0.01, C1
+// and C2 0.02) with image 0 unusable, in a tool window with no run.
+class MMTQuickLook : public MMTRun {
+protected:
+    Tool& withStore() {
+        Tool& w = Tool::showForm();
+        w.MMTPhotometry = std::make_unique<clsPhotometry>();
+        mmtfix::FillStore(*w.MMTPhotometry);
+        w.MMTPhotometry->mImageGood[0] = false;
+        ui.calls.clear();
+        return w;
+    }
+    void TearDown() override {
+        mdiPhotoPlot::unload();
+        MMTRun::TearDown();
+    }
+    // The bars (orange lines) and the points of a plot area.
+    static std::vector<PlotBox::Mark> of(const PlotBox* box, bool points) {
+        std::vector<PlotBox::Mark> out;
+        for (const PlotBox::Mark& m : box->marks())
+            if (points ? m.point : (!m.point && m.Color == PlotBox::RGB(255, 127, 0))) out.push_back(m);
+        return out;
+    }
+};
+
+TEST_F(MMTQuickLook, TwoComparisonStarsDrawCheckDifferenceAndItsBarsAbove) {
+    Tool& w = withStore();
+    w.opbReportFormat_1->setChecked(true);
+    w.cmdGraphTimeSeries_Click();
+    mdiPhotoPlot* p = mdiPhotoPlot::ifLoaded();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->lblLabel->text(), "CBA Quick-Look Plot");
+    EXPECT_EQ(p->lblVminusC1->text(), "V-C1");
+    // The unusable image 0 is left out: time runs from image 1.
+    EXPECT_EQ(p->lblVerMin->text(), "2460001.60000");
+    EXPECT_EQ(p->lblVerMax->text(), "2460003.60000");
+    EXPECT_EQ(p->lblHorMin->text(), "0.35");
+    EXPECT_EQ(p->lblHorMax->text(), "0.65");
+    const auto points = of(p->picVminusC1, true), bars = of(p->picVminusC1, false);
+    ASSERT_EQ(points.size(), 3u);
+    ASSERT_EQ(bars.size(), 3u);
+    const double sigma = std::sqrt(0.02 * 0.02 + 0.02 * 0.02);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(points[k].X1, k, 1e-6);
+        EXPECT_NEAR(points[k].Y1, 0.4 + 0.1 * k, 1e-5);
+        EXPECT_NEAR(bars[k].Y1 - bars[k].Y2, 2 * sigma, 1e-5);
+    }
+    // Below: C2 - C1 around its mean with the upper extent, bars of no length.
+    EXPECT_EQ(p->lblHorMin2->text(), "1.05");
+    EXPECT_EQ(p->lblHorMax2->text(), "1.35");
+    const auto checks = of(p->picC2minusC1, true), checkBars = of(p->picC2minusC1, false);
+    ASSERT_EQ(checks.size(), 3u);
+    EXPECT_NEAR(checks[2].Y1, 1.2, 1e-5);
+    for (const auto& b : checkBars) EXPECT_EQ(b.Y1, b.Y2);
+    EXPECT_TRUE(p->picC2minusC1->isVisibleTo(p));
+}
+
+TEST_F(MMTQuickLook, OneComparisonStarClearsTheLowerBoxAndBarsTheTargetError) {
+    Tool& w = withStore();
+    w.MMTPhotometry->mStarMax = 1;
+    // Equal values: the extent is the mean +- 0.05.
+    for (int i = 0; i < 4; ++i) mmtfix::SetRaw(*w.MMTPhotometry, i, 0, 12.3f, 0.01f);
+    w.opbReportFormat_3->setChecked(true);
+    w.opbStandard_1->setChecked(true);
+    w.cmdGraphTimeSeries_Click();
+    mdiPhotoPlot* p = mdiPhotoPlot::ifLoaded();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->lblVminusC1->text(), "V-C1");
+    EXPECT_EQ(p->lblHorMin->text(), "0.25");
+    EXPECT_EQ(p->lblHorMax->text(), "0.35");
+    const auto bars = of(p->picVminusC1, false);
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_NEAR(bars[0].Y1 - bars[0].Y2, 2 * std::sqrt(0.01 * 0.01 + 0.02 * 0.02), 1e-5);
+    EXPECT_TRUE(p->picC2minusC1->marks().empty());
+}
+
+TEST_F(MMTQuickLook, StandardMagnitudesAddTheCatalogueValueOfTheImageFilter) {
+    Tool& w = withStore();
+    w.MMTPhotometry->mImageFilterIndex[1] = -1;
+    w.cmdGraphTimeSeries_Click();
+    mdiPhotoPlot* p = mdiPhotoPlot::ifLoaded();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->lblLabel->text(), "AAVSO Quick-Look Plot");
+    const auto points = of(p->picVminusC1, true);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_NEAR(points[0].Y1, 0.4, 1e-5);  // filter not in the list: V - C1
+    EXPECT_NEAR(points[1].Y1, 0.5 + mmtfix::Stars[1].mag[1], 1e-5);  // image 2 in B
+}
+
+TEST_F(MMTQuickLook, ChoicesWithoutAGraphAndRunsWithoutUsableImagesAreRefused) {
+    Tool& w = withStore();
+    for (QRadioButton* b : {w.opbReportFormat_5, w.opbReportFormat_6, w.opbReportFormat_7}) {
+        ui.calls.clear();
+        b->setChecked(true);
+        w.cmdGraphTimeSeries_Click();
+        EXPECT_EQ(texts(), QStringList{"Korvane advisory|Cannot graph these data."});
+    }
+    w.opbReportFormat_4->setChecked(true);
+    for (int i = 0; i < 4; ++i) w.MMTPhotometry->mImageGood[std::size_t(i)] = false;
+    ui.calls.clear();
+    w.cmdGraphTimeSeries_Click();
+    EXPECT_EQ(texts(), QStringList{"Korvane advisory|Error obtaining data for graph."});
+    EXPECT_EQ(mdiPhotoPlot::ifLoaded(), nullptr);
 }
 
 }  // namespace

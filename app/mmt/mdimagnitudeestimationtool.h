@@ -264,6 +264,11 @@ private:
     // Reads the four aperture boxes and the three CCD boxes into the copies;
     // T: the pick image's exposure, 1.0 when it has none.
     float readMeasuringValues(const mdiDoc& d);
+    // The same seven values without an image.
+    void readMeasuringBoxes();
+    // The guide star's magnitude of its sums: 0 without sky pixels or with a
+    // net signal of 1 ADU or less.
+    float guideMagnitude(float StSum, float StPix, float SkSum, float SkPix) const;
     // "On the Images tab, select an image." and tab 2.
     void askForPickImage();
     void previewFailed(const QString& why);

@@ -249,13 +249,7 @@ DocHandle mdiMagnitudeEstimationTool::findRunImage(int im, QString& Name) {
 void mdiMagnitudeEstimationTool::RunPhotometry() {
     cboTZ_Click();
     GuideSearchRadius = TextToSingle(txtGuideStarSearchRadius->text());
-    ApertureRadius = TextToSingle(txtStarD->text());
-    InnerRadius = TextToSingle(txtInner->text());
-    OuterRadius = TextToSingle(txtOuter->text());
-    ZeroPoint = TextToSingle(txtZeroPoint->text());
-    Gain = TextToSingle(txtGain->text());
-    ReadoutNoise = TextToSingle(txtReadOutNoise->text());
-    DarkCurrent = TextToSingle(txtDarkCurrent->text());
+    readMeasuringBoxes();
     GuideTolerance = toleranceOf(txtTolerance->text());
     const std::size_t stars = Stars.StarList.size();
     std::vector<float> XWork(stars), YWork(stars);
@@ -378,13 +372,7 @@ void mdiMagnitudeEstimationTool::TrackStars(std::vector<float>& XWork, std::vect
             float StSum = 0, StPix = 0, SkSum = 0, SkPix = 0, StarMax = 0;
             found = d->Photometry_SoftAperture(GuideX, GuideY, ApertureRadius, InnerRadius, OuterRadius, StSum, StPix,
                                                SkSum, SkPix, StarMax);
-            if (found) {
-                GuideMag = 0;
-                if (SkPix > 0) {
-                    const double net = double(StSum) - double(StPix) / double(SkPix) * double(SkSum);
-                    if (net > 1) GuideMag = float(ZeroPoint - 2.5 * Math::Log10Clamped(float(net)));
-                }
-            }
+            if (found) GuideMag = guideMagnitude(StSum, StPix, SkSum, SkPix);
         }
         float dX = GuideX - px, dY = GuideY - py, dM = GuideMag - pm;
         const float limit = 0.667f * GuideSearchRadius;

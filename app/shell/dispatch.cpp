@@ -73,6 +73,8 @@
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
 #include "series/mdiblink.h"
+#include "seriesphot/filestatistics.h"
+#include "seriesphot/mdiseriesanalysistool.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
 #include "settings/toolregistry.h"
@@ -294,9 +296,12 @@ void registerRepairCommands() {
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
-// Multi-Image > Blink > Images...
+// Multi-Image > Blink > Images...; Measure > "Series A&nalysis Tool..." and
+// "File Statistics Report...".
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
+    Register("mnuSeriesAnalysisTool", [](int) { mdiSeriesAnalysisTool::Open(); });
+    Register("mnuFileStatistics", [](int) { MultiStat::MeasureFileStatistics(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

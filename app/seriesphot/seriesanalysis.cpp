@@ -1,0 +1,358 @@
+#include "seriesphot/seriesanalysis.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "document/procerror.h"
+#include "error/korerror.h"
+#include "fileio/ccdimage.h"
+#include "fileio/filetype.h"
+#include "fileio/openimages.h"
+#include "fileio/savefitsas.h"
+#include "seriesphot/seriestexts.h"
+#include "settings/startup.h"
+#include "shell/arrayops.h"
+#include "shell/clock.h"
+#include "shell/datalogger.h"
+#include "shell/numberformat.h"
+#include "shell/shellstate.h"
+#include "shell/stringops.h"
+#include "ui/ui.h"
+
+namespace SeriesAnalysis {
+
+namespace {
+
+using NumberFormat::DecimalPoint;
+using StringOps::PadLeft;
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+QString canonical(const QString& path) {
+    const QFileInfo f(path);
+    const QString c = f.canonicalFilePath();
+    return c.isEmpty() ? f.absoluteFilePath() : c;
+}
+
+// A coordinate box: the tolerant reader, then the nearest 16-bit integer.
+bool coordinate(const QString& text, int16_t& value) {
+    const double v = std::nearbyint(double(StringOps::TextToSingle(text)));
+    if (!(v >= -32768.0 && v <= 32767.0)) return false;
+    value = int16_t(v);
+    return true;
+}
+
+// The report being built: the frame's opening lines and columns, and the
+// loop over the files.
+class Report {
+public:
+    explicit Report(const RunInputs& in)
+        : in_(in),
+          point_(in.ColSep == QStringLiteral(",") ? DecimalPoint::Dot : DecimalPoint::User) {
+        const QStringList& list = in.Files.FileList;
+        for (int i = in.Files.FirstFile; i <= in.Files.LastFile; ++i) width_ = std::max(width_, int(list[i].size()));
+    }
+
+    void opening(const QString& title, const QStringList& further = {}) {
+        line(QStringLiteral("Korvane v") + KOR::VersionNumber());
+        line(title);
+        line(QStringLiteral("Directory = ") + in_.Files.FolderName);
+        line(QStringLiteral("Now = ") + Clock::GeneralDate(Clock::Now()));
+        for (const QString& l : further) line(l);
+    }
+
+    // The header: "FileName  " widened to the longest name, then the columns.
+    void header(const QStringList& columns) {
+        QString name = QStringLiteral("FileName  ");
+        if (width_ >= 11) name += QString(width_ - 10, QLatin1Char(' '));
+        row(name, columns);
+    }
+
+    DecimalPoint point() const { return point_; }
+
+    // Every file of the series loaded in turn; cells gives the columns after
+    // the name of a file that loaded. count is the number of those columns.
+    void files(int count, const RunHooks& hooks, const std::function<QStringList(const QString& path)>& cells) {
+        const Selection& s = in_.Files;
+        const int n = s.LastFile - s.FirstFile + 1;
+        for (int i = s.FirstFile; i <= s.LastFile; ++i) {
+            const QString& name = s.FileList[i];
+            if (hooks.Starting) hooks.Starting(i, name);
+            const QString path = s.FileList[0] + QLatin1Char('/') + name;
+            KOR::SelectedFileName = path;
+            QString cell = name;
+            if (width_ > name.size()) cell += QString(width_ - int(name.size()), QLatin1Char(' '));
+            if (FileIO::LoadImage(path))
+                row(cell, cells(path));
+            else
+                row(cell, QStringList(count, SeriesTexts::NotAvailable()));
+            if (hooks.Done && hooks.Done(i)) {
+                line(QStringLiteral("Stopped after file %1 of %2.").arg(i - s.FirstFile + 1).arg(n));
+                break;
+            }
+        }
+        text_ += kCRLF;
+    }
+
+    // The date, time, exposure and temperature cells of the staged file.
+    QStringList frameCells(const QString& path, int exposureWidth = 10) const {
+        const CCDImageRecord& r = KOR::CCDImage;
+        return {PadLeft(SeriesTexts::DateText(r, path), 10), PadLeft(SeriesTexts::TimeText(r, path, 9), 10),
+                SeriesTexts::NumberCell(r.Exposure, exposureWidth, point_),
+                PadLeft(StringOps::SingleToText(r.Temperature, point_), exposureWidth)};
+    }
+
+    // Pixels and the six statistics.
+    QStringList statisticCells(qint64 pixels, const SampleStats& st) const {
+        QStringList c{PadLeft(QString::number(pixels), 10)};
+        const QString na = SeriesTexts::NotAvailable();
+        auto number = [&](float v) { return PadLeft(StringOps::SingleToText(v, point_), 10); };
+        if (!st.Valid) return c << na << na << na << na << na << na;
+        c << number(st.Min) << number(st.Max) << number(st.Mean) << number(st.Mmh) << number(st.Median);
+        c << (st.HasStdDev ? number(st.StdDev) : na);
+        return c;
+    }
+
+    QString text() const { return text_; }
+
+private:
+    void line(const QString& l) { text_ += l + kCRLF; }
+    void row(const QString& first, const QStringList& columns) {
+        text_ += first;
+        for (const QString& c : columns) text_ += in_.ColSep + c;
+        text_ += kCRLF;
+    }
+
+    const RunInputs& in_;
+    DecimalPoint point_;
+    int width_ = 0;
+    QString text_;
+};
+
+const QStringList kStatisticHeaders = {QStringLiteral("    Pixels"), QStringLiteral("     MinPV"),
+                                       QStringLiteral("     MaxPV"), QStringLiteral("    MeanPV"),
+                                       QStringLiteral("     MmhPV"), QStringLiteral("  MedianPV"),
+                                       QStringLiteral("    StdDev")};
+const QStringList kFrameHeaders = {QStringLiteral("      Date"), QStringLiteral("      Time"),
+                                   QStringLiteral("  Exposure"), QStringLiteral("      Temp")};
+
+QString listOfFiles(const RunInputs& in, const RunHooks& hooks) {
+    Report r(in);
+    r.opening(QStringLiteral("Series Analysis Tool: List of Selected Files"));
+    r.header(kFrameHeaders + QStringList{QStringLiteral("    Pixels")});
+    r.files(5, hooks, [&](const QString& path) {
+        const CCDImageRecord& c = KOR::CCDImage;
+        const qint64 pixels = qint64(c.Xmax + 1) * qint64(c.Ymax + 1);
+        return r.frameCells(path) << PadLeft(QString::number(pixels), 10);
+    });
+    return r.text();
+}
+
+QString wholeImage(const RunInputs& in, const RunHooks& hooks) {
+    Report r(in);
+    r.opening(QStringLiteral("Series Analysis Tool: Whole Image Statistics"));
+    r.header(QStringList{QStringLiteral("      Date"), QStringLiteral("      Time"), QStringLiteral("  Expo"),
+              QStringLiteral("  Filt"), QStringLiteral("  Temp")} + kStatisticHeaders);
+    r.files(12, hooks, [&](const QString& path) {
+        const CCDImageRecord& c = KOR::CCDImage;
+        QStringList cells = r.frameCells(path, 6);
+        const QString filter = c.FITSFilter.trimmed().isEmpty() ? SeriesTexts::NotAvailable() : PadLeft(c.FITSFilter, 6);
+        cells.insert(3, filter);
+        const qint64 pixels = qint64(c.FPDImage.size());
+        return cells + r.statisticCells(pixels, PlaneStatistics(c.FPDImage));
+    });
+    return r.text();
+}
+
+std::optional<QString> singlePixel(const RunInputs& in, const RunHooks& hooks) {
+    int16_t X = 0, Y = 0;
+    const bool xOk = coordinate(in.Parameter[0], X);
+    const bool yOk = coordinate(in.Parameter[1], Y);
+    if (!xOk || !yOk) return SeriesTexts::RefuseCoordinates(Title());
+    Report r(in);
+    r.opening(QStringLiteral("Series Analysis Tool: Pixel Value of Single Pixel"));
+    r.header(kFrameHeaders + QStringList{QStringLiteral("        PV")});
+    r.files(5, hooks, [&](const QString& path) {
+        const CCDImageRecord& c = KOR::CCDImage;
+        const VBArray<float>& p = c.FPDImage;
+        float pv = 0;
+        if (X >= 0 && Y >= 0 && X <= p.ubound(1) && Y <= p.ubound(2)) pv = p(X, Y);
+        return r.frameCells(path) << PadLeft(StringOps::SingleToText(pv, r.point()), 10);
+    });
+    return r.text();
+}
+
+std::optional<QString> region(const RunInputs& in, const RunHooks& hooks) {
+    std::array<int16_t, 4> v{};
+    bool ok = true;
+    for (size_t i = 0; i < 4; ++i) ok = coordinate(in.Parameter[i], v[i]) && ok;
+    if (!ok) return SeriesTexts::RefuseCoordinates(Title());
+    // Corners typed in reverse name the same rectangle.
+    int X1 = std::min(v[0], v[2]), X2 = std::max(v[0], v[2]);
+    int Y1 = std::min(v[1], v[3]), Y2 = std::max(v[1], v[3]);
+    if (X2 == X1) X2 = X1 + 1;
+    if (Y2 == Y1) Y2 = Y1 + 1;
+    auto typed = [&](size_t i) { return in.Parameter[i].trimmed(); };
+    const QString where = QStringLiteral("(") + typed(0) + QStringLiteral(",") + typed(1) + QStringLiteral(") - (") +
+                          typed(2) + QStringLiteral(",") + typed(3) + QStringLiteral(")");
+    Report r(in);
+    r.opening(QStringLiteral("Series Analysis Tool: Region of Interest Statistics for ") + where,
+              {QStringLiteral("Series Analysis Tool"), QStringLiteral("Requested Region of Interest ") + where});
+    r.header(kFrameHeaders + kStatisticHeaders);
+    r.files(11, hooks, [&](const QString& path) {
+        const VBArray<float>& p = KOR::CCDImage.FPDImage;
+        // The cut corners stay cut for the files after this one.
+        X1 = std::max(X1, 0);
+        Y1 = std::max(Y1, 0);
+        X2 = std::min(X2, p.ubound(1));
+        Y2 = std::min(Y2, p.ubound(2));
+        std::vector<float> values;
+        qint64 pixels = 0;
+        if (X1 <= X2 && Y1 <= Y2) {
+            pixels = qint64(X2 - X1 + 1) * qint64(Y2 - Y1 + 1);
+            values.reserve(size_t(pixels));
+            for (int x = X1; x <= X2; ++x)
+                for (int y = Y1; y <= Y2; ++y) values.push_back(p(x, y));
+        }
+        return r.frameCells(path) + r.statisticCells(pixels, Statistics(values));
+    });
+    return r.text();
+}
+
+}  // namespace
+
+QString Title() { return QStringLiteral("Series Analysis Tool"); }
+
+bool SelectFiles(Selection& s) {
+    QStringList files;
+    int count = 0;
+    if (!FileIO::SelectImageFiles(QStringLiteral("Select Files to Process"), files, count)) return false;
+    if (count == 1) {
+        const QString path = files[1];
+        files[0] = StringOps::FolderOfPath(path);
+        files[1] = StringOps::FileOfPath(path);
+    }
+    s.FileList = files;
+    s.FileCount = count;
+    s.FirstFile = 1;
+    s.LastFile = int(files.size()) - 1;
+    s.FolderName = files[0];
+    return true;
+}
+
+SampleStats Statistics(std::vector<float>& values) {
+    values.erase(std::remove_if(values.begin(), values.end(), [](float v) { return std::isnan(v); }), values.end());
+    SampleStats st;
+    if (values.empty()) return st;
+    VBArray<float> a(0, int32_t(values.size()) - 1);
+    std::copy(values.begin(), values.end(), a.data());
+    float variance = 0;
+    st.Valid = true;
+    try {
+        ArrayOps::SampleStatistics(a, st.Min, st.Mean, st.Max, st.Median, st.Mmh, variance, st.StdDev);
+        st.HasStdDev = true;
+    } catch (const KorError& e) {
+        // One value has every statistic but the deviation.
+        if (e.number() != 11) throw;
+    }
+    std::copy(a.data(), a.data() + a.size(), values.begin());
+    return st;
+}
+
+SampleStats PlaneStatistics(const VBArray<float>& plane) {
+    SampleStats st;
+    const float* p = plane.data();
+    const size_t total = plane.size();
+    std::vector<float> v(total);
+    size_t n = 0;
+    double sum = 0;
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    for (size_t i = 0; i < total; ++i) {
+        const float x = p[i];
+        if (std::isnan(x)) continue;
+        v[n++] = x;
+        sum += x;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    if (n == 0) return st;
+    st.Valid = true;
+    st.Min = lo;
+    st.Max = hi;
+    st.Mean = float(sum / double(n));
+    // The positions a sort would give: the middle half and the median.
+    const size_t q0 = (n - 1) / 4, q1 = 3 * (n - 1) / 4, mid = n / 2;
+    std::array<size_t, 3> at{q0, mid, q1};
+    std::sort(at.begin(), at.end());
+    size_t from = 0;
+    for (size_t k : at) {
+        if (k < from) continue;
+        std::nth_element(v.begin() + ptrdiff_t(from), v.begin() + ptrdiff_t(k), v.begin() + ptrdiff_t(n));
+        from = k + 1;
+    }
+    st.Median = v[mid];
+    double qsum = 0;
+    for (size_t i = q0; i <= q1; ++i) qsum += v[i];
+    st.Mmh = float(qsum / double(q1 - q0 + 1));
+    if (n < 2) return st;
+    double ss = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double d = double(st.Mean) - v[i];
+        ss += d * d;
+    }
+    st.StdDev = std::sqrt(float(ss / double(n - 1)));
+    st.HasStdDev = true;
+    return st;
+}
+
+std::optional<QString> Run(int index, const RunInputs& in, const RunHooks& hooks) {
+    switch (index) {
+    case ListofFilesSelected: return listOfFiles(in, hooks);
+    case WholeImageStatistics: return wholeImage(in, hooks);
+    case SinglePixelValue: return singlePixel(in, hooks);
+    case RegionOfInterestStatistics: return region(in, hooks);
+    case StarImageTrackQuality: KOR::NotAvailable("StarImageTrackQuality");
+    case RateByImageQuality: KOR::NotAvailable("RateByImageQuality");
+    default: return std::nullopt;
+    }
+}
+
+QString ChooseOutputFile(const Selection& s) {
+    Ui::SaveResult res;
+    {
+        FileIO::ToolTimerPause pause;
+        Ui::SaveRequest req;
+        req.title = QStringLiteral("Save Statistics Data File as:");
+        req.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+        req.filterIndex = 1;
+        req.initialFolder = SeriesTexts::EnterImageFolder();
+        req.initialName = QStringLiteral("SeriesAnalysis.txt");
+        req.overwritePrompt = false;  // asked below, with No as the default
+        res = Ui::get().saveFile(req);
+    }
+    if (res.cancelled()) return {};
+    KOR::PhotoPath = QFileInfo(res.path).absolutePath();
+    const QString target = canonical(res.path);
+    for (int i = s.FirstFile; i <= s.LastFile; ++i)
+        if (canonical(s.FileList[0] + QLatin1Char('/') + s.FileList[i]) == target) {
+            Ui::get().msgBox(res.path + QStringLiteral(" is being analysed; choose another name."), Ui::OKOnly,
+                             Title());
+            return {};
+        }
+    if (!FileIO::MayOverwrite(res.path)) return {};
+    return res.path;
+}
+
+bool SendReport(const QString& text, const QString& path) {
+    if (path.isEmpty()) {
+        DataLogger::DataLog(text);
+        return true;
+    }
+    return SeriesTexts::WriteReport(path, text + kCRLF, Title());
+}
+
+}  // namespace SeriesAnalysis

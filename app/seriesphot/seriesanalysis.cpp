@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "document/procerror.h"
@@ -19,6 +20,7 @@
 #include "shell/clock.h"
 #include "shell/datalogger.h"
 #include "shell/numberformat.h"
+#include "shell/overcores.h"
 #include "shell/shellstate.h"
 #include "shell/stringops.h"
 #include "ui/ui.h"
@@ -44,6 +46,19 @@ bool coordinate(const QString& text, int16_t& value) {
     if (!(v >= -32768.0 && v <= 32767.0)) return false;
     value = int16_t(v);
     return true;
+}
+
+// Plane statistics: blocks of fixed size, and a histogram over the top 16
+// bits of each value's ordering key.
+constexpr size_t kBlock = size_t(1) << 18;
+constexpr size_t kBins = size_t(1) << 16;
+constexpr size_t kLanes = 4;
+
+// A key whose unsigned order is the order of the numbers (-0 just below +0).
+inline uint32_t orderKey(float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
 }
 
 // The report being built: the frame's opening lines and columns, and the
@@ -264,47 +279,155 @@ SampleStats Statistics(std::vector<float>& values) {
 }
 
 SampleStats PlaneStatistics(const VBArray<float>& plane) {
+    // Two passes over fixed blocks, spread over the cores: the first counts,
+    // bounds, sums and a histogram of the top 16 bits of each value's
+    // ordering key; the second sums the squares, the values of the bins
+    // wholly inside the middle half, and collects the few bins that hold the
+    // median and the ends of the middle half, where a selection finds them.
+    // Each block's sums are joined in block order, so the result does not
+    // depend on the number of cores.
     SampleStats st;
     const float* p = plane.data();
     const size_t total = plane.size();
-    std::vector<float> v(total);
+    const size_t blocks = (total + kBlock - 1) / kBlock;
+    struct Block {
+        size_t n = 0;
+        double sum = 0, squares = 0, inside = 0;
+        float lo = std::numeric_limits<float>::infinity(), hi = -std::numeric_limits<float>::infinity();
+        std::vector<float> chosen[3];
+    };
+    std::vector<Block> b(blocks);
+    const size_t pieces = total < kBlock ? 1 : std::min(Parallel::CoreCount(), blocks);
+    std::vector<std::vector<uint32_t>> histograms(pieces, std::vector<uint32_t>(kBins));
+    Parallel::ForPieces(blocks, pieces, [&](size_t piece, size_t first, size_t last) {
+        std::vector<uint32_t>& h = histograms[piece];
+        for (size_t k = first; k < last; ++k) {
+            Block& B = b[k];
+            const size_t end = std::min(total, (k + 1) * kBlock);
+            // Four lanes, so that no sum or bound waits on the one before.
+            double sum[kLanes] = {};
+            float lo[kLanes], hi[kLanes];
+            std::fill(lo, lo + kLanes, B.lo);
+            std::fill(hi, hi + kLanes, B.hi);
+            for (size_t i = k * kBlock; i < end; i += kLanes) {
+                for (size_t j = 0; j < kLanes && i + j < end; ++j) {
+                    const float x = p[i + j];
+                    if (std::isnan(x)) continue;
+                    ++B.n;
+                    sum[j] += x;
+                    lo[j] = std::min(lo[j], x);
+                    hi[j] = std::max(hi[j], x);
+                    ++h[orderKey(x) >> 16];
+                }
+            }
+            for (size_t j = 0; j < kLanes; ++j) {
+                B.sum += sum[j];
+                B.lo = std::min(B.lo, lo[j]);
+                B.hi = std::max(B.hi, hi[j]);
+            }
+        }
+    });
     size_t n = 0;
     double sum = 0;
-    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-    for (size_t i = 0; i < total; ++i) {
-        const float x = p[i];
-        if (std::isnan(x)) continue;
-        v[n++] = x;
-        sum += x;
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
+    for (const Block& B : b) {
+        n += B.n;
+        sum += B.sum;
+        st.Min = n == B.n ? B.lo : std::min(st.Min, B.lo);
+        st.Max = n == B.n ? B.hi : std::max(st.Max, B.hi);
     }
     if (n == 0) return st;
     st.Valid = true;
-    st.Min = lo;
-    st.Max = hi;
     st.Mean = float(sum / double(n));
-    // The positions a sort would give: the middle half and the median.
+
+    // The bin and the rank within it of each position a sort would give.
+    std::vector<uint64_t> below(kBins + 1, 0);
+    for (size_t bin = 0; bin < kBins; ++bin) {
+        uint64_t c = 0;
+        for (const auto& h : histograms) c += h[bin];
+        below[bin + 1] = below[bin] + c;
+    }
     const size_t q0 = (n - 1) / 4, q1 = 3 * (n - 1) / 4, mid = n / 2;
-    std::array<size_t, 3> at{q0, mid, q1};
-    std::sort(at.begin(), at.end());
-    size_t from = 0;
-    for (size_t k : at) {
-        if (k < from) continue;
-        std::nth_element(v.begin() + ptrdiff_t(from), v.begin() + ptrdiff_t(k), v.begin() + ptrdiff_t(n));
-        from = k + 1;
+    auto binOf = [&](size_t k) {
+        return uint32_t(std::upper_bound(below.begin(), below.end(), uint64_t(k)) - below.begin() - 1);
+    };
+    const std::array<uint32_t, 3> bins{binOf(q0), binOf(mid), binOf(q1)};
+    const double mean = st.Mean;
+    Parallel::ForPieces(blocks, pieces, [&](size_t, size_t first, size_t last) {
+        for (size_t k = first; k < last; ++k) {
+            Block& B = b[k];
+            const size_t end = std::min(total, (k + 1) * kBlock);
+            double squares[kLanes] = {}, inside[kLanes] = {};
+            for (size_t i = k * kBlock; i < end; i += kLanes) {
+                for (size_t j = 0; j < kLanes && i + j < end; ++j) {
+                    const float x = p[i + j];
+                    if (std::isnan(x)) continue;
+                    const double d = mean - x;
+                    squares[j] += d * d;
+                    const uint32_t bin = orderKey(x) >> 16;
+                    if (bin > bins[0] && bin < bins[2]) {
+                        inside[j] += x;
+                    } else {
+                        for (size_t t = 0; t < 3; ++t)
+                            if (bin == bins[t]) {
+                                B.chosen[t].push_back(x);
+                                break;
+                            }
+                    }
+                }
+            }
+            for (size_t j = 0; j < kLanes; ++j) {
+                B.squares += squares[j];
+                B.inside += inside[j];
+            }
+        }
+    });
+    double squares = 0, inside = 0;
+    std::array<std::vector<float>, 3> chosen;
+    for (Block& B : b) {
+        squares += B.squares;
+        inside += B.inside;
+        for (size_t t = 0; t < 3; ++t) chosen[t].insert(chosen[t].end(), B.chosen[t].begin(), B.chosen[t].end());
     }
-    st.Median = v[mid];
-    double qsum = 0;
-    for (size_t i = q0; i <= q1; ++i) qsum += v[i];
-    st.Mmh = float(qsum / double(q1 - q0 + 1));
+    // The values of a bin at the ranks asked for, selected in rank order.
+    auto slot = [&](uint32_t bin) -> std::vector<float>& {
+        for (size_t t = 0; t < 3; ++t)
+            if (bins[t] == bin && !chosen[t].empty()) return chosen[t];
+        return chosen[0];
+    };
+    auto select = [](std::vector<float>& v, std::vector<size_t> ranks) {
+        std::sort(ranks.begin(), ranks.end());
+        size_t from = 0;
+        for (size_t r : ranks) {
+            if (r < from) continue;
+            std::nth_element(v.begin() + ptrdiff_t(from), v.begin() + ptrdiff_t(r), v.end());
+            from = r + 1;
+        }
+    };
+    const size_t r0 = q0 - below[bins[0]], rm = mid - below[bins[1]], r1 = q1 - below[bins[2]];
+    std::vector<float>& v0 = slot(bins[0]);
+    std::vector<float>& vm = slot(bins[1]);
+    std::vector<float>& v1 = slot(bins[2]);
+    // A bin asked for twice is selected once, at all its ranks.
+    std::vector<std::pair<std::vector<float>*, std::vector<size_t>>> wanted;
+    for (const auto& [v, r] : {std::pair{&v0, r0}, std::pair{&vm, rm}, std::pair{&v1, r1}}) {
+        auto w = std::find_if(wanted.begin(), wanted.end(), [v = v](const auto& e) { return e.first == v; });
+        if (w == wanted.end())
+            wanted.push_back({v, {r}});
+        else
+            w->second.push_back(r);
+    }
+    for (auto& [v, r] : wanted) select(*v, r);
+    st.Median = vm[rm];
+    double middle = inside;
+    if (bins[0] == bins[2]) {
+        for (size_t i = r0; i <= r1; ++i) middle += v0[i];
+    } else {
+        for (size_t i = r0; i < v0.size(); ++i) middle += v0[i];
+        for (size_t i = 0; i <= r1; ++i) middle += v1[i];
+    }
+    st.Mmh = float(middle / double(q1 - q0 + 1));
     if (n < 2) return st;
-    double ss = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double d = double(st.Mean) - v[i];
-        ss += d * d;
-    }
-    st.StdDev = std::sqrt(float(ss / double(n - 1)));
+    st.StdDev = std::sqrt(float(squares / double(n - 1)));
     st.HasStdDev = true;
     return st;
 }

@@ -364,15 +364,12 @@ SampleStats PlaneStatistics(const VBArray<float>& plane) {
                     const double d = mean - x;
                     squares[j] += d * d;
                     const uint32_t bin = orderKey(x) >> 16;
-                    if (bin > bins[0] && bin < bins[2]) {
-                        inside[j] += x;
-                    } else {
-                        for (size_t t = 0; t < 3; ++t)
-                            if (bin == bins[t]) {
-                                B.chosen[t].push_back(x);
-                                break;
-                            }
-                    }
+                    if (bin > bins[0] && bin < bins[2]) inside[j] += x;
+                    for (size_t t = 0; t < 3; ++t)
+                        if (bin == bins[t]) {
+                            B.chosen[t].push_back(x);
+                            break;
+                        }
                 }
             }
             for (size_t j = 0; j < kLanes; ++j) {

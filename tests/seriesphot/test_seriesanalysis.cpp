@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 
 #include "fileio/ccdimage.h"
 #include "seriesanalysisfixture.h"
@@ -393,6 +394,30 @@ TEST_F(SeriesProcessTest, SampleStatisticsPositions) {
         EXPECT_EQ(p.Median, c.median);
         EXPECT_EQ(p.StdDev, s.StdDev);
         EXPECT_EQ(p.Mean, s.Mean);
+    }
+    // Planes whose values crowd into few histogram bins or straddle zero:
+    // the selection gives what the sort gives.
+    const std::vector<std::function<float(int)>> planes = {
+        [](int i) { return float(i % 3); },
+        [](int i) { return 1000.0f + float(i % 97) * 0.001f; },
+        [](int i) { return float((i * 7919) % 2001 - 1000) * 0.5f; },
+        [](int i) { return i % 5 ? float(i % 11) - 5.0f : -0.0f; },
+    };
+    for (size_t k = 0; k < planes.size(); ++k) {
+        for (const int n : {1, 2, 3, 8, 1001, 4096}) {
+            VBArray<float> plane(0, n - 1, 0, 0);
+            for (int i = 0; i < n; ++i) plane(i, 0) = planes[k](i);
+            std::vector<float> v(plane.data(), plane.data() + n);
+            const SeriesAnalysis::SampleStats s = SeriesAnalysis::Statistics(v);
+            const SeriesAnalysis::SampleStats p = SeriesAnalysis::PlaneStatistics(plane);
+            EXPECT_EQ(p.Min, s.Min) << k << " " << n;
+            EXPECT_EQ(p.Max, s.Max) << k << " " << n;
+            EXPECT_EQ(p.Median, s.Median) << k << " " << n;
+            EXPECT_FLOAT_EQ(p.Mmh, s.Mmh) << k << " " << n;
+            EXPECT_FLOAT_EQ(p.Mean, s.Mean) << k << " " << n;
+            EXPECT_FLOAT_EQ(p.StdDev, s.StdDev) << k << " " << n;
+            EXPECT_EQ(p.HasStdDev, n > 1);
+        }
     }
     std::vector<float> one{std::nanf(""), 5, std::nanf("")};
     const SeriesAnalysis::SampleStats s = SeriesAnalysis::Statistics(one);

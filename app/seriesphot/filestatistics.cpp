@@ -1,7 +1,5 @@
 #include "seriesphot/filestatistics.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 
@@ -12,7 +10,6 @@
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "seriesphot/seriestexts.h"
-#include "settings/startup.h"
 #include "shell/doevents.h"
 #include "shell/mdistat.h"
 #include "shell/stringops.h"
@@ -72,34 +69,6 @@ QString fileLine(const QString& entry, int width, const QString& path, bool load
     return line + kTab + c.join(kTab) + kCRLF;
 }
 
-// The report path, or empty when nothing is to be written.
-QString chooseReport(const QStringList& files, int count) {
-    Ui::SaveResult res;
-    {
-        FileIO::ToolTimerPause pause;
-        Ui::SaveRequest req;
-        req.title = QStringLiteral("Save Statistics Data File as:");
-        req.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
-        req.filterIndex = 1;
-        req.initialFolder = SeriesTexts::EnterImageFolder();
-        req.initialName = QStringLiteral("Statistics.txt");
-        req.overwritePrompt = false;  // asked below, with No as the default
-        res = Ui::get().saveFile(req);
-    }
-    if (res.cancelled()) return {};
-    KOR::PhotoPath = QFileInfo(res.path).absolutePath();
-    const QString target = QFileInfo(res.path).absoluteFilePath();
-    for (int i = 1; i <= count; ++i) {
-        const QString source = count < 2 ? files[i] : files[0] + QLatin1Char('/') + files[i];
-        if (QFileInfo(source).absoluteFilePath() == target) {
-            Ui::get().msgBox(res.path + QStringLiteral(" is being measured; choose another name."));
-            return {};
-        }
-    }
-    if (!FileIO::MayOverwrite(res.path)) return {};
-    return res.path;
-}
-
 }  // namespace
 
 void MeasureFileStatistics(const std::function<void(int index)>& fileDone) {
@@ -107,7 +76,10 @@ void MeasureFileStatistics(const std::function<void(int index)>& fileDone) {
     int n = 0;
     if (!FileIO::SelectImageFiles(QStringLiteral("Select Files"), files, n, QString::fromLatin1(kOpenFilter), 10))
         return;
-    const QString path = chooseReport(files, n);
+    QStringList sources;
+    for (int i = 1; i <= n; ++i) sources << (n < 2 ? files[i] : files[0] + QLatin1Char('/') + files[i]);
+    const QString path =
+        SeriesTexts::ChooseReportFile(QStringLiteral("Statistics.txt"), sources, QStringLiteral("measured"), {});
     if (path.isEmpty()) return;
 
     int width = 0;
@@ -127,7 +99,7 @@ void MeasureFileStatistics(const std::function<void(int index)>& fileDone) {
         for (int i = 1; i <= n; ++i) {
             status.setProgress(float(i));
             status.setCaption(QStringLiteral("Measuring File Statistics: ") + files[i]);
-            const QString source = n < 2 ? files[i] : files[0] + QLatin1Char('/') + files[i];
+            const QString& source = sources[i - 1];
             KOR::SelectedFileName = source;
             const bool loaded = FileIO::LoadImage(source);
             report += fileLine(files[i], width, source, loaded);

@@ -1,8 +1,5 @@
 #include "seriesphot/seriesanalysis.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,9 +10,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"
-#include "fileio/savefitsas.h"
 #include "seriesphot/seriestexts.h"
-#include "settings/startup.h"
 #include "shell/arrayops.h"
 #include "shell/clock.h"
 #include "shell/datalogger.h"
@@ -33,12 +28,6 @@ using NumberFormat::DecimalPoint;
 using StringOps::PadLeft;
 
 const QString kCRLF = QStringLiteral("\r\n");
-
-QString canonical(const QString& path) {
-    const QFileInfo f(path);
-    const QString c = f.canonicalFilePath();
-    return c.isEmpty() ? f.absoluteFilePath() : c;
-}
 
 // A coordinate box: the tolerant reader, then the nearest 16-bit integer.
 bool coordinate(const QString& text, int16_t& value) {
@@ -442,29 +431,10 @@ std::optional<QString> Run(int index, const RunInputs& in, const RunHooks& hooks
 }
 
 QString ChooseOutputFile(const Selection& s) {
-    Ui::SaveResult res;
-    {
-        FileIO::ToolTimerPause pause;
-        Ui::SaveRequest req;
-        req.title = QStringLiteral("Save Statistics Data File as:");
-        req.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
-        req.filterIndex = 1;
-        req.initialFolder = SeriesTexts::EnterImageFolder();
-        req.initialName = QStringLiteral("SeriesAnalysis.txt");
-        req.overwritePrompt = false;  // asked below, with No as the default
-        res = Ui::get().saveFile(req);
-    }
-    if (res.cancelled()) return {};
-    KOR::PhotoPath = QFileInfo(res.path).absolutePath();
-    const QString target = canonical(res.path);
-    for (int i = s.FirstFile; i <= s.LastFile; ++i)
-        if (canonical(s.FileList[0] + QLatin1Char('/') + s.FileList[i]) == target) {
-            Ui::get().msgBox(res.path + QStringLiteral(" is being analysed; choose another name."), Ui::OKOnly,
-                             Title());
-            return {};
-        }
-    if (!FileIO::MayOverwrite(res.path)) return {};
-    return res.path;
+    QStringList sources;
+    for (int i = s.FirstFile; i <= s.LastFile; ++i) sources << s.FileList[0] + QLatin1Char('/') + s.FileList[i];
+    return SeriesTexts::ChooseReportFile(QStringLiteral("SeriesAnalysis.txt"), sources, QStringLiteral("analysed"),
+                                         Title());
 }
 
 bool SendReport(const QString& text, const QString& path) {

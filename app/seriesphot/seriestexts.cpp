@@ -7,6 +7,8 @@
 
 #include "fileio/ccdimage.h"
 #include "fileio/openimages.h"
+#include "fileio/savefitsas.h"
+#include "settings/startup.h"
 #include "shell/stringops.h"
 #include "ui/ui.h"
 
@@ -22,6 +24,12 @@ QString recordText(const QVariant& v) {
 }
 
 bool blank(const QString& text) { return text.trimmed().isEmpty(); }
+
+QString canonical(const QString& path) {
+    const QFileInfo f(path);
+    const QString c = f.canonicalFilePath();
+    return c.isEmpty() ? f.absoluteFilePath() : c;
+}
 
 }  // namespace
 
@@ -56,6 +64,33 @@ std::optional<QString> RefuseCoordinates(const QString& title) {
 QString EnterImageFolder() {
     FileIO::EnterImageFolder();
     return QDir::currentPath();
+}
+
+QString ChooseReportFile(const QString& initialName, const QStringList& sources, const QString& doing,
+                         const QString& title) {
+    Ui::SaveResult res;
+    {
+        FileIO::ToolTimerPause pause;
+        Ui::SaveRequest req;
+        req.title = QStringLiteral("Save Statistics Data File as:");
+        req.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+        req.filterIndex = 1;
+        req.initialFolder = EnterImageFolder();
+        req.initialName = initialName;
+        req.overwritePrompt = false;  // asked below, with No as the default
+        res = Ui::get().saveFile(req);
+    }
+    if (res.cancelled()) return {};
+    KOR::PhotoPath = QFileInfo(res.path).absolutePath();
+    const QString target = canonical(res.path);
+    for (const QString& source : sources)
+        if (canonical(source) == target) {
+            Ui::get().msgBox(res.path + QStringLiteral(" is being ") + doing + QStringLiteral("; choose another name."),
+                             Ui::OKOnly, title);
+            return {};
+        }
+    if (!FileIO::MayOverwrite(res.path)) return {};
+    return res.path;
 }
 
 bool WriteReport(const QString& path, const QString& text, const QString& title) {

@@ -4,6 +4,7 @@
 // coordinate and the writing of a report file.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "shell/numberformat.h"
@@ -28,6 +29,14 @@ std::optional<QString> RefuseCoordinates(const QString& title);
 // The image folder made current (the program folder when it cannot be); the
 // folder the report dialogs start in.
 QString EnterImageFolder();
+// The report's save dialog "Save Statistics Data File as:", starting in the
+// image folder with initialName proposed; the chosen file's folder becomes
+// the photometry folder. A path that names one of sources is refused with
+// "<path> is being <doing>; choose another name." under title, then an
+// existing file needs Yes to "Overwrite existing file?". The path, or empty
+// when nothing is to be written.
+QString ChooseReportFile(const QString& initialName, const QStringList& sources, const QString& doing,
+                         const QString& title);
 // Writes text to path through a file beside it that replaces path when
 // complete. False after "The report could not be written to <path>.".
 bool WriteReport(const QString& path, const QString& text, const QString& title);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 
+#include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "seriesanalysisfixture.h"
 #include "seriesphot/seriestexts.h"
@@ -303,6 +304,8 @@ TEST_F(SeriesProcessTest, StoppingAfterTheSecondOfFiveFiles) {
     EXPECT_TRUE(d[1].startsWith("c2.fits,"));
     EXPECT_EQ(d[2], "Stopped after file 2 of 5.");
     EXPECT_TRUE(text.endsWith("5.\r\n\r\n"));
+    // The star tracking and rating processes are not built yet.
+    for (const int later : {4, 5}) EXPECT_THROW(SeriesAnalysis::Run(later, Inputs({"c1.fits"})), KorError);
 }
 
 // ---- The processes ----------------------------------------------------------------------

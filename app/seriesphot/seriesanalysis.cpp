@@ -50,6 +50,20 @@ inline uint32_t orderKey(float f) {
     return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
 }
 
+// f(p[i], lane) for i in [begin, end), the lanes 0 to 3 in turn, so that
+// each lane's sums wait only on themselves.
+template <typename F>
+[[gnu::always_inline]] inline void forLanes(const float* p, size_t begin, size_t end, F& f) {
+    size_t i = begin;
+    for (; i + kLanes <= end; i += kLanes) {
+        f(p[i], 0);
+        f(p[i + 1], 1);
+        f(p[i + 2], 2);
+        f(p[i + 3], 3);
+    }
+    for (; i < end; ++i) f(p[i], 0);
+}
+
 // The report being built: the frame's opening lines and columns, and the
 // loop over the files.
 class Report {
@@ -293,22 +307,21 @@ SampleStats PlaneStatistics(const VBArray<float>& plane) {
         for (size_t k = first; k < last; ++k) {
             Block& B = b[k];
             const size_t end = std::min(total, (k + 1) * kBlock);
-            // Four lanes, so that no sum or bound waits on the one before.
             double sum[kLanes] = {};
             float lo[kLanes], hi[kLanes];
             std::fill(lo, lo + kLanes, B.lo);
             std::fill(hi, hi + kLanes, B.hi);
-            for (size_t i = k * kBlock; i < end; i += kLanes) {
-                for (size_t j = 0; j < kLanes && i + j < end; ++j) {
-                    const float x = p[i + j];
-                    if (std::isnan(x)) continue;
-                    ++B.n;
-                    sum[j] += x;
-                    lo[j] = std::min(lo[j], x);
-                    hi[j] = std::max(hi[j], x);
-                    ++h[orderKey(x) >> 16];
-                }
-            }
+            size_t count = 0;
+            auto take = [&](float x, size_t j) __attribute__((always_inline)) {
+                if (std::isnan(x)) return;
+                ++count;
+                sum[j] += x;
+                lo[j] = std::min(lo[j], x);
+                hi[j] = std::max(hi[j], x);
+                ++h[orderKey(x) >> 16];
+            };
+            forLanes(p, k * kBlock, end, take);
+            B.n = count;
             for (size_t j = 0; j < kLanes; ++j) {
                 B.sum += sum[j];
                 B.lo = std::min(B.lo, lo[j]);
@@ -341,26 +354,29 @@ SampleStats PlaneStatistics(const VBArray<float>& plane) {
     };
     const std::array<uint32_t, 3> bins{binOf(q0), binOf(mid), binOf(q1)};
     const double mean = st.Mean;
+    const uint32_t b0 = bins[0], b1 = bins[1], b2 = bins[2];
     Parallel::ForPieces(blocks, pieces, [&](size_t, size_t first, size_t last) {
+        // The values of the three bins go to a scratch row without a branch
+        // and are sorted out after each block.
+        std::vector<float> scratch(kBlock);
+        std::vector<uint8_t> tag(kBlock);
         for (size_t k = first; k < last; ++k) {
             Block& B = b[k];
             const size_t end = std::min(total, (k + 1) * kBlock);
             double squares[kLanes] = {}, inside[kLanes] = {};
-            for (size_t i = k * kBlock; i < end; i += kLanes) {
-                for (size_t j = 0; j < kLanes && i + j < end; ++j) {
-                    const float x = p[i + j];
-                    if (std::isnan(x)) continue;
-                    const double d = mean - x;
-                    squares[j] += d * d;
-                    const uint32_t bin = orderKey(x) >> 16;
-                    if (bin > bins[0] && bin < bins[2]) inside[j] += x;
-                    for (size_t t = 0; t < 3; ++t)
-                        if (bin == bins[t]) {
-                            B.chosen[t].push_back(x);
-                            break;
-                        }
-                }
-            }
+            size_t kept = 0;
+            auto take = [&](float x, size_t j) __attribute__((always_inline)) {
+                if (std::isnan(x)) return;
+                const double d = mean - x;
+                squares[j] += d * d;
+                const uint32_t bin = orderKey(x) >> 16;
+                inside[j] += (bin > b0) & (bin < b2) ? double(x) : 0.0;
+                scratch[kept] = x;
+                tag[kept] = uint8_t(bin == b0 ? 0 : bin == b1 ? 1 : 2);
+                kept += size_t((bin == b0) | (bin == b1) | (bin == b2));
+            };
+            forLanes(p, k * kBlock, end, take);
+            for (size_t i = 0; i < kept; ++i) B.chosen[tag[i]].push_back(scratch[i]);
             for (size_t j = 0; j < kLanes; ++j) {
                 B.squares += squares[j];
                 B.inside += inside[j];

@@ -14,8 +14,6 @@
 
 namespace MultiProc {
 
-float TrackStar1X = 0, TrackStar1Y = 0, TrackStar2X = 0, TrackStar2Y = 0;
-
 namespace {
 
 // The transform an aligner ends with: centre, shift, angle, scales.

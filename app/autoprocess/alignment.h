@@ -17,9 +17,6 @@
 
 namespace MultiProc {
 
-// The running positions of the two alignment stars in the last frame.
-extern float TrackStar1X, TrackStar1Y, TrackStar2X, TrackStar2Y;
-
 // The direction of (dx, dy) less 90 degrees, in degrees: arctan(dy / dx) with
 // 90 added for dx < 0 and 270 for dx > 0; on the axes 0 (dx = 0, dy > 0), 180
 // (dx = 0, dy < 0), 270 (dy = 0, dx > 0), 90 (dy = 0, dx < 0). Only

@@ -73,97 +73,66 @@ bool alignTwo(CCDImageRecord& Image, float Radius, float Ref1X, float Ref1Y, flo
     return transform(frame.midX, frame.midY, shiftX, shiftY, angle, scale, scale) == 0;
 }
 
-Transform mono(CCDImageRecord& Image) {
-    return [&Image](float cx, float cy, float sx, float sy, float a, float kx, float ky) {
-        return TransformImage(Image, cx, cy, sx, sy, a, kx, ky);
-    };
-}
-Transform monoCoverage(CCDImageRecord& Image, VBArray<float>& Coverage) {
-    return [&Image, &Coverage](float cx, float cy, float sx, float sy, float a, float kx, float ky) {
-        return TransformImageCoverage(Image, Coverage, cx, cy, sx, sy, a, kx, ky);
-    };
-}
-Transform color(CCDImageRecord& Image) {
-    return [&Image](float cx, float cy, float sx, float sy, float a, float kx, float ky) {
-        return TransformColorBytes(Image, cx, cy, sx, sy, a, kx, ky);
-    };
-}
-Transform colorCoverage(CCDImageRecord& Image, VBArray<float>& Coverage) {
-    return [&Image, &Coverage](float cx, float cy, float sx, float sy, float a, float kx, float ky) {
-        return TransformColorBytesCoverage(Image, Coverage, cx, cy, sx, sy, a, kx, ky);
-    };
-}
-Transform dslr(CCDImageRecord& Image) {
-    return [&Image](float cx, float cy, float sx, float sy, float a, float kx, float ky) {
-        return DSLR::TransformColorPlanes(Image, cx, cy, sx, sy, a, kx, ky);
-    };
-}
-Transform dslrCoverage(CCDImageRecord& Image, VBArray<float>& Coverage) {
-    return [&Image, &Coverage](float cx, float cy, float sx, float sy, float a, float kx, float ky) {
-        return DSLR::TransformColorAndMonoPlanes(Image, Coverage, cx, cy, sx, sy, a, kx, ky);
-    };
-}
-
 }  // namespace
 
 float PairAngle(float dx, float dy) {
-    if (dx == 0.0f) return dy > 0.0f ? 0.0f : dy < 0.0f ? 180.0f : 0.0f;
+    if (dx == 0.0f) return dy < 0.0f ? 180.0f : 0.0f;
     if (dy == 0.0f) return dx > 0.0f ? 270.0f : 90.0f;
     const float a = float(std::atan(double(dy) / double(dx)) * 57.2958);
     return dx < 0.0f ? a + 90.0f : a + 270.0f;
 }
 
 bool AlignOneStarMono(CCDImageRecord& Image, float Radius, float RefX, float RefY, float& TrackX, float& TrackY) {
-    return alignOne(Image, Radius, RefX, RefY, TrackX, TrackY, mono(Image));
+    return alignOne(Image, Radius, RefX, RefY, TrackX, TrackY, std::bind_front(TransformImage, std::ref(Image)));
 }
 bool AlignOneStarMonoCoverage(CCDImageRecord& Image, VBArray<float>& Coverage, float Radius, float RefX, float RefY,
                               float& TrackX, float& TrackY) {
-    return alignOne(Image, Radius, RefX, RefY, TrackX, TrackY, monoCoverage(Image, Coverage));
+    return alignOne(Image, Radius, RefX, RefY, TrackX, TrackY, std::bind_front(TransformImageCoverage, std::ref(Image), std::ref(Coverage)));
 }
 bool AlignOneStarColor(CCDImageRecord& Image, float Radius, float RefX, float RefY, float& TrackX, float& TrackY) {
-    return alignOne(Image, Radius, RefX, RefY, TrackX, TrackY, color(Image));
+    return alignOne(Image, Radius, RefX, RefY, TrackX, TrackY, std::bind_front(TransformColorBytes, std::ref(Image)));
 }
 bool AlignOneStarColorCoverage(CCDImageRecord& Image, VBArray<float>& Coverage, float Radius, float RefX, float RefY,
                                float& TrackX, float& TrackY) {
-    return alignOne(Image, Radius, RefX, RefY, TrackX, TrackY, colorCoverage(Image, Coverage));
+    return alignOne(Image, Radius, RefX, RefY, TrackX, TrackY, std::bind_front(TransformColorBytesCoverage, std::ref(Image), std::ref(Coverage)));
 }
 bool AlignOneStarDSLR(CCDImageRecord& Image, float Radius, float RefX, float RefY, float& TrackX, float& TrackY) {
-    return alignOne(Image, Radius, RefX, RefY, TrackX, TrackY, dslr(Image));
+    return alignOne(Image, Radius, RefX, RefY, TrackX, TrackY, std::bind_front(DSLR::TransformColorPlanes, std::ref(Image)));
 }
 bool AlignOneStarDSLRCoverage(CCDImageRecord& Image, VBArray<float>& Coverage, float Radius, float RefX, float RefY,
                               float& TrackX, float& TrackY) {
-    return alignOne(Image, Radius, RefX, RefY, TrackX, TrackY, dslrCoverage(Image, Coverage));
+    return alignOne(Image, Radius, RefX, RefY, TrackX, TrackY, std::bind_front(DSLR::TransformColorAndMonoPlanes, std::ref(Image), std::ref(Coverage)));
 }
 
 bool AlignTwoStarsMono(CCDImageRecord& Image, float Radius, float Ref1X, float Ref1Y, float Ref2X, float Ref2Y,
                        float& Track1X, float& Track1Y, float& Track2X, float& Track2Y) {
-    return alignTwo(Image, Radius, Ref1X, Ref1Y, Ref2X, Ref2Y, Track1X, Track1Y, Track2X, Track2Y, mono(Image));
+    return alignTwo(Image, Radius, Ref1X, Ref1Y, Ref2X, Ref2Y, Track1X, Track1Y, Track2X, Track2Y, std::bind_front(TransformImage, std::ref(Image)));
 }
 bool AlignTwoStarsMonoCoverage(CCDImageRecord& Image, VBArray<float>& Coverage, float Radius, float Ref1X, float Ref1Y,
                                float Ref2X, float Ref2Y, float& Track1X, float& Track1Y, float& Track2X,
                                float& Track2Y) {
     return alignTwo(Image, Radius, Ref1X, Ref1Y, Ref2X, Ref2Y, Track1X, Track1Y, Track2X, Track2Y,
-                    monoCoverage(Image, Coverage));
+                    std::bind_front(TransformImageCoverage, std::ref(Image), std::ref(Coverage)));
 }
 bool AlignTwoStarsColor(CCDImageRecord& Image, float Radius, float Ref1X, float Ref1Y, float Ref2X, float Ref2Y,
                         float& Track1X, float& Track1Y, float& Track2X, float& Track2Y) {
-    return alignTwo(Image, Radius, Ref1X, Ref1Y, Ref2X, Ref2Y, Track1X, Track1Y, Track2X, Track2Y, color(Image));
+    return alignTwo(Image, Radius, Ref1X, Ref1Y, Ref2X, Ref2Y, Track1X, Track1Y, Track2X, Track2Y, std::bind_front(TransformColorBytes, std::ref(Image)));
 }
 bool AlignTwoStarsColorCoverage(CCDImageRecord& Image, VBArray<float>& Coverage, float Radius, float Ref1X,
                                 float Ref1Y, float Ref2X, float Ref2Y, float& Track1X, float& Track1Y, float& Track2X,
                                 float& Track2Y) {
     return alignTwo(Image, Radius, Ref1X, Ref1Y, Ref2X, Ref2Y, Track1X, Track1Y, Track2X, Track2Y,
-                    colorCoverage(Image, Coverage));
+                    std::bind_front(TransformColorBytesCoverage, std::ref(Image), std::ref(Coverage)));
 }
 bool AlignTwoStarsDSLR(CCDImageRecord& Image, float Radius, float Ref1X, float Ref1Y, float Ref2X, float Ref2Y,
                        float& Track1X, float& Track1Y, float& Track2X, float& Track2Y) {
-    return alignTwo(Image, Radius, Ref1X, Ref1Y, Ref2X, Ref2Y, Track1X, Track1Y, Track2X, Track2Y, dslr(Image));
+    return alignTwo(Image, Radius, Ref1X, Ref1Y, Ref2X, Ref2Y, Track1X, Track1Y, Track2X, Track2Y, std::bind_front(DSLR::TransformColorPlanes, std::ref(Image)));
 }
 bool AlignTwoStarsDSLRCoverage(CCDImageRecord& Image, VBArray<float>& Coverage, float Radius, float Ref1X, float Ref1Y,
                                float Ref2X, float Ref2Y, float& Track1X, float& Track1Y, float& Track2X,
                                float& Track2Y) {
     return alignTwo(Image, Radius, Ref1X, Ref1Y, Ref2X, Ref2Y, Track1X, Track1Y, Track2X, Track2Y,
-                    dslrCoverage(Image, Coverage));
+                    std::bind_front(DSLR::TransformColorAndMonoPlanes, std::ref(Image), std::ref(Coverage)));
 }
 
 }  // namespace MultiProc

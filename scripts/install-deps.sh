@@ -27,6 +27,7 @@ PACKAGES=(
   python3-tifffile
   python3-ccdproc
   binutils
+  ffmpeg
   # make fuzz: clang with libFuzzer and the sanitizer runtimes
   clang
   libclang-rt-dev

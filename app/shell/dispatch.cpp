@@ -76,6 +76,8 @@
 #include "reporterror.h"
 #include "series/mdiblink.h"
 #include "series/mdimovie.h"
+#include "seriesphot/filestatistics.h"
+#include "seriesphot/mdiseriesanalysistool.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
 #include "settings/toolregistry.h"
@@ -305,10 +307,13 @@ void registerRepairCommands() {
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
-// Multi-Image > Blink > Images..., File > Movie...
+// Multi-Image > Blink > Images..., File > Movie...; Measure > "Series
+// A&nalysis Tool..." and "File Statistics Report...".
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
     Register("mnuMovie", [](int) { mdiMovie::Open(); });
+    Register("mnuSeriesAnalysisTool", [](int) { mdiSeriesAnalysisTool::Open(); });
+    Register("mnuFileStatistics", [](int) { MultiStat::MeasureFileStatistics(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

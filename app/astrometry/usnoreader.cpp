@@ -78,8 +78,9 @@ int DiskOfZone(const QString& zone) {
 }
 
 float MagnitudeHundredfold(int32_t field) {
-    const float magnitude = float(NumberFormat::Val(QString::number(field).right(3)) / 10);
-    return magnitude * 100;
+    // Tenths times ten, exactly: a magnitude of 0.3 taken in single precision
+    // and multiplied by 100 gives 30.000002 and fails a limit of 30.
+    return float(NumberFormat::Val(QString::number(field).right(3)) * 10);
 }
 
 ZoneRecord DecodeRecord(const char* bytes) {

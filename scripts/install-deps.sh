@@ -29,6 +29,9 @@ PACKAGES=(
   binutils
   # the TIFF, TGA and WebP readers and writers of the imaging kit
   qt6-image-formats-plugins
+  # make fuzz: clang with libFuzzer
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()

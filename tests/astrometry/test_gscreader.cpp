@@ -5,6 +5,7 @@
 
 #include "astrometry/gscreader.h"
 #include "cataloguefixture.h"
+#include "shell/mdistat.h"
 
 using namespace SurveyCatalogues;
 using Astrometry::LoadHubbleCDROMStars;
@@ -225,6 +226,8 @@ TEST_F(GSCTest, FailuresOfTheSearchEndWithTheirMessages) {
         EXPECT_EQ(texts(), std::vector<QString>{c.message});
         EXPECT_EQ(ov.List.hstars, 0);
         EXPECT_EQ(ref, c.refAfter);
+        EXPECT_FALSE(ui.isBusy());
+        EXPECT_EQ(mdiStat::ifLoaded(), nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "astrometry/usnoreader.h"
 #include "cataloguefixture.h"
+#include "shell/mdistat.h"
 
 using namespace SurveyCatalogues;
 namespace USNO = Astrometry::USNO;
@@ -144,6 +145,8 @@ TEST_P(USNOTest, NegativeRightAscensionAbandonsTheSearch) {
     EXPECT_EQ(ui.messages()[0].title, "KOR for Windows");
     EXPECT_EQ(ov.List.hstars, 0);
     EXPECT_FALSE(ref);
+    EXPECT_FALSE(ui.isBusy());
+    EXPECT_EQ(mdiStat::ifLoaded(), nullptr);
 }
 
 TEST_P(USNOTest, ThirtyThousandStarsLoadAndOneMoreIsTooMany) {

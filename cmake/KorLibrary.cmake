@@ -10,8 +10,11 @@ function(kor_shared_library name)
     VISIBILITY_INLINES_HIDDEN ON
     PREFIX "lib")
   target_link_options(${name} PRIVATE
-    "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map"
-    "-Wl,--no-undefined")
+    "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map")
+  # clang's sanitizer runtime lives in the program that loads the library.
+  if(NOT KOR_FUZZ)
+    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  endif()
 endfunction()
 
 # kor_test(name SOURCES ... LIBS ... LABELS ...): one GoogleTest program.

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "astrometry/catalogfile.h"
+#include "astrometry/catalogsupport.h"
 #include "astrometry/overlay/astrooverlay.h"
 #include "error/korerror.h"
 #include "settings/pathselect.h"
@@ -78,7 +78,7 @@ bool ParseStarRecord(const char* record, RegionStar& star) {
 
 namespace {
 
-const QString kTitle = QStringLiteral("KOR for Windows");
+const QString& kTitle = kCatalogTitle;
 // A region file that fails is tried again after a short pause, up to this
 // many failures in all.
 constexpr int kFailuresAllowed = 32;
@@ -87,11 +87,6 @@ constexpr auto kRetryPause = std::chrono::milliseconds(3);
 bool meets(double lo1, double hi1, double lo2, double hi2) {
     auto in = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
     return in(hi1, lo2, hi2) || in(lo1, lo2, hi2) || in(lo2, lo1, hi1) || in(hi2, lo1, hi1);
-}
-
-QString errorText(const KorError& e) {
-    return QStringLiteral("Error number ") + QString::number(e.number()) + QStringLiteral(" occurred.") +
-           QString::fromStdString(e.description());
 }
 
 // The whole of a region file's star records, or nothing when it could not be
@@ -139,10 +134,7 @@ private:
 
 bool HubbleLoad::chooseFolder() {
     if (!KOR::HubblePath.isEmpty()) return true;
-    KOR::PathSelectDrive.clear();
-    KOR::PathSelectFolder.clear();
-    KOR::ShowPathSelect(QStringLiteral("Location of Hubble GSC"));
-    if (KOR::PathSelectCancelled) return false;
+    if (!AskCatalogFolder(QStringLiteral("Location of Hubble GSC"))) return false;
     // The program folder is where the dialog opens: choosing it keeps the
     // bare names and asks again next time.
     if (KOR::PathSelectDrive != KOR::ProgramPath) {
@@ -168,7 +160,7 @@ bool HubbleLoad::readTable(std::vector<GSC::RegionBox>& rows) {
     if (number) {
         ref_ = false;
         fail(QStringLiteral("Problem reading GSC file"));
-        Ui::get().msgBox(errorText(KorError::standard(number)), Ui::Exclamation, kTitle);
+        Ui::get().msgBox(ErrorNumberText(KorError::standard(number)), Ui::Exclamation, kTitle);
         return false;
     }
     rows.resize(size_t(GSC::kRegions));
@@ -297,14 +289,11 @@ void HubbleLoad::run() {
         finish();
         if (emptied_) list.hstars = 0;
         ref_ = false;
-        Ui::get().msgBox(errorText(e), Ui::Exclamation, kTitle);
+        Ui::get().msgBox(ErrorNumberText(e), Ui::Exclamation, kTitle);
         return;
     }
     finish();
-    const QString question = QStringLiteral("Overlay contains ") + QString::number(list.hstars) +
-                             QStringLiteral(" stars. Save overlay to file?");
-    if (Ui::get().msgBox(question, Ui::YesNo, kTitle) == Ui::Yes) ov_.SaveOverlay();
-    ref_ = true;
+    OfferToSaveOverlay(ov_, ref_);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "astrometry/catalogfile.h"
+#include "astrometry/catalogsupport.h"
 #include "astrometry/overlay/astrooverlay.h"
 #include "binder/binder.h"
 #include "error/korerror.h"
@@ -93,7 +93,7 @@ ZoneRecord DecodeRecord(const char* bytes) {
 
 namespace {
 
-const QString kTitle = QStringLiteral("KOR for Windows");
+const QString& kTitle = kCatalogTitle;
 const QString kPathInfo = QStringLiteral("PathInfo");
 constexpr int kFailuresAllowed = 32;
 
@@ -148,10 +148,7 @@ private:
     void searchZone(const QString& zone, const std::vector<USNO::ZoneIndexEntry>& index, size_t cell,
                     int& failures);
     QString askFolder(const QString& caption) {
-        KOR::PathSelectDrive.clear();
-        KOR::PathSelectFolder.clear();
-        KOR::ShowPathSelect(caption);
-        if (KOR::PathSelectCancelled) throw Cancelled{};
+        if (!AskCatalogFolder(caption)) throw Cancelled{};
         return KOR::PathSelectFolder;
     }
     void finish() {
@@ -236,10 +233,9 @@ void UsnoSearch::searchZone(const QString& zone, const std::vector<USNO::ZoneInd
 
 void UsnoSearch::run() {
     if (folder_.isEmpty()) {
-        KOR::PathSelectDrive.clear();
-        KOR::PathSelectFolder.clear();
-        KOR::ShowPathSelect(sa_ ? QStringLiteral("Location of USNO-SA2.0") : QStringLiteral("Location of USNO-A2.0 CDROM"));
-        if (KOR::PathSelectCancelled) return;
+        if (!AskCatalogFolder(sa_ ? QStringLiteral("Location of USNO-SA2.0")
+                                  : QStringLiteral("Location of USNO-A2.0 CDROM")))
+            return;
         // Choosing the program folder, where the dialog opens, keeps the bare names.
         if (KOR::PathSelectDrive != KOR::ProgramPath) store(KOR::PathSelectFolder);
     }
@@ -287,9 +283,7 @@ void UsnoSearch::run() {
             throw;
         } catch (...) {
             const KorError e = KorError::fromCurrentException();
-            throw Abandon{QStringLiteral("Error number ") + QString::number(e.number()) + QStringLiteral(" occurred.") +
-                              QString::fromStdString(e.description()),
-                          Ui::Exclamation};
+            throw Abandon{ErrorNumberText(e), Ui::Exclamation};
         }
     } catch (const Abandon& a) {
         finish();
@@ -303,10 +297,7 @@ void UsnoSearch::run() {
         return;
     }
     finish();
-    const QString question = QStringLiteral("Overlay contains ") + QString::number(list.hstars) +
-                             QStringLiteral(" stars. Save overlay to file?");
-    if (Ui::get().msgBox(question, Ui::YesNo, kTitle) == Ui::Yes) ov_.SaveOverlay();
-    ref_ = true;
+    OfferToSaveOverlay(ov_, ref_);
 }
 
 }  // namespace

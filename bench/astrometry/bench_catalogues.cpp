@@ -50,36 +50,31 @@ void writeUSNO(const QString& root) {
     }
 }
 
-void BM_LoadHubbleGSC(benchmark::State& state) {
+// Loads the field (ra, dec, size) with the reader, answering No to saving.
+void loads(benchmark::State& state, void (*reader)(Astrometry::AstroOverlay&, bool&), double ra, double dec,
+           double size) {
     ScriptedUi& ui = benchWindows("bench_astrometry").ui;
-    const QString root = folder().filePath("gsc");
-    writeGSC(root);
-    KOR::HubblePath = root;
     Astrometry::AstroOverlay ov;
-    ov.Field.CDRA = 10, ov.Field.CDDec = 30, ov.Field.CDField = 1;
+    ov.Field.CDRA = ra, ov.Field.CDDec = dec, ov.Field.CDField = size;
     bool ref = false;
     for (auto _ : state) {
         ui.calls.clear();
         ui.answers = {Ui::No};
-        Astrometry::LoadHubbleCDROMStars(ov, ref);
+        reader(ov, ref);
     }
     if (ov.List.hstars != 10000) state.SkipWithError("not 10,000 stars");
 }
 
+void BM_LoadHubbleGSC(benchmark::State& state) {
+    KOR::HubblePath = folder().filePath("gsc");
+    writeGSC(KOR::HubblePath);
+    loads(state, Astrometry::LoadHubbleCDROMStars, 10, 30, 1);
+}
+
 void BM_LoadUSNOA20(benchmark::State& state) {
-    ScriptedUi& ui = benchWindows("bench_astrometry").ui;
-    const QString root = folder().filePath("usno");
-    writeUSNO(root);
-    KOR::USNOPath = root;
-    Astrometry::AstroOverlay ov;
-    ov.Field.CDRA = 10, ov.Field.CDDec = -76, ov.Field.CDField = 14;
-    bool ref = false;
-    for (auto _ : state) {
-        ui.calls.clear();
-        ui.answers = {Ui::No};
-        Astrometry::LoadUSNOA20Stars(ov, ref);
-    }
-    if (ov.List.hstars != 10000) state.SkipWithError("not 10,000 stars");
+    KOR::USNOPath = folder().filePath("usno");
+    writeUSNO(KOR::USNOPath);
+    loads(state, Astrometry::LoadUSNOA20Stars, 10, -76, 14);
 }
 
 }  // namespace

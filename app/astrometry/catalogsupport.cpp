@@ -1,9 +1,13 @@
-#include "astrometry/catalogfile.h"
+#include "astrometry/catalogsupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include "astrometry/overlay/astrooverlay.h"
+#include "error/korerror.h"
+#include "settings/pathselect.h"
 #include "settings/startup.h"
+#include "ui/ui.h"
 
 namespace Astrometry {
 
@@ -45,5 +49,24 @@ QString FindCatalogFile(const QString& folder, const QString& relative) {
 }
 
 bool CatalogFileExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+
+bool AskCatalogFolder(const QString& caption) {
+    KOR::PathSelectDrive.clear();
+    KOR::PathSelectFolder.clear();
+    KOR::ShowPathSelect(caption);
+    return !KOR::PathSelectCancelled;
+}
+
+QString ErrorNumberText(const KorError& e) {
+    return QStringLiteral("Error number ") + QString::number(e.number()) + QStringLiteral(" occurred.") +
+           QString::fromStdString(e.description());
+}
+
+void OfferToSaveOverlay(AstroOverlay& overlay, bool& selectAsReference) {
+    const QString question = QStringLiteral("Overlay contains ") + QString::number(overlay.List.hstars) +
+                             QStringLiteral(" stars. Save overlay to file?");
+    if (Ui::get().msgBox(question, Ui::YesNo, kCatalogTitle) == Ui::Yes) overlay.SaveOverlay();
+    selectAsReference = true;
+}
 
 }  // namespace Astrometry

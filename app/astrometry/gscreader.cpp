@@ -201,7 +201,8 @@ HubbleLoad::Outcome HubbleLoad::search(const QStringList& regions) {
         const QString& region = regions[k];
         QString zone;
         int disc = 0;
-        if (!GSC::ZoneOfRegion(int32_t(NumberFormat::Val(region)), zone, disc)) {
+        const double number = NumberFormat::Val(region);
+        if (!(number >= 1 && number < GSC::kRegions + 1) || !GSC::ZoneOfRegion(int32_t(number), zone, disc)) {
             fail(QStringLiteral("Error reading GSC data"));
             return Outcome::Failed;
         }

@@ -35,6 +35,13 @@ TEST_F(DamagedCatalogueTest, RegionsTableRowsOfAnyBytes) {
         Astrometry::LoadHubbleCDROMStars(ov, ref);
         EXPECT_FALSE(ui.calls.empty()) << row.toHex().constData();
     }
+    // A region number far beyond the table is refused, not converted.
+    QByteArray t = regionsTable({});
+    t.replace(14400, 48, rows[0]);
+    ASSERT_TRUE(writeFile(catalogue + "/Tables/Regions.tbl", t));
+    ui.calls.clear();
+    Astrometry::LoadHubbleCDROMStars(ov, ref);
+    EXPECT_EQ(texts(), std::vector<QString>{"Error reading GSC data"});
     // Random tables: header, rows and a short tail.
     for (int round = 0; round < 5; ++round) {
         ASSERT_TRUE(writeFile(catalogue + "/Tables/Regions.tbl", noise(rng, 14400 + 9537 * 48 - round * 20)));

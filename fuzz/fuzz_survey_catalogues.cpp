@@ -29,7 +29,8 @@ const Zone& southZone() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The status window paints on every progress step; "minimal" paints least.
+    setenv("QT_QPA_PLATFORM", "minimal", 1);
     static QApplication app(*argc, *argv);
     static QTemporaryDir dir;
     root = dir.path();

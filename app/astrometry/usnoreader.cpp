@@ -26,7 +26,7 @@ const binder::Export<int32_t(int32_t)> BigEnd2LittleEndL{"libkor32fp.so", "BigEn
 
 struct Disk {
     int disk;
-    int32_t zones[3];  // 0 ends a shorter list but zone 0 is on disc 1 first
+    int32_t zones[3];  // the first count of them
     int count;
 };
 constexpr Disk kDisks[] = {

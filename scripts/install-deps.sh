@@ -27,6 +27,7 @@ PACKAGES=(
   python3-tifffile
   python3-ccdproc
   binutils
+  ffmpeg
   # the TIFF, TGA and WebP readers and writers of the imaging kit
   qt6-image-formats-plugins
   # make fuzz: clang with libFuzzer

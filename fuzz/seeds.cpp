@@ -17,6 +17,7 @@
 #include "kor32/kor32files.h"
 #include "settings/settingsstore.h"
 #include "ucac2catalogue.h"
+#include "../tests/astrometry/surveycatalogues.h"
 
 using readerfiles::Bytes;
 
@@ -154,6 +155,20 @@ void ucac2Seeds() {
                                            readAll(dir + "/s21")}));
 }
 
+// The survey catalogues: one valid file of each kind, the kind byte in front.
+void surveySeeds() {
+    using namespace SurveyCatalogues;
+    const Zone zone({zoneStar(6, -1, 100), zoneStar(6.1, -2, 1000000120), zoneStar(23.9, -3, -53)});
+    const QByteArray files[4] = {
+        regionsTable({region(1, 5, 7, -5, 5), region(2, 0, 24, -90, 90)}),
+        regionFile({{90, 0, 10}, {90.5, 1, 12.34}, {359.9, -1, 15}}),
+        zone.acc(),
+        zone.cat(),
+    };
+    const char* names[4] = {"regions", "region", "acc", "cat"};
+    for (int k = 0; k < 4; ++k) seed("surveycatalogues", names[k], char(k) + files[k]);
+}
+
 void textSeeds() {
     // The settings store as we write it.
     const QString ini = fuzz::scratchPath("seed.ini");
@@ -222,6 +237,7 @@ int main(int argc, char** argv) {
     tiffSeeds();
     cameraSeeds();
     ucac2Seeds();
+    surveySeeds();
     textSeeds();
     rasterSeeds();
     return 0;

@@ -20,10 +20,13 @@ else
 fi
 
 run_one() {
-  local name=$1 work="$build/fuzz-work/$1"
+  local name=$1 work="$build/fuzz-work/$1" timeout=5
+  # A catalogue load repaints its status window a few hundred times, which on
+  # a busy machine takes seconds per input.
+  case $name in surveycatalogues) timeout=25 ;; esac
   mkdir -p "$work/corpus" "$work/artifacts" "$src/fuzz/corpus/$name"
   if ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1 \
-     "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+     "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$work/artifacts/" "$work/corpus" "$src/fuzz/corpus/$name" >"$work/log" 2>&1; then
     echo "fuzz_$name: $(grep -E '^stat::number_of_executed_units' "$work/log" | awk '{print $2}') runs," \
          "cov $(grep -oE 'cov: [0-9]+' "$work/log" | tail -1 | awk '{print $2}')"

@@ -1,5 +1,6 @@
 #include "astrometry/astrotool.h"
 
+#include <QDir>
 #include <algorithm>
 
 #include "astrometry/catalogues/refstarfiles.h"
@@ -180,7 +181,7 @@ void AstroTool::LoadUCAC2Stars() {
     if (found.status == UCAC2Search::kNoIndex || found.status == UCAC2Search::kFailed) {
         list.hstars = 0;
         Ui::get().msgBox(found.status == UCAC2Search::kNoIndex
-                             ? QStringLiteral("No UCAC2 catalogue index was found in ") + folder + '.'
+                             ? QStringLiteral("No UCAC2 catalogue index was found in ") + QDir::cleanPath(folder) + '.'
                              : QStringLiteral("The UCAC2 search failed; no stars were loaded."),
                          Ui::OKOnly, kAdvisory);
         return;

@@ -116,5 +116,3 @@ TEST(UCAC2LineAsan, DamagedLines) {
         if (n < 11) EXPECT_TRUE(s.RA == 0 && s.Dec == 0 && s.PMRA == 0) << n;
     }
 }
-    EXPECT_EQ(ReadUCAC2Line(QByteArray(40, '9') + "1e999").Mag100, ReadUCAC2Line(QByteArray(40, '9') + "1e999").Mag100);
-}

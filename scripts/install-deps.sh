@@ -27,6 +27,9 @@ PACKAGES=(
   python3-tifffile
   python3-ccdproc
   binutils
+  # make fuzz: clang and its libFuzzer runtime
+  clang
+  libclang-rt-14-dev
   # the TIFF, TGA and WebP readers and writers of the imaging kit
   qt6-image-formats-plugins
 )

@@ -5,7 +5,6 @@
 
 #include "astrometry/catalogues/refstarfiles.h"
 #include "astrometry/catalogues/ucac2.h"
-
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"

@@ -34,12 +34,13 @@ test-asan: deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target kor_asan_tests
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L asan
 
-# New inputs go to the build's corpus; fuzz/corpus/<harness> holds the seeds.
+# New inputs go to the build's corpus; fuzz/corpus/<name> (harness fuzz_<name>)
+# holds the seeds.
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOR_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kor_fuzz
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kor_fuzzers
 	@for h in $(FUZZ_BUILD)/bin/fuzz_*; do \
-	  n=$$(basename $$h); mkdir -p $(FUZZ_BUILD)/corpus/$$n fuzz/corpus/$$n; echo "== $$n"; \
+	  n=$$(basename $$h | sed 's/^fuzz_//'); mkdir -p $(FUZZ_BUILD)/corpus/$$n fuzz/corpus/$$n; echo "== $$n"; \
 	  $$h -max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
 	    $(FUZZ_BUILD)/corpus/$$n fuzz/corpus/$$n || exit 1; \
 	done

@@ -51,7 +51,7 @@ def main():
     for seed in seeds():
         reader, data = seed[0], seed[1]
         name = seed[2] if len(seed) > 2 else "seed"
-        folder = os.path.join(HERE, "corpus", "fuzz_refstar_" + reader)
+        folder = os.path.join(HERE, "corpus", "refstar_" + reader)
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)

@@ -60,10 +60,14 @@ TEST_F(RefStarTest, EmptyPathChangesNothing) {
 TEST_F(RefStarTest, GscReadsBackWhatSaveOverlayWrites) {
     const std::vector<std::tuple<double, double, int16_t>> stars{
         {10.01234, 30.12345, 1234}, {0.5, -45.25, 987}, {23.99, 89.5, 1500}};
-    std::vector<QString> lines;
-    for (auto [ra, dec, mag] : stars) lines.push_back(AstroOverlay::GSCLine(ra, dec, mag));
+    list().Dimension(0);
+    for (auto [ra, dec, mag] : stars) list().Add(ra, dec, mag);
+    const QString path = files.write("overlay.gsc", {});
+    ui.saves.push_back({path, 1});
+    ui.answers.push_back(Ui::Yes);  // replace the empty file
+    tool.overlay.SaveOverlay();
     earlier();
-    tool.LoadGSCStars(files.write("overlay.gsc", gsc(lines)));
+    tool.LoadGSCStars(path);
     ASSERT_EQ(list().hstars, 3);
     for (size_t i = 1; i <= 3; ++i) {
         auto [ra, dec, mag] = stars[i - 1];

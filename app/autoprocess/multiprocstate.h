@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "document/dochandle.h"
 #include "safearray/vbarray.h"
 
 namespace MultiProc {
@@ -62,6 +63,7 @@ struct MultiProcVariables {
     float Radius = 6;          // track radius in image pixels
     QString MasterFileName;    // the master frame's file name as loaded
     int16_t MasterDoc = 0;     // document slot of the master, 0 = none
+    DocHandle MasterHandle;    // the master's document, checked before every use
     float Star1X = 0, Star1Y = 0, Star2X = 0, Star2Y = 0;  // alignment stars on the master
     int16_t FileType = 0;      // index in "Save Files as Type"
     int32_t MScaleType = 0;    // 0 none, 1 linear, 2 gamma, 3 gamma-log, 7 logarithmic

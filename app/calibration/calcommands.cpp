@@ -8,6 +8,7 @@
 #include "calibration/defectcorrect.h"
 #include "calibration/mastermenus.h"
 #include "calibration/masterstore.h"
+#include "cameraraw/dslr.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -207,12 +208,13 @@ namespace {
 using namespace Calibration;
 
 // The workers of one command by image type. Camera-raw colour documents and
-// Bayer mosaics are calibrated in place by the camera-raw subsystem.
+// Bayer mosaics are calibrated in place by the camera-raw subsystem; their
+// errors reach the menu's handler.
 struct Workers {
     void (*Grey)();
     void (*Colour)();
-    const char* RawMember;
-    const char* BayerMember;
+    void (*Raw)();
+    void (*Bayer)();
     const char* Refusal;
 };
 
@@ -221,9 +223,8 @@ void dispatch(const Workers& w) {
     switch (d.ImageType) {
     case itImageFrame: return w.Grey();
     case itColor:
-        if (d.IsBayer) KOR::NotAvailable(w.RawMember);
-        return w.Colour();
-    case itBayer: KOR::NotAvailable(w.BayerMember);
+        return d.IsBayer ? w.Raw() : w.Colour();
+    case itBayer: return w.Bayer();
     default: Ui::get().msgBox(QString::fromLatin1(w.Refusal), Ui::OKOnly, QStringLiteral("Korvane"));
     }
 }
@@ -253,17 +254,17 @@ void clearDefectMap() {
 }  // namespace
 
 void AutoCalibrate() {
-    dispatch({AutoCalibrateActiveImage, AutoCalibrateActiveColorImage, "DSLR.CalibrateRawImage",
-              "DSLR.CalibrateRawImage", "Calibration not supported for current image type."});
+    dispatch({AutoCalibrateActiveImage, AutoCalibrateActiveColorImage, DSLR::CalibrateRawImage, DSLR::CalibrateRawImage,
+              "Calibration not supported for current image type."});
 }
 
 void mnuSubDark_Click() {
-    dispatch({SubtractDarkActiveImage, DarkSubtractColorImage, "DSLR.DarkSubtractRawImage",
-              "DSLR.DarkSubtractBayerImage", "Manual Dark Subtraction not supported for current image type."});
+    dispatch({SubtractDarkActiveImage, DarkSubtractColorImage, DSLR::DarkSubtractRawImage, DSLR::DarkSubtractBayerImage,
+              "Manual Dark Subtraction not supported for current image type."});
 }
 
 void mnuDivFlat_Click() {
-    dispatch({ApplyFlatActiveImage, FlattenColorImage, "DSLR.FlatFieldRawImage", "DSLR.FlatFieldBayerImage",
+    dispatch({ApplyFlatActiveImage, FlattenColorImage, DSLR::FlatFieldRawImage, DSLR::FlatFieldBayerImage,
               "Manual Flatfielding not supported for current image type."});
 }
 

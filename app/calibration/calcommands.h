@@ -23,8 +23,8 @@ namespace CalibrateMenu {
 
 // "&Auto-Calibrate" and the toolbar button "calibrate", "Subtract Dark from
 // Image" and "Apply Flat to Image": the worker by the current document's
-// image type; camera-raw and Bayer documents are not available yet, other
-// types get a refusal.
+// image type; camera-raw and Bayer documents are calibrated in place (DSLR),
+// other types get a refusal.
 void AutoCalibrate();
 void mnuSubDark_Click();
 void mnuDivFlat_Click();

@@ -156,7 +156,13 @@ bool BuildMasterFlat(const QStringList& Files, int Count, CombineChoice How, con
     FlatHeader.takeFrom(r);
     FileIO::ClearCCDImage();
     if (FlatIsRaw) {
-        DSLR::NormalizeBayerFlat(MasterFlat);
+        // Left unnormalised, a raw flat would divide every frame by its raw
+        // counts and leave it near zero: refuse it as a grey flat is refused.
+        if (DSLR::NormalizeBayerFlat(MasterFlat) != 0) {
+            Ui::get().msgBox(QStringLiteral("Error, Average Value of zero for Flat Frame."), Ui::Exclamation,
+                             kWindowsTitle);
+            return false;
+        }
     } else if (colour) {
         if (!normalized(MasterFlat, "Red ") || !normalized(MasterFlatGreen, "Green ") ||
             !normalized(MasterFlatBlue, "Blue "))

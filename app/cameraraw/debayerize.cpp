@@ -1,9 +1,9 @@
 // The raw colour conversion of a raw camera document and its camera matrices.
 #include <cmath>
 
-#include "binder/binder.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/dslr.h"
+#include "cameraraw/rawcalls.h"
 #include "document/docmanagement.h"
 #include "document/dochandle.h"
 #include "document/documenttypes.h"
@@ -19,30 +19,43 @@ namespace DSLR {
 
 namespace {
 
-using Plane = SAFEARRAY**;
-const binder::Export<int32_t(Plane, Plane, Plane, Plane, Plane, int32_t, Plane, int32_t, uint32_t, int32_t, Plane)>
-    DeBayer{"libdebayer.so", "DeBayer"};
-const binder::Export<int32_t(Plane, float, float)> fpClip{"libkor32fp.so", "fpClip"};
-const binder::Export<int32_t(Plane, Plane)> fpDrkSub{"libkor32fp.so", "fpDrkSub"};
-const binder::Export<int32_t(Plane, Plane)> fpDivArrays{"libkor32fp.so", "fpDivArrays"};
-const binder::Export<int32_t(Plane, Plane)> fpAddArrays{"libkor32fp.so", "fpAddArrays"};
-const binder::Export<int32_t(Plane, float)> fpMultConst{"libkor32fp.so", "fpMultConst"};
-const binder::Export<int32_t(Plane, float, float, float, float)> fpStretch{"libkor32fp.so", "fpStretch"};
-const binder::Export<int32_t(Plane, float, float, float, Plane, float*, float*, float*, float*, float*)>
-    fpStats_BigHisto{"libkor32fp.so", "fpStats_BigHisto"};
+using namespace Calls;
 
 const QString kDebugTitle = QStringLiteral("Debug DSLR.DeBayerize");
-
-float limited(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-bool sameUpperBounds(const VBArray<float>& a, const VBArray<float>& b) {
-    return a.dims() == 2 && b.dims() == 2 && a.ubound(1) == b.ubound(1) && a.ubound(2) == b.ubound(2);
-}
 
 // The conversion's end when the document went away while events ran.
 struct DocumentGone {};
 
 }  // namespace
+
+namespace Calls {
+
+BalanceLimits BalanceLimits::fromSettings() {
+    const auto limited = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
+    return {limited(KOR::LoPoint, 0.0f, 0.1f), limited(KOR::HiPoint, 0.99f, 1.0f),
+            limited(1.0f / KOR::BayerGamma, 0.5f, 2.5f)};
+}
+
+void AutoStretchPlanes(CCDImageRecord& r, const BalanceLimits& l) {
+    VBArray<int32_t> histo(0, 65535);
+    for (VBArray<float>* p : {&r.RedImage, &r.GrnImage, &r.BluImage}) {
+        float mn = 0, mx = 0, median = 0, lo = 0, hi = 0;
+        fpStats_BigHisto(p->ppsa(), 10.0f, l.lo, l.hi, histo.ppsa(), &mn, &mx, &median, &lo, &hi);
+        fpStretch(p->ppsa(), lo, hi, 0, 65535);
+    }
+}
+
+void MonochromeSum(CCDImageRecord& r) {
+    fpMultConst(r.RedImage.ppsa(), KOR::RedScale);
+    fpMultConst(r.GrnImage.ppsa(), KOR::GreenScale);
+    fpMultConst(r.BluImage.ppsa(), KOR::BlueScale);
+    fpAddArrays(r.RedImage.ppsa(), r.GrnImage.ppsa());
+    fpAddArrays(r.RedImage.ppsa(), r.BluImage.ppsa());
+    r.BluImage = r.RedImage;
+    r.GrnImage = r.RedImage;
+}
+
+}  // namespace Calls
 
 bool GetCameraMatrix(VBArray<float>& Matrix, const QString& Make) {
     if (Matrix.dims() != 2 || Matrix.ubound(1) != 2 || Matrix.ubound(2) != 2 || Matrix.lbound(1) != 0 ||
@@ -65,7 +78,7 @@ bool GetCameraMatrix(VBArray<float>& Matrix, const QString& Make) {
 
 bool ApplyColorMatrix(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& Blu, const VBArray<float>& Matrix,
                       float Exponent) {
-    if (!sameUpperBounds(Red, Grn) || !sameUpperBounds(Red, Blu) || Red.size() != Grn.size() ||
+    if (!SameUpperBounds(Red, Grn) || !SameUpperBounds(Red, Blu) || Red.size() != Grn.size() ||
         Red.size() != Blu.size())
         return false;
     if (Matrix.dims() != 2 || Matrix.ubound(1) != 2 || Matrix.ubound(2) != 2 || Matrix.lbound(1) != 0 ||
@@ -88,13 +101,12 @@ bool ApplyColorMatrix(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& 
     return true;
 }
 
-bool DeBayerize(int16_t& RawStorageMode) {
+bool DeBayerize(int16_t& RawStorageMode) { return DeBayerize(RawStorageMode, DocHandle::current()); }
+
+bool DeBayerize(int16_t& RawStorageMode, const DocHandle& handle) {
     CCDImageRecord& r = KOR::CCDImage;
     DSLRDataRecord& D = KOR::DSLRData;
-    const float loFraction = limited(KOR::LoPoint, 0.0f, 0.1f);
-    const float hiFraction = limited(KOR::HiPoint, 0.99f, 1.0f);
-    const float exponent = limited(1.0f / KOR::BayerGamma, 0.5f, 2.5f);
-    const DocHandle handle = DocHandle::current();
+    const BalanceLimits limits = BalanceLimits::fromSettings();
     try {
         BusyCursor hourglass;
         KOR::StatusSession status(QStringLiteral("Loading Image..."), 8, KOR::StatusSession::Button::Hidden);
@@ -130,7 +142,7 @@ bool DeBayerize(int16_t& RawStorageMode) {
             doScale = 1;
             const QString advisory = QStringLiteral("Korvane advisory");
             if (Calibration::DarkLoaded) {
-                if (sameUpperBounds(Calibration::MasterDark, r.FPDImage)) {
+                if (SameUpperBounds(Calibration::MasterDark, r.FPDImage)) {
                     fpDrkSub(r.FPDImage.ppsa(), Calibration::MasterDark.ppsa());
                     doc->DSLR_Calibrated = true;
                 } else {
@@ -138,7 +150,7 @@ bool DeBayerize(int16_t& RawStorageMode) {
                 }
             }
             if (Calibration::FlatLoaded) {
-                if (sameUpperBounds(Calibration::MasterFlat, r.FPDImage))
+                if (SameUpperBounds(Calibration::MasterFlat, r.FPDImage))
                     fpDivArrays(r.FPDImage.ppsa(), Calibration::MasterFlat.ppsa());
                 else
                     Ui::get().msgBox(QStringLiteral("Flat frame is not the same size as image."), Ui::OKOnly, advisory);
@@ -188,12 +200,7 @@ bool DeBayerize(int16_t& RawStorageMode) {
             cameraScale();
             if (!demosaic()) return false;
             doc = &nextStage("Auto-white balance and auto-stretching...");
-            VBArray<int32_t> histo(0, 65535);
-            for (VBArray<float>* p : {&r.RedImage, &r.GrnImage, &r.BluImage}) {
-                float mn = 0, mx = 0, median = 0, lo = 0, hi = 0;
-                fpStats_BigHisto(p->ppsa(), 10.0f, loFraction, hiFraction, histo.ppsa(), &mn, &mx, &median, &lo, &hi);
-                fpStretch(p->ppsa(), lo, hi, 0, 65535);
-            }
+            AutoStretchPlanes(r, limits);
             break;
         }
         case wbCamera: {
@@ -207,7 +214,7 @@ bool DeBayerize(int16_t& RawStorageMode) {
                 doc = &progress(4);
                 VBArray<float> matrix(0, 2, 0, 2);
                 GetCameraMatrix(matrix, make);
-                ApplyColorMatrix(r.RedImage, r.GrnImage, r.BluImage, matrix, exponent);
+                ApplyColorMatrix(r.RedImage, r.GrnImage, r.BluImage, matrix, limits.exponent);
                 status.setCaption(QStringLiteral("Color matrix transform completed..."));
                 doc = &progress(5);
             }
@@ -227,13 +234,7 @@ bool DeBayerize(int16_t& RawStorageMode) {
             scale(3) = 0;
             if (!demosaic()) return false;
             doc = &nextStage("Converting to monochrome...");
-            fpMultConst(r.RedImage.ppsa(), KOR::RedScale);
-            fpMultConst(r.GrnImage.ppsa(), KOR::GreenScale);
-            fpMultConst(r.BluImage.ppsa(), KOR::BlueScale);
-            fpAddArrays(r.RedImage.ppsa(), r.GrnImage.ppsa());
-            fpAddArrays(r.RedImage.ppsa(), r.BluImage.ppsa());
-            r.BluImage = r.RedImage;
-            r.GrnImage = r.RedImage;
+            MonochromeSum(r);
             doc->Color_CombineRGBImages_to_LumHueSat(r.RedImage, r.GrnImage, r.BluImage, 0, 0, 0, 1, 1, 1);
             becomeGrey();
             combine = false;

@@ -14,6 +14,8 @@
 
 #include "safearray/vbarray.h"
 
+class DocHandle;
+
 namespace DSLR {
 
 enum RawStorageMode : int16_t { rsmInt = -1, rsmSng = 0 };
@@ -61,10 +63,24 @@ extern std::function<void(const QString& caption, const QString& text)> ShowDesc
 // clip, demosaic, white balance. True when the planes were rebuilt; false
 // after a message, the planes as they were.
 bool DeBayerize(int16_t& RawStorageMode);
+// The same on the document of Doc, which need not be the current one.
+bool DeBayerize(int16_t& RawStorageMode, const DocHandle& Doc);
 
-// Normalises a camera-raw master flat per colour site of its mosaic. Not
-// available yet: raises KOR::NotAvailable.
-bool NormalizeBayerFlat(VBArray<float>& Flat);
+// Normalises a camera-raw master flat (0-based, x by y) in place: each site
+// of the 2 x 2 tile divided by its mean over the central region; a quotient
+// of 0 or not a number becomes 1. 0 when done; 1, the flat unchanged, when a
+// site has no pixel there or a mean of 0 or not a number, or on an error.
+int16_t NormalizeBayerFlat(VBArray<float>& Flat);
+
+// The calibration commands on the current document, in place. A raw camera
+// document (colour, IsBayer) is calibrated on its raw values and demosaiced
+// again; a Bayer-array document on its one plane. Refusals show a message
+// under "Korvane" and change nothing; errors reach the caller.
+void CalibrateRawImage();
+void DarkSubtractRawImage();
+void FlatFieldRawImage();
+void DarkSubtractBayerImage();
+void FlatFieldBayerImage();
 
 // Matrix (0..2, 0..2) for a camera make; false, unchanged, for other bounds.
 bool GetCameraMatrix(VBArray<float>& Matrix, const QString& Make);

@@ -308,7 +308,7 @@ TEST_F(ColourCommands, ColourRefusals) {
     EXPECT_EQ(DocManagement::DocCounter, 5);
 }
 
-TEST_F(CalCommands, OtherImageTypesAreRefusedAndCameraRawIsNotAvailable) {
+TEST_F(CalCommands, OtherImageTypesAreRefusedAndCameraDocumentsGoToTheRawCommands) {
     CalibrationReady = DarkLoaded = FlatLoaded = -1;
     MasterDark = filled(4, 3, 1);
     greyDoc(filled(4, 3, 100), 1, itFlatFrame);
@@ -321,30 +321,31 @@ TEST_F(CalCommands, OtherImageTypesAreRefusedAndCameraRawIsNotAvailable) {
                                              "Korvane|Calibration not supported for current image type."}));
     EXPECT_EQ(DocManagement::DocCounter, 1);
 
+    // Camera documents are calibrated in place by their own commands.
+    DarkEnabled = FlatEnabled = DefectEnabled = 0;
+    const QString noRaw = "Korvane|This image has no raw camera values to calibrate.";
     struct Raw {
         int32_t type;
         bool isBayer;
         const char* command;
-        const char* member;
+        QString box;  // empty: done, the caption's suffix below
     };
     const Raw raws[] = {
-        {itColor, true, "AutoCalibrate", "DSLR.CalibrateRawImage"},
-        {itBayer, false, "AutoCalibrate", "DSLR.CalibrateRawImage"},
-        {itColor, true, "mnuSubDark", "DSLR.DarkSubtractRawImage"},
-        {itBayer, false, "mnuSubDark", "DSLR.DarkSubtractBayerImage"},
-        {itColor, true, "mnuDivFlat", "DSLR.FlatFieldRawImage"},
-        {itBayer, false, "mnuDivFlat", "DSLR.FlatFieldBayerImage"},
+        {itColor, true, "AutoCalibrate", noRaw},
+        {itBayer, false, "AutoCalibrate", noRaw},
+        {itColor, true, "mnuSubDark", noRaw},
+        {itBayer, false, "mnuSubDark", {}},
+        {itColor, true, "mnuDivFlat", noRaw},
+        {itBayer, false, "mnuDivFlat", "Korvane|Raw Bayer image and flat frame are not the same size."},
     };
     for (const Raw& r : raws) {
         SCOPED_TRACE(r.command);
-        const int16_t s = create(r.type);
+        ui.calls.clear();
+        const int16_t s = greyDoc(filled(4, 3, 100), 9, r.type);
         doc(s).IsBayer = r.isBayer;
-        try {
-            Dispatch::Run(r.command);
-            ADD_FAILURE() << "no error";
-        } catch (const KorError& e) {
-            EXPECT_EQ(e.source(), r.member);
-        }
+        Dispatch::Run(r.command);
+        EXPECT_EQ(boxes(), r.box.isEmpty() ? std::vector<QString>{} : std::vector<QString>{r.box});
+        EXPECT_EQ(doc(s).Caption(), r.box.isEmpty() ? "[9] source: Dark-subtracted" : "[9] source");
         EXPECT_EQ(DocManagement::CurrentDoc, s);
     }
 }

@@ -63,6 +63,14 @@ protected:
     const std::function<void(const QString&, const QString&)> savedShow = DSLR::ShowDescription;
 };
 
+// A pixel of the document's working plane (the grey value of a uniform
+// mosaic: every interpolated plane holds it).
+inline float greyOf(mdiDoc& d, int x, int y) {
+    VBArray<float> p;
+    d.CopyFromFPDImage(p);
+    return p(x, y);
+}
+
 // Readable failures for texts and lists of texts.
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -152,13 +152,6 @@ TEST_F(RawTest, OpeningMakesAColourDocumentWithTheRawPlaneAndHistory) {
     EXPECT_TRUE(KOR::CCDImage.RedImage.empty());  // the staging record was cleared
 }
 
-// The grey value of a uniform mosaic: every interpolated plane holds it.
-float greyOf(mdiDoc& d, int x, int y) {
-    VBArray<float> p;
-    d.CopyFromFPDImage(p);
-    return p(x, y);
-}
-
 TEST_F(RawTest, MonochromeWithUnitScalesIsTheSumOfTheThreePlanes) {
     write(constant(1000));
     KOR::WhiteBalance = DSLR::wbMonochrome;

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 
 #include "binder/binder.h"
+#include "calibration/calibrate.h"
 #include "calibration/mastermenus.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/dslr.h"
@@ -21,6 +22,7 @@
 #include "fileio/savefitsas.h"
 #include "fileio/tiffreader.h"
 #include "fileio/zt900.h"
+#include "mmt/mdimagnitudeestimationtool.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "shell/mdistat.h"
@@ -75,12 +77,15 @@ void showDocument(mdiDoc& d) {
     if (QMdiSubWindow* w = d.Window()) w->show();
 }
 
-void openGrey(const QString& Path, const QString& FileName) {
-    if (!LoadImage(Path)) return;
+DocHandle openGrey(const QString& Path, const QString& FileName) {
+    if (!LoadImage(Path)) return {};
     CCDImageRecord& r = KOR::CCDImage;
     mdiDoc& d = newDocument(itImageFrame, r.ImageWidth, r.ImageHeight);
-    // Calibrating the pixels on open belongs to the magnitude tools, which
-    // this build does not have: their flags never ask for it.
+    // The magnitude tools ask for their images calibrated as they open; the
+    // calibration reports its own failures.
+    if (mdiMagnitudeEstimationTool::CalibrateOnOpening &&
+        ToolManagement::ActiveTool == ToolManagement::ttMagnitudeEstimationTool)
+        Calibration::Calibrate(r.FPDImage);
     d.LoadDocData();
     ClearCCDImage();
     DisplayPanel::get().ShowPanel();
@@ -97,10 +102,14 @@ void openGrey(const QString& Path, const QString& FileName) {
     if (Calibration::FlatLoaded) Calibration::Menus::SetItemEnabled("mnuDivFlat", true);
     DocManagement::AddRecentFile(d.FileName);
     if (!d.FITSFile) BuildFITSHeader();
+    return DocHandle::ofSlot(d.Tag);
 }
 
-void openCameraRaw(const QString& Path, const QString& Folder, const QString& FileName) {
-    if (!DSLR::OpenDSLR(Path)) return advise(QStringLiteral("Unable to open image."));
+DocHandle openCameraRaw(const QString& Path, const QString& Folder, const QString& FileName) {
+    if (!DSLR::OpenDSLR(Path)) {
+        advise(QStringLiteral("Unable to open image."));
+        return {};
+    }
     CCDImageRecord& r = KOR::CCDImage;
     mdiDoc* d = &newDocument(itColor, r.ImageWidth, r.ImageHeight);
     const DocHandle handle = DocHandle::ofSlot(d->Tag);
@@ -118,7 +127,7 @@ void openCameraRaw(const QString& Path, const QString& Folder, const QString& Fi
     status.step(1);
     status.step(2);
     DSLR::DescribeRawFile(Path, false);
-    if (gone()) return;
+    if (gone()) return {};
     d->ImageDate = r.ImageDate;
     d->ImageTime = r.ImageTime;
     d->Exposure = r.Exposure;
@@ -126,12 +135,13 @@ void openCameraRaw(const QString& Path, const QString& Folder, const QString& Fi
     d->ImageTimeMidpoint = r.ImageTimeMidpoint;
     int16_t mode = DSLR::rsmInt;
     const bool converted = DSLR::DeBayerize(mode);
-    if (gone()) return;
+    if (gone()) return {};
     // A conversion that built no planes leaves no black window behind.
     if (!converted) {
         ClearCCDImage();
         DocManagement::CloseDoc(handle.slot());
-        return advise(QStringLiteral("Unable to open image."));
+        advise(QStringLiteral("Unable to open image."));
+        return {};
     }
     d->LoadDSLRHeaderLines();
     d->Xmax = int16_t(r.ImageWidth - 1);
@@ -148,7 +158,7 @@ void openCameraRaw(const QString& Path, const QString& Folder, const QString& Fi
     status.step(3);
     status.setCaption(QStringLiteral("Displaying image..."));
     status.step(6);
-    if (gone()) return;
+    if (gone()) return {};
     d->AddFITSHistory(QStringLiteral("Original filetitle: ") + FileName);
     static const char* const methods[] = {"Bilinear", "VNG", "AHD", "PPG"};
     if (KOR::DeBayerMethod >= 0 && KOR::DeBayerMethod <= 3)
@@ -174,11 +184,12 @@ void openCameraRaw(const QString& Path, const QString& Folder, const QString& Fi
     showDocument(*d);
     d->FileName = FileName;
     DocManagement::AddRecentFile(d->FileName);
+    return handle;
 }
 
 // Colour FITS (three planes) and 16-bit colour TIFF share one road; they
 // differ in the loader, its message and the display levels.
-void openColorPlanes(const QString& Path, const QString& FileName, bool tiff) {
+DocHandle openColorPlanes(const QString& Path, const QString& FileName, bool tiff) {
     BusyCursor hourglass;
     KOR::StatusSession status(QStringLiteral("Loading image..."), 6, KOR::StatusSession::Button::Hidden);
     status.step(1);
@@ -187,7 +198,7 @@ void openColorPlanes(const QString& Path, const QString& FileName, bool tiff) {
     if (!loaded) {
         advise(tiff ? QStringLiteral("Unable to open 16-bit TIFF image.")
                     : QStringLiteral("Unable to open color FITS image."));
-        return;
+        return {};
     }
     CCDImageRecord& r = KOR::CCDImage;
     mdiDoc& d = newDocument(itColor, r.ImageWidth, r.ImageHeight);
@@ -218,9 +229,10 @@ void openColorPlanes(const QString& Path, const QString& FileName, bool tiff) {
     // of that name the image folder holds then.
     DocManagement::AddRecentFile(QFileInfo(Path).absoluteFilePath());
     DocManagement::SetMenusForImageType(d.ImageType);
+    return DocHandle::ofSlot(d.Tag);
 }
 
-void openThroughKit(const QString& Path, const QString& FileName, VBArray<uint8_t>& red, VBArray<uint8_t>& grn,
+DocHandle openThroughKit(const QString& Path, const QString& FileName, VBArray<uint8_t>& red, VBArray<uint8_t>& grn,
                     VBArray<uint8_t>& blu) {
     BusyCursor hourglass;
     KOR::StatusSession status(QStringLiteral("Loading image..."), 6, KOR::StatusSession::Button::Hidden);
@@ -230,7 +242,7 @@ void openThroughKit(const QString& Path, const QString& FileName, VBArray<uint8_
     status.step(2);
     if (!loaded) {
         advise(QStringLiteral("Unable to open 24-bit RGB image."));
-        return;
+        return {};
     }
     const bool colour = KOR::CCDImage.Bitpix == 24;
     mdiDoc& d = newDocument(colour ? itColor : itImageFrame, width, height);
@@ -265,6 +277,7 @@ void openThroughKit(const QString& Path, const QString& FileName, VBArray<uint8_
     d.FileName = Path;
     DocManagement::AddRecentFile(d.FileName);
     DocManagement::SetMenusForImageType(d.ImageType);
+    return DocHandle::ofSlot(d.Tag);
 }
 
 }  // namespace
@@ -277,7 +290,7 @@ void ToolTimer(bool on) {
     if (SetToolTimer) SetToolTimer(on);
 }
 
-void OpenImageAsDocument(const QString& Folder, const QString& FileName) {
+DocHandle OpenImageAsDocument(const QString& Folder, const QString& FileName) {
     const QString Path = Folder.isEmpty() ? FileName : Folder + QLatin1Char('/') + FileName;
     VBArray<uint8_t> red, grn, blu;
     // Every road, also a refusal, a failure or an error, ends here.
@@ -294,7 +307,7 @@ void OpenImageAsDocument(const QString& Folder, const QString& FileName) {
     InitCCDImage();
     switch (code) {
         case itNone:
-            return;
+            return {};
         case itImageFrame:
             return openGrey(Path, FileName);
         case itBayer:

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "document/dochandle.h"
+
 namespace KOR {
 // The open dialog's result text (folder, NUL, names ... or one full path) and
 // the folder it ended in; tools that process the chosen files change to it.
@@ -44,8 +46,10 @@ void EnterImageFolder();
 void ToolTimer(bool on);
 
 // One file (FileName in Folder, or FileName alone when Folder is empty) into
-// one new displayed document, which becomes current. Refused and failed files
-// make no document; the loaders and the roads tell the user why.
-void OpenImageAsDocument(const QString& Folder, const QString& FileName);
+// one new displayed document, which becomes current; its handle. Refused and
+// failed files make no document (an empty handle); the loaders and the roads
+// tell the user why. A grey image is calibrated as it opens while the
+// magnitude measurement tool is active and asks for it (CalibrateOnOpening).
+DocHandle OpenImageAsDocument(const QString& Folder, const QString& FileName);
 
 }  // namespace FileIO

@@ -52,7 +52,9 @@ void EntryBox::KeyPress(int keyAscii) {
 void EntryBox::Enter() {
     const Result r = check_(box_->text());
     box_->setText(r.text);
-    if (r.accepted) setUncommitted(false);
+    if (!r.accepted) return;
+    setUncommitted(false);
+    if (Committed) Committed();
 }
 
 void EntryBox::LostFocus() {

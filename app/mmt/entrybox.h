@@ -29,6 +29,9 @@ public:
     // Attaches the rule to box (the box owns it).
     EntryBox(QLineEdit* box, QString advisory, Check check);
 
+    // Run after an accepted Enter, once the box shows its new text.
+    std::function<void()> Committed;
+
     bool Uncommitted() const { return uncommitted_; }
     const QString& Advisory() const { return advisory_; }
 

@@ -10,6 +10,7 @@
 
 #include "brightness/toolwindowload.h"
 #include "calibration/masterstore.h"
+#include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
 #include "mmt/propertyentry.h"
@@ -210,6 +211,8 @@ mdiMagnitudeEstimationTool::mdiMagnitudeEstimationTool() {
             &mdiMagnitudeEstimationTool::cmdDefaultInstrumentProperties_Click);
     attachPropertyRules();
     connectStarControls();
+    connectImageControls();
+    connectApertureControls();
 }
 
 void mdiMagnitudeEstimationTool::Open() { ToolManagement::ShowTool(kWindow, [] { showForm(); }); }
@@ -217,6 +220,20 @@ void mdiMagnitudeEstimationTool::Open() { ToolManagement::ShowTool(kWindow, [] {
 void mdiMagnitudeEstimationTool::Form_Load() {
     LoadToolWindow(this, "mdiMagnitudeEstimationTool", "MagnitudeEstimationTool", ttMagnitudeEstimationTool);
     setWindowTitle(QStringLiteral("Magnitude Measurement Tool v") + KOR::VersionNumber());
+    // Clicks on images come here while this tool is the active tool; only
+    // the pick image's count.
+    ToolManagement::SetMouseEntry(ttMagnitudeEstimationTool, ToolManagement::MouseEvent::Release,
+                                  [](const DocHandle& doc, int16_t, int16_t) {
+                                      mdiMagnitudeEstimationTool* w = ifLoaded();
+                                      if (!w) return;
+                                      if (w->PickImage.alive() && doc.get() != w->PickImage.get()) {
+                                          Ui::get().msgBox(
+                                              QStringLiteral("Click on the image you picked on the Images tab."),
+                                              Ui::OKOnly, QStringLiteral("Korvane advisory."));
+                                          return;
+                                      }
+                                      w->AddStar();
+                                  });
     InitializeTool();
 }
 
@@ -229,8 +246,11 @@ void mdiMagnitudeEstimationTool::Form_Unload() {
     auto& record = ToolManagement::Parameters.MagnitudeEstimationTool;
     record = {OBSERVERfile, INSTRUMENTfile, APERTUREfile, STARDATAfile};
     ToolManagement::SaveSettingToolParameters(ttMagnitudeEstimationTool);
-    // The pick image's marks go with the image selection, which keeps the
-    // pick image; until then the tool has marked nothing.
+    ToolManagement::SetMouseEntry(ttMagnitudeEstimationTool, ToolManagement::MouseEvent::Release, nullptr);
+    if (mdiDoc* d = pickImage()) {
+        d->Draw_ClearMyGlyphs(ttMagnitudeEstimationTool);
+        d->CurrentGlyph = 0;
+    }
     MMTPhotometry.reset();
     MMTAstrometry.reset();
     ToolManagement::ToolUnloaded(kWindow);
@@ -249,6 +269,7 @@ void mdiMagnitudeEstimationTool::InitializeTool() {
     MMTPhotometry = std::make_unique<clsPhotometry>();
     MMTAstrometry = std::make_unique<clsAstrometry>();
     sstBigTab->setCurrentIndex(0);
+    ImageListMax = 0;
     Stars.PickIndex = 0;
     Stars.CompStarsSelected = 0;
     ClearStarList();
@@ -276,6 +297,12 @@ void mdiMagnitudeEstimationTool::InitializeTool() {
     openPanel(INSTRUMENTfile, &mdiMagnitudeEstimationTool::ReadInstrumentFile,
               &mdiMagnitudeEstimationTool::cmdDefaultInstrumentProperties_Click, fraInstrumentProperties,
               kInstrumentStem);
+    openPanel(APERTUREfile, &mdiMagnitudeEstimationTool::ReadApertureFile,
+              &mdiMagnitudeEstimationTool::cmdDefaultApertureProperties_Click, fraApertureProperties,
+              QStringLiteral(" APERTURE = "));
+
+    optFilesOrImages_0->setChecked(true);
+    optFilesOrImages_Click(0);
 
     const bool ready = Calibration::CalibrationReady != 0;
     chkCalibrate->setEnabled(ready);
@@ -363,8 +390,8 @@ void mdiMagnitudeEstimationTool::sstBigTab_Click() {
 
 // ---- Entry boxes -------------------------------------------------------------
 
-void mdiMagnitudeEstimationTool::AttachEntryRule(QLineEdit* box, EntryBox::Check check) {
-    new EntryBox(box, EntryAdvisory(box->objectName()), std::move(check));
+EntryBox* mdiMagnitudeEstimationTool::AttachEntryRule(QLineEdit* box, EntryBox::Check check) {
+    return new EntryBox(box, EntryAdvisory(box->objectName()), std::move(check));
 }
 
 void mdiMagnitudeEstimationTool::attachPropertyRules() {

@@ -4,7 +4,10 @@
 // photometry store and the per-image astrometry of a run. The Observer and
 // Instruments tabs hold the observer and instrument boxes with their keyword
 // files (.MMTO, .MMTI), the Stars tab the star list with its star data files
-// (.STAR, old .VSD); every entry box follows EntryBox's rule.
+// (.STAR, old .VSD); every entry box follows EntryBox's rule. The Images tab
+// chooses the run's images and the pick image, the Aperture tab holds the
+// aperture (.MMTA) with its preview, and clicks on the pick image pick the
+// target, the comparison stars and the guide star.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -12,11 +15,13 @@
 
 #include <memory>
 
+#include "document/dochandle.h"
 #include "mmt/clsastrometry.h"
 #include "mmt/clsphotometry.h"
 #include "mmt/entrybox.h"
 #include "mmt/keywordfile.h"
 #include "mmt/stardata.h"
+#include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
 #include "shell/forminstance.h"
 #include "ui_mdimagnitudeestimationtool.h"
@@ -42,7 +47,22 @@ public:
     double TimeZoneHours = 0;    // hours to add to an image's clock time for UTC
     double ClockCorrection = 0;  // seconds, true time minus clock time
     float GuideX = 0, GuideY = 0, GuideMag = 0;
+    float GuideSearchRadius = 0;  // pixels, from the guide search box at a guide pick
     bool GuideStarSelected = false, AbortRun = false, ImagesChosen = false;
+
+    // The run's images: names in ImageFolder (disk files) or captions of open
+    // documents (on-screen images), elements 0..ImageListMax.
+    QStringList ImageList;
+    int ImageListMax = 0;
+    QString ImageFolder;
+    // The pick image: where the aperture is previewed and stars are picked.
+    // PickImageOpenedByTool: the tool's disk pick opened that window.
+    DocHandle PickImage;
+    bool PickImageOpenedByTool = false;
+    // The tool's copies of the measuring values, as last read from the boxes
+    // by a preview, a comparison pick or the run; 0 before the first read.
+    float ApertureRadius = 0, InnerRadius = 0, OuterRadius = 0, ZeroPoint = 0;
+    float Gain = 0, DarkCurrent = 0, ReadoutNoise = 0;
     // The star list, its current star and band and the pick counters.
     MMTStarData Stars;
 
@@ -79,7 +99,7 @@ public:
     static const std::vector<std::pair<QString, double>>& TimeZones();
     // Attaches the entry rule to one of the window's 39 entry boxes, with its
     // advisory from the window's table and the box's own Enter check.
-    void AttachEntryRule(QLineEdit* box, EntryBox::Check check);
+    EntryBox* AttachEntryRule(QLineEdit* box, EntryBox::Check check);
     static QString EntryAdvisory(const QString& boxName);
 
     // The Save as and Recall of a keyword-file panel: the frame's caption
@@ -109,6 +129,35 @@ public:
 
     static const MMTKeywordFile::Kind& ObserverKind();
     static const MMTKeywordFile::Kind& InstrumentKind();
+    static const MMTKeywordFile::Kind& ApertureKind();
+
+    // ---- Images tab -----------------------------------------------------------
+    // Rebuilds the on-screen list and ImageList from the open grey frames.
+    void ListOnScreenImages();
+
+    // ---- Aperture tab ---------------------------------------------------------
+    // Fills the four boxes from a .MMTA file (no checks, no preview).
+    void ReadApertureFile(const QString& FileName, const QString& FileTitle);
+    // Measures the star last clicked on the pick image with the boxes'
+    // values: magnitude labels, three circles and the chosen graph.
+    void PreviewAperture();
+    // The graphs of the preview in picRadialProfile; arrays 1..n (0..n for
+    // the curve of growth and the SNR, element 0 the point (0, 0)).
+    void PlotStarProfile(float Aper, float inner, float outer, float SkyPV, float MaxPV, const VBArray<float>& R,
+                         const VBArray<float>& P);
+    void PlotCurveofGrowth(const VBArray<float>& R, const VBArray<float>& m, const VBArray<float>& S, float A);
+    void PlotSignalToNoiseRatio(const VBArray<float>& R, const VBArray<float>& Snr, float A, float SNRmax);
+    void SendApertureProperties();
+
+    // ---- Clicks on the image ----------------------------------------------------
+    // The release entry of tool 108: acts by the tab on show.
+    void AddStar();
+    void SelectCompStar();
+    void SelectGuideStar();
+    // The run's hand-over of filters, target and picked comparison stars.
+    void SendFilters();
+    void SendTargetStar();
+    void SendCompStars();
 
 public slots:
     void sstBigTab_Click();
@@ -132,11 +181,33 @@ public slots:
     void cmdDataDump_Click();
     void cmdSaveStarData_Click();
     void cmdRecallStarData_Click();
+    void cmdDeselectStars_Click();
+    void optFilesOrImages_Click(int Index);
+    void cmdSelectDiskFiles_Click();
+    void cmdOpenDiskFiletoSelectStars_Click();
+    void cmdSelectStarsonSelectedImage_Click();
+    void CmdRecallApertureProperties_Click();
+    void cmdSaveApertureProperties_Click();
+    void cmdDefaultApertureProperties_Click();
+    void opbGraphChoice_Click(int Index);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void connectImageControls();
+    void connectApertureControls();
+    void attachApertureRules();
+    // The pick image, or nullptr when none was picked or it was closed.
+    mdiDoc* pickImage() const;
+    // The cross pointer and the outer radius on a new pick image.
+    void preparePickImage(mdiDoc& d);
+    // Reads the four aperture boxes and the three CCD boxes into the copies;
+    // T: the pick image's exposure, 1.0 when it has none.
+    float readMeasuringValues(const mdiDoc& d);
+    // "On the Images tab, select an image." and tab 2.
+    void askForPickImage();
+    void previewFailed(const QString& why);
     void attachPropertyRules();
     void attachStarRules();
     void connectStarControls();

@@ -322,6 +322,7 @@ void mdiMultipleImagePhotometry::cmdClear_Click() {
 
 void mdiMultipleImagePhotometry::cmdCancel_Click() {
     if (State().Running) {
+        closeButton_ = true;
         SeriesPhot::RequestClose(State());
         return;
     }
@@ -361,10 +362,17 @@ void mdiMultipleImagePhotometry::cmdSelectFiles_Click() {
 void mdiMultipleImagePhotometry::cmdExecute_Click() {
     SeriesPhot::MultiImageRun& r = State();
     if (r.Running) return;
+    closeButton_ = false;
     SeriesPhot::Execute(r, inputs(), view());
     if (r.CloseRequested) {
         r.CloseRequested = false;
-        cmdCancel_Click();
+        // Only the Close button takes the plot window along; a close from
+        // elsewhere (the run's last image closing unloads every tool) leaves
+        // the plot of the run on show.
+        if (closeButton_)
+            cmdCancel_Click();
+        else
+            unload();
     }
 }
 

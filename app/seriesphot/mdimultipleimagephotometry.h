@@ -86,4 +86,5 @@ private:
     RadiiGroup* radii_;
     ConstantBoxes* constants_;
     int heightTwips_ = 5000;
+    bool closeButton_ = false;  // Close was pressed while the run went on
 };

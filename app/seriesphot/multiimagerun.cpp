@@ -19,6 +19,8 @@
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "photometry/photometry.h"
+#include "seriesphot/mdiphotoplot.h"
+#include "seriesphot/photoreport.h"
 #include "settings/startup.h"
 #include "shell/datalogger.h"
 #include "shell/mathops.h"
@@ -46,11 +48,6 @@ void tell(const std::function<void(bool)>& f, bool v) {
 
 // Left-aligned in exactly n characters: cut or padded with blanks.
 QString fixedWidth(const QString& text, int n) { return text.left(n).leftJustified(n, QLatin1Char(' ')); }
-
-QString variantText(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) return v.toString();
-    return NumberFormat::General(v.toDouble());
-}
 
 // Where the report goes: the data log, or the report file, which is written
 // beside its target and replaces it when the run ends.
@@ -86,12 +83,12 @@ Seams standIns() {
     s.BuildListOfStars = &BuildListOfStars;
     s.IdentifyStarsManually = &IdentifyStarsManually;
     s.IdentifyStars = &IdentifyStars;
-    s.CreateMainHeader = [](MultiImageRun&, QString&) { KOR::NotAvailable("CreateMainHeader"); };
-    s.CreateFormatHeader = [](MultiImageRun&, int16_t, QString&) { KOR::NotAvailable("CreateFormatHeader"); };
-    s.FormatLine = [](MultiImageRun&, int16_t, int32_t, QString&) { KOR::NotAvailable("FormatLine"); };
-    s.PlotDifferentialData = [](MultiImageRun&) { KOR::NotAvailable("PlotDifferentialData"); };
-    s.PlotEnsembleData = [](MultiImageRun&) { KOR::NotAvailable("PlotEnsembleData"); };
-    s.UnloadPhotoPlot = [] {};
+    s.CreateMainHeader = [](MultiImageRun& r, QString& dlog) { CreateMainHeader(r, dlog); };
+    s.CreateFormatHeader = &CreateFormatHeader;
+    s.FormatLine = &FormatLine;
+    s.PlotDifferentialData = [](MultiImageRun& r) { PlotDifferentialData(r); };
+    s.PlotEnsembleData = [](MultiImageRun& r) { PlotEnsembleData(r); };
+    s.UnloadPhotoPlot = [] { mdiPhotoPlot::unload(); };
     return s;
 }
 
@@ -183,7 +180,7 @@ Ending runImages(MultiImageRun& r, const RunView& view, Report& report) {
         }
         // The display let events run: the window may have gone.
         mdiDoc& shown = r.Doc.require();
-        r.IntegrationTime = shown.Exposure > 0 ? shown.Exposure : StringOps::TextToSingle(r.IntegrationTimeText);
+        r.IntegrationTime = shown.Exposure > 0 ? shown.Exposure : StringOps::TextToSingle(r.Texts.IntegrationTime);
         if (r.StopFlag || r.CloseRequested) {
             Ui::get().msgBox(QStringLiteral("Photometry stopped prematurely."), Ui::OKOnly,
                              QStringLiteral("Korvane advisory."));
@@ -278,6 +275,11 @@ Seams& seams() {
 
 void ResetSeams() { seams() = standIns(); }
 
+QString VariantText(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) return v.toString();
+    return NumberFormat::General(v.toDouble());
+}
+
 // ---- Select Files -------------------------------------------------------------
 
 bool SelectFiles(MultiImageRun& r, bool calibrate) {
@@ -334,7 +336,7 @@ void Execute(MultiImageRun& r, const ExecuteInputs& in, const RunView& view) {
     r.Gain = TextToSingle(in.Gain);
     r.ReadoutNoise = TextToSingle(in.ReadoutNoise);
     r.DarkCurrent = TextToSingle(in.DarkCurrent);
-    r.IntegrationTimeText = in.IntegrationTime;
+    r.Texts = in;
     r.Options = in.Options;
     // The "AAVSOStandard" format has no report of its own.
     if (r.Options.OutputData == ofAAVSOStandard) r.Options.OutputData = ofDifferential;
@@ -363,9 +365,13 @@ void Execute(MultiImageRun& r, const ExecuteInputs& in, const RunView& view) {
     try {
         if (r.Options.ToFile && !report.open(reportPath)) throw KorError::standard(75);
         mdiDoc& d = r.Doc.require();
-        r.FirstImageDate = fixedWidth(variantText(d.ImageDate), 10);
-        r.FirstImageTime = fixedWidth(variantText(d.ImageTime), 12);
-        r.FirstImageExposure = fixedWidth(NumberFormat::General(d.Exposure), 6);
+        r.FirstImageDate = fixedWidth(VariantText(d.ImageDate), 10);
+        r.FirstImageTime = fixedWidth(VariantText(d.ImageTime), 12);
+        // The comma separator writes numbers with "." (the header's columns).
+        r.FirstImageExposure = fixedWidth(
+            NumberFormat::General(d.Exposure, r.ColSep == QStringLiteral(",") ? NumberFormat::DecimalPoint::Dot
+                                                                               : NumberFormat::DecimalPoint::User),
+            6);
         r.DateTimeFromFile = d.FileDateSet || d.FileTimeSet;
         r.TimeZoneHours = in.TimeZoneHours;
         r.ClockErrorSeconds = NumberFormat::Val(in.OffSet);
@@ -431,16 +437,9 @@ void PerformPhotometry(MultiImageRun& r, mdiDoc& doc, int32_t thisimage) {
 
 void Ensemble(MultiImageRun& r, int32_t thisimage) {
     StarCandidate& e = r.StarData(0, thisimage);
-    e.NetADU = e.StSum = e.SkSum = 0;
-    e.StPix = e.SkPix = 0;
-    for (int32_t s = 2; s <= r.StarCount; ++s) {
-        const StarCandidate& c = r.StarData(s, thisimage);
-        e.NetADU += c.NetADU;
-        e.StSum += c.StSum;
-        e.StPix += c.StPix;
-        e.SkSum += c.SkSum;
-        e.SkPix += c.SkPix;
-    }
+    e.NetADU = 0;
+    for (int32_t s = 2; s <= r.StarCount; ++s) e.NetADU += r.StarData(s, thisimage).NetADU;
+    SumComparisonStars(r, thisimage);
     // Without a positive integration time there is no magnitude, as for a single star.
     e.Mag = r.IntegrationTime > 0
                 ? float(double(r.Zconstant) - 2.5 * Math::Log10Clamped(e.NetADU / r.IntegrationTime))
@@ -452,6 +451,19 @@ void Ensemble(MultiImageRun& r, int32_t thisimage) {
         e.Okay = false;
         e.Sig = e.Electrons = e.Noise = 0;
         r.StarLost = true;
+    }
+}
+
+void SumComparisonStars(MultiImageRun& r, int32_t thisimage) {
+    StarCandidate& e = r.StarData(0, thisimage);
+    e.StSum = e.SkSum = 0;
+    e.StPix = e.SkPix = 0;
+    for (int32_t s = 2; s <= r.StarCount; ++s) {
+        const StarCandidate& c = r.StarData(s, thisimage);
+        e.StSum += c.StSum;
+        e.StPix += c.StPix;
+        e.SkSum += c.SkSum;
+        e.SkPix += c.SkPix;
     }
 }
 

@@ -112,7 +112,7 @@ struct MultiImageRun {
     bool Running = false;
     bool CloseRequested = false;     // the tool window asked to close
     RunOptions Options;              // as read when Execute started
-    QString IntegrationTimeText;     // txtIntegrationTime when Execute started
+    BoxTexts Texts;                  // the boxes as typed when Execute started
     QEventLoop* Wait = nullptr;      // the manual wait, while it runs
 
     // The run's state after Initform: no star selected.
@@ -130,9 +130,8 @@ struct RunView {
     std::function<void()> Initform;                         // the window's reset at the end of a run
 };
 
-// The procedures the run calls by name. The selection and identification are
-// built (tests may stand in for them); the report and plot procedures raise
-// "not available" (KOR::NotAvailable) until their parts fill them.
+// The procedures the run calls by name, each built (tests may stand in for
+// them).
 struct Seams {
     // A click on an image: a star selection, or a manual identification.
     std::function<void(MultiImageRun&, const DocHandle& clicked, const ClickInputs&, const RunView&)> BuildListOfStars;
@@ -150,9 +149,12 @@ struct Seams {
     std::function<void()> UnloadPhotoPlot;
 };
 Seams& seams();
-// Every seam back to its built procedure or its "not available" stand-in
-// (UnloadPhotoPlot: nothing).
+// Every seam back to its built procedure.
 void ResetSeams();
+
+// A date or time of a document as text: a text as it is, a number (an
+// unset date) as its general text.
+QString VariantText(const QVariant& v);
 
 // Select Files after the window's calibration question: the chosen files,
 // the first one loaded (calibrated when calibrate) into a new image window
@@ -172,6 +174,9 @@ void PerformPhotometry(MultiImageRun& r, mdiDoc& doc, int32_t thisimage);
 // magnitude and its error. An error that cannot be evaluated makes the
 // ensemble unusable and counts as a lost star.
 void Ensemble(MultiImageRun& r, int32_t thisimage);
+// StSum, StPix, SkSum and SkPix of star 0 of image thisimage: the sums over
+// the comparison stars.
+void SumComparisonStars(MultiImageRun& r, int32_t thisimage);
 
 // The buttons of the run: Accept Stars, Skip Image, Stop.
 void Accept(MultiImageRun& r);

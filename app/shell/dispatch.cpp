@@ -66,6 +66,8 @@
 #include "photometry/mdisingleimagephotometry.h"
 #include "photometry/mdisinglestarphotometry.h"
 #include "photometry/mdistarimagetool.h"
+#include "seriesphot/mdimultipleimagephotometry.h"
+#include "ui/ui.h"
 #include "pixeltools/mdifatstarfixer.h"
 #include "pixeltools/mdipatchtool.h"
 #include "pixeltools/mdipixelpusher.h"
@@ -73,6 +75,9 @@
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
 #include "series/mdiblink.h"
+#include "series/mdimovie.h"
+#include "seriesphot/filestatistics.h"
+#include "seriesphot/mdiseriesanalysistool.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
 #include "settings/toolregistry.h"
@@ -240,6 +245,14 @@ void registerPhotometryCommands() {
     Register("mnuCharacterize", [](int) { mdiCharacterize::showForm(); });
     Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
+    // The tool is kept for those who still want it: it asks first.
+    Register("mnuMultiPhot", [](int) {
+        if (Ui::get().msgBox(QStringLiteral("Although it still works as well as it always has, the Multi-Image "
+                                            "Photometry Tool is obsolete. Do you wish to use it anyway?"),
+                             Ui::YesNo) == Ui::Yes)
+            ToolManagement::ShowTool(QStringLiteral("mdiMultipleImagePhotometry"),
+                                     [] { mdiMultipleImagePhotometry::showForm(); });
+    });
 }
 
 // The two windows of the Measure menu's astrometry.
@@ -294,9 +307,13 @@ void registerRepairCommands() {
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
-// Multi-Image > Blink > Images...
+// Multi-Image > Blink > Images..., File > Movie...; Measure > "Series
+// A&nalysis Tool..." and "File Statistics Report...".
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
+    Register("mnuMovie", [](int) { mdiMovie::Open(); });
+    Register("mnuSeriesAnalysisTool", [](int) { mdiSeriesAnalysisTool::Open(); });
+    Register("mnuFileStatistics", [](int) { MultiStat::MeasureFileStatistics(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

@@ -28,6 +28,7 @@
 #include "shutdown.h"
 #include "startup.h"
 #include "shellstate.h"
+#include "takeover.h"
 
 namespace {
 frmKOR* g_main = nullptr;
@@ -337,6 +338,8 @@ void frmKOR::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A window that has taken the main window over gives it back first.
+    KOR::MainWindowTakeover::CloseActive();
     if (!KOR::MDIForm_Unload(*this)) {
         event->ignore();
         return;

@@ -89,6 +89,8 @@ void MakeChildWindow(QWidget* w, ChildStyle style) {
     Qt::WindowFlags flags = Qt::SubWindow;
     if (style == ChildStyle::FixedDialog)
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    else if (style == ChildStyle::FixedNoClose)
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     else if (style == ChildStyle::Borderless)
         flags |= Qt::FramelessWindowHint;
     QMdiSubWindow* sub = main->mdiArea->addSubWindow(w, flags);

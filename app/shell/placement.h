@@ -17,6 +17,7 @@ inline int TwipsToPixels(double twips) { return static_cast<int>(std::nearbyint(
 enum class ChildStyle {
     Sizable,      // title bar with minimise, maximise and close
     FixedDialog,  // title bar with close only
+    FixedNoClose, // title bar without any button
     Borderless,   // no title bar (splash)
 };
 // Puts w into the main window's MDI area (when there is one).

@@ -26,6 +26,11 @@ public:
     int16_t DrawWidth = 1;
 
     void Scale(double X1, double Y1, double X2, double Y2);
+    // The scale as Scale set it: the top-left corner and the signed extents.
+    double ScaleLeft() const { return left_; }
+    double ScaleTop() const { return top_; }
+    double ScaleWidth() const { return right_ - left_; }
+    double ScaleHeight() const { return bottom_ - top_; }
     void Cls();
     void Line(double X1, double Y1, double X2, double Y2, int32_t Color = -1);
     void PSet(double X, double Y, int32_t Color = -1);

@@ -1,5 +1,7 @@
 #include "imagingkit.h"
 
+#include "binder/binder.h"
+
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace ImagingKit {
@@ -22,6 +25,8 @@ namespace {
 struct KitImage {
     QImage pixels;        // Format_RGB888 (24-bit) or Format_Grayscale8
     int32_t bits = 24;    // depth reported for the file
+    std::optional<Rect> deviceRect;
+    std::vector<uint8_t> dib;  // IG_image_DIB_pntr_get's bitmap, made on first use
 };
 
 struct ErrorRecord {
@@ -118,6 +123,41 @@ void applyJpegOptions(QImageWriter& w) {
     w.setProgressiveScanWrite(type == 2);
 }
 
+binder::Export<uint32_t*(int32_t, int32_t*, int32_t*)> kdtLockPixels{"libkordraw.so", "kdtLockPixels"};
+binder::Export<void()> kdtUnlockPixels{"libkordraw.so", "kdtUnlockPixels"};
+
+void buildDib(KitImage& k) {
+    const bool colour = k.pixels.format() == QImage::Format_RGB888;
+    const int w = k.pixels.width(), h = k.pixels.height();
+    const size_t px = colour ? 3 : 1;
+    const size_t stride = (size_t(w) * px + 3) & ~size_t(3);
+    const size_t table = colour ? 0 : 256 * 4;
+    BitmapInfoHeader hdr;
+    hdr.biWidth = w;
+    hdr.biHeight = h;
+    hdr.biBitCount = uint16_t(colour ? 24 : 8);
+    hdr.biSizeImage = uint32_t(stride * size_t(h));
+    hdr.biClrUsed = colour ? 0 : 256;
+    k.dib.assign(sizeof hdr + table + stride * size_t(h), 0);
+    std::memcpy(k.dib.data(), &hdr, sizeof hdr);
+    uint8_t* p = k.dib.data() + sizeof hdr;
+    for (size_t i = 0; i < table / 4; ++i) p[4 * i] = p[4 * i + 1] = p[4 * i + 2] = uint8_t(i);
+    p += table;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = k.pixels.constScanLine(h - 1 - y);
+        uint8_t* out = p + stride * size_t(y);
+        if (!colour) {
+            std::memcpy(out, in, size_t(w));
+            continue;
+        }
+        for (int x = 0; x < w; ++x, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+}
+
 struct LimitSetter {
     // The program opens images up to 32767 pixels a side; Qt's default cap
     // (256 MB) would refuse large frames.
@@ -205,6 +245,7 @@ int32_t IG_DIB_area_set(int32_t handle, const Rect& rect, const uint8_t* buffer,
     if (!k) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
     if (format != IG_DIB_AREA_DIB || !buffer || !rectInside(*k, rect) || bufferBytes < areaBytes(*k, rect))
         return fail(IGE_INVALID_ARGUMENT, "Area does not fit the image or the buffer");
+    k->dib.clear();
     bool colour = k->pixels.format() == QImage::Format_RGB888;
     size_t w = size_t(rect.right - rect.left + 1);
     const uint8_t* in = buffer;
@@ -343,6 +384,41 @@ int32_t IG_error_get(int32_t index, QString& text, int32_t& line, int32_t& code,
 int32_t IG_image_delete(int32_t handle) {
     begin();
     if (!images.erase(handle)) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
+    return done();
+}
+
+int32_t IG_device_rect_set(int32_t handle, const Rect& rect) {
+    begin();
+    KitImage* k = find(handle);
+    if (!k) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
+    if (rect.left > rect.right || rect.top > rect.bottom) return fail(IGE_INVALID_ARGUMENT, "Empty rectangle");
+    k->deviceRect = rect;
+    return done();
+}
+
+int32_t IG_display_image(int32_t handle, int32_t target) {
+    begin();
+    const KitImage* k = find(handle);
+    if (!k) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
+    int32_t w = 0, h = 0;
+    uint32_t* p = target ? kdtLockPixels(target, &w, &h) : nullptr;
+    if (!p) return fail(IGE_INVALID_ARGUMENT, "Invalid device context");
+    if (w > 0 && h > 0) {
+        QImage device(reinterpret_cast<uchar*>(p), w, h, w * 4, QImage::Format_RGB32);
+        QPainter painter(&device);
+        const Rect r = k->deviceRect.value_or(Rect{0, 0, k->pixels.width() - 1, k->pixels.height() - 1});
+        painter.drawImage(QRect(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1), k->pixels);
+    }
+    kdtUnlockPixels();
+    return done();
+}
+
+int32_t IG_image_DIB_pntr_get(int32_t handle, const void*& dib) {
+    begin();
+    KitImage* k = find(handle);
+    if (!k) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
+    if (k->dib.empty()) buildDib(*k);
+    dib = k->dib.data();
     return done();
 }
 

@@ -100,6 +100,20 @@ int32_t IG_error_check();
 int32_t IG_error_get(int32_t index, QString& text, int32_t& line, int32_t& code, int32_t& value1, int32_t& value2);
 int32_t IG_image_delete(int32_t handle);
 
+// Where IG_display_image puts the image in a draw target: the rectangle
+// (inclusive, target pixels), the image scaled to it by nearest pixels.
+int32_t IG_device_rect_set(int32_t handle, const Rect& rect);
+// Draws the image into the draw target (platform/drawtarget) by its handle,
+// at the rectangle IG_device_rect_set gave, else at the top left at full
+// size; clipped to the target, the rest of the target left as it was.
+int32_t IG_display_image(int32_t handle, int32_t target);
+// The image as a packed device-independent bitmap: BitmapInfoHeader (height
+// positive), for one-byte images a 256-entry grey table (blue, green, red,
+// 0), then the rows bottom-up, each padded to 4 bytes (24-bit rows blue,
+// green, red). The bitmap belongs to the image and stays valid until the
+// image is deleted or its pixels are set.
+int32_t IG_image_DIB_pntr_get(int32_t handle, const void*& dib);
+
 // Images held now (tests check that every path frees its images).
 int ImageCount();
 

@@ -1,7 +1,8 @@
 /* kor32: our stand-in for the camera makers' library of the same name.
  *
  * Readers of camera image formats, written from the published file formats,
- * and the version number the start-up checks. Each reader takes the path as
+ * the uncompressed AVI movie writer, and the version number the start-up
+ * checks. Each reader takes the path as
  * 8-bit text and the address of element (0, 0) of the caller's 32-bit
  * integer array, which it fills in memory order, x fastest, row 0 being the
  * first row stored in the file. A reader writes nothing into the array
@@ -39,5 +40,22 @@ KOR32_API int16_t Get_ST4(const char* Path, int32_t* Pixels, int32_t Xmax, int32
  * -1: bad arguments; -2: file error, corrupt data or not an SBIG image;
  * 0: done. */
 KOR32_API int16_t Get_SBIG(const char* Path, int32_t* Pixels, int32_t Xmax, int32_t Ymax);
+
+/* ---- AVI movie writer (avi.cpp) ------------------------------------------ */
+
+/* Writes the device-independent bitmaps Dibs[0 .. Count - 1] (each a packed
+ * BITMAPINFOHEADER, its colour table, then the rows bottom-up padded to 4
+ * bytes; 8-bit paletted or 24-bit, uncompressed) as one uncompressed 24-bit
+ * RIFF AVI movie with an idx1 index at 10 frames a second. The frame size is
+ * the largest width and the largest height of the list; each bitmap stands at
+ * the top left of a white frame. Options must be 1. The movie is written to a
+ * temporary file in the target's folder and renamed over Path only when
+ * complete; on any failure nothing at Path changes.
+ * 0: written; -1: bad arguments; -2: a bitmap it cannot take; -3: the file
+ * cannot be made or written; -4: the movie would pass the size limit (1 GiB). */
+KOR32_API int32_t WriteAvi(const char* Path, const void* const* Dibs, int32_t Count, int32_t Options);
+
+/* Test hook: the size limit of WriteAvi in bytes; 0 restores 1 GiB. */
+KOR32_API void SetAviSizeLimit(uint64_t Bytes);
 
 #endif

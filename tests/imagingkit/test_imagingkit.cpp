@@ -8,6 +8,9 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <cstring>
+
+#include "binder/binder.h"
 #include "imagingkit/imagingkit.h"
 
 using namespace ImagingKit;
@@ -136,5 +139,69 @@ TEST(ImagingKit, PrintsAPage) {
     int32_t xn, xd, yn, yd, unit;
     EXPECT_EQ(IG_image_resolution_get(h, xn, xd, yn, yd, unit), 0);
     EXPECT_EQ(unit, 2);
+    IG_image_delete(h);
+}
+
+namespace {
+binder::Export<int32_t(int32_t, int32_t)> kdtCreate{"libkordraw.so", "kdtCreate"};
+binder::Export<int32_t(int32_t)> kdtDestroy{"libkordraw.so", "kdtDestroy"};
+binder::Export<uint32_t(int32_t, int32_t, int32_t)> kdtGetPixel{"libkordraw.so", "kdtGetPixel"};
+}  // namespace
+
+TEST(ImagingKit, DibIsPackedBottomUpWithPaddedRowsAndAGreyTable) {
+    app();
+    const int32_t colour = smallImage();
+    const void* p = nullptr;
+    ASSERT_EQ(IG_image_DIB_pntr_get(colour, p), 0);
+    const auto* b = static_cast<const uint8_t*>(p);
+    BitmapInfoHeader hdr;
+    std::memcpy(&hdr, b, sizeof hdr);
+    EXPECT_EQ(hdr.biSize, 40u);
+    EXPECT_EQ(hdr.biWidth, 3);
+    EXPECT_EQ(hdr.biHeight, 2);
+    EXPECT_EQ(hdr.biBitCount, 24);
+    EXPECT_EQ(hdr.biSizeImage, 24u);  // rows of 9 bytes padded to 12
+    // Bottom row (y = 1) first.
+    EXPECT_EQ(std::vector<uint8_t>(b + 40, b + 64), (std::vector<uint8_t>{0, 1, 200, 1, 1, 200, 2, 1, 200, 0, 0, 0,
+                                                                           0, 0, 200, 1, 0, 200, 2, 0, 200, 0, 0, 0}));
+
+    QTemporaryDir dir;
+    QImage grey(5, 2, QImage::Format_Grayscale8);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x) grey.scanLine(y)[x] = uint8_t(10 * x + y);
+    ASSERT_TRUE(grey.save(dir.filePath("g.png")));
+    int32_t g = 0;
+    ASSERT_EQ(IG_load_file(dir.filePath("g.png"), g), 0);
+    ASSERT_EQ(IG_image_DIB_pntr_get(g, p), 0);
+    b = static_cast<const uint8_t*>(p);
+    std::memcpy(&hdr, b, sizeof hdr);
+    EXPECT_EQ(hdr.biBitCount, 8);
+    EXPECT_EQ(hdr.biClrUsed, 256u);
+    EXPECT_EQ(std::vector<uint8_t>(b + 40 + 4 * 77, b + 44 + 4 * 77), (std::vector<uint8_t>{77, 77, 77, 0}));
+    const uint8_t* rows = b + 40 + 1024;
+    EXPECT_EQ(std::vector<uint8_t>(rows, rows + 16),
+              (std::vector<uint8_t>{1, 11, 21, 31, 41, 0, 0, 0, 0, 10, 20, 30, 40, 0, 0, 0}));
+    EXPECT_NE(IG_image_DIB_pntr_get(12345, p), 0);
+    IG_image_delete(g);
+    IG_image_delete(colour);
+}
+
+TEST(ImagingKit, DisplaysIntoADrawTargetAtFullSizeOrTheDeviceRectangle) {
+    app();
+    const int32_t h = smallImage();
+    const int32_t target = kdtCreate(8, 6);
+    ASSERT_NE(target, 0);
+    ASSERT_EQ(IG_display_image(h, target), 0);
+    EXPECT_EQ(kdtGetPixel(target, 2, 1), 0xC80102u);  // red 200, green 1, blue 2
+    EXPECT_EQ(kdtGetPixel(target, 3, 0), 0xFFFFFFu);  // beyond the image: untouched
+    // Doubled into the rectangle (4, 2)-(9, 5), clipped at the target's right edge.
+    ASSERT_EQ(IG_device_rect_set(h, {4, 2, 9, 5}), 0);
+    ASSERT_EQ(IG_display_image(h, target), 0);
+    EXPECT_EQ(kdtGetPixel(target, 4, 2), 0xC80000u);
+    EXPECT_EQ(kdtGetPixel(target, 7, 5), 0xC80101u);
+    EXPECT_NE(IG_display_image(h, 0), 0);
+    EXPECT_NE(IG_display_image(99999, target), 0);
+    EXPECT_NE(IG_device_rect_set(h, {3, 0, 2, 1}), 0);
+    kdtDestroy(target);
     IG_image_delete(h);
 }

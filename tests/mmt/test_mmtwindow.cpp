@@ -147,7 +147,7 @@ TEST_F(MMTWindow, TheMenuCommandOpensTheWindowOnceAndClosingRemembersTheNames) {
 TEST_F(MMTWindow, AFirstOpeningNamesTheDataFolderAndShowsTheClearValues) {
     Tool& w = Tool::showForm();
     const auto m = ui.messages();
-    ASSERT_EQ(m.size(), 3u);  // observer, instrument, star data
+    ASSERT_EQ(m.size(), 4u);  // observer, instrument, aperture, star data
     for (const auto& c : m) {
         EXPECT_EQ(c.text, "File not found:" + data.path() + "/");
         EXPECT_EQ(c.title, "Korvane");
@@ -155,6 +155,8 @@ TEST_F(MMTWindow, AFirstOpeningNamesTheDataFolderAndShowsTheClearValues) {
     EXPECT_EQ(w.fraObserverProperties->title(), " OBSERVER = Default Values");
     EXPECT_EQ(w.fraInstrumentProperties->title(), " INSTRUMENTS = Default Values");
     EXPECT_EQ(w.fraStarProperties->title(), "STAR DATA = ?????");
+    EXPECT_EQ(w.fraApertureProperties->title(), " APERTURE = Default Values");
+    EXPECT_EQ(w.txtOuter->text(), "15.0");
     EXPECT_EQ(w.txtObsLongitude->text(), "DDD MM SS W");
     EXPECT_EQ(w.txtGain->text(), "1.00");
     EXPECT_EQ(w.txtGuideStarSearchRadius->text(), "20");
@@ -163,8 +165,7 @@ TEST_F(MMTWindow, AFirstOpeningNamesTheDataFolderAndShowsTheClearValues) {
     EXPECT_FALSE(w.cmdGraphTimeSeries->isEnabled());
     EXPECT_TRUE(w.lblAstrometry->text().startsWith("Astrometry Report\r\n\r\nFor a single target star"));
     EXPECT_TRUE(w.lblAstrometry->text().endsWith("+DD MM SS.s\r\n  Target name"));
-    // The panels of later steps stay off.
-    EXPECT_FALSE(w.fraApertureProperties->isEnabled());
+    // The run is not yet there.
     EXPECT_FALSE(w.cmdRunPhotometry->isEnabled());
 
     // The calibration box follows the readiness of the masters.
@@ -197,9 +198,10 @@ TEST_F(MMTWindow, RememberedFilesAreReadOrNamedWhenMissing) {
     writeCards("Mine.MMTI", {{"FILETYPE", "INSTRUMENT"}, {"CCDGAIN", "2.50"}, {"TELESCOP", "C14"}});
     Tool& w = Tool::showForm();
     const auto m = ui.messages();
-    ASSERT_EQ(m.size(), 2u);
+    ASSERT_EQ(m.size(), 3u);  // observer, aperture, star data
     EXPECT_EQ(m[0].text, "File not found:" + path("Obs.MMTO"));
     EXPECT_EQ(m[1].text, "File not found:" + data.path() + "/");
+    EXPECT_EQ(m[2].text, "File not found:" + data.path() + "/");
     EXPECT_EQ(w.fraObserverProperties->title(), " OBSERVER = Default Values");
     EXPECT_EQ(w.fraInstrumentProperties->title(), " INSTRUMENTS = Mine.MMTI");
     EXPECT_EQ(w.txtGain->text(), "2.50");
@@ -464,7 +466,7 @@ TEST_F(MMTWindow, TheRememberedStarFileIsFoundInAnyCaseAndShown) {
     Settings::SaveSetting("MMTConstants", "STARDATA filename", "TWO_COMPS.STAR");
     copyReference("two_comps.STAR");
     Tool& w = Tool::showForm();
-    EXPECT_EQ(ui.messages().size(), 2u);  // observer and instrument only
+    EXPECT_EQ(ui.messages().size(), 3u);  // observer, instrument and aperture only
     EXPECT_EQ(w.fraStarProperties->title(), "STAR DATA = TWO_COMPS.STAR");
     EXPECT_EQ(w.STARDATAfile, "TWO_COMPS.STAR");
     EXPECT_EQ(w.txtChartDate->text(), "1234ABC");
@@ -490,8 +492,8 @@ TEST_F(MMTWindow, AStarFileThatFailsAtOpeningGivesTheDefaults) {
     writeCards("Bad.STAR", {{"FILETYPE", "STARDATA"}, {"NUMSTARS", "1"}, {"S001F01M", "1.2.3"}});
     Tool& w = Tool::showForm();
     const auto m = ui.messages();
-    ASSERT_EQ(m.size(), 3u);
-    EXPECT_EQ(m[2].text, KOR::ErrorReportText(13, Tool::HelpContextID));
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[3].text, KOR::ErrorReportText(13, Tool::HelpContextID));
     EXPECT_EQ(w.fraStarProperties->title(), " STAR Data = ERROR");
     EXPECT_EQ(functions(w), QStringList({"V", "C1"}));
     EXPECT_EQ(w.txtCurrentStarID->text(), "CompName");
@@ -687,6 +689,8 @@ TEST_F(MMTWindow, CreateNewAsksForSizesAndTheWipe) {
     EXPECT_EQ(w.Stars.StarList[6].StarName, "CompName");
     EXPECT_EQ(w.Stars.FilterNames, QStringList({"", "", "", ""}));
     EXPECT_EQ(w.fraStarProperties->title(), "STAR DATA = ?????");
+    EXPECT_EQ(w.fraApertureProperties->title(), " APERTURE = Default Values");
+    EXPECT_EQ(w.txtOuter->text(), "15.0");
     EXPECT_EQ(w.lblFilterNumber->text(), "Filter 1 of 4");
     EXPECT_EQ(w.Stars.PickIndex, 2);
     EXPECT_EQ(w.txtChartDate->text(), "1000AAA");
@@ -719,6 +723,8 @@ TEST_F(MMTWindow, SaveAndRecallStarData) {
     ui.calls.clear();
     w.cmdSaveStarData_Click();  // cancelled
     EXPECT_EQ(w.fraStarProperties->title(), "STAR DATA = ?????");
+    EXPECT_EQ(w.fraApertureProperties->title(), " APERTURE = Default Values");
+    EXPECT_EQ(w.txtOuter->text(), "15.0");
     EXPECT_EQ(w.STARDATAfile, "Long.STAR");
     w.cmdRecallStarData_Click();  // cancelled
     EXPECT_EQ(ui.calls[1].title, "Select STAR DATA file...");

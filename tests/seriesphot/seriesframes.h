@@ -45,6 +45,23 @@ for i in range(1, )" + std::to_string(s.count + 1) + R"():
 )");
 }
 
+// Python defining net(d, x, y): the photutils aperture sum (method "center")
+// of plane d within 6 pixels of (x, y) less numpy's mean of the middle 60 %
+// of the sky ring 9 < r <= 18 times the aperture's pixel count.
+inline const std::string NetSignalPython = R"(
+import numpy as np
+from photutils.aperture import CircularAperture, aperture_photometry
+def net(d, x, y):
+    ap = CircularAperture((x, y), r=6.0)
+    s = aperture_photometry(d, ap, method='center')['aperture_sum'][0]
+    npix = ap.to_mask(method='center').data.sum()
+    yy, xx = np.mgrid[0:d.shape[0], 0:d.shape[1]]
+    r = np.hypot(xx - x, yy - y)
+    sky = np.sort(d[(r > 9.0) & (r <= 18.0)])
+    q = int(round(0.2 * sky.size))
+    return s - sky[q:sky.size - q].mean() * npix
+)";
+
 // The folder of series s, written there once for the test program's life.
 inline QDir Folder(const Series& s) {
     static std::map<std::string, std::unique_ptr<QTemporaryDir>> dirs;

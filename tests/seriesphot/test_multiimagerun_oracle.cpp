@@ -364,23 +364,12 @@ TEST_F(SeriesRunTest, EnsembleMagnitudesAgreeWithPhotutils) {
     ASSERT_EQ(ensemble.size(), size_t(kFiles));
     std::string stars;
     for (int s = 1; s < 3; ++s) stars += "(" + std::to_string(kStars[s][0]) + "," + std::to_string(kStars[s][1]) + "),";
-    const std::string out = oracle::runPython(R"(
-import numpy as np
+    const std::string out = oracle::runPython(seriesframes::NetSignalPython + R"(
 from astropy.io import fits
-from photutils.aperture import CircularAperture, aperture_photometry
 comps = [)" + stars + R"(]
-yy, xx = np.mgrid[0:80, 0:130]
 for i in range(1, 4):
     d = fits.getdata(')" + imageDir().path().toStdString() + R"(/frame%d.fits' % i).astype(np.float64)
-    total = 0.0
-    for x, y in comps:
-        ap = CircularAperture((x, y), r=6.0)
-        s = aperture_photometry(d, ap, method='center')['aperture_sum'][0]
-        npix = ap.to_mask(method='center').data.sum()
-        r = np.hypot(xx - x, yy - y)
-        sky = np.sort(d[(r > 9.0) & (r <= 18.0)])
-        q = int(round(0.2 * sky.size))
-        total += s - sky[q:sky.size - q].mean() * npix
+    total = sum(net(d, x, y) for x, y in comps)
     print('%.6f' % (25 - 2.5 * np.log10(total / 60.0)))
 )");
     const QStringList want = QString::fromStdString(out).split('\n', Qt::SkipEmptyParts);

@@ -1,0 +1,55 @@
+#include "shell/takeover.h"
+
+#include <QToolBar>
+#include <QWidget>
+
+#include "document/docmanagement.h"
+#include "document/mdiview.h"
+#include "settings/toolregistry.h"
+#include "shell/frmkor.h"
+#include "shell/placement.h"
+#include "ui/ui.h"
+
+namespace KOR {
+namespace {
+std::function<void()> g_close;
+}  // namespace
+
+bool AskToCloseAllImages(const QString& ToolName) {
+    return Ui::get().msgBox(QStringLiteral("All open images will be closed before %1 is started").arg(ToolName),
+                            Ui::OKCancel, QStringLiteral("KOR for Windows")) == Ui::OK;
+}
+
+void MainWindowTakeover::Begin(QWidget* Panel, std::function<void()> Close) {
+    if (frmKOR* main = frmKOR::instance()) {
+        ToolbarWasVisible = !main->tlbMain->isHidden();
+        main->DisableMenu();
+        main->tlbMain->setVisible(false);
+    }
+    ToolManagement::UnloadAllTools();
+    if (DocManagement::FirstOpenDoc() != 0) {
+        DocManagement::CloseAllDocs();
+        if (mdiView* panel = mdiView::ifLoaded()) OuterWindow(panel)->hide();
+        BringChildToFront(Panel);
+    }
+    g_close = std::move(Close);
+    active_ = true;
+}
+
+void MainWindowTakeover::End() {
+    if (!active_) return;
+    active_ = false;
+    g_close = nullptr;
+    if (DocManagement::FirstOpenDoc() != 0)
+        if (mdiView* panel = mdiView::ifLoaded()) OuterWindow(panel)->setWindowState(Qt::WindowNoState);
+    if (frmKOR* main = frmKOR::instance()) {
+        main->RestoreMenu();
+        main->tlbMain->setVisible(ToolbarWasVisible);
+    }
+}
+
+void MainWindowTakeover::CloseActive() {
+    if (auto close = g_close) close();
+}
+
+}  // namespace KOR

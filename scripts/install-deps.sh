@@ -27,10 +27,10 @@ PACKAGES=(
   python3-tifffile
   python3-ccdproc
   binutils
+  ffmpeg
   # make fuzz: clang and its libFuzzer runtime
   clang
   libclang-rt-14-dev
-  ffmpeg
   # the TIFF, TGA and WebP readers and writers of the imaging kit
   qt6-image-formats-plugins
 )

@@ -7,6 +7,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "astrometry/overlay/astrooverlay.h"
@@ -107,6 +108,22 @@ public:
     void LoadHubbleCDROMStars();
     void LoadUSNOA20Stars();
     void LoadUSNOStars();
+    // ---- Loading the overlay -------------------------------------------
+    // "Select as Reference" (cmdRef) switched by the loads; the window sets it.
+    std::function<void(bool)> EnableSelectAsReference;
+
+    // The UCAC2 stars of the overlay field up to MagLimit, with their proper
+    // motions and central epochs, at the catalogue's epoch 2000.0. Asks for
+    // the catalogue folder and disc when needed; tells how many stars the
+    // overlay holds, or why none could be searched.
+    void LoadUCAC2Stars();
+    // The reference-star files (refstarfiles.h); an empty path changes
+    // nothing. Errors other than the readers' own messages go to the caller.
+    void LoadHSTRefStars(const QString& refstarfil);
+    void LoadGSCStars(const QString& refstarfil);
+    void LoadDAT1Stars(const QString& refstarfil);
+    void LoadBinStars(const QString& refstarfil);
+    void LoadHTMLStars2(const QString& refstarfil);
 
     // ---- Settings --------------------------------------------------------
     // "Default": the built-in radii, constants and search radius (nothing saved).

@@ -28,6 +28,8 @@ PACKAGES=(
   python3-ccdproc
   binutils
   ffmpeg
+  # the stacking benchmark's comparison
+  siril
   # the TIFF, TGA and WebP readers and writers of the imaging kit
   qt6-image-formats-plugins
 )

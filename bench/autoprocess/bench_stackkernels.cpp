@@ -122,11 +122,15 @@ double runSiril(const std::string& script, double& peak) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? secs : -1;
 }
 
-void runSirilStack(benchmark::State& s, const std::string& stack, bool sigma) {
+// Siril answers 0 also when the stack failed: the result file tells.
+void runSirilStack(benchmark::State& s, const std::string& stack, const std::string& result, bool sigma) {
     for (auto _ : s) {
         double peak = 0;
-        const double secs = runSiril(stack, peak);
-        if (secs < 0) {
+        const std::string out = folder() + "/" + result + ".fit";
+        const double secs = runSiril(stack + " -out=" + result + "\n", peak);
+        const bool made = QFile::exists(QString::fromStdString(out));
+        QFile::remove(QString::fromStdString(out));
+        if (secs < 0 || !made) {
             s.SkipWithError("siril-cli failed or is not installed");
             break;
         }
@@ -140,10 +144,9 @@ void runSirilStack(benchmark::State& s, const std::string& stack, bool sigma) {
     }
 }
 
-void BM_siril_median(benchmark::State& s) { runSirilStack(s, "stack seq median -nonorm -out=sirilmedian\n", false); }
-void BM_siril_sigma_clip(benchmark::State& s) {
-    runSirilStack(s, "stack seq rej s 3 3 -nonorm -out=sirilsigma\n", true);
-}
+// "link seq" names the sequence "seq_".
+void BM_siril_median(benchmark::State& s) { runSirilStack(s, "stack seq_ median -nonorm", "sirilmedian", false); }
+void BM_siril_sigma_clip(benchmark::State& s) { runSirilStack(s, "stack seq_ rej s 3 3 -nonorm", "sirilsigma", true); }
 
 }  // namespace
 

@@ -30,6 +30,9 @@ PACKAGES=(
   ffmpeg
   # the stacking benchmark's comparison
   siril
+  # make fuzz: clang with libFuzzer and the sanitizer runtimes
+  clang
+  libclang-rt-dev
   # the TIFF, TGA and WebP readers and writers of the imaging kit
   qt6-image-formats-plugins
 )

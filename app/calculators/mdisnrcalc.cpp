@@ -1,6 +1,9 @@
 #include "calculators/mdisnrcalc.h"
 
 #include <QCloseEvent>
+#include <QLayout>
+
+#include <algorithm>
 
 #include "calculators/boxevents.h"
 #include "calculators/snrcalc.h"
@@ -40,6 +43,14 @@ void mdiSNRCalc::closeEvent(QCloseEvent* event) {
 }
 
 void mdiSNRCalc::Form_Load() {
+    // The window is sized for the tallest tab, results included.
+    int tallest = 0;
+    for (int i = 0; i < SSTab1->count(); ++i) {
+        QWidget* page = SSTab1->widget(i);
+        page->layout()->activate();
+        tallest = std::max(tallest, page->sizeHint().height());
+    }
+    for (int i = 0; i < SSTab1->count(); ++i) SSTab1->widget(i)->setMinimumHeight(tallest);
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
     KOR::OuterWindow(this)->adjustSize();
     KOR::CentreOnMainWindow(this);

@@ -17,6 +17,9 @@
 #include "brightness/mdipixelops.h"
 #include "brightness/mdiprofiletool.h"
 #include "calibration/calcommands.h"
+#include "calculators/mdiccdcalc.h"
+#include "calculators/mdijdcalc.h"
+#include "calculators/mdisnrcalc.h"
 #include "calibration/defectmaps.h"
 #include "calibration/mdicharacterize.h"
 #include "calibration/masterstore.h"
@@ -316,6 +319,13 @@ void registerSeriesCommands() {
     Register("mnuFileStatistics", [](int) { MultiStat::MeasureFileStatistics(); });
 }
 
+// Utilities > the three calculators.
+void registerCalculatorCommands() {
+    Register("mnuJDCalc", [](int) { mdiJDCalc::Open(); });
+    Register("mnuCCDCalc", [](int) { mdiCCDCalc::Open(); });
+    Register("mnuSNRCalc", [](int) { mdiSNRCalc::Open(); });
+}
+
 // The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
@@ -475,6 +485,7 @@ void RegisterBuiltCommands() {
     registerCombineCommands();
     registerRepairCommands();
     registerSeriesCommands();
+    registerCalculatorCommands();
     registerAutoProcessCommands();
 }
 

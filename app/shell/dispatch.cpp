@@ -76,6 +76,7 @@
 #include "reporterror.h"
 #include "series/mdiblink.h"
 #include "series/mdimovie.h"
+#include "series/mdislideshow.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
 #include "settings/toolregistry.h"
@@ -305,10 +306,11 @@ void registerRepairCommands() {
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
-// Multi-Image > Blink > Images..., File > Movie...
+// Multi-Image > Blink > Images..., File > Movie..., Slide Show...
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
     Register("mnuMovie", [](int) { mdiMovie::Open(); });
+    Register("mnuSlideShow", [](int) { mdiSlideShow::Open(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

@@ -74,6 +74,7 @@
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
+#include "series/imagesorter.h"
 #include "series/mdiblink.h"
 #include "series/mdimovie.h"
 #include "series/mdislideshow.h"
@@ -306,11 +307,12 @@ void registerRepairCommands() {
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
-// Multi-Image > Blink > Images..., File > Movie..., Slide Show...
+// Multi-Image > Blink > Images..., File > Movie..., Slide Show..., Sort Images...
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
     Register("mnuMovie", [](int) { mdiMovie::Open(); });
     Register("mnuSlideShow", [](int) { mdiSlideShow::Open(); });
+    Register("mnuSortImages", [](int) { ImageSorter::SortImages(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "astrometry/gscreader.h"
+#include "astrometry/usnoreader.h"
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
@@ -37,6 +39,7 @@ void AstroTool::Initform() {
     RefStars.assign(1, AstrometryStar{});
     TargSelected = 0;
     TargStars.assign(1, AstrometryStar{});
+    RefButtonEnabled = false;
     StarD = 6;
     inner = 9;
     outer = 15;
@@ -155,5 +158,9 @@ void AstroTool::Recall() {
     Zconstant = p.Zconstant;
     IntegrationTime = p.IntegrationTime;
 }
+
+void AstroTool::LoadHubbleCDROMStars() { Astrometry::LoadHubbleCDROMStars(overlay, RefButtonEnabled); }
+void AstroTool::LoadUSNOA20Stars() { Astrometry::LoadUSNOA20Stars(overlay, RefButtonEnabled); }
+void AstroTool::LoadUSNOStars() { Astrometry::LoadUSNOStars(overlay, RefButtonEnabled); }
 
 }  // namespace Astrometry

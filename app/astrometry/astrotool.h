@@ -63,6 +63,9 @@ public:
     float ImageEpoch = 0;      // decimal year
     float PixelWidthMM = 0, PixelHeightMM = 0;
     DocHandle PreviousActive;
+    // "Select as Reference": enabled by a completed catalogue load, disabled
+    // by one that failed.
+    bool RefButtonEnabled = false;
 
     // ---- Binding ---------------------------------------------------------
     // Binds to the current document and resets everything: empty lists,
@@ -97,6 +100,13 @@ public:
     void DrawTarg();
     void DrawRef(mdiDoc& d) const;
     void DrawTarg(mdiDoc& d) const;
+
+    // ---- Catalogue readers ----------------------------------------------
+    // Fill the overlay list for the overlay's field: the Hubble Guide Star
+    // Catalog 1.1, USNO-A2.0 and USNO-SA2.0.
+    void LoadHubbleCDROMStars();
+    void LoadUSNOA20Stars();
+    void LoadUSNOStars();
 
     // ---- Settings --------------------------------------------------------
     // "Default": the built-in radii, constants and search radius (nothing saved).

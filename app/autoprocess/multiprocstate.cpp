@@ -6,6 +6,7 @@ std::array<float, 6> Param{};
 int32_t SourceImageType = 0;
 VBArray<float> StackSum, FrameCoverage, StackCoverage, StackSumRed, StackSumGreen, StackSumBlue;
 QStringList SlaveFiles;
+float TrackStar1X = 0, TrackStar1Y = 0, TrackStar2X = 0, TrackStar2Y = 0;
 
 void EraseRunArrays() {
     for (VBArray<float>* a : {&StackCoverage, &FrameCoverage, &StackSumBlue, &StackSumGreen, &StackSumRed, &StackSum})

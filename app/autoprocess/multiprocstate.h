@@ -47,6 +47,10 @@ extern VBArray<float> StackSum, FrameCoverage, StackCoverage, StackSumRed, Stack
 // the run (1 .. Files) at list position i - 1, the last entry empty.
 extern QStringList SlaveFiles;
 
+// The running positions of the two alignment stars: where the aligners found
+// them in the last frame, the starting point for the next.
+extern float TrackStar1X, TrackStar1Y, TrackStar2X, TrackStar2Y;
+
 // Erases the running planes and the slave list (the window's unload).
 void EraseRunArrays();
 

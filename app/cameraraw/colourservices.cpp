@@ -1,6 +1,7 @@
 #include "cameraraw/colourservices.h"
 
 #include "autoprocess/multiprocstate.h"
+#include "autoprocess/transforms.h"
 #include "calibration/calibrate.h"
 #include "calibration/masterstore.h"
 #include "cameraraw/bayertype.h"
@@ -25,13 +26,10 @@ namespace DSLR {
 namespace {
 
 using namespace Calls;
+using namespace MultiProc::Calls;
 using KOR::StatusSession;
 
 const binder::Export<int32_t(Plane, Plane, float)> fpNoise{"libkor32fp.so", "fpNoise"};
-const binder::Export<int32_t(Plane, float, float, float, float, float, float, float)> fpGenericTransformImage{
-    "libkor32fp.so", "fpGenericTransformImage"};
-const binder::Export<int32_t(Plane, Plane, Plane, float, float, float, float, float, float, float)>
-    fpGenericTransformColorImage{"libkor32fp.so", "fpGenericTransformColorImage"};
 
 void redimColour(CCDImageRecord& r, int32_t width, int32_t height) {
     for (VBArray<float>* p : {&r.RedImage, &r.GrnImage, &r.BluImage}) p->redim2(0, width - 1, 0, height - 1);
@@ -110,18 +108,6 @@ void finishMaster(MultiProcVariables& Run, MasterInTheMaking& master, StatusSess
     status.setProgress(8);
     DocManagement::SetMenusForImageType(itColor);
     master.done();
-}
-
-void updatePixelGeometry(CCDImageRecord& Image, float ScaleX, float ScaleY) {
-    Image.PixelWidth = Image.PixelWidth / ScaleX;
-    Image.PixelHeight = Image.PixelHeight / ScaleY;
-    Image.AspectRatio = Image.PixelWidth / Image.PixelHeight;
-}
-
-// VB raised division by zero in the geometry update, after the planes had
-// turned; here nothing turns.
-void refuseZeroScale(float ScaleX, float ScaleY) {
-    if (ScaleX == 0.0f || ScaleY == 0.0f) throw KorError::standard(11);
 }
 
 }  // namespace
@@ -281,21 +267,25 @@ bool OpenColorMasterImage(MultiProcVariables& Run, int32_t FileType, const QStri
     }
 }
 
-void TransformColorPlanes(CCDImageRecord& Image, float CenterX, float CenterY, float ShiftX, float ShiftY, float Angle,
-                          float ScaleX, float ScaleY) {
-    refuseZeroScale(ScaleX, ScaleY);
-    fpGenericTransformColorImage(Image.RedImage.ppsa(), Image.GrnImage.ppsa(), Image.BluImage.ppsa(), CenterX, CenterY,
-                                 ShiftX, ShiftY, Angle, ScaleX, ScaleY);
-    updatePixelGeometry(Image, ScaleX, ScaleY);
+int32_t TransformColorPlanes(CCDImageRecord& Image, float CenterX, float CenterY, float ShiftX, float ShiftY,
+                             float Angle, float ScaleX, float ScaleY) {
+    MultiProc::RefuseZeroScale(ScaleX, ScaleY);
+    const int32_t status = fpGenericTransformColorImage(Image.RedImage.ppsa(), Image.GrnImage.ppsa(),
+                                                        Image.BluImage.ppsa(), CenterX, CenterY, ShiftX, ShiftY, Angle,
+                                                        ScaleX, ScaleY);
+    if (status == 0) MultiProc::UpdatePixelGeometry(Image, ScaleX, ScaleY);
+    return status;
 }
 
-void TransformColorAndMonoPlanes(CCDImageRecord& Image, VBArray<float>& Plane, float CenterX, float CenterY,
-                                 float ShiftX, float ShiftY, float Angle, float ScaleX, float ScaleY) {
-    refuseZeroScale(ScaleX, ScaleY);
-    fpGenericTransformColorImage(Image.RedImage.ppsa(), Image.GrnImage.ppsa(), Image.BluImage.ppsa(), CenterX, CenterY,
-                                 ShiftX, ShiftY, Angle, ScaleX, ScaleY);
-    fpGenericTransformImage(Plane.ppsa(), CenterX, CenterY, ShiftX, ShiftY, Angle, ScaleX, ScaleY);
-    updatePixelGeometry(Image, ScaleX, ScaleY);
+int32_t TransformColorAndMonoPlanes(CCDImageRecord& Image, VBArray<float>& Plane, float CenterX, float CenterY,
+                                    float ShiftX, float ShiftY, float Angle, float ScaleX, float ScaleY) {
+    MultiProc::RefuseZeroScale(ScaleX, ScaleY);
+    int32_t status = fpGenericTransformColorImage(Image.RedImage.ppsa(), Image.GrnImage.ppsa(), Image.BluImage.ppsa(),
+                                                  CenterX, CenterY, ShiftX, ShiftY, Angle, ScaleX, ScaleY);
+    if (status == 0)
+        status = fpGenericTransformImage(Plane.ppsa(), CenterX, CenterY, ShiftX, ShiftY, Angle, ScaleX, ScaleY);
+    if (status == 0) MultiProc::UpdatePixelGeometry(Image, ScaleX, ScaleY);
+    return status;
 }
 
 }  // namespace DSLR

@@ -40,12 +40,14 @@ bool OpenBayerMasterImage(MultiProcVariables& Run, bool IsBayerFile, const QStri
 // "Unsupported image type, quitting." under "Autoprocess Tool".
 bool OpenColorMasterImage(MultiProcVariables& Run, int32_t FileType, const QString& MasterText);
 
-// The generic transform of kor32fp on Image's three colour planes (and on
-// Plane), then PixelWidth /= ScaleX, PixelHeight /= ScaleY and AspectRatio
-// from the two. A scale of 0 raises KorError 11 before anything changes.
-void TransformColorPlanes(CCDImageRecord& Image, float CenterX, float CenterY, float ShiftX, float ShiftY, float Angle,
-                          float ScaleX, float ScaleY);
-void TransformColorAndMonoPlanes(CCDImageRecord& Image, VBArray<float>& Plane, float CenterX, float CenterY,
-                                 float ShiftX, float ShiftY, float Angle, float ScaleX, float ScaleY);
+// The generic transform of kor32fp on Image's three colour planes (and then
+// on Plane), then PixelWidth /= ScaleX, PixelHeight /= ScaleY and AspectRatio
+// from the two. They return the library status and update the geometry only
+// on 0 (a refused colour transform leaves Plane as it was); a scale of 0
+// raises KorError 11 before anything changes.
+int32_t TransformColorPlanes(CCDImageRecord& Image, float CenterX, float CenterY, float ShiftX, float ShiftY,
+                             float Angle, float ScaleX, float ScaleY);
+int32_t TransformColorAndMonoPlanes(CCDImageRecord& Image, VBArray<float>& Plane, float CenterX, float CenterY,
+                                    float ShiftX, float ShiftY, float Angle, float ScaleX, float ScaleY);
 
 }  // namespace DSLR

@@ -78,6 +78,8 @@
 #include "series/mdiblink.h"
 #include "series/mdimovie.h"
 #include "series/mdislideshow.h"
+#include "seriesphot/filestatistics.h"
+#include "seriesphot/mdiseriesanalysistool.h"
 #include "settings/mdidefaultpathselect.h"
 #include "settings/mdipref.h"
 #include "settings/toolregistry.h"
@@ -217,7 +219,7 @@ void registerCalibrationCommands() {
         {"mnuDefectLoad", Calibration::LoadDefectMap},
         {"mnuDefectSave", Calibration::SaveDefectMap},
     };
-    for (const auto& [name, command] : kItems) Register(QString::fromLatin1(name), [command](int) { command(); });
+    for (const auto& [name, command] : kItems) Register(QString::fromLatin1(name), [command = command](int) { command(); });
     // Calibrate > "&Setup..." and the toolbar button "cal".
     Register("mnuCalSetup", [](int) { ToolManagement::ShowTool("mdiCalSetup", [] { mdiCalSetup::showForm(); }); });
 }
@@ -307,12 +309,16 @@ void registerRepairCommands() {
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
-// Multi-Image > Blink > Images..., File > Movie..., Slide Show..., Sort Images...
+// Multi-Image > Blink > Images..., File > Movie..., Slide Show..., Sort
+// Images...; Measure > "Series A&nalysis Tool..." and "File Statistics
+// Report...".
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
     Register("mnuMovie", [](int) { mdiMovie::Open(); });
     Register("mnuSlideShow", [](int) { mdiSlideShow::Open(); });
     Register("mnuSortImages", [](int) { ImageSorter::SortImages(); });
+    Register("mnuSeriesAnalysisTool", [](int) { mdiSeriesAnalysisTool::Open(); });
+    Register("mnuFileStatistics", [](int) { MultiStat::MeasureFileStatistics(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.
@@ -345,7 +351,7 @@ void registerFilterCommands() {
         {"mnuSobelKernel", Filters::kfSobel},
     };
     for (const auto& [name, filter] : kItems)
-        Register(QString::fromLatin1(name), [filter](int) { Filters::ApplyKernelFilter(filter); });
+        Register(QString::fromLatin1(name), [filter = filter](int) { Filters::ApplyKernelFilter(filter); });
     Register("mnuCustom", [](int) { ToolManagement::ShowTool("mdiCustom", [] { mdiCustom::showForm(); }); });
     Register("mnuNoise", [](int) { mdiNoise::Open(); });
     Register("mnuUmask", [](int) { mdiUnsharpMask::Open(); });

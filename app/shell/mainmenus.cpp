@@ -171,6 +171,7 @@ std::vector<MenuEntry> buildTable() {
         item("mnuMagnitudeExtractionTool", "Magnitude &Extraction Tool (MXT)...", "mnuMeasure"),
         item("mnuSpectroscopy", "Spectroscopy...", "mnuMeasure", off),
         item("mnuSeriesAnalysisTool", "Series A&nalysis Tool...", "mnuMeasure"),
+        item("mnuFileStatistics", "File Statistics Report...", "mnuMeasure"),
         item("mnuCharacterize", "Characterize CCD Camera", "mnuMeasure"),
 
         // Enhance

@@ -144,6 +144,7 @@ mnuMeasure "&Measure"
   mnuMagnitudeExtractionTool "Magnitude &Extraction Tool (MXT)..."
   mnuSpectroscopy "Spectroscopy..." off
   mnuSeriesAnalysisTool "Series A&nalysis Tool..."
+  mnuFileStatistics "File Statistics Report..."
   mnuCharacterize "Characterize CCD Camera"
 mnuEnh "E&nhance"
   mnuCompute "&Pixel Math..." off

@@ -77,8 +77,10 @@
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
+#include "series/imagesorter.h"
 #include "series/mdiblink.h"
 #include "series/mdimovie.h"
+#include "series/mdislideshow.h"
 #include "seriesphot/filestatistics.h"
 #include "seriesphot/mdiseriesanalysistool.h"
 #include "settings/mdidefaultpathselect.h"
@@ -310,11 +312,14 @@ void registerRepairCommands() {
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
-// Multi-Image > Blink > Images..., File > Movie...; Measure > "Series
-// A&nalysis Tool..." and "File Statistics Report...".
+// Multi-Image > Blink > Images..., File > Movie..., Slide Show..., Sort
+// Images...; Measure > "Series A&nalysis Tool..." and "File Statistics
+// Report...".
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
     Register("mnuMovie", [](int) { mdiMovie::Open(); });
+    Register("mnuSlideShow", [](int) { mdiSlideShow::Open(); });
+    Register("mnuSortImages", [](int) { ImageSorter::SortImages(); });
     Register("mnuSeriesAnalysisTool", [](int) { mdiSeriesAnalysisTool::Open(); });
     Register("mnuFileStatistics", [](int) { MultiStat::MeasureFileStatistics(); });
 }

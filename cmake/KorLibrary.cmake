@@ -10,7 +10,7 @@ function(kor_shared_library name)
     VISIBILITY_INLINES_HIDDEN ON
     PREFIX "lib")
   target_link_options(${name} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map")
-  # clang keeps its sanitizer runtime in the program that loads the library.
+  # clang's sanitizer and coverage runtimes live in the program, not the library.
   if(NOT KOR_FUZZ)
     target_link_options(${name} PRIVATE "-Wl,--no-undefined")
   endif()

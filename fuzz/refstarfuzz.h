@@ -3,26 +3,22 @@
 // may raise KorError; anything else (a crash, a sanitizer report, a hang,
 // memory beyond the limit) is a fault.
 #pragma once
-#include <QFile>
 #include <cstddef>
 #include <cstdint>
 
 #include "astrometry/catalogues/refstarfiles.h"
 #include "error/korerror.h"
-#include "tempfile/tempfile.h"
+#include "fuzzsupport.h"
 
 namespace refstarfuzz {
 
 template <typename Reader>
 int run(const uint8_t* data, size_t size, Reader read) {
-    static TempFile file = TempFile::create(QStringLiteral("korfuzz"));
-    QFile f(file.path());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-    f.write(reinterpret_cast<const char*>(data), qint64(size));
-    f.close();
+    const QString path = fuzz::writeInput(QStringLiteral("refstars"), data, size);
+    fuzz::ui().calls.clear();
     Astrometry::OverlayStarList list;
     try {
-        read(list, file.path());
+        read(list, path);
     } catch (const KorError&) {
     }
     return 0;

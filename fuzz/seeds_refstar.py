@@ -50,7 +50,7 @@ def seeds():
 def main():
     for seed in seeds():
         reader, data = seed[0], seed[1]
-        name = seed[2] if len(seed) > 2 else "seed"
+        name = "seed-" + (seed[2] if len(seed) > 2 else "file")
         folder = os.path.join(HERE, "corpus", "refstar_" + reader)
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, name), "wb") as f:

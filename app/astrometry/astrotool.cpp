@@ -3,6 +3,8 @@
 #include <QDir>
 #include <algorithm>
 
+#include "astrometry/gscreader.h"
+#include "astrometry/usnoreader.h"
 #include "astrometry/catalogues/refstarfiles.h"
 #include "astrometry/catalogues/ucac2.h"
 #include "document/docmanagement.h"
@@ -40,6 +42,7 @@ void AstroTool::Initform() {
     RefStars.assign(1, AstrometryStar{});
     TargSelected = 0;
     TargStars.assign(1, AstrometryStar{});
+    RefButtonEnabled = false;
     StarD = 6;
     inner = 9;
     outer = 15;
@@ -159,6 +162,20 @@ void AstroTool::Recall() {
     IntegrationTime = p.IntegrationTime;
 }
 
+// The survey readers report the state they leave "Select as Reference" in;
+// the window hears it through the same hook as the other loads.
+void AstroTool::LoadHubbleCDROMStars() {
+    Astrometry::LoadHubbleCDROMStars(overlay, RefButtonEnabled);
+    if (EnableSelectAsReference) EnableSelectAsReference(RefButtonEnabled);
+}
+void AstroTool::LoadUSNOA20Stars() {
+    Astrometry::LoadUSNOA20Stars(overlay, RefButtonEnabled);
+    if (EnableSelectAsReference) EnableSelectAsReference(RefButtonEnabled);
+}
+void AstroTool::LoadUSNOStars() {
+    Astrometry::LoadUSNOStars(overlay, RefButtonEnabled);
+    if (EnableSelectAsReference) EnableSelectAsReference(RefButtonEnabled);
+}
 // ---- Loading the overlay ---------------------------------------------------
 
 namespace {

@@ -64,6 +64,9 @@ public:
     float ImageEpoch = 0;      // decimal year
     float PixelWidthMM = 0, PixelHeightMM = 0;
     DocHandle PreviousActive;
+    // "Select as Reference": enabled by a completed catalogue load, disabled
+    // by one that failed.
+    bool RefButtonEnabled = false;
 
     // ---- Binding ---------------------------------------------------------
     // Binds to the current document and resets everything: empty lists,
@@ -99,6 +102,12 @@ public:
     void DrawRef(mdiDoc& d) const;
     void DrawTarg(mdiDoc& d) const;
 
+    // ---- Catalogue readers ----------------------------------------------
+    // Fill the overlay list for the overlay's field: the Hubble Guide Star
+    // Catalog 1.1, USNO-A2.0 and USNO-SA2.0.
+    void LoadHubbleCDROMStars();
+    void LoadUSNOA20Stars();
+    void LoadUSNOStars();
     // ---- Loading the overlay -------------------------------------------
     // "Select as Reference" (cmdRef) switched by the loads; the window sets it.
     std::function<void(bool)> EnableSelectAsReference;

@@ -17,6 +17,9 @@
 #include "brightness/mdipixelops.h"
 #include "brightness/mdiprofiletool.h"
 #include "calibration/calcommands.h"
+#include "calculators/mdiccdcalc.h"
+#include "calculators/mdijdcalc.h"
+#include "calculators/mdisnrcalc.h"
 #include "calibration/defectmaps.h"
 #include "calibration/mdicharacterize.h"
 #include "calibration/masterstore.h"
@@ -217,7 +220,7 @@ void registerCalibrationCommands() {
         {"mnuDefectLoad", Calibration::LoadDefectMap},
         {"mnuDefectSave", Calibration::SaveDefectMap},
     };
-    for (const auto& [name, command] : kItems) Register(QString::fromLatin1(name), [command](int) { command(); });
+    for (const auto& [name, command] : kItems) Register(QString::fromLatin1(name), [command = command](int) { command(); });
     // Calibrate > "&Setup..." and the toolbar button "cal".
     Register("mnuCalSetup", [](int) { ToolManagement::ShowTool("mdiCalSetup", [] { mdiCalSetup::showForm(); }); });
 }
@@ -316,6 +319,13 @@ void registerSeriesCommands() {
     Register("mnuFileStatistics", [](int) { MultiStat::MeasureFileStatistics(); });
 }
 
+// Utilities > the three calculators.
+void registerCalculatorCommands() {
+    Register("mnuJDCalc", [](int) { mdiJDCalc::Open(); });
+    Register("mnuCCDCalc", [](int) { mdiCCDCalc::Open(); });
+    Register("mnuSNRCalc", [](int) { mdiSNRCalc::Open(); });
+}
+
 // The Edit menu's experimenters' mosaic and demosaic window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
@@ -346,7 +356,7 @@ void registerFilterCommands() {
         {"mnuSobelKernel", Filters::kfSobel},
     };
     for (const auto& [name, filter] : kItems)
-        Register(QString::fromLatin1(name), [filter](int) { Filters::ApplyKernelFilter(filter); });
+        Register(QString::fromLatin1(name), [filter = filter](int) { Filters::ApplyKernelFilter(filter); });
     Register("mnuCustom", [](int) { ToolManagement::ShowTool("mdiCustom", [] { mdiCustom::showForm(); }); });
     Register("mnuNoise", [](int) { mdiNoise::Open(); });
     Register("mnuUmask", [](int) { mdiUnsharpMask::Open(); });
@@ -475,6 +485,7 @@ void RegisterBuiltCommands() {
     registerCombineCommands();
     registerRepairCommands();
     registerSeriesCommands();
+    registerCalculatorCommands();
     registerAutoProcessCommands();
 }
 

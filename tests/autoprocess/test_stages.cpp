@@ -298,6 +298,7 @@ TEST_F(Stages, AClosedMasterRaisesItsHandleErrorAndWritesNowhere) {
     DocManagement::CloseDoc(slot);
     const int16_t other = create();
     ASSERT_EQ(other, slot);  // a new document took the slot
+    const QStringList fresh = history();
     for (auto add : {AddProcessHistory, AddGeometryHistory}) {
         try {
             add(v, c);
@@ -306,7 +307,7 @@ TEST_F(Stages, AClosedMasterRaisesItsHandleErrorAndWritesNowhere) {
             EXPECT_EQ(e.number(), 91);
         }
     }
-    EXPECT_EQ(history(), QStringList{});
+    EXPECT_EQ(history(), fresh);
 }
 
 }  // namespace

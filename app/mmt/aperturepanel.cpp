@@ -12,6 +12,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "mmt/mdimagnitudeestimationtool.h"
+#include "mmt/propertyentry.h"
 #include "mmt/mmtcolours.h"
 #include "photometry/photometry.h"
 #include "photometry/stargraphs.h"
@@ -37,10 +38,7 @@ constexpr int32_t kMarker = PlotBox::RGB(40, 144, 0);
 
 void advise(const char* text) { Ui::get().msgBox(QString::fromLatin1(text), Ui::OKOnly, kBoxAdvisory); }
 
-bool numeric(const QString& text) {
-    double v = 0;
-    return NumberFormat::LocaleToDouble(text, v) == NumberFormat::Conversion::Ok;
-}
+bool numeric(const QString& text) { return MMTEntry::IsNumeric(text); }
 
 QString radius(float v) { return Format(v, QStringLiteral("#0.0")); }
 

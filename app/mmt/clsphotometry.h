@@ -110,6 +110,15 @@ public:
     // The photometric data dump: everything the store holds.
     QString ReportInputValues(const QString& ColChar);
 
+    // The quick-look light curve of the usable images in image order: the
+    // Julian dates, the target by StdDifIns ("STD" standard, "DIF" V - C1,
+    // "INS" V; upper case or not), its error bars (of V - C1 with one
+    // comparison star, of C2 - C1 with more), C2 - C1 (0 with one comparison
+    // star) and the check bars (0). False when no image is usable.
+    bool ReportDataForGraph(std::vector<double>& TimeAxis, std::vector<float>& VariableData,
+                            std::vector<float>& VariableSigma, std::vector<float>& CheckData,
+                            std::vector<float>& CheckSigma, const QString& StdDifIns) const;
+
     // ---- Members the report writers use -----------------------------------
     // Position of the name in mFilterArray (the last equal entry), -1 when
     // it is not there or no list was stored.

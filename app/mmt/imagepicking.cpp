@@ -202,6 +202,11 @@ void mdiMagnitudeEstimationTool::AddStar() {
 }
 
 float mdiMagnitudeEstimationTool::readMeasuringValues(const mdiDoc& d) {
+    readMeasuringBoxes();
+    return d.Exposure > 0 ? d.Exposure : 1.0f;
+}
+
+void mdiMagnitudeEstimationTool::readMeasuringBoxes() {
     using StringOps::TextToSingle;
     ApertureRadius = TextToSingle(txtStarD->text());
     InnerRadius = TextToSingle(txtInner->text());
@@ -210,7 +215,6 @@ float mdiMagnitudeEstimationTool::readMeasuringValues(const mdiDoc& d) {
     Gain = TextToSingle(txtGain->text());
     ReadoutNoise = TextToSingle(txtReadOutNoise->text());
     DarkCurrent = TextToSingle(txtDarkCurrent->text());
-    return d.Exposure > 0 ? d.Exposure : 1.0f;
 }
 
 void mdiMagnitudeEstimationTool::SelectCompStar() {
@@ -266,6 +270,12 @@ void mdiMagnitudeEstimationTool::cmdDeselectStars_Click() {
     Stars.PickIndex = 0;
 }
 
+float mdiMagnitudeEstimationTool::guideMagnitude(float StSum, float StPix, float SkSum, float SkPix) const {
+    if (!(SkPix > 0)) return 0;
+    const double net = double(StSum) - double(StPix) / double(SkPix) * double(SkSum);
+    return net > 1 ? float(ZeroPoint - 2.5 * Math::Log10Clamped(float(net))) : 0.0f;
+}
+
 void mdiMagnitudeEstimationTool::SelectGuideStar() {
     mdiDoc* d = pickImage();
     if (!d) return askForPickImage();
@@ -282,13 +292,7 @@ void mdiMagnitudeEstimationTool::SelectGuideStar() {
         int32_t StPix = 0, SkPix = 0;
         found = d->Photometry_StarBrightness(GuideX, GuideY, ApertureRadius, InnerRadius, OuterRadius, StSum, StPix,
                                              SkSum, SkPix, StarMax);
-        if (found) {
-            GuideMag = 0;
-            if (SkPix > 0) {
-                const double net = double(StSum) - double(StPix) / double(SkPix) * double(SkSum);
-                if (net > 1) GuideMag = float(ZeroPoint - 2.5 * Math::Log10Clamped(float(net)));
-            }
-        }
+        if (found) GuideMag = guideMagnitude(StSum, float(StPix), SkSum, float(SkPix));
     }
     if (!found || GuideMag == 0) {
         GuideStarSelected = false;

@@ -213,6 +213,8 @@ mdiMagnitudeEstimationTool::mdiMagnitudeEstimationTool() {
     connectStarControls();
     connectImageControls();
     connectApertureControls();
+    connectRunControls();
+    connectReportControls();
 }
 
 void mdiMagnitudeEstimationTool::Open() { ToolManagement::ShowTool(kWindow, [] { showForm(); }); }
@@ -226,6 +228,15 @@ void mdiMagnitudeEstimationTool::Form_Load() {
                                   [](const DocHandle& doc, int16_t, int16_t) {
                                       mdiMagnitudeEstimationTool* w = ifLoaded();
                                       if (!w) return;
+                                      // During a run a click serves only the guide-star wait.
+                                      if (w->Running) {
+                                          if (doc.get() && doc.get() == w->RunImage.get()) {
+                                              w->RunClickX = doc.get()->XPixelUp;
+                                              w->RunClickY = doc.get()->YPixelUp;
+                                              ++w->RunImageClicks;
+                                          }
+                                          return;
+                                      }
                                       if (w->PickImage.alive() && doc.get() != w->PickImage.get()) {
                                           Ui::get().msgBox(
                                               QStringLiteral("Click on the image you picked on the Images tab."),
@@ -257,6 +268,13 @@ void mdiMagnitudeEstimationTool::Form_Unload() {
 }
 
 void mdiMagnitudeEstimationTool::closeEvent(QCloseEvent* event) {
+    // A running photometry run is asked to stop; the window closes after it.
+    if (Running) {
+        AbortRun = true;
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
     event->accept();
     unload();
 }
@@ -338,6 +356,9 @@ void mdiMagnitudeEstimationTool::InitializeTool() {
 
     GuideX = GuideY = GuideMag = 0;
     optGuideMode_2->setChecked(true);
+    cmdSkipThisImage->setEnabled(false);
+    for (int i = 0; i < stkReportPanels->count(); ++i)
+        if (reportButton(i)->isChecked()) opbReportFormat_Click(i);
     cmdSecondReport->setEnabled(false);
     cmdGraphTimeSeries->setEnabled(false);
     AbortRun = ImagesChosen = GuideStarSelected = false;

@@ -159,6 +159,29 @@ public:
     void SendTargetStar();
     void SendCompStars();
 
+    // ---- Execute tab ------------------------------------------------------------
+    // The run's guide reference: the guide star where the run started, and
+    // the tolerance of its magnitude change.
+    float GuideStartX = 0, GuideStartY = 0, GuideTolerance = 0;
+    bool SkipImage = false;
+    // A run is going on (the Run button reads "Abort run...").
+    bool Running = false;
+    // The image being measured and the releases on it since its guide-star
+    // wait began: only a click made during the wait ends it.
+    DocHandle RunImage;
+    int RunImageClicks = 0;
+    float RunClickX = 0, RunClickY = 0;
+    // The run itself, from the first image to the end prompt.
+    void RunPhotometry();
+    // Tracks one image: the expected positions in place; Skip comes back
+    // true when the user skipped the image.
+    void TrackStars(std::vector<float>& XWork, std::vector<float>& YWork, bool& Skip);
+
+    // ---- Report tab ---------------------------------------------------------------
+    // Writes the report chosen on the Report tab from the store to the data log.
+    void OutputSelectedReport();
+    void FetchAstrometricReport();
+
 public slots:
     void sstBigTab_Click();
     void cboTZ_Click();
@@ -190,6 +213,12 @@ public slots:
     void cmdSaveApertureProperties_Click();
     void cmdDefaultApertureProperties_Click();
     void opbGraphChoice_Click(int Index);
+    void cmdRunPhotometry_Click();
+    void cmdSkipThisImage_Click();
+    void cmdResetMMT_Click();
+    void opbReportFormat_Click(int Index);
+    void cmdSecondReport_Click();
+    void cmdGraphTimeSeries_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -197,6 +226,36 @@ protected:
 private:
     void connectImageControls();
     void connectApertureControls();
+    void connectRunControls();
+    void connectReportControls();
+    // Refuses a run whose observer, camera or star picks the store would not
+    // take, naming the tab to correct; nothing changes then.
+    bool runInputsUsable();
+    // Locks the controls that change a run's inputs while it runs.
+    void lockRunInputs(bool locked);
+    // The image of the run: an open document, or an empty handle for one that
+    // could not be opened or is no longer open; Name the store's name of it.
+    DocHandle findRunImage(int im, QString& Name);
+    void measureImage(mdiDoc& d, int im, const QString& Name, double JD, const std::vector<float>& XWork,
+                      const std::vector<float>& YWork);
+    // Lets events run for the seconds given, by the program's clock.
+    static void waitSeconds(double seconds);
+    void drawGuideMarks(mdiDoc& d, int32_t colour);
+    void OutputAAVSOReport();
+    void OutputCBAReport();
+    void OutputVSSReport();
+    void OutputStandardMagnitudesReport();
+    void OutputInstrumentalMagnitudesReport();
+    void OutputRawStarMeasurementsReport();
+    // The store holds a run to report on; otherwise the advisory.
+    bool haveMeasurements();
+    // Fetches the graph data for the chosen report type and draws it in the
+    // quick-look plot window.
+    void ShowQuickLookPlot();
+    // The report-type button of an index 0..7.
+    QRadioButton* reportButton(int Index) const;
+    bool closeRequested_ = false;
+    int runImagesDone_ = 0;
     void attachApertureRules();
     // The pick image, or nullptr when none was picked or it was closed.
     mdiDoc* pickImage() const;
@@ -205,6 +264,11 @@ private:
     // Reads the four aperture boxes and the three CCD boxes into the copies;
     // T: the pick image's exposure, 1.0 when it has none.
     float readMeasuringValues(const mdiDoc& d);
+    // The same seven values without an image.
+    void readMeasuringBoxes();
+    // The guide star's magnitude of its sums: 0 without sky pixels or with a
+    // net signal of 1 ADU or less.
+    float guideMagnitude(float StSum, float StPix, float SkSum, float SkPix) const;
     // "On the Images tab, select an image." and tab 2.
     void askForPickImage();
     void previewFailed(const QString& why);

@@ -97,4 +97,9 @@ Result Angle(const QString& text, bool longitude, QString& prompt) {
     return {true, NumberFormat::Format(v, longitude ? QStringLiteral("##0.00000") : QStringLiteral("#0.00000"))};
 }
 
+bool IsNumeric(const QString& text) {
+    double v = 0;
+    return NumberFormat::LocaleToDouble(text, v) == NumberFormat::Conversion::Ok;
+}
+
 }  // namespace MMTEntry

@@ -42,5 +42,7 @@ bool IsSexagesimal(const QString& text, bool longitude);
 // Degrees of a longitude or latitude text in either form (the text
 // trimmed); KorError 13 when it is neither.
 double AngleDegrees(const QString& text, bool longitude);
+// A number in the regional form (the IsNumeric test of the numeric boxes).
+bool IsNumeric(const QString& text);
 
 }  // namespace MMTEntry

@@ -1,0 +1,460 @@
+// The magnitude measurement tool's run: five FITS frames of a drifting field
+// (target, two comparison stars and a guide star as Gaussians on sky 100)
+// measured from disk with guide-star tracking, the wait for the user's click
+// when the guide star jumped, the refusals before a run, Reset, and the
+// report dispatch that follows a run.
+#include <QDir>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+
+#include "../document/docfixture.h"
+#include "../photometry/photfixture.h"
+#include "calibration/masterstore.h"
+#include "fileio/ccdimage.h"
+#include "fileio/fitswrite.h"
+#include "mmt/mdimagnitudeestimationtool.h"
+#include "mmtfixture.h"
+#include "settings/settingsstore.h"
+#include "settings/startup.h"
+#include "settings/toolparameters.h"
+#include "seriesphot/mdiphotoplot.h"
+#include "shell/frmmlog.h"
+
+namespace {
+
+using Tool = mdiMagnitudeEstimationTool;
+using ToolManagement::ttMagnitudeEstimationTool;
+
+struct At {
+    float x, y;
+};
+// Target, C1, C2 and the guide star on the first frame, with their peaks.
+const At kStars[] = {{60.3f, 60.6f}, {120.2f, 50.7f}, {90.5f, 110.4f}, {150.6f, 120.2f}};
+const float kPeaks[] = {4000, 8000, 6000, 10000};
+constexpr float kDriftX = 3, kDriftY = -2;
+// Frame i begins at 02:00:00 + 10 i minutes on 2026-03-14, 60 s long.
+constexpr double kJD0 = 2461113.5;  // 2026-03-14 0h UT, counted by hand from JD 2451544.5 (2000-01-01)
+
+VBArray<float> frame(int i, float jumpX = 0) {
+    VBArray<float> p = photfix::Plane(200, 160, 100);
+    for (int s = 0; s < 4; ++s)
+        photfix::AddStar(p, kStars[s].x + kDriftX * i + jumpX, kStars[s].y + kDriftY * i, kPeaks[s], 2, 2);
+    return p;
+}
+
+QString logText() { return frmMLog::loaded() ? frmMLog::get().logText() : QString(); }
+
+class MMTRun : public DocTest {
+protected:
+    void SetUp() override {
+        mmtfix::App();
+        DocTest::SetUp();
+        area = new QMdiArea;
+        area->resize(800, 600);
+        area->show();
+        DocManagement::SetWindowHost(area);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QFile::remove(Settings::StorePath());
+        ToolManagement::Parameters.MagnitudeEstimationTool = {};
+        saved_ = {KOR::DataPath, KOR::ImagePath};
+        KOR::DataPath = data.path();
+        KOR::ImagePath = images.path();
+        Calibration::InitializeMasterStore();
+        Tool::CalibrateOnOpening = false;
+        if (frmMLog::loaded()) frmMLog::get().clearText();
+    }
+    void TearDown() override {
+        Tool::unload();
+        flushDeletes();
+        if (frmMLog::loaded()) frmMLog::unload();
+        KOR::DataPath = saved_[0];
+        KOR::ImagePath = saved_[1];
+        DocTest::TearDown();
+        delete area;
+        flushDeletes();
+    }
+
+    static void writeFITS(const QString& path, const VBArray<float>& p, int i) {
+        FileIO::InitCCDImage();
+        CCDImageRecord& r = KOR::CCDImage;
+        r.ImageType = itImageFrame;
+        r.ImageWidth = int16_t(p.count(1));
+        r.ImageHeight = int16_t(p.count(2));
+        r.Xmax = int16_t(r.ImageWidth - 1);
+        r.Ymax = int16_t(r.ImageHeight - 1);
+        r.FileName = path;
+        r.FITSSaveBitpix = -32;
+        r.FITSSaveBZero = 0;
+        r.FITSSaveBScale = 1;
+        r.Exposure = 60;
+        r.FITSExposure = QStringLiteral("60");
+        r.FITSDate = QStringLiteral("2026-03-14");
+        r.FITSTime = QStringLiteral("02:%1:00").arg(10 * i, 2, 10, QChar('0'));
+        r.FPDImage = p;
+        const bool written = FileIO::WriteFITSMono();
+        FileIO::ClearCCDImage();
+        ASSERT_TRUE(written);
+    }
+
+    // The five frames on disk (frame `jumped` moved by jumpX more), chosen
+    // as the run's disk files; the observer and the three stars picked on
+    // frame 0, the guide star picked on the Execute tab.
+    Tool& prepared(int jumped = -1, float jumpX = 0) {
+        QStringList paths;
+        for (int i = 0; i < 5; ++i) {
+            const QString p = images.filePath(QStringLiteral("f%1.fit").arg(i));
+            writeFITS(p, frame(i, i == jumped ? jumpX : 0), i);
+            paths << p;
+        }
+        Tool& w = Tool::showForm();
+        w.txtObsCode->setText("KOR");
+        w.txtObsLongitude->setText("-75.5");
+        w.txtObsLatitude->setText("40.5");
+        w.txtStarD->setText("6");
+        w.txtInner->setText("9");
+        w.txtOuter->setText("13");
+        w.txtZeroPoint->setText("20");
+        EXPECT_TRUE(w.Stars.AddStar());
+        w.Stars.StarList[2].StarFunction = "C2";
+        ui.opens.push_back({paths, {}, 1});
+        w.cmdSelectDiskFiles_Click();
+        w.lstSelectDiskFile->setCurrentRow(0);
+        w.cmdOpenDiskFiletoSelectStars_Click();
+        pick_ = w.PickImage.slot();
+        w.sstBigTab->setCurrentIndex(4);
+        for (int s = 0; s < 3; ++s) click(pick_, kStars[s].x, kStars[s].y);
+        w.sstBigTab->setCurrentIndex(6);
+        click(pick_, kStars[3].x, kStars[3].y);
+        EXPECT_TRUE(w.GuideStarSelected);
+        ui.calls.clear();
+        return w;
+    }
+    void click(int16_t slot, float x, float y) {
+        doc(slot).XPixelUp = x;
+        doc(slot).YPixelUp = y;
+        ToolManagement::CallMouseEntry(ttMagnitudeEstimationTool, ToolManagement::MouseEvent::Release,
+                                       DocHandle::ofSlot(slot), 1, 0);
+    }
+    QStringList texts() const {
+        QStringList t;
+        for (const auto& m : ui.messages()) t << m.title + "|" + m.text;
+        return t;
+    }
+    int openDocs() const {
+        int n = 0;
+        for (int16_t s = 1; s <= DocManagement::UBoundDocs(); ++s) n += DocManagement::DocOrNull(s) != nullptr;
+        return n;
+    }
+
+    QMdiArea* area = nullptr;
+    QTemporaryDir data, images;
+    int16_t pick_ = 0;
+
+private:
+    std::vector<QString> saved_;
+};
+
+TEST_F(MMTRun, GuidedRunMeasuresEveryFrameFollowsTheStarsAndClosesOnlyItsWindows) {
+    Tool& w = prepared();
+    const int16_t mine = create(itImageFrame, 8, 8, 1);
+    w.optGuideMode_1->setChecked(true);
+    w.cmdRunPhotometry_Click();
+
+    const clsPhotometry& s = *w.MMTPhotometry;
+    ASSERT_EQ(s.mImageMax, 4);
+    ASSERT_EQ(s.mStarMax, 2);
+    const double ratio = -2.5 * std::log10(kPeaks[0] / kPeaks[1]);
+    for (int im = 0; im < 5; ++im) {
+        EXPECT_TRUE(s.mImageGood[std::size_t(im)]) << im;
+        EXPECT_EQ(s.mImageName[std::size_t(im)], QString("f%1.fit").arg(im));
+        EXPECT_NEAR(s.mRawMag(im, 0) - s.mRawMag(im, 1), ratio, 0.002) << im;
+        EXPECT_NEAR(s.mCentroidX(im, 2), kStars[2].x + kDriftX * im, 0.05) << im;
+        // Mid-exposure: the start plus 30 s.
+        EXPECT_NEAR(s.mImageJD[std::size_t(im)], kJD0 + (2 * 3600 + 600 * im + 30) / 86400.0, 1e-8) << im;
+    }
+    // Follow: the list ends at the last frame's positions.
+    EXPECT_NEAR(w.Stars.StarList[0].StarX, kStars[0].x + 4 * kDriftX, 0.05);
+    EXPECT_NEAR(w.Stars.StarList[0].StarY, kStars[0].y + 4 * kDriftY, 0.05);
+    EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.");
+    // The pick window and the run's windows are closed; the user's stays.
+    EXPECT_EQ(openDocs(), 1);
+    EXPECT_NE(DocManagement::DocOrNull(mine), nullptr);
+    EXPECT_EQ(w.cmdRunPhotometry->text(), "Run Photometry");
+    EXPECT_TRUE(w.cmdSecondReport->isEnabled());
+    EXPECT_TRUE(w.tabStars->isEnabled());
+    // The AAVSO report of two comparison stars was written after the run.
+    EXPECT_TRUE(logText().contains("#TYPE=EXTENDED")) << logText().left(300).toStdString();
+}
+
+TEST_F(MMTRun, ModeTwoKeepsTheListAndModeZeroNeedsNoGuideStar) {
+    Tool& w = prepared();
+    const float x0 = w.Stars.StarList[1].StarX;
+    w.optGuideMode_2->setChecked(true);
+    w.cmdRunPhotometry_Click();
+    EXPECT_EQ(w.Stars.StarList[1].StarX, x0);
+    EXPECT_NEAR(w.MMTPhotometry->mCentroidX(4, 1), kStars[1].x + 4 * kDriftX, 0.05);
+
+    w.GuideStarSelected = false;
+    for (QRadioButton* mode : {w.optGuideMode_1, w.optGuideMode_2, w.optGuideMode_3}) {
+        ui.calls.clear();
+        mode->setChecked(true);
+        w.cmdRunPhotometry_Click();
+        EXPECT_EQ(texts(), QStringList{"MMT Advisory...|You have not selected a guide star."});
+    }
+}
+
+TEST_F(MMTRun, AJumpedGuideStarWaitsForAClickAndAnAbortTakesEffectAfterTheImage) {
+    Tool& w = prepared(2, 15);
+    w.optGuideMode_2->setChecked(true);
+    const QString waiting = "Click on guide star...OR...skip image.";
+    // During the wait: an abort answered Yes, then the click on the guide star.
+    ui.answers.push_back(Ui::Yes);
+    QTimer poll;
+    QStringList seen;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!w.lblPrompt->text().endsWith(waiting) || seen.size() > 1) return;
+        seen << w.lblPrompt->text();
+        if (seen.size() == 1) {
+            EXPECT_TRUE(w.cmdSkipThisImage->isEnabled());
+            w.cmdRunPhotometry_Click();  // abort asked; the wait goes on
+            return;
+        }
+        click(w.RunImage.slot(), kStars[3].x + 2 * kDriftX + 15, kStars[3].y + 2 * kDriftY);
+    });
+    poll.start(5);
+    w.cmdRunPhotometry_Click();
+    poll.stop();
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_TRUE(seen[0].startsWith("Image  3 / 5  dX=")) << seen[0].toStdString();
+    EXPECT_EQ(texts().first(), "Abort Run?|Are you sure you want to abort this photometry run?");
+    EXPECT_EQ(std::count_if(ui.calls.begin(), ui.calls.end(), [](const auto& c) { return c.kind == "beep"; }), 1);
+    // The image was finished, then the run stopped, reported and reset.
+    EXPECT_EQ(w.sstBigTab->currentIndex(), 2);
+    EXPECT_EQ(w.MMTPhotometry->mImageMax, -1);
+    EXPECT_TRUE(logText().contains("#TYPE=EXTENDED"));
+    EXPECT_TRUE(w.cmdSecondReport->isEnabled());
+    EXPECT_TRUE(w.cmdGraphTimeSeries->isEnabled());
+    EXPECT_FALSE(w.AbortRun);
+}
+
+TEST_F(MMTRun, SkipDuringTheWaitRecordsTheImageBadAndTheRunGoesOn) {
+    Tool& w = prepared(1, 15);
+    w.optGuideMode_2->setChecked(true);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (w.lblPrompt->text().endsWith("Click on guide star...OR...skip image.")) w.cmdSkipThisImage->click();
+    });
+    poll.start(5);
+    w.cmdRunPhotometry_Click();
+    poll.stop();
+    const clsPhotometry& s = *w.MMTPhotometry;
+    EXPECT_FALSE(s.mImageGood[1]);
+    EXPECT_TRUE(s.mImageGood[2]);
+    EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.");
+}
+
+TEST_F(MMTRun, RefusedInputsStartNoRunAndKeepTheLastOne) {
+    Tool& w = prepared();
+    w.optGuideMode_0->setChecked(true);
+    w.cmdRunPhotometry_Click();
+    ASSERT_EQ(w.MMTPhotometry->mImageMax, 4);
+    struct Case {
+        QLineEdit* box;
+        const char* text;
+        const char* tab;
+    };
+    for (const Case& c : {Case{w.txtDarkCurrent, "0", "Instruments tab"}, Case{w.txtZeroPoint, "26", "Aperture tab"},
+                          Case{w.txtObsCode, "", "Observer tab"}, Case{w.txtObsLatitude, "95", "Observer tab"}}) {
+        const QString before = c.box->text();
+        c.box->setText(c.text);
+        ui.calls.clear();
+        w.cmdRunPhotometry_Click();
+        ASSERT_EQ(ui.messages().size(), 1u) << c.text;
+        EXPECT_EQ(ui.messages()[0].title, "MMT Advisory...");
+        EXPECT_TRUE(ui.messages()[0].text.contains(c.tab)) << ui.messages()[0].text.toStdString();
+        c.box->setText(before);
+    }
+    // The last run's store is still there and reports.
+    EXPECT_EQ(w.MMTPhotometry->mImageMax, 4);
+    EXPECT_EQ(w.MMTPhotometry->mCCDDark, 1.0f);
+    // A star list shortened after the picks asks for new picks.
+    w.Stars.StarList.resize(2);
+    ui.calls.clear();
+    w.cmdRunPhotometry_Click();
+    EXPECT_EQ(texts(), QStringList{"MMT Advisory...|The star list has changed since the stars were picked. Pick the "
+                                   "stars again on the Stars tab."});
+}
+
+TEST_F(MMTRun, AFileThatCannotBeOpenedIsRecordedBadAndCounted) {
+    Tool& w = prepared();
+    QFile::remove(images.filePath("f3.fit"));
+    w.optGuideMode_0->setChecked(true);
+    w.cmdRunPhotometry_Click();
+    const clsPhotometry& s = *w.MMTPhotometry;
+    EXPECT_FALSE(s.mImageGood[3]);
+    EXPECT_TRUE(s.mImageGood[4]);
+    EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.; 1 image(s) could not be measured.");
+    EXPECT_EQ(openDocs(), 0);
+}
+
+TEST_F(MMTRun, GuidingBoxesCommitTheirLimits) {
+    Tool& w = Tool::showForm();
+    ui.calls.clear();
+    const auto enter = [&](QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->setText(text);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &key);
+        return box->text();
+    };
+    EXPECT_EQ(enter(w.txtPause, "20"), "10.0");
+    EXPECT_EQ(enter(w.txtPause, "-3"), "0.0");
+    EXPECT_EQ(enter(w.txtTolerance, "9"), "5.0");
+    EXPECT_EQ(enter(w.txtGuideStarSearchRadius, "60"), "60.0");
+    EXPECT_EQ(texts(), (QStringList{"Korvane advisory|Search radius larger than 50 pixels is too big to be useful "
+                                    "except in special cases."}));
+}
+
+TEST_F(MMTRun, ReportsFollowTheStoreAndThePanels) {
+    Tool& w = Tool::showForm();
+    ui.calls.clear();
+    w.OutputSelectedReport();
+    EXPECT_EQ(texts(), QStringList{"Korvane advisory|There are no measurements to report. Run Photometry first."});
+    Tool::unload();
+    flushDeletes();
+
+    Tool& r = prepared();
+    r.optGuideMode_0->setChecked(true);
+    r.opbReportFormat_6->setChecked(true);
+    r.opbColDelimiter_1->setChecked(true);
+    r.cmdRunPhotometry_Click();
+    const QString dump = logText();
+    EXPECT_EQ(dump, r.MMTPhotometry->ReportInputValues(";"));
+    // The second report after a type change writes the new type from the same data.
+    frmMLog::get().clearText();
+    r.opbReportFormat_1->setChecked(true);
+    r.cmdSecondReport_Click();
+    EXPECT_EQ(logText(), r.MMTPhotometry->ReportCBAFormat(false, ","));
+    // Picks made after the run do not change the variant.
+    r.Stars.CompStarsSelected = 1;
+    frmMLog::get().clearText();
+    ui.calls.clear();
+    r.opbReportFormat_0->setChecked(true);
+    r.txtNotes->setText("Notes");
+    r.cmdSecondReport_Click();
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(logText(), r.MMTPhotometry->ReportAAVSOFormatForVC1C2(false, true, false, false, "FITS", ""));
+}
+
+// ---- Quick look -------------------------------------------------------------
+
+// The fixture store (V - C1 = 0.3 + 0.1 i, C2 - C1 = 1.2, sigmas V 0.01, C1
+// and C2 0.02) with image 0 unusable, in a tool window with no run.
+class MMTQuickLook : public MMTRun {
+protected:
+    Tool& withStore() {
+        Tool& w = Tool::showForm();
+        w.MMTPhotometry = std::make_unique<clsPhotometry>();
+        mmtfix::FillStore(*w.MMTPhotometry);
+        w.MMTPhotometry->mImageGood[0] = false;
+        ui.calls.clear();
+        return w;
+    }
+    void TearDown() override {
+        mdiPhotoPlot::unload();
+        MMTRun::TearDown();
+    }
+    // The bars (orange lines) and the points of a plot area.
+    static std::vector<PlotBox::Mark> of(const PlotBox* box, bool points) {
+        std::vector<PlotBox::Mark> out;
+        for (const PlotBox::Mark& m : box->marks())
+            if (points ? m.point : (!m.point && m.Color == PlotBox::RGB(255, 127, 0))) out.push_back(m);
+        return out;
+    }
+};
+
+TEST_F(MMTQuickLook, TwoComparisonStarsDrawCheckDifferenceAndItsBarsAbove) {
+    Tool& w = withStore();
+    w.opbReportFormat_1->setChecked(true);
+    w.cmdGraphTimeSeries_Click();
+    mdiPhotoPlot* p = mdiPhotoPlot::ifLoaded();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->lblLabel->text(), "CBA Quick-Look Plot");
+    EXPECT_EQ(p->lblVminusC1->text(), "V-C1");
+    // The unusable image 0 is left out: time runs from image 1.
+    EXPECT_EQ(p->lblVerMin->text(), "2460001.60000");
+    EXPECT_EQ(p->lblVerMax->text(), "2460003.60000");
+    EXPECT_EQ(p->lblHorMin->text(), "0.35");
+    EXPECT_EQ(p->lblHorMax->text(), "0.65");
+    const auto points = of(p->picVminusC1, true), bars = of(p->picVminusC1, false);
+    ASSERT_EQ(points.size(), 3u);
+    ASSERT_EQ(bars.size(), 3u);
+    const double sigma = std::sqrt(0.02 * 0.02 + 0.02 * 0.02);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(points[k].X1, k, 1e-6);
+        EXPECT_NEAR(points[k].Y1, 0.4 + 0.1 * k, 1e-5);
+        EXPECT_NEAR(bars[k].Y1 - bars[k].Y2, 2 * sigma, 1e-5);
+    }
+    // Below: C2 - C1 around its mean with the upper extent, bars of no length.
+    EXPECT_EQ(p->lblHorMin2->text(), "1.05");
+    EXPECT_EQ(p->lblHorMax2->text(), "1.35");
+    const auto checks = of(p->picC2minusC1, true), checkBars = of(p->picC2minusC1, false);
+    ASSERT_EQ(checks.size(), 3u);
+    EXPECT_NEAR(checks[2].Y1, 1.2, 1e-5);
+    for (const auto& b : checkBars) EXPECT_EQ(b.Y1, b.Y2);
+    EXPECT_TRUE(p->picC2minusC1->isVisibleTo(p));
+}
+
+TEST_F(MMTQuickLook, OneComparisonStarClearsTheLowerBoxAndBarsTheTargetError) {
+    Tool& w = withStore();
+    w.MMTPhotometry->mStarMax = 1;
+    // Equal values: the extent is the mean +- 0.05.
+    for (int i = 0; i < 4; ++i) mmtfix::SetRaw(*w.MMTPhotometry, i, 0, 12.3f, 0.01f);
+    w.opbReportFormat_3->setChecked(true);
+    w.opbStandard_1->setChecked(true);
+    w.cmdGraphTimeSeries_Click();
+    mdiPhotoPlot* p = mdiPhotoPlot::ifLoaded();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->lblVminusC1->text(), "V-C1");
+    EXPECT_EQ(p->lblHorMin->text(), "0.25");
+    EXPECT_EQ(p->lblHorMax->text(), "0.35");
+    const auto bars = of(p->picVminusC1, false);
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_NEAR(bars[0].Y1 - bars[0].Y2, 2 * std::sqrt(0.01 * 0.01 + 0.02 * 0.02), 1e-5);
+    EXPECT_TRUE(p->picC2minusC1->marks().empty());
+}
+
+TEST_F(MMTQuickLook, StandardMagnitudesAddTheCatalogueValueOfTheImageFilter) {
+    Tool& w = withStore();
+    w.MMTPhotometry->mImageFilterIndex[1] = -1;
+    w.cmdGraphTimeSeries_Click();
+    mdiPhotoPlot* p = mdiPhotoPlot::ifLoaded();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->lblLabel->text(), "AAVSO Quick-Look Plot");
+    const auto points = of(p->picVminusC1, true);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_NEAR(points[0].Y1, 0.4, 1e-5);  // filter not in the list: V - C1
+    EXPECT_NEAR(points[1].Y1, 0.5 + mmtfix::Stars[1].mag[1], 1e-5);  // image 2 in B
+}
+
+TEST_F(MMTQuickLook, ChoicesWithoutAGraphAndRunsWithoutUsableImagesAreRefused) {
+    Tool& w = withStore();
+    for (QRadioButton* b : {w.opbReportFormat_5, w.opbReportFormat_6, w.opbReportFormat_7}) {
+        ui.calls.clear();
+        b->setChecked(true);
+        w.cmdGraphTimeSeries_Click();
+        EXPECT_EQ(texts(), QStringList{"Korvane advisory|Cannot graph these data."});
+    }
+    w.opbReportFormat_4->setChecked(true);
+    for (int i = 0; i < 4; ++i) w.MMTPhotometry->mImageGood[std::size_t(i)] = false;
+    ui.calls.clear();
+    w.cmdGraphTimeSeries_Click();
+    EXPECT_EQ(texts(), QStringList{"Korvane advisory|Error obtaining data for graph."});
+    EXPECT_EQ(mdiPhotoPlot::ifLoaded(), nullptr);
+}
+
+}  // namespace

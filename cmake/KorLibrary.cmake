@@ -9,9 +9,11 @@ function(kor_shared_library name)
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     PREFIX "lib")
-  target_link_options(${name} PRIVATE
-    "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map"
-    "-Wl,--no-undefined")
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map")
+  # clang's sanitizer and coverage runtimes live in the program, not the library.
+  if(NOT KOR_FUZZ)
+    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  endif()
 endfunction()
 
 # kor_test(name SOURCES ... LIBS ... LABELS ...): one GoogleTest program.

@@ -28,6 +28,9 @@ PACKAGES=(
   python3-ccdproc
   binutils
   ffmpeg
+  # make fuzz: clang with libFuzzer and the sanitizer runtimes
+  clang
+  libclang-rt-dev
   # the TIFF, TGA and WebP readers and writers of the imaging kit
   qt6-image-formats-plugins
 )

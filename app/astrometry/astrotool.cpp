@@ -1,7 +1,12 @@
 #include "astrometry/astrotool.h"
 
+#include <QDir>
 #include <algorithm>
 
+#include "astrometry/gscreader.h"
+#include "astrometry/usnoreader.h"
+#include "astrometry/catalogues/refstarfiles.h"
+#include "astrometry/catalogues/ucac2.h"
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
@@ -37,6 +42,7 @@ void AstroTool::Initform() {
     RefStars.assign(1, AstrometryStar{});
     TargSelected = 0;
     TargStars.assign(1, AstrometryStar{});
+    RefButtonEnabled = false;
     StarD = 6;
     inner = 9;
     outer = 15;
@@ -154,6 +160,84 @@ void AstroTool::Recall() {
     TargRadius = p.TargRadius;
     Zconstant = p.Zconstant;
     IntegrationTime = p.IntegrationTime;
+}
+
+// The survey readers report the state they leave "Select as Reference" in;
+// the window hears it through the same hook as the other loads.
+void AstroTool::LoadHubbleCDROMStars() {
+    Astrometry::LoadHubbleCDROMStars(overlay, RefButtonEnabled);
+    if (EnableSelectAsReference) EnableSelectAsReference(RefButtonEnabled);
+}
+void AstroTool::LoadUSNOA20Stars() {
+    Astrometry::LoadUSNOA20Stars(overlay, RefButtonEnabled);
+    if (EnableSelectAsReference) EnableSelectAsReference(RefButtonEnabled);
+}
+void AstroTool::LoadUSNOStars() {
+    Astrometry::LoadUSNOStars(overlay, RefButtonEnabled);
+    if (EnableSelectAsReference) EnableSelectAsReference(RefButtonEnabled);
+}
+// ---- Loading the overlay ---------------------------------------------------
+
+namespace {
+const QString kAdvisory = QStringLiteral("Korvane advisory.");
+}
+
+void AstroTool::LoadUCAC2Stars() {
+    OverlayStarList& list = overlay.List;
+    const OverlayField& f = overlay.Field;
+    if (!EnsureUCAC2Folder()) return;
+    const QString folder = UCAC2Folder();
+    if (!EnsureUCAC2Disc(folder, f.CDDec)) {
+        list.hstars = 0;
+        return;
+    }
+    // The box is CDField wide in degrees of right ascension, as the catalogue
+    // search takes it, not widened by sec δ.
+    const UCAC2Search found = SearchUCAC2(folder, f.CDRA * 15, f.CDDec, f.CDField, f.CDField);
+    if (found.status == UCAC2Search::kNoIndex || found.status == UCAC2Search::kFailed) {
+        list.hstars = 0;
+        Ui::get().msgBox(found.status == UCAC2Search::kNoIndex
+                             ? QStringLiteral("No UCAC2 catalogue index was found in ") + QDir::cleanPath(folder) + '.'
+                             : QStringLiteral("The UCAC2 search failed; no stars were loaded."),
+                         Ui::OKOnly, kAdvisory);
+        return;
+    }
+    if (found.status != UCAC2Search::kNoTempFile) {
+        if (found.stars.empty()) {
+            list.hstars = 0;
+            return;
+        }
+        list.Dimension(0);
+        overlay.OverlayEpochRA.assign(1, 0);
+        overlay.OverlayEpochDec.assign(1, 0);
+        for (const UCAC2Star& s : found.stars) {
+            if (s.Mag100 > float(f.MagLimit)) continue;
+            list.Add(s.RA, s.Dec, NumberFormat::RoundToInt16(s.Mag100));
+            const size_t j = size_t(list.hstars);
+            // Positions stay at the catalogue's epoch 2000.0: the plate
+            // solution carries each reference to the image's epoch once.
+            list.OverlayPMRA[j] = s.PMRA;
+            list.OverlayPMDec[j] = s.PMDec;
+            overlay.OverlayEpochRA.push_back(s.EpochRA);
+            overlay.OverlayEpochDec.push_back(s.EpochDec);
+        }
+        list.OverlayRA[0] = f.CDRA;
+        list.OverlayDec[0] = f.CDDec;
+        if (list.hstars >= 1) FormatOverlay(list);
+        Ui::get().msgBox(QStringLiteral("Overlay contains %1 stars.").arg(list.hstars), Ui::OKOnly, kAdvisory);
+    }
+    if (EnableSelectAsReference) EnableSelectAsReference(true);
+    Ui::get().setBusy(false);
+}
+
+void AstroTool::LoadHSTRefStars(const QString& refstarfil) { Astrometry::LoadHSTRefStars(overlay.List, refstarfil); }
+void AstroTool::LoadGSCStars(const QString& refstarfil) { Astrometry::LoadGSCStars(overlay.List, refstarfil); }
+void AstroTool::LoadDAT1Stars(const QString& refstarfil) { Astrometry::LoadDAT1Stars(overlay.List, refstarfil); }
+void AstroTool::LoadHTMLStars2(const QString& refstarfil) { Astrometry::LoadHTMLStars2(overlay.List, refstarfil); }
+
+void AstroTool::LoadBinStars(const QString& refstarfil) {
+    if (!Astrometry::LoadBinStars(overlay.List, refstarfil, overlay.Field.MagLimit) && EnableSelectAsReference)
+        EnableSelectAsReference(false);
 }
 
 }  // namespace Astrometry

@@ -7,6 +7,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "astrometry/overlay/astrooverlay.h"
@@ -63,6 +64,9 @@ public:
     float ImageEpoch = 0;      // decimal year
     float PixelWidthMM = 0, PixelHeightMM = 0;
     DocHandle PreviousActive;
+    // "Select as Reference": enabled by a completed catalogue load, disabled
+    // by one that failed.
+    bool RefButtonEnabled = false;
 
     // ---- Binding ---------------------------------------------------------
     // Binds to the current document and resets everything: empty lists,
@@ -97,6 +101,29 @@ public:
     void DrawTarg();
     void DrawRef(mdiDoc& d) const;
     void DrawTarg(mdiDoc& d) const;
+
+    // ---- Catalogue readers ----------------------------------------------
+    // Fill the overlay list for the overlay's field: the Hubble Guide Star
+    // Catalog 1.1, USNO-A2.0 and USNO-SA2.0.
+    void LoadHubbleCDROMStars();
+    void LoadUSNOA20Stars();
+    void LoadUSNOStars();
+    // ---- Loading the overlay -------------------------------------------
+    // "Select as Reference" (cmdRef) switched by the loads; the window sets it.
+    std::function<void(bool)> EnableSelectAsReference;
+
+    // The UCAC2 stars of the overlay field up to MagLimit, with their proper
+    // motions and central epochs, at the catalogue's epoch 2000.0. Asks for
+    // the catalogue folder and disc when needed; tells how many stars the
+    // overlay holds, or why none could be searched.
+    void LoadUCAC2Stars();
+    // The reference-star files (refstarfiles.h); an empty path changes
+    // nothing. Errors other than the readers' own messages go to the caller.
+    void LoadHSTRefStars(const QString& refstarfil);
+    void LoadGSCStars(const QString& refstarfil);
+    void LoadDAT1Stars(const QString& refstarfil);
+    void LoadBinStars(const QString& refstarfil);
+    void LoadHTMLStars2(const QString& refstarfil);
 
     // ---- Settings --------------------------------------------------------
     // "Default": the built-in radii, constants and search radius (nothing saved).

@@ -33,6 +33,7 @@ mdiAstroTool::mdiAstroTool() {
     place->setContentsMargins(0, 0, 0, 0);
     place->addWidget(panel_);
     tool_.overlay.HelpContextID = HelpContextID;
+    tool_.EnableSelectAsReference = [this](bool on) { cmdRef->setEnabled(on); };
     radii_ = new RadiiGroup(this, txtStarD, updStarD, txtInner, updInner, txtOuter, updOuter);
 
     connect(cmdCancel, &QPushButton::clicked, this, &mdiAstroTool::cmdCancel_Click);

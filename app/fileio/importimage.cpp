@@ -52,6 +52,11 @@ struct KitImage {
 
 bool importThroughKit(const QString& Path, VBArray<uint8_t>& Red, VBArray<uint8_t>& Green,
                       VBArray<uint8_t>& Blue, int16_t& Width, int16_t& Height) {
+    // A side the header declares beyond the program's 16-bit sizes is refused
+    // before the kit allocates the image for it.
+    int32_t declaredW = 0, declaredH = 0;
+    IG_file_dimensions_get(Path, declaredW, declaredH);
+    if (declaredW > 32767 || declaredH > 32767) throw KorError::standard(6);
     KitImage img;
     if (int32_t n = IG_load_file(Path, img.handle); n > 0) {
         std::vector<int32_t> codes = errorCodes(n);

@@ -55,6 +55,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// clang before 17 deduces no aggregate template arguments without a guide.
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 QString textOf(const Row& r) {
     return std::visit(Overloaded{

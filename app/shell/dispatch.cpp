@@ -217,7 +217,7 @@ void registerCalibrationCommands() {
         {"mnuDefectLoad", Calibration::LoadDefectMap},
         {"mnuDefectSave", Calibration::SaveDefectMap},
     };
-    for (const auto& [name, command] : kItems) Register(QString::fromLatin1(name), [command](int) { command(); });
+    for (const auto& [name, command] : kItems) Register(QString::fromLatin1(name), [command = command](int) { command(); });
     // Calibrate > "&Setup..." and the toolbar button "cal".
     Register("mnuCalSetup", [](int) { ToolManagement::ShowTool("mdiCalSetup", [] { mdiCalSetup::showForm(); }); });
 }
@@ -346,7 +346,7 @@ void registerFilterCommands() {
         {"mnuSobelKernel", Filters::kfSobel},
     };
     for (const auto& [name, filter] : kItems)
-        Register(QString::fromLatin1(name), [filter](int) { Filters::ApplyKernelFilter(filter); });
+        Register(QString::fromLatin1(name), [filter = filter](int) { Filters::ApplyKernelFilter(filter); });
     Register("mnuCustom", [](int) { ToolManagement::ShowTool("mdiCustom", [] { mdiCustom::showForm(); }); });
     Register("mnuNoise", [](int) { mdiNoise::Open(); });
     Register("mnuUmask", [](int) { mdiUnsharpMask::Open(); });

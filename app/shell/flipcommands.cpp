@@ -82,7 +82,9 @@ void mirror(Mirror how, const char* captionText, const char* history) {
     MirrorPlateSolution(made, how != Mirror::Y, how != Mirror::X);
 
     VBArray<float> work;
-    forEachPlane(type, [&](const Plane& p) {
+    // Structured bindings are named through init-captures: clang before 16
+    // refuses to capture them.
+    forEachPlane(type, [&, &src = src, &made = made](const Plane& p) {
         p.from(src, work);
         // The library tests the plane itself; its status adds nothing here.
         if (how != Mirror::Y) fpMirX(work.ppsa());
@@ -103,7 +105,7 @@ void quarterTurn(Turn how, const char* captionText, const char* history) {
 
     VBArray<float> work;
     VBArray<float> turned(0, src.Ymax, 0, src.Xmax);
-    forEachPlane(type, [&](const Plane& p) {
+    forEachPlane(type, [&, &src = src, &made = made](const Plane& p) {
         p.from(src, work);
         if (how == Turn::CW)
             fpRotR(work.ppsa(), turned.ppsa());

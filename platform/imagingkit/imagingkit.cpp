@@ -189,6 +189,14 @@ int32_t IG_image_is_valid(int32_t handle) {
     return k && !k->pixels.isNull() ? 1 : 0;
 }
 
+void IG_file_dimensions_get(const QString& path, int32_t& width, int32_t& height) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    width = size.isValid() ? size.width() : -1;
+    height = size.isValid() ? size.height() : -1;
+}
+
 int32_t IG_image_dimensions_get(int32_t handle, int32_t& width, int32_t& height, int32_t& bitsPerPixel) {
     begin();
     const KitImage* k = find(handle);

@@ -65,6 +65,9 @@ enum ControlOption : int32_t {
 };
 
 int32_t IG_load_file(const QString& path, int32_t& handle);
+// The size the file's header declares, read without decoding any pixel; -1
+// a side when the header does not say.
+void IG_file_dimensions_get(const QString& path, int32_t& width, int32_t& height);
 // 1 for a valid image, 0 otherwise.
 int32_t IG_image_is_valid(int32_t handle);
 int32_t IG_image_dimensions_get(int32_t handle, int32_t& width, int32_t& height, int32_t& bitsPerPixel);

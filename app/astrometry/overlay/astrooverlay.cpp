@@ -46,6 +46,8 @@ QString focalText(float f) { return Format(f, QStringLiteral("0.0#")); }
 void AstroOverlay::Initialise(const DocHandle& doc) {
     Active = doc;
     List.Clear();
+    OverlayEpochRA.assign(2, 0);
+    OverlayEpochDec.assign(2, 0);
     Overlay = false;
     hsamoff = hlinoff = 0;
     Angle = 0;

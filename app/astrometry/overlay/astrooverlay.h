@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "astrometry/overlay/overlayfield.h"
 #include "astrometry/overlay/overlaystarlist.h"
@@ -26,6 +27,9 @@ public:
 
     // ---- State -----------------------------------------------------------
     OverlayStarList List;
+    // Central epochs of each star's mean position (decimal years), elements
+    // 0 … hstars of the last UCAC2 load; the other readers leave them alone.
+    std::vector<double> OverlayEpochRA{0, 0}, OverlayEpochDec{0, 0};
     OverlayField Field;
     bool Overlay = false;        // shown
     int32_t hsamoff = 0;         // image column of the projection centre

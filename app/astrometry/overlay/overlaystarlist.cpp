@@ -26,6 +26,11 @@ void OverlayStarList::Add(double raHours, double decDegrees, int16_t mag) {
     OverlayMag[size_t(hstars)] = mag;
 }
 
+void OverlayStarList::Resize(int32_t n) {
+    forEachArray([n](auto& a) { a.resize(size_t(n) + 1, 0); });
+    hstars = n;
+}
+
 void ProjectStar(double ra0, double dec0, double ra, double dec, double& X, double& Y) {
     constexpr double k1 = 3.14159265 / 180;
     constexpr double k2 = 3.14159265 / 12;
@@ -49,6 +54,10 @@ void FormatOverlay(OverlayStarList& list, KOR::StatusSession* status) {
         status->setRange(1, float(list.hstars));
     }
     KOR::DoEvents();
+    ProjectOverlay(list, status);
+}
+
+void ProjectOverlay(OverlayStarList& list, KOR::StatusSession* status) {
     const double ra0 = list.OverlayRA[0], dec0 = list.OverlayDec[0];
     for (int32_t i = 1; i <= list.hstars; ++i) {
         const size_t n = size_t(i);

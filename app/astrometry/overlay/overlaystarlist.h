@@ -30,6 +30,8 @@ struct OverlayStarList {
     void Dimension(int32_t n);
     // Appends one star (elements hstars + 1) with zero projection and motion.
     void Add(double raHours, double decDegrees, int16_t mag);
+    // Every array 0 … n keeping elements up to n, new ones zero; hstars = n.
+    void Resize(int32_t n);
 
 private:
     template <typename F>
@@ -43,7 +45,12 @@ private:
 // antipode, where the projection has no finite point.
 void ProjectStar(double ra0, double dec0, double ra, double dec, double& X, double& Y);
 
-// Projects stars 1 … hstars about element 0 and zeroes element 0's X and Y.
+// Projects stars 1 … hstars about element 0 and zeroes element 0's X and Y,
+// without yielding (the reference-file readers project this way).
+void ProjectOverlay(OverlayStarList& list, KOR::StatusSession* status = nullptr);
+
+// The same, for the catalogue loaders: sets the status window's caption and
+// range first.
 // Progress goes to the reader's status window when it has one open; the
 // projection lets pending events run once, before its loop.
 void FormatOverlay(OverlayStarList& list, KOR::StatusSession* status = nullptr);

@@ -28,6 +28,8 @@ PACKAGES=(
   python3-ccdproc
   binutils
   ffmpeg
+  # the stacking benchmark's comparison
+  siril
   # make fuzz: clang with libFuzzer and the sanitizer runtimes
   clang
   libclang-rt-dev

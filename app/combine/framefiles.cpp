@@ -48,9 +48,10 @@ bool FrameFiles::Add(VBArray<float>& Plane) {
     return true;
 }
 
-bool FrameFiles::Combine(int16_t W, int16_t H, const std::vector<float>& Factors, const PixelRule& Rule,
-                         VBArray<float>& Result, KOR::StatusSession* Status) {
-    const int N = Count();
+bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, const std::vector<float>& Factors,
+                     const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status, float ProgressBase,
+                     int* FailedFile) {
+    const int N = int(Files.size());
     const size_t w = size_t(W);
     const size_t band = std::clamp<size_t>(kBandBytes / (w * size_t(N) * 4), 1, size_t(H));
     Result.redim2(0, W - 1, 0, H - 1);
@@ -58,15 +59,15 @@ bool FrameFiles::Combine(int16_t W, int16_t H, const std::vector<float>& Factors
     // Pixel-major: the N values of one pixel lie together.
     std::vector<float> stack(band * w * size_t(N));
     std::vector<QByteArray> paths;
-    for (const TempFile& f : files_) paths.push_back(f.path().toLocal8Bit());
+    for (const TempFile& f : Files) paths.push_back(f.path().toLocal8Bit());
     for (size_t y0 = 0; y0 < size_t(H); y0 += band) {
         const size_t r = std::min(band, size_t(H) - y0);
-        if (Status) Status->setProgress(float(y0));
+        if (Status) Status->setProgress(ProgressBase + float(y0));
         if (r < band) rows.redim({0}, {int32_t(r * w) - 1});
         for (int k = 0; k < N; ++k) {
             if (fpRaw32ReadLine(paths[size_t(k)].constData(), int32_t(y0 * w), rows.ppsa()) != 0) {
                 Result.erase();
-                fileError(files_[size_t(k)].path());
+                if (FailedFile) *FailedFile = k;
                 return false;
             }
             const float* src = rows.data();
@@ -90,6 +91,14 @@ bool FrameFiles::Combine(int16_t W, int16_t H, const std::vector<float>& Factors
             4096);
     }
     return true;
+}
+
+bool FrameFiles::Combine(int16_t W, int16_t H, const std::vector<float>& Factors, const PixelRule& Rule,
+                         VBArray<float>& Result, KOR::StatusSession* Status) {
+    int failed = 0;
+    if (CombineFileRows(files_, W, H, Factors, Rule, Result, Status, 0, &failed)) return true;
+    fileError(files_[size_t(failed)].path());
+    return false;
 }
 
 }  // namespace Median

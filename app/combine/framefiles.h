@@ -24,10 +24,23 @@ inline bool NumbersFirst(float a, float b) { return a < b || (a == a && b != b);
 
 // Element M of the N values in ascending order (the values are reordered).
 float SelectElement(float* Values, int N, int M);
+// The median of files and runs: element (N - 1) \ 2, the lower of the two
+// middle values for even N.
+inline float LowerMedian(float* Values, int N) { return SelectElement(Values, N, (N - 1) / 2); }
 
 // The rule that turns one pixel's N values (contiguous, free to reorder)
 // into the result.
 using PixelRule = std::function<float(float* Values, int N)>;
+
+// The combining core over staged files: Result (W x H, dimensioned here) =
+// Rule over every pixel's values, file k's multiplied by Factors[k] first
+// when Factors is not empty. Status, when given, shows ProgressBase plus the
+// row. Each file is read once, a band of rows at a time. On a failed read it
+// tells nobody: Result is erased and FailedFile, when given, names the
+// file's index; false.
+bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, const std::vector<float>& Factors,
+                     const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status,
+                     float ProgressBase = 0, int* FailedFile = nullptr);
 
 class FrameFiles {
 public:

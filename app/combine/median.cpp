@@ -59,8 +59,6 @@ int middlePosition(int first, int last) {
     return lower % 2 == 0 ? lower : lower + 1;
 }
 
-float lowerMedian(float* v, int n) { return SelectElement(v, n, (n - 1) / 2); }
-
 using Status = std::optional<KOR::StatusSession>;
 
 // The file dialog of the file commands; false on Cancel.
@@ -259,7 +257,7 @@ bool medianMaster(QStringList& FileNames, int Count, int32_t FrameType, const VB
             KOR::StatusSession pass(FlatDark && Normalize ? QStringLiteral("Median: Calculating normalized median")
                                                           : QStringLiteral("Median: Calculating median"),
                                     float(H - 1), KOR::StatusSession::Button::Hidden);
-            if (!frames.Combine(W, H, factor, lowerMedian, result, &pass)) return false;
+            if (!frames.Combine(W, H, factor, LowerMedian, result, &pass)) return false;
         }
         frames.Clear();
         if (!FlatDark && kind == itBayer) releaseRaw();
@@ -373,7 +371,7 @@ bool CombineFrameFiles(const QStringList& Paths, FileCombine How, VBArray<float>
         status.reset();
         const float k = KOR::SigmaK;
         const PixelRule rule = sigma ? PixelRule([k](float* v, int count) { return SigmaClipMeanOf(v, 0, count - 1, k); })
-                                     : PixelRule(lowerMedian);
+                                     : PixelRule(LowerMedian);
         KOR::StatusSession pass(sigma ? QStringLiteral("Creating Sigma-Clip Average of %1 images").arg(n)
                                       : QStringLiteral("Median: Calculating median"),
                                 float(H - 1), KOR::StatusSession::Button::Hidden);

@@ -10,6 +10,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"
+#include "photometry/photometry.h"
 #include "seriesphot/seriestexts.h"
 #include "shell/arrayops.h"
 #include "shell/clock.h"
@@ -136,9 +137,11 @@ public:
     }
 
     QString text() const { return text_; }
+    // The length of the longest file name.
+    int width() const { return width_; }
+    void line(const QString& l) { text_ += l + kCRLF; }
 
 private:
-    void line(const QString& l) { text_ += l + kCRLF; }
     void row(const QString& first, const QStringList& columns) {
         text_ += first;
         for (const QString& c : columns) text_ += in_.ColSep + c;
@@ -241,6 +244,218 @@ std::optional<QString> region(const RunInputs& in, const RunHooks& hooks) {
     return r.text();
 }
 
+
+// The star position carried from one file to the next: whole pixels, halves
+// to the even one.
+int32_t wholePixel(float v) { return int32_t(std::nearbyint(v)); }
+
+// The star's first position from boxes 0 and 1; false when out of range.
+bool startAt(const RunInputs& in, int32_t& X0, int32_t& Y0) {
+    int16_t x = 0, y = 0;
+    const bool xOk = coordinate(in.Parameter[0], x);
+    const bool yOk = coordinate(in.Parameter[1], y);
+    X0 = x;
+    Y0 = y;
+    return xOk && yOk;
+}
+
+// The star measured on the staged plane from (X0, Y0): the two centrings,
+// then the photometry, the size and the shape. Each Has flag says whether its
+// values were found.
+struct StarMeasure {
+    bool Centred = false, HasPhotometry = false, HasSigma = false, HasShape = false;
+    float Xc = 0, Yc = 0;
+    float StarMax = 0, Brightness = 0, Sky = 0, Sigma = 0;
+    float OnAxis = 0, Diagonal = 0, Roundness = 0;
+};
+
+StarMeasure measureStar(int32_t X0, int32_t Y0, float aperture, float inner, float outer) {
+    const CCDImageRecord& c = KOR::CCDImage;
+    const VBArray<float>& img = c.FPDImage;
+    const float aspect = c.AspectRatio;
+    StarMeasure m;
+    m.Xc = float(X0);
+    m.Yc = float(Y0);
+    if (!Photometry::Centroid(img, aspect, outer, m.Xc, m.Yc)) return m;
+    if (!Photometry::Centroid(img, aspect, aperture, m.Xc, m.Yc)) return m;
+    m.Centred = true;
+    float StSum = 0, StPix = 0, SkSum = 0, SkPix = 0;
+    if (Photometry::SoftAperture(img, m.Xc, m.Yc, aspect, aperture, inner, outer, StSum, StPix, SkSum, SkPix,
+                                 m.StarMax)) {
+        m.HasPhotometry = true;
+        m.Sky = SkSum / SkPix;
+        m.Brightness = StSum - StPix * m.Sky;
+    }
+    m.HasSigma = Photometry::Sigma(img, m.Xc, m.Yc, aspect, aperture, inner, outer, m.Sigma);
+    float SigX = 0, SigY = 0, SigSS = 0, SigOS = 0;
+    if (Photometry::Roundness(img, m.Xc, m.Yc, aspect, aperture, SigX, SigY, SigSS, SigOS)) {
+        m.HasShape = true;
+        m.OnAxis = (SigX - SigY) / (SigX + SigY);
+        m.Diagonal = (SigOS - SigSS) / (SigOS + SigSS);
+        m.Roundness = std::sqrt(m.OnAxis * m.OnAxis + m.Diagonal * m.Diagonal);
+    }
+    return m;
+}
+
+std::optional<QString> starTrack(const RunInputs& in, const RunHooks& hooks) {
+    int32_t X0 = 0, Y0 = 0;
+    if (!startAt(in, X0, Y0)) return SeriesTexts::RefuseCoordinates(Title());
+    const float aperture = StringOps::TextToSingle(in.Parameter[2]);
+    const float inner = StringOps::TextToSingle(in.Parameter[3]);
+    const float outer = StringOps::TextToSingle(in.Parameter[4]);
+    Report r(in);
+    const DecimalPoint point = r.point();
+    auto radius = [&](float v) { return NumberFormat::Format(v, QStringLiteral("#.00"), point); };
+    r.opening(QStringLiteral("Series Analysis Tool: Star Image Tracking and Quality"),
+              {QStringLiteral("Initial coordinates: (") + in.Parameter[0].trimmed() + QStringLiteral(",") +
+                   in.Parameter[1].trimmed() + QStringLiteral(")"),
+               QStringLiteral("Aperture/Annulus1/Annulus2: ") + radius(aperture) + QStringLiteral("/") +
+                   radius(inner) + QStringLiteral("/") + radius(outer),
+               QStringLiteral("Definition of Sigma:     sigma of assumed Gaussian profile for whole star image"),
+               QStringLiteral("              SigX, etc: sigma of wedge along X axis, Yaxis, XY Same Signs, XY "
+                              "Opposite Signs"),
+               QStringLiteral("              OnAxis:    (SigX - SigY) / (SigX + SigY)"),
+               QStringLiteral("              Diagonal:  (SigOS - SigSS) / (SigSS + SigOS)"),
+               QStringLiteral("              Roundness: Sqrt(OnAxis * OnAxis + Diagonal * Diagonal)"),
+               QStringLiteral("Smaller sigma values means smaller star images."),
+               QStringLiteral("Smaller roundness value means rounder star images."),
+               QStringLiteral("Formatted for easy importing to Excel spreadsheet."), QString()});
+    r.header({QStringLiteral("      Date"), QStringLiteral("      Time"), QStringLiteral("  Exposure"),
+              QStringLiteral("         X"), QStringLiteral("         Y"), QStringLiteral("    PV_Max"),
+              QStringLiteral("Brightness"), QStringLiteral(" Sky Brite"), QStringLiteral("     Sigma"),
+              QStringLiteral("    OnAxis"), QStringLiteral("  Diagonal"), QStringLiteral(" Roundness")});
+    r.files(12, hooks, [&](const QString& path) {
+        QStringList cells = r.frameCells(path).mid(0, 3);
+        const StarMeasure m = measureStar(X0, Y0, aperture, inner, outer);
+        X0 = wholePixel(m.Xc);
+        Y0 = wholePixel(m.Yc);
+        auto cell = [&](float v, const char* picture) {
+            return PadLeft(NumberFormat::Format(v, QString::fromLatin1(picture), point), 10);
+        };
+        if (!m.Centred) {
+            // No column shows what was not measured on this file.
+            const QString none = QStringLiteral("NoCentroid");
+            return cells << none << none << QStringList(7, QString(10, QLatin1Char(' ')));
+        }
+        cells << cell(m.Xc, "###0.000") << cell(m.Yc, "###0.000");
+        if (m.HasPhotometry)
+            cells << cell(m.StarMax, "####0.0") << cell(m.Brightness, "#####0.00") << cell(m.Sky, "###0.00");
+        else
+            cells << QStringList(3, QStringLiteral("NoPhotomet"));
+        cells << (m.HasSigma ? cell(m.Sigma, "###0.000") : QStringLiteral("  No Sigma"));
+        if (m.HasShape)
+            cells << cell(m.OnAxis, "###0.000") << cell(m.Diagonal, "###0.000") << cell(m.Roundness, "###0.000");
+        else
+            cells << QStringList(3, QStringLiteral("NoData"));
+        return cells;
+    });
+    return r.text();
+}
+
+}  // namespace
+
+std::vector<QualityScore> ScoreQuality(const std::vector<StarQuality>& measured, float Wf, float Ws, float Wr) {
+    // Roundness 0 has no reciprocal: it counts as the roundest measured one.
+    float smallest = 0;
+    for (const StarQuality& q : measured)
+        if (q.HasShape && q.Roundness > 0 && (smallest == 0 || q.Roundness < smallest)) smallest = q.Roundness;
+    const size_t n = measured.size();
+    std::vector<float> bright(n, 0), tight(n, 0), round(n, 0);
+    float MaxBright = 0, MaxTight = 0, MaxRound = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const StarQuality& q = measured[i];
+        // A starless frame's negative brightness is no star at all.
+        if (q.HasPhotometry && q.Brightness > 0) bright[i] = q.Brightness;
+        if (q.HasSigma) tight[i] = 1.0f / q.Sigma;
+        if (q.HasShape) round[i] = 1.0f / (q.Roundness > 0 ? q.Roundness : smallest > 0 ? smallest : 1.0f);
+        if (bright[i] > MaxBright) MaxBright = bright[i];
+        if (tight[i] > MaxTight) MaxTight = tight[i];
+        if (round[i] > MaxRound) MaxRound = round[i];
+    }
+    std::vector<QualityScore> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        QualityScore& s = out[i];
+        // A measure no file has scores 0 everywhere.
+        if (MaxBright > 0) s.Bright = float(std::pow(double(bright[i] / MaxBright), 4.0));
+        if (MaxTight > 0) s.Tight = tight[i] / MaxTight;
+        if (MaxRound > 0) s.Round = round[i] / MaxRound;
+        s.Overall = Wf * s.Bright + Ws * s.Tight + Wr * s.Round;
+        const float good = 0.9f, poor = 0.8f;
+        s.Rating = QStringLiteral(".  ");
+        if (s.Overall >= 80) s.Rating = QStringLiteral("+  ");
+        if (s.Bright >= good && s.Tight >= good && s.Round > good) s.Rating = QStringLiteral("+++");
+        if (s.Overall < 65) s.Rating = QStringLiteral("-  ");
+        if (s.Overall < 60 || s.Bright < poor) s.Rating = QStringLiteral("---");
+    }
+    return out;
+}
+
+namespace {
+
+std::optional<QString> rateByQuality(const RunInputs& in, const RunHooks& hooks) {
+    int32_t X0 = 0, Y0 = 0;
+    if (!startAt(in, X0, Y0)) return SeriesTexts::RefuseCoordinates(Title());
+    const float Wf = StringOps::TextToSingle(in.Parameter[2]);
+    const float Ws = StringOps::TextToSingle(in.Parameter[3]);
+    const float Wr = StringOps::TextToSingle(in.Parameter[4]);
+    const Selection& s = in.Files;
+    const int n = s.LastFile - s.FirstFile + 1;
+    std::vector<StarQuality> measured;
+    QStringList names;
+    QString stopped;
+    for (int i = s.FirstFile; i <= s.LastFile; ++i) {
+        const QString& name = s.FileList[i];
+        if (hooks.Starting) hooks.Starting(i, name);
+        const QString path = s.FileList[0] + QLatin1Char('/') + name;
+        KOR::SelectedFileName = path;
+        StarQuality q;
+        if (FileIO::LoadImage(path)) {
+            const StarMeasure m = measureStar(X0, Y0, 6.0f, 9.0f, 15.0f);
+            X0 = wholePixel(m.Xc);
+            Y0 = wholePixel(m.Yc);
+            if (m.Centred) {
+                q.HasPhotometry = m.HasPhotometry;
+                q.Brightness = m.Brightness;
+                q.HasSigma = m.HasSigma;
+                q.Sigma = m.Sigma;
+                q.HasShape = m.HasShape;
+                q.Roundness = m.Roundness;
+            }
+        }
+        measured.push_back(q);
+        names << name;
+        if (hooks.Done && hooks.Done(i)) {
+            stopped = QStringLiteral("Stopped after file %1 of %2.").arg(i - s.FirstFile + 1).arg(n);
+            break;
+        }
+    }
+    const std::vector<QualityScore> scores = ScoreQuality(measured, Wf, Ws, Wr);
+
+    Report r(in);
+    const int L = r.width();
+    const DecimalPoint point = r.point();
+    const QString& sep = in.ColSep;
+    r.opening(QStringLiteral("Series Analysis Tool: Rate Images by Image Quality"),
+              {QStringLiteral("+++ very good"), QStringLiteral("+   good"), QStringLiteral(".   mediocre"),
+               QStringLiteral("-   bad"), QStringLiteral("--- very bad"), QString()});
+    QString head = QStringLiteral("FileName  ");
+    if (L > 10) head += QString(L - 10, QLatin1Char(' '));
+    r.line(head + QStringLiteral(" ") + sep + QStringLiteral("    Bright") + sep + QStringLiteral("     Tight") + sep +
+         QStringLiteral("     Round") + sep + QStringLiteral("   Overall") + sep + QStringLiteral("  Rating"));
+    auto cell = [&](float v, const char* picture) {
+        return PadLeft(NumberFormat::Format(v, QString::fromLatin1(picture), point), 10) + sep;
+    };
+    for (size_t k = 0; k < scores.size(); ++k) {
+        const QualityScore& q = scores[k];
+        QString name = names[qsizetype(k)];
+        if (L > name.size()) name += QString(L - int(name.size()), QLatin1Char(' '));
+        r.line(name + QStringLiteral(" ") + sep + cell(q.Bright, "##0.000") + cell(q.Tight, "##0.000") +
+             cell(q.Round, "##0.000") + cell(q.Overall, "##0.0") + QStringLiteral("  ") + q.Rating);
+    }
+    if (!stopped.isEmpty()) r.line(stopped);
+    r.line(QString());
+    return r.text();
+}
 }  // namespace
 
 QString Title() { return QStringLiteral("Series Analysis Tool"); }
@@ -440,8 +655,8 @@ std::optional<QString> Run(int index, const RunInputs& in, const RunHooks& hooks
     case WholeImageStatistics: return wholeImage(in, hooks);
     case SinglePixelValue: return singlePixel(in, hooks);
     case RegionOfInterestStatistics: return region(in, hooks);
-    case StarImageTrackQuality: KOR::NotAvailable("StarImageTrackQuality");
-    case RateByImageQuality: KOR::NotAvailable("RateByImageQuality");
+    case StarImageTrackQuality: return starTrack(in, hooks);
+    case RateByImageQuality: return rateByQuality(in, hooks);
     default: return std::nullopt;
     }
 }

@@ -71,10 +71,27 @@ SampleStats Statistics(std::vector<float>& values);
 // a sort; plane is not changed.
 SampleStats PlaneStatistics(const VBArray<float>& plane);
 
+// The star of one file as the rating takes it: each Has flag says whether
+// that measure succeeded (all false when the centring failed).
+struct StarQuality {
+    bool HasPhotometry = false, HasSigma = false, HasShape = false;
+    float Brightness = 0, Sigma = 0, Roundness = 0;
+};
+// The rating's scores of one file: each measure relative to the best of the
+// series, the weighted sum and the three-character rating.
+struct QualityScore {
+    float Bright = 0, Tight = 0, Round = 0, Overall = 0;
+    QString Rating;
+};
+// The scores of a series with the weights of focus, size and roundness. A
+// brightness that is not positive counts as 0, a measure no file has scores 0
+// everywhere, and a roundness of 0 counts as the smallest positive one of the
+// series (1 when there is none).
+std::vector<QualityScore> ScoreQuality(const std::vector<StarQuality>& measured, float Wf, float Ws, float Wr);
+
 // The report of process index over the series; nullopt when the run was
 // refused before it started (its message shown). A stopped run ends with
-// "Stopped after file k of n." before the closing empty line. Entries 4 and
-// 5 are not available yet.
+// "Stopped after file k of n." before the closing empty line.
 std::optional<QString> Run(int index, const RunInputs& in, const RunHooks& hooks = {});
 
 // The report file: the save dialog, a refusal of a path that names a file

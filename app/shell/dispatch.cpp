@@ -17,6 +17,9 @@
 #include "brightness/mdipixelops.h"
 #include "brightness/mdiprofiletool.h"
 #include "calibration/calcommands.h"
+#include "calculators/mdiccdcalc.h"
+#include "calculators/mdijdcalc.h"
+#include "calculators/mdisnrcalc.h"
 #include "calibration/defectmaps.h"
 #include "calibration/mdicharacterize.h"
 #include "calibration/masterstore.h"
@@ -74,8 +77,10 @@
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
+#include "series/imagesorter.h"
 #include "series/mdiblink.h"
 #include "series/mdimovie.h"
+#include "series/mdislideshow.h"
 #include "seriesphot/filestatistics.h"
 #include "seriesphot/mdiseriesanalysistool.h"
 #include "settings/mdidefaultpathselect.h"
@@ -307,13 +312,23 @@ void registerRepairCommands() {
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
-// Multi-Image > Blink > Images..., File > Movie...; Measure > "Series
-// A&nalysis Tool..." and "File Statistics Report...".
+// Multi-Image > Blink > Images..., File > Movie..., Slide Show..., Sort
+// Images...; Measure > "Series A&nalysis Tool..." and "File Statistics
+// Report...".
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
     Register("mnuMovie", [](int) { mdiMovie::Open(); });
+    Register("mnuSlideShow", [](int) { mdiSlideShow::Open(); });
+    Register("mnuSortImages", [](int) { ImageSorter::SortImages(); });
     Register("mnuSeriesAnalysisTool", [](int) { mdiSeriesAnalysisTool::Open(); });
     Register("mnuFileStatistics", [](int) { MultiStat::MeasureFileStatistics(); });
+}
+
+// Utilities > the three calculators.
+void registerCalculatorCommands() {
+    Register("mnuJDCalc", [](int) { mdiJDCalc::Open(); });
+    Register("mnuCCDCalc", [](int) { mdiCCDCalc::Open(); });
+    Register("mnuSNRCalc", [](int) { mdiSNRCalc::Open(); });
 }
 
 // The Edit menu's experimenters' mosaic and demosaic window.
@@ -475,6 +490,7 @@ void RegisterBuiltCommands() {
     registerCombineCommands();
     registerRepairCommands();
     registerSeriesCommands();
+    registerCalculatorCommands();
     registerAutoProcessCommands();
 }
 

@@ -7,6 +7,7 @@
 #include "synthetic/mdicreateobjects.h"
 #include "synthetic/mdicreateoneobject.h"
 #include "synthetic/mdicreateonestar.h"
+#include "synthetic/mdicreaterealstarfield.h"
 #include "synthetic/mdicreatesky.h"
 #include "synthetic/mdicreatestargrid.h"
 #include "synthetic/mdicreatestars.h"
@@ -26,7 +27,7 @@ mdiSyntheticImages::mdiSyntheticImages() {
         {cmdAddOneStar, &mdiCreateOneStar::Open},
         {cmdAddStarGrid, &mdiCreateStarGrid::Open},
         {cmdAddManyStars, &mdiCreateStars::Open},
-        {cmdAddRealStarfield, {}},
+        {cmdAddRealStarfield, &mdiCreateRealStarfield::Open},
         {cmdAddOneObject, &mdiCreateOneObject::Open},
         {cmdAddManyObjects, &mdiCreateObjects::Open},
         {cmdCCDImage, &mdiSyntheticCCDImage::Open},

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "astrometry/catalogues/ucac2.h"
 #include "binder/binder.h"
+#include "settings/startup.h"
 #include "error/korerror.h"
 #include "shell/mathops.h"
 #include "shell/numberformat.h"
@@ -503,6 +505,87 @@ void Synthetic_SimulateCCDImage(VBArray<float>& Image, float Gain, float Bias, f
         }
         p.set(float(x));
     }
+}
+
+double RealStarfieldScale(float FocalLength, float PixelSize) { return double(FocalLength / PixelSize); }
+
+float RealStarfieldFlux(float Aperture, float Exposure, float ZeroMagFlux) {
+    return float(double(Aperture) * double(Aperture) * (3.14159265358979 / 4) * 1e-6 * double(Exposure) *
+                 double(ZeroMagFlux));
+}
+
+void Synthetic_AddRealStarfield(VBArray<float>& Image, double CenterRA, double CenterDec, float CatalogEpoch,
+                                float ImageEpoch, float Aperture, float FocalLength, float PixelSize,
+                                double PositionAngle, float ZeroMagFlux, float Exposure, float StarSigma,
+                                float Noise) {
+    if (!Astrometry::EnsureUCAC2Folder(QStringLiteral("Browse to the directory containing UCAC2 files."))) return;
+    const QString title = QStringLiteral("Korvane.GetUCAC2Stars");
+    // The field asked for is one degree square whatever the image covers.
+    const double across = 1.0;
+    Astrometry::UCAC2Search found =
+        Astrometry::SearchUCAC2(KOR::UCAC2Path, CenterRA * 15, CenterDec, across, across);
+    const int32_t n = found.status;
+    if (n == Astrometry::UCAC2Search::kFailed) {
+        Ui::get().msgBox(QStringLiteral("Error: Failure in GetUCAC2Stars routine."), Ui::OKOnly, title);
+        return;
+    }
+    if (n == Astrometry::UCAC2Search::kNoIndex) {
+        Ui::get().msgBox(QStringLiteral("Error: Failure to find UCAC2 index file."), Ui::OKOnly, title);
+        return;
+    }
+    if (n < 0) throw KorError::standard(75, "Synthetic_AddRealStarfield");
+    if (n == 0) {
+        Ui::get().msgBox(QStringLiteral("Success, but no stars were found in that field."), Ui::OKOnly, title);
+        return;
+    }
+    Ui::get().msgBox(QStringLiteral("Success: ") + QString::number(n) +
+                         QStringLiteral(" stars were found in this field ") +
+                         NumberFormat::Format(across, QStringLiteral("###0.000")) + QStringLiteral(" degrees across."),
+                     Ui::OKOnly, title);
+
+    const int32_t W = Image.ubound(1) + 1, H = Image.ubound(2) + 1;
+    const bool move = std::fabs(float(ImageEpoch - CatalogEpoch)) > 0.01f;
+    const double dt = double(CatalogEpoch - ImageEpoch);
+    constexpr double kRad = 0.017453292519943278;
+    const double a0 = CenterRA * 15 * kRad, d0 = CenterDec * kRad;
+    const double s0 = std::sin(d0), c0 = std::cos(d0);
+    const double k = RealStarfieldScale(FocalLength, PixelSize);
+    const float phi = RealStarfieldFlux(Aperture, Exposure, ZeroMagFlux);
+    const double cx = W / 2.0, cy = H / 2.0, XL = W - 2, YL = H - 2;
+    // North turned from up towards east (left) by the position angle.
+    const double pa = PositionAngle * kRad, cp = std::cos(pa), sp = std::sin(pa);
+    for (const Astrometry::UCAC2Star& star : found.stars) {
+        double ra = star.RA * 15, dec = star.Dec;
+        if (move) {
+            const double c = std::cos(dec * 3.14159265358979 / 180);
+            ra += dt * (star.PMRA / 3600);
+            dec += dt * (star.PMDec / 3600) * c;
+        }
+        const double a = ra * kRad, d = dec * kRad;
+        const double dA = a - a0;
+        const double den = std::cos(d) * c0 * std::cos(dA) + std::sin(d) * s0;
+        const double px = k * std::cos(d) * std::sin(dA) / den;
+        const double py = k * (std::cos(d) * s0 * std::cos(dA) - std::sin(d) * c0) / den;
+        const double dx = -px, dy = py;
+        const double x = cx + cp * dx + sp * dy;
+        const double y = YL - (cy - (-sp * dx + cp * dy));
+        if (!(x > 0 && x < XL && y > 0 && y < YL)) continue;
+        const int32_t ix = int32_t(std::floor(x)), iy = int32_t(std::floor(y));
+        const double fx = double(float(x - ix)), fy = double(float(y - iy));
+        const double F = std::pow(10.0, -0.4 * double(star.Mag100 / 100)) * double(phi);
+        auto add = [&](int32_t qx, int32_t qy, double share) { Image(qx, qy) = float(double(Image(qx, qy)) + share); };
+        add(ix, iy, (1 - fx) * F * (1 - fy));
+        add(ix + 1, iy, fx * F * (1 - fy));
+        add(ix, iy + 1, (1 - fx) * F * fy);
+        add(ix + 1, iy + 1, fx * F * fy);
+    }
+    fpConvolveWithGaussian(Image.ppsa(), StarSigma, 1.0f);
+    // The last column and row keep their blurred values: no noise, no limits.
+    if (Noise > 0.001f)
+        for (int32_t x = 0; x <= W - 2; ++x)
+            for (int32_t y = 0; y <= H - 2; ++y) Image(x, y) += Math::GaussianDeviate() * Noise;
+    for (int32_t x = 0; x <= W - 2; ++x)
+        for (int32_t y = 0; y <= H - 2; ++y) Image(x, y) = std::clamp(Image(x, y), 0.0f, 65535.0f);
 }
 
 }  // namespace SyntheticImages

@@ -122,4 +122,24 @@ void Synthetic_SimulateCCDImage(VBArray<float>& Image, float Gain, float Bias, f
                                 float Vignetting, int16_t Donuts, float DonutSize, int16_t FlatSeed,
                                 Progress* progress = nullptr);
 
+// The scale of the optics in pixels per radian, and the electrons of a star of
+// magnitude 0: collecting area (m²) × exposure × the magnitude-0 rate.
+double RealStarfieldScale(float FocalLength, float PixelSize);
+float RealStarfieldFlux(float Aperture, float Exposure, float ZeroMagFlux);
+
+// The UCAC2 stars of the 1 × 1 degree field about (CenterRA hours, CenterDec
+// degrees), moved by their proper motions to ImageEpoch, projected on the
+// tangent plane with the field centre at (W / 2, H / 2 − 2) and north
+// PositionAngle degrees from up towards east (left), each spread bilinearly
+// over the four pixels around it, strictly inside 0 .. W − 2, 0 .. H − 2.
+// Then the plane is blurred with StarSigma, Noise (above 0.001) is added and
+// all but the last column and row are limited to 0..65535. Asks for the
+// catalogue folder while none is set; each query result is reported in a
+// message titled "Korvane.GetUCAC2Stars", and the failures and an empty field
+// leave the plane as it was.
+void Synthetic_AddRealStarfield(VBArray<float>& Image, double CenterRA, double CenterDec, float CatalogEpoch,
+                                float ImageEpoch, float Aperture, float FocalLength, float PixelSize,
+                                double PositionAngle, float ZeroMagFlux, float Exposure, float StarSigma,
+                                float Noise);
+
 }  // namespace SyntheticImages

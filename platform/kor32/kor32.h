@@ -1,7 +1,7 @@
 /* kor32: our stand-in for the camera makers' library of the same name.
  *
  * Readers of camera image formats, written from the published file formats,
- * the uncompressed AVI movie writer, and the version number the start-up
+ * the uncompressed AVI movie writer, an arc cosine, and the version number the start-up
  * checks. Each reader takes the path as
  * 8-bit text and the address of element (0, 0) of the caller's 32-bit
  * integer array, which it fills in memory order, x fastest, row 0 being the
@@ -40,6 +40,11 @@ KOR32_API int16_t Get_ST4(const char* Path, int32_t* Pixels, int32_t Xmax, int32
  * -1: bad arguments; -2: file error, corrupt data or not an SBIG image;
  * 0: done. */
 KOR32_API int16_t Get_SBIG(const char* Path, int32_t* Pixels, int32_t Xmax, int32_t Ymax);
+
+/* ---- Arc cosine (acos.cpp) -------------------------------------------- */
+
+/* The arc cosine of X in radians, for X in -1..1 (NaN outside). */
+KOR32_API double ArcCos(double X);
 
 /* ---- AVI movie writer (avi.cpp) ------------------------------------------ */
 

@@ -304,8 +304,13 @@ TEST_F(SeriesProcessTest, StoppingAfterTheSecondOfFiveFiles) {
     EXPECT_TRUE(d[1].startsWith("c2.fits,"));
     EXPECT_EQ(d[2], "Stopped after file 2 of 5.");
     EXPECT_TRUE(text.endsWith("5.\r\n\r\n"));
-    // The star tracking and rating processes are not built yet.
-    for (const int later : {4, 5}) EXPECT_THROW(SeriesAnalysis::Run(later, Inputs({"c1.fits"})), KorError);
+    // The rating writes its lines after the files it measured.
+    started.clear();
+    const QString rated = *SeriesAnalysis::Run(5, Inputs({"c1.fits", "c2.fits", "c3.fits", "c4.fits", "c5.fits"}), hooks);
+    EXPECT_EQ(started, QStringList({"1c1.fits", "2c2.fits"}));
+    EXPECT_EQ(DataLines(rated, 10), QStringList({"c1.fits ,     0.000,     0.000,     0.000,       0.0,  ---",
+                                                 "c2.fits ,     0.000,     0.000,     0.000,       0.0,  ---",
+                                                 "Stopped after file 2 of 5."}));
 }
 
 // ---- The processes ----------------------------------------------------------------------

@@ -318,19 +318,19 @@ TEST_F(Menus, EveryItemRunsItsNamedCommand) {
 
 TEST_F(Menus, ACommandNotBuiltStaysDisabledWhoeverEnablesIt) {
     frmKOR w;
-    QAction* show = w.item("mnuSlideShow");
-    ASSERT_FALSE(Dispatch::Available("mnuSlideShow"));
-    EXPECT_FALSE(show->isEnabled());  // designed on, but no slide show is built yet
+    QAction* show = w.item("mnuRename");
+    ASSERT_FALSE(Dispatch::Available("mnuRename"));
+    EXPECT_FALSE(show->isEnabled());  // designed on, but no batch rename is built yet
     show->setEnabled(true);
     EXPECT_FALSE(show->isEnabled());
 
     int runs = 0;
-    Dispatch::Register("mnuSlideShow", [&](int) { ++runs; });
+    Dispatch::Register("mnuRename", [&](int) { ++runs; });
     show->setEnabled(true);
     EXPECT_TRUE(show->isEnabled());
     show->trigger();
     EXPECT_EQ(runs, 1);
-    Dispatch::Unregister("mnuSlideShow");
+    Dispatch::Unregister("mnuRename");
 
     // The built commands take their designed state.
     EXPECT_TRUE(w.item("mnuOpenImage")->isEnabled());

@@ -82,11 +82,7 @@ TEST_F(SyntheticWindows, HubOffersTheAddButtonsOnlyWithAnImageOpen) {
     ASSERT_EQ(DocManagement::FirstOpenDoc(), 1);
     hub->Form_Activate();
     EXPECT_EQ(ActiveTool, ttSyntheticImages);
-    // The generators built so far come alive; the others wait for theirs.
-    for (QPushButton* b : {hub->cmdAddOneStar, hub->cmdAddStarGrid, hub->cmdAddManyStars, hub->cmdAddOneObject,
-                           hub->cmdAddManyObjects, hub->cmdCCDImage})
-        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_FALSE(hub->cmdAddRealStarfield->isEnabled());
+    for (QPushButton* b : dependentButtons(hub)) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     hub->cmdAddManyStars->click();
     hub->cmdAddOneObject->click();
     hub->cmdAddManyObjects->click();

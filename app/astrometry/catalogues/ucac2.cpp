@@ -51,11 +51,11 @@ UCAC2Star ReadUCAC2Line(const QByteArray& line) {
 
 QString UCAC2Folder() { return KOR::UCAC2Path.isEmpty() ? KOR::ProgramPath : KOR::UCAC2Path; }
 
-bool EnsureUCAC2Folder() {
+bool EnsureUCAC2Folder(const QString& caption) {
     if (!KOR::UCAC2Path.isEmpty()) return true;
     KOR::PathSelectDrive.clear();
     KOR::PathSelectFolder.clear();
-    KOR::ShowPathSelect(QStringLiteral("Location of UCAC2"));
+    KOR::ShowPathSelect(caption);
     if (KOR::PathSelectCancelled) return false;
     // The program folder itself is taken for no answer.
     if (KOR::PathSelectDrive != KOR::ProgramPath) {

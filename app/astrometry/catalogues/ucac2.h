@@ -30,10 +30,10 @@ UCAC2Star ReadUCAC2Line(const QByteArray& line);
 // folder while none is set.
 QString UCAC2Folder();
 
-// When no folder is set, asks for one ("Location of UCAC2"); a folder other
+// When no folder is set, asks for one (titled caption); a folder other
 // than the program folder becomes KOR::UCAC2Path (ending in "/") and is saved
 // at once. False when the question was cancelled.
-bool EnsureUCAC2Folder();
+bool EnsureUCAC2Folder(const QString& caption = QStringLiteral("Location of UCAC2"));
 
 // The zone file that stands for the disc holding a declination, and the
 // disc's number: "z100" #1 to −37°, "z150" #2 below +1°, "z200" #3 above.

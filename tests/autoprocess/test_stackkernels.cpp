@@ -1,0 +1,229 @@
+// The stack kernels over temporary raw files written here float by float:
+// the per-pixel median and sigma-clipped mean with frame factors, colour runs
+// per plane, the status caption, and the clean-up after a finished or a
+// failed run (no "kor" file left, TempFiles empty, the plane not replaced).
+// Then the region mean and the normalisation factors.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "../document/windowfixture.h"
+#include "autoprocess/roiregion.h"
+#include "autoprocess/stackkernels.h"
+#include "error/korerror.h"
+#include "shell/mdistat.h"
+
+namespace {
+
+using namespace MultiProc;
+
+class StackKernels : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(tmp.isValid());
+        savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    }
+    void TearDown() override {
+        TempFiles.Erase();
+        qputenv("TMPDIR", savedTmp);
+        WindowTest::TearDown();
+    }
+    QStringList leftOver() const { return QDir(tmp.path()).entryList({"kor*"}, QDir::Files); }
+
+    // Writes W x H floats of value(i) (i = x + W y) as the next frame of Colour.
+    template <typename F>
+    static void addFrame(int Colour, int W, int H, F value) {
+        QFile f(TempFiles.Add(Colour).path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        std::vector<float> v(size_t(W * H));
+        for (int i = 0; i < W * H; ++i) v[size_t(i)] = value(i);
+        f.write(reinterpret_cast<const char*>(v.data()), qint64(v.size() * 4));
+    }
+    static CCDImageRecord record(int W, int H, float fill) {
+        CCDImageRecord r;
+        r.ImageWidth = int16_t(W), r.ImageHeight = int16_t(H);
+        r.FPDImage.redim2(0, W - 1, 0, H - 1);
+        r.FPDImage.fill(fill);
+        return r;
+    }
+    static VBArray<float> factors(const std::vector<float>& f) {
+        VBArray<float> a(1, int32_t(f.size()));
+        for (size_t j = 0; j < f.size(); ++j) a(int32_t(j + 1)) = f[j];
+        return a;
+    }
+    // The status caption as the kernel shows it, Cancel marked "+".
+    void watchStatus() {
+        QTimer::singleShot(0, [this] {
+            mdiStat* s = mdiStat::ifLoaded();
+            statusSeen = s ? s->windowTitle() + (s->cmdCancel->isVisibleTo(s) ? "+" : "") : "(none)";
+        });
+    }
+
+    QTemporaryDir tmp;
+    QByteArray savedTmp;
+    QString statusSeen;
+};
+
+constexpr int W = 5, H = 3;
+
+TEST_F(StackKernels, MedianTakesTheLowerMiddleOfTheFactoredValues) {
+    struct Case {
+        std::vector<float> values, factors;
+        float median;  // at pixel 0; pixel i holds value x (1 + i)
+    };
+    for (const Case& c : {Case{{1, 9, 3, 7}, {1, 1, 1, 1}, 3}, Case{{5}, {2}, 10}, Case{{4, 2}, {1, 1}, 2},
+                          Case{{3, 5, 4}, {1, 1, 1}, 4}, Case{{3, 5, 4}, {2, 1, 1}, 5},
+                          Case{{1, 9, 3, 7}, {1, 1, 1, 0.25f}, 1.75f}}) {
+        SCOPED_TRACE(c.median);
+        for (float v : c.values) addFrame(0, W, H, [v](int i) { return v * float(1 + i); });
+        CCDImageRecord r = record(W, H, -1);
+        watchStatus();
+        ASSERT_TRUE(TempFileMedian(r, factors(c.factors)));
+        EXPECT_EQ(statusSeen, "Median: Calculating median");
+        ASSERT_EQ(r.FPDImage.count(1), uint32_t(W));
+        ASSERT_EQ(r.FPDImage.count(2), uint32_t(H));
+        for (int i = 0; i < W * H; ++i) {
+            std::vector<float> v;
+            for (size_t j = 0; j < c.values.size(); ++j) v.push_back(c.values[j] * float(1 + i) * c.factors[j]);
+            std::sort(v.begin(), v.end());
+            EXPECT_EQ(r.FPDImage(i % W, i / W), v[(v.size() - 1) / 2]) << i;
+        }
+        EXPECT_EQ(r.FPDImage(0, 0), c.median);
+        EXPECT_TRUE(TempFiles.Empty());
+        EXPECT_EQ(leftOver(), QStringList{});
+    }
+}
+
+TEST_F(StackKernels, ColourKernelsCombineEveryFramePerColour) {
+    // Five frames whose values 0, 1, 2, 3, 9 (plus 10 x colour) all lie
+    // within K = 10 spreads: the clipped mean is their mean, 3 + 10 c, and
+    // leaving out any frame would change it.
+    const std::vector<float> five{0, 1, 2, 3, 9};
+    for (int c = 0; c < 3; ++c)
+        for (float v : five) addFrame(c, W, H, [v, c](int) { return v + 10.0f * float(c); });
+    VBArray<float> f;
+    f.redim2(0, 2, 1, 5);
+    f.fill(1);
+    VBArray<float> out[3];
+    watchStatus();
+    ASSERT_TRUE(TempFileSigmaClipRGB(record(W, H, 0), out[0], out[1], out[2], f, 10));
+    EXPECT_EQ(statusSeen, "Creating Sigma-Clip Average of 5 images");
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < W * H; ++i) EXPECT_NEAR(out[c](i % W, i / W), 3 + 10.0f * float(c), 1e-5) << c << " " << i;
+    EXPECT_TRUE(TempFiles.Empty());
+    EXPECT_EQ(leftOver(), QStringList{});
+
+    // The colour median reads each colour's own factors.
+    for (int c = 0; c < 3; ++c)
+        for (float v : {1.0f, 9.0f, 3.0f, 7.0f}) addFrame(c, W, H, [v](int) { return v; });
+    f.redim2(0, 2, 1, 4);
+    f.fill(1);
+    f(1, 2) = 0.1f;  // green's 9 becomes 0.9: median 1 -> lower middle of 0.9, 1, 3, 7
+    f(2, 1) = 8.0f;  // blue's 1 becomes 8: lower middle of 3, 7, 8, 9
+    ASSERT_TRUE(TempFileMedianRGB(record(W, H, 0), out[0], out[1], out[2], f));
+    EXPECT_EQ(out[0](4, 2), 3.0f);
+    EXPECT_EQ(out[1](4, 2), 1.0f);
+    EXPECT_EQ(out[2](4, 2), 7.0f);
+    EXPECT_EQ(leftOver(), QStringList{});
+}
+
+TEST_F(StackKernels, SigmaClipOfOneFrameIsTheFrameTimesItsFactor) {
+    addFrame(0, W, H, [](int i) { return float(i) - 3; });
+    CCDImageRecord r = record(W, H, 0);
+    watchStatus();
+    ASSERT_TRUE(TempFileSigmaClip(r, factors({2}), 3));
+    EXPECT_EQ(statusSeen, "Creating Sigma-Clip Average of 1 images");
+    for (int i = 0; i < W * H; ++i) EXPECT_EQ(r.FPDImage(i % W, i / W), 2 * (float(i) - 3));
+    EXPECT_EQ(leftOver(), QStringList{});
+}
+
+TEST_F(StackKernels, AFailedReadLeavesNoFileAndNoResult) {
+    // A short file (the frame's last row missing) and a file that is gone.
+    for (int broken = 0; broken < 2; ++broken) {
+        SCOPED_TRACE(broken);
+        addFrame(0, W, H, [](int) { return 1.0f; });
+        addFrame(0, W, broken == 0 ? H - 1 : H, [](int) { return 2.0f; });
+        addFrame(0, W, H, [](int) { return 3.0f; });
+        if (broken == 1) QFile::remove(TempFiles(0, 3).path());
+        CCDImageRecord r = record(W, H, -7);
+        EXPECT_FALSE(broken == 0 ? TempFileMedian(r, factors({1, 1, 1})) : TempFileSigmaClip(r, factors({1, 1, 1}), 3));
+        EXPECT_EQ(r.FPDImage.count(1), uint32_t(W));
+        EXPECT_EQ(r.FPDImage(W - 1, H - 1), -7.0f);
+        EXPECT_TRUE(TempFiles.Empty());
+        EXPECT_EQ(leftOver(), QStringList{});
+        EXPECT_EQ(mdiStat::ifLoaded(), nullptr);
+        EXPECT_TRUE(ui.messages().empty());
+    }
+    // A colour run whose blue frame is short.
+    for (int c = 0; c < 3; ++c)
+        for (int j = 0; j < 2; ++j) addFrame(c, W, c == 2 && j == 1 ? H - 1 : H, [](int) { return 1.0f; });
+    VBArray<float> f;
+    f.redim2(0, 2, 1, 2);
+    f.fill(1);
+    VBArray<float> out[3];
+    EXPECT_FALSE(TempFileMedianRGB(record(W, H, 0), out[0], out[1], out[2], f));
+    EXPECT_TRUE(TempFiles.Empty());
+    EXPECT_EQ(leftOver(), QStringList{});
+}
+
+TEST_F(StackKernels, RegionMeanCountsOnlyThePixelsInside) {
+    VBArray<float> plane;
+    plane.redim2(0, 3, 0, 2);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) plane(x, y) = float(x + 10 * y);
+    struct Case {
+        int x1, y1, w, h;
+        float mean;
+    };
+    for (const Case& c : {Case{0, 0, 4, 3, 11.5f}, Case{2, 1, 100, 1, 12.5f}, Case{-1, -1, 2, 2, 0.0f},
+                          Case{3, 2, 5, 5, 23.0f}}) {
+        KOR::ROIX1 = int16_t(c.x1), KOR::ROIY1 = int16_t(c.y1);
+        KOR::ROIWidth = int16_t(c.w), KOR::ROIHeight = int16_t(c.h);
+        EXPECT_EQ(RoiMean(plane), c.mean) << c.x1 << "," << c.y1;
+    }
+    for (const Case& c : {Case{4, 0, 10, 10, 0}, Case{0, 0, 0, 3, 0}, Case{-5, 0, 5, 3, 0}}) {
+        KOR::ROIX1 = int16_t(c.x1), KOR::ROIY1 = int16_t(c.y1);
+        KOR::ROIWidth = int16_t(c.w), KOR::ROIHeight = int16_t(c.h);
+        try {
+            RoiMean(plane);
+            ADD_FAILURE() << "no error for " << c.x1;
+        } catch (const KorError& e) {
+            EXPECT_EQ(e.number(), 6);
+        }
+    }
+    KOR::ROIX1 = KOR::ROIY1 = KOR::ROIWidth = KOR::ROIHeight = 0;
+}
+
+TEST_F(StackKernels, FactorsBringEveryFrameToTheMeanLevel) {
+    struct Case {
+        std::vector<float> means, factors;
+    };
+    // A mean not above 0 keeps factor 1 but still counts in the level.
+    const std::vector<Case> cases{{{100, 200, 0}, {1, 0.5f, 1}},
+                                  {{100, -5, 200}, {98.33333f / 100, 1, 98.33333f / 200}},
+                                  {{50}, {1}},
+                                  {{-10, 5}, {1, 1}}};
+    for (const Case& c : cases) {
+        VBArray<float> means = factors(c.means), out;
+        NormFactors(means, out);
+        ASSERT_EQ(out.lbound(), 1);
+        ASSERT_EQ(out.ubound(), int32_t(c.factors.size()));
+        for (size_t i = 0; i < c.factors.size(); ++i) EXPECT_FLOAT_EQ(out(int32_t(i + 1)), c.factors[i]) << i;
+    }
+    // Per colour: each colour's own level.
+    const std::vector<Case> colours{cases[0], cases[1], {{10, 20, 30}, {2, 1, 20.0f / 30}}};
+    VBArray<float> means, out;
+    means.redim2(0, 2, 1, 3);
+    for (int c = 0; c < 3; ++c)
+        for (int i = 1; i <= 3; ++i) means(c, i) = colours[size_t(c)].means[size_t(i - 1)];
+    NormFactorsRGB(means, out);
+    for (int c = 0; c < 3; ++c)
+        for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(out(c, i), colours[size_t(c)].factors[size_t(i - 1)]) << c << i;
+}
+
+}  // namespace

@@ -436,6 +436,16 @@ int32_t mdiMultiProc::SetBayerType() const {
     return 4;
 }
 
+MultiProc::StageControls mdiMultiProc::stageControls() const {
+    MultiProc::StageControls c;
+    c.PreScaleBox = chkPreScale->isChecked();
+    c.SquareBox = chkSquare->isChecked();
+    c.Align = optAlign[1]->isChecked() ? 1 : optAlign[2]->isChecked() ? 2 : 0;
+    c.AutomaticStars = optStarSelect[0]->isChecked();
+    c.GammaSlider = slrGamma->value();
+    return c;
+}
+
 // ---- Generic parameter rows ----
 
 void mdiMultiProc::hsbParam_Change(int Index) {

@@ -13,6 +13,7 @@
 #include "autoprocess/multiprocstate.h"
 #include "autoprocess/parameterrows.h"
 #include "autoprocess/runcontrol.h"
+#include "autoprocess/stages.h"
 #include "settings/toolregistry.h"
 #include "shell/forminstance.h"
 #include "shell/placement.h"
@@ -45,6 +46,8 @@ public:
     void EvaluateProcessParameters();
     // The BayerType of the chosen pattern option: 1 RGGB, 2 BGGR, 3 GRBG, else 4.
     int32_t SetBayerType() const;
+    // The controls the per-frame stages read directly.
+    MultiProc::StageControls stageControls() const;
 
     // ---- Runs ----
     // Runs a pipeline (the OK handler's call): the controls that change the

@@ -405,6 +405,31 @@ TEST_F(MultiProcWindow, UnloadErasesTheRunAndTheMastersMarks) {
     for (const GlyphEntry& g : doc(master).Glyphs()) EXPECT_FALSE(g.InUse && g.Tool == ToolManagement::ttMultiProc);
 }
 
+TEST_F(MultiProcWindow, TheStagesReadTheBoxesAndOptionsThemselves) {
+    W& w = open();
+    w.tabMultiProc->setEnabled(true);
+    w.chkPreScale->setChecked(true);
+    w.chkSquare->setChecked(true);
+    w.PreScale = w.SquarePixels = false;  // the stages go by the boxes
+    w.optAlign[2]->setChecked(true);
+    w.optStarSelect[1]->setChecked(true);
+    w.slrGamma->setValue(150);
+    MultiProc::StageControls c = w.stageControls();
+    EXPECT_TRUE(c.PreScaleBox);
+    EXPECT_TRUE(c.SquareBox);
+    EXPECT_EQ(c.Align, 2);
+    EXPECT_FALSE(c.AutomaticStars);
+    EXPECT_EQ(c.GammaSlider, 150);
+    w.optAlign[0]->setChecked(true);
+    w.optStarSelect[0]->setChecked(true);
+    w.chkPreScale->setChecked(false);
+    w.PreScale = true;
+    c = w.stageControls();
+    EXPECT_FALSE(c.PreScaleBox);
+    EXPECT_EQ(c.Align, 0);
+    EXPECT_TRUE(c.AutomaticStars);
+}
+
 TEST_F(MultiProcWindow, WhileAPipelineRunsInputsAreOffAndCloseWaitsForIt) {
     W& w = open();
     w.tabMultiProc->setEnabled(true);

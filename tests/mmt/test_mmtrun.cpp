@@ -162,7 +162,10 @@ TEST_F(MMTRun, GuidedRunMeasuresEveryFrameFollowsTheStarsAndClosesOnlyItsWindows
     Tool& w = prepared();
     const int16_t mine = create(itImageFrame, 8, 8, 1);
     w.optGuideMode_1->setChecked(true);
-    w.cmdRunPhotometry_Click();
+    // The run is started from the button, which the window offers from the start.
+    ASSERT_TRUE(w.cmdRunPhotometry->isEnabled());
+    ASSERT_TRUE(w.txtPause->isEnabled());
+    w.cmdRunPhotometry->click();
 
     const clsPhotometry& s = *w.MMTPhotometry;
     ASSERT_EQ(s.mImageMax, 4);

@@ -165,8 +165,10 @@ TEST_F(MMTWindow, AFirstOpeningNamesTheDataFolderAndShowsTheClearValues) {
     EXPECT_FALSE(w.cmdGraphTimeSeries->isEnabled());
     EXPECT_TRUE(w.lblAstrometry->text().startsWith("Astrometry Report\r\n\r\nFor a single target star"));
     EXPECT_TRUE(w.lblAstrometry->text().endsWith("+DD MM SS.s\r\n  Target name"));
-    // The run is not yet there.
-    EXPECT_FALSE(w.cmdRunPhotometry->isEnabled());
+    // The run is offered from the start; it refuses missing inputs itself.
+    EXPECT_TRUE(w.cmdRunPhotometry->isEnabled());
+    EXPECT_TRUE(w.fraTrackingProperties->isEnabled());
+    EXPECT_TRUE(w.fraResetMMT->isEnabled());
 
     // The calibration box follows the readiness of the masters.
     const int16_t wasReady = Calibration::CalibrationReady;

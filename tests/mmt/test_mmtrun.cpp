@@ -16,6 +16,7 @@
 #include "calibration/masterstore.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitswrite.h"
+#include "fileio/openimages.h"
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "mmtfixture.h"
 #include "settings/settingsstore.h"
@@ -23,6 +24,7 @@
 #include "settings/toolparameters.h"
 #include "seriesphot/mdiphotoplot.h"
 #include "shell/frmmlog.h"
+#include "shell/placement.h"
 
 namespace {
 
@@ -132,6 +134,39 @@ protected:
         EXPECT_TRUE(w.GuideStarSelected);
         ui.calls.clear();
         return w;
+    }
+    // The same five frames opened by the user and chosen as on-screen
+    // images; the stars picked on frame 0. Returns the frames' frames.
+    std::vector<int16_t> onScreen(Tool*& tool, int jumped = -1, float jumpX = 0) {
+        std::vector<int16_t> frames;
+        for (int i = 0; i < 5; ++i) {
+            const QString name = QStringLiteral("f%1.fit").arg(i);
+            writeFITS(images.filePath(name), frame(i, i == jumped ? jumpX : 0), i);
+            frames.push_back(FileIO::OpenImageAsDocument(images.path(), name).slot());
+        }
+        Tool& w = Tool::showForm();
+        w.txtObsCode->setText("KOR");
+        w.txtObsLongitude->setText("-75.5");
+        w.txtObsLatitude->setText("40.5");
+        w.txtStarD->setText("6");
+        w.txtInner->setText("9");
+        w.txtOuter->setText("13");
+        w.txtZeroPoint->setText("20");
+        EXPECT_TRUE(w.Stars.AddStar());
+        w.Stars.StarList[2].StarFunction = "C2";
+        w.optFilesOrImages_1->click();
+        EXPECT_EQ(w.ImageList.size(), 5);
+        w.lstAvailable->setCurrentRow(0);
+        w.cmdSelectStarsonSelectedImage_Click();
+        EXPECT_EQ(w.PickImage.slot(), frames[0]);
+        w.sstBigTab->setCurrentIndex(4);
+        for (int s = 0; s < 3; ++s) click(frames[0], kStars[s].x, kStars[s].y);
+        w.sstBigTab->setCurrentIndex(6);
+        click(frames[0], kStars[3].x, kStars[3].y);
+        EXPECT_TRUE(w.GuideStarSelected);
+        ui.calls.clear();
+        tool = &w;
+        return frames;
     }
     void click(int16_t slot, float x, float y) {
         doc(slot).XPixelUp = x;
@@ -302,6 +337,100 @@ TEST_F(MMTRun, AFileThatCannotBeOpenedIsRecordedBadAndCounted) {
     EXPECT_TRUE(s.mImageGood[4]);
     EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.; 1 image(s) could not be measured.");
     EXPECT_EQ(openDocs(), 0);
+}
+
+TEST_F(MMTRun, ClosingTheToolWindowDuringARunStopsItAfterTheImageThenCloses) {
+    Tool& w = prepared();
+    w.optGuideMode_0->setChecked(true);
+    w.txtPause->setText("0.2");
+    QTimer poll;
+    bool asked = false, stillOpen = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (asked || !w.lblPrompt->text().startsWith("Image  2 / 5")) return;
+        asked = true;
+        KOR::OuterWindow(&w)->close();
+        // The close only asks: the window stays while the run finishes the image.
+        stillOpen = Tool::ifLoaded() == &w;
+    });
+    poll.start(5);
+    w.cmdRunPhotometry_Click();
+    poll.stop();
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(Tool::ifLoaded(), nullptr);
+    // Closing counts as a confirmed stop: no question is asked.
+    for (const QString& t : texts()) EXPECT_FALSE(t.startsWith("Abort Run?"));
+    // Two images measured and the run's windows closed; the report of the
+    // stopped run was written before the window went.
+    EXPECT_EQ(openDocs(), 0);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("#TYPE=EXTENDED"));
+    int lines = 0;
+    for (const QString& l : log.split('\n', Qt::SkipEmptyParts)) lines += !l.startsWith('#');
+    EXPECT_EQ(lines, 2) << log.toStdString();
+}
+
+TEST_F(MMTRun, AnOnScreenImageClosedBeforeItsTurnIsSkippedAndTheOthersStayOpen) {
+    Tool* t = nullptr;
+    const std::vector<int16_t> frames = onScreen(t);
+    Tool& w = *t;
+    w.optGuideMode_1->setChecked(true);
+    w.txtPause->setText("0.1");
+    QTimer poll;
+    bool closed = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (closed || !w.lblPrompt->text().startsWith("Image  2 / 5")) return;
+        closed = true;
+        DocManagement::CloseDoc(frames[3]);
+    });
+    poll.start(5);
+    w.cmdRunPhotometry_Click();
+    poll.stop();
+    ASSERT_TRUE(closed);
+    const clsPhotometry& s = *w.MMTPhotometry;
+    for (int im = 0; im < 5; ++im) EXPECT_EQ(s.mImageGood[std::size_t(im)], im != 3) << im;
+    // The frame after the gap is still followed from the last measured one.
+    EXPECT_NEAR(s.mCentroidX(4, 2), kStars[2].x + kDriftX * 4, 0.05);
+    EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.; 1 image(s) could not be measured.");
+    // On-screen images are the user's: none is closed by the run.
+    EXPECT_EQ(openDocs(), 4);
+    for (int i : {0, 1, 2, 4}) EXPECT_NE(DocManagement::DocOrNull(frames[std::size_t(i)]), nullptr) << i;
+}
+
+TEST_F(MMTRun, AnEarlierClickOnTheWaitedImageDoesNotEndTheWait) {
+    Tool* t = nullptr;
+    const std::vector<int16_t> frames = onScreen(t, 2, 15);
+    Tool& w = *t;
+    w.optGuideMode_2->setChecked(true);
+    const float gx = kStars[3].x + 2 * kDriftX + 15, gy = kStars[3].y + 2 * kDriftY;
+    // Releases on frame 2 before its turn: one before the run, one while
+    // frame 1 is measured. Both lie on a blank patch of sky.
+    click(frames[2], 20, 140);
+    w.txtPause->setText("0.1");
+    QTimer poll;
+    int waits = 0;
+    bool early = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QString p = w.lblPrompt->text();
+        if (!early && p.startsWith("Image  2 / 5")) {
+            early = true;
+            click(frames[2], 20, 140);
+        }
+        if (!p.endsWith("Click on guide star...OR...skip image.")) return;
+        // Still waiting after several polls: answer with the guide star.
+        if (++waits == 20) click(frames[2], gx, gy);
+    });
+    poll.start(5);
+    w.cmdRunPhotometry_Click();
+    poll.stop();
+    EXPECT_TRUE(early);
+    ASSERT_GE(waits, 20);
+    const clsPhotometry& s = *w.MMTPhotometry;
+    EXPECT_TRUE(s.mImageGood[2]);
+    // Measured at the star, not at the earlier click.
+    EXPECT_NEAR(s.mCentroidX(2, 1), kStars[1].x + 2 * kDriftX + 15, 0.05);
+    EXPECT_NEAR(s.mRawMag(2, 0) - s.mRawMag(2, 1), -2.5 * std::log10(kPeaks[0] / kPeaks[1]), 0.002);
+    EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.");
 }
 
 TEST_F(MMTRun, GuidingBoxesCommitTheirLimits) {

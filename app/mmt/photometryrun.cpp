@@ -196,7 +196,12 @@ void mdiMagnitudeEstimationTool::cmdRunPhotometry_Click() {
         SendCompStars();
         RunPhotometry();
         OutputSelectedReport();
-        if (AbortRun) cmdResetMMT_Click();
+        if (AbortRun) {
+            // The reset would hide how far the stopped run got.
+            const QString stopped = lblPrompt->text();
+            cmdResetMMT_Click();
+            lblPrompt->setText(stopped);
+        }
     } catch (...) {
         KOR::ReportCurrentError(HelpContextID);
         lblPrompt->setText(QStringLiteral("Run aborted with ") +

@@ -102,12 +102,12 @@ protected:
         ASSERT_TRUE(written);
     }
 
-    // The five frames on disk (frame `jumped` moved by jumpX more), chosen
+    // The five (or `frames`) frames on disk (frame `jumped` moved by jumpX more), chosen
     // as the run's disk files; the observer and the three stars picked on
     // frame 0, the guide star picked on the Execute tab.
-    Tool& prepared(int jumped = -1, float jumpX = 0) {
+    Tool& prepared(int jumped = -1, float jumpX = 0, int frames = 5) {
         QStringList paths;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < frames; ++i) {
             const QString p = images.filePath(QStringLiteral("f%1.fit").arg(i));
             writeFITS(p, frame(i, i == jumped ? jumpX : 0), i);
             paths << p;
@@ -431,6 +431,33 @@ TEST_F(MMTRun, AnEarlierClickOnTheWaitedImageDoesNotEndTheWait) {
     EXPECT_NEAR(s.mCentroidX(2, 1), kStars[1].x + 2 * kDriftX + 15, 0.05);
     EXPECT_NEAR(s.mRawMag(2, 0) - s.mRawMag(2, 1), -2.5 * std::log10(kPeaks[0] / kPeaks[1]), 0.002);
     EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.");
+}
+
+TEST_F(MMTRun, ATenImageRunCountsItsImagesInThePrompts) {
+    Tool& w = prepared(-1, 0, 10);
+    w.optGuideMode_0->setChecked(true);
+    w.cmdRunPhotometry_Click();
+    ASSERT_EQ(w.MMTPhotometry->mImageMax, 9);
+    EXPECT_TRUE(w.MMTPhotometry->mImageGood[9]);
+    EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 10. Run completed.");
+
+    // Stopped on the third image: the prompt while it is measured, then the count.
+    w.txtPause->setText("0.1");
+    ui.answers.push_back(Ui::Yes);
+    QTimer poll;
+    QString third, after;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QString p = w.lblPrompt->text();
+        if (third.isEmpty() && p.startsWith("Image  3 /")) {
+            third = p;
+            w.cmdRunPhotometry_Click();
+        }
+    });
+    poll.start(5);
+    w.cmdRunPhotometry_Click();
+    poll.stop();
+    EXPECT_EQ(third, "Image  3 / 10  ");
+    EXPECT_EQ(w.lblPrompt->text(), "Run aborted with 3 images processed.");
 }
 
 TEST_F(MMTRun, GuidingBoxesCommitTheirLimits) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <map>
 
 #include "../document/docfixture.h"
 #include "../photometry/photfixture.h"
@@ -458,6 +459,33 @@ TEST_F(MMTRun, ATenImageRunCountsItsImagesInThePrompts) {
     poll.stop();
     EXPECT_EQ(third, "Image  3 / 10  ");
     EXPECT_EQ(w.lblPrompt->text(), "Run aborted with 3 images processed.");
+}
+
+TEST_F(MMTRun, EveryFrameIsCalibratedAlthoughTheUserActivatedAnotherTool) {
+    Tool& w = prepared();
+    Calibration::MasterDark = photfix::Plane(200, 160, 10);
+    Calibration::DarkLoaded = -1;
+    Calibration::DarkEnabled = -1;
+    Calibration::CalibrationReady = -1;
+    w.chkCalibrate->setChecked(true);
+    Tool::CalibrateOnOpening = true;
+    w.optGuideMode_0->setChecked(true);
+    w.txtPause->setText("0.1");
+    // The user touches another tool before the run and after every image.
+    ToolManagement::ActiveTool = ToolManagement::ttNone;
+    QTimer poll;
+    std::map<QString, float> sky;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QString p = w.lblPrompt->text();
+        if (const mdiDoc* d = w.RunImage.get(); d && p.startsWith("Image ")) sky.emplace(p.left(12), d->GetFPDPixel(5, 5));
+        ToolManagement::ActiveTool = ToolManagement::ttNone;
+    });
+    poll.start(5);
+    w.cmdRunPhotometry_Click();
+    poll.stop();
+    ASSERT_EQ(sky.size(), 5u);
+    for (const auto& [prompt, value] : sky) EXPECT_EQ(value, 90.0f) << prompt.toStdString();
+    EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.");
 }
 
 TEST_F(MMTRun, GuidingBoxesCommitTheirLimits) {

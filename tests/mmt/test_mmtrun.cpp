@@ -488,6 +488,35 @@ TEST_F(MMTRun, EveryFrameIsCalibratedAlthoughTheUserActivatedAnotherTool) {
     EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.");
 }
 
+TEST_F(MMTRun, ARecalledClockCorrectionCommittedWithEnterMovesEveryDate) {
+    Tool& w = prepared();
+    w.optGuideMode_0->setChecked(true);
+    const QString file = data.filePath("Clock.MMTO");
+    mmtfix::WriteFile(file, mmtfix::Cards({{"FILETYPE", "OBSERVER"}, {"CODE", "KOR"}, {"CLOCKCOR", "2.50"}}));
+    ui.opens.push_back({{file}, data.path(), 1});
+    w.cmdRecallObserverProperties_Click();
+    ASSERT_EQ(w.txtClockCorrection->text(), "2.50");
+    const auto enter = [&](QLineEdit* box) {
+        box->setFocus();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &key);
+    };
+    enter(w.txtClockCorrection);
+    w.cmdRunPhotometry_Click();
+    for (int im = 0; im < 5; ++im)
+        EXPECT_NEAR(w.MMTPhotometry->mImageJD[std::size_t(im)], kJD0 + (2 * 3600 + 600 * im + 30 + 2.5) / 86400.0,
+                    1e-8)
+            << im;
+    // A value typed but not committed moves nothing; Enter commits it.
+    w.txtClockCorrection->setText("-4");
+    w.cmdRunPhotometry_Click();
+    EXPECT_NEAR(w.MMTPhotometry->mImageJD[0], kJD0 + (2 * 3600 + 30 + 2.5) / 86400.0, 1e-8);
+    enter(w.txtClockCorrection);
+    EXPECT_EQ(w.txtClockCorrection->text(), "-4.00");
+    w.cmdRunPhotometry_Click();
+    EXPECT_NEAR(w.MMTPhotometry->mImageJD[4], kJD0 + (2 * 3600 + 2400 + 30 - 4) / 86400.0, 1e-8);
+}
+
 TEST_F(MMTRun, GuidingBoxesCommitTheirLimits) {
     Tool& w = Tool::showForm();
     ui.calls.clear();

@@ -103,17 +103,8 @@ protected:
         ASSERT_TRUE(written);
     }
 
-    // The five (or `frames`) frames on disk (frame `jumped` moved by jumpX more), chosen
-    // as the run's disk files; the observer and the three stars picked on
-    // frame 0, the guide star picked on the Execute tab.
-    Tool& prepared(int jumped = -1, float jumpX = 0, int frames = 5) {
-        QStringList paths;
-        for (int i = 0; i < frames; ++i) {
-            const QString p = images.filePath(QStringLiteral("f%1.fit").arg(i));
-            writeFITS(p, frame(i, i == jumped ? jumpX : 0), i);
-            paths << p;
-        }
-        Tool& w = Tool::showForm();
+    // The observer, the aperture and a third star (C2) in the list.
+    static void fillBoxes(Tool& w) {
         w.txtObsCode->setText("KOR");
         w.txtObsLongitude->setText("-75.5");
         w.txtObsLatitude->setText("40.5");
@@ -123,6 +114,24 @@ protected:
         w.txtZeroPoint->setText("20");
         EXPECT_TRUE(w.Stars.AddStar());
         w.Stars.StarList[2].StarFunction = "C2";
+    }
+    static void pressEnter(QLineEdit* box) {
+        box->setFocus();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &key);
+    }
+    // The frames on disk (frame `jumped` moved by jumpX more), chosen as the
+    // run's disk files; the observer and the three stars picked on frame 0,
+    // the guide star picked on the Execute tab.
+    Tool& prepared(int jumped = -1, float jumpX = 0, int frames = 5) {
+        QStringList paths;
+        for (int i = 0; i < frames; ++i) {
+            const QString p = images.filePath(QStringLiteral("f%1.fit").arg(i));
+            writeFITS(p, frame(i, i == jumped ? jumpX : 0), i);
+            paths << p;
+        }
+        Tool& w = Tool::showForm();
+        fillBoxes(w);
         ui.opens.push_back({paths, {}, 1});
         w.cmdSelectDiskFiles_Click();
         w.lstSelectDiskFile->setCurrentRow(0);
@@ -146,15 +155,7 @@ protected:
             frames.push_back(FileIO::OpenImageAsDocument(images.path(), name).slot());
         }
         Tool& w = Tool::showForm();
-        w.txtObsCode->setText("KOR");
-        w.txtObsLongitude->setText("-75.5");
-        w.txtObsLatitude->setText("40.5");
-        w.txtStarD->setText("6");
-        w.txtInner->setText("9");
-        w.txtOuter->setText("13");
-        w.txtZeroPoint->setText("20");
-        EXPECT_TRUE(w.Stars.AddStar());
-        w.Stars.StarList[2].StarFunction = "C2";
+        fillBoxes(w);
         w.optFilesOrImages_1->click();
         EXPECT_EQ(w.ImageList.size(), 5);
         w.lstAvailable->setCurrentRow(0);
@@ -496,12 +497,7 @@ TEST_F(MMTRun, ARecalledClockCorrectionCommittedWithEnterMovesEveryDate) {
     ui.opens.push_back({{file}, data.path(), 1});
     w.cmdRecallObserverProperties_Click();
     ASSERT_EQ(w.txtClockCorrection->text(), "2.50");
-    const auto enter = [&](QLineEdit* box) {
-        box->setFocus();
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &key);
-    };
-    enter(w.txtClockCorrection);
+    pressEnter(w.txtClockCorrection);
     w.cmdRunPhotometry_Click();
     for (int im = 0; im < 5; ++im)
         EXPECT_NEAR(w.MMTPhotometry->mImageJD[std::size_t(im)], kJD0 + (2 * 3600 + 600 * im + 30 + 2.5) / 86400.0,
@@ -511,7 +507,7 @@ TEST_F(MMTRun, ARecalledClockCorrectionCommittedWithEnterMovesEveryDate) {
     w.txtClockCorrection->setText("-4");
     w.cmdRunPhotometry_Click();
     EXPECT_NEAR(w.MMTPhotometry->mImageJD[0], kJD0 + (2 * 3600 + 30 + 2.5) / 86400.0, 1e-8);
-    enter(w.txtClockCorrection);
+    pressEnter(w.txtClockCorrection);
     EXPECT_EQ(w.txtClockCorrection->text(), "-4.00");
     w.cmdRunPhotometry_Click();
     EXPECT_NEAR(w.MMTPhotometry->mImageJD[4], kJD0 + (2 * 3600 + 2400 + 30 - 4) / 86400.0, 1e-8);
@@ -521,10 +517,8 @@ TEST_F(MMTRun, GuidingBoxesCommitTheirLimits) {
     Tool& w = Tool::showForm();
     ui.calls.clear();
     const auto enter = [&](QLineEdit* box, const QString& text) {
-        box->setFocus();
         box->setText(text);
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &key);
+        pressEnter(box);
         return box->text();
     };
     EXPECT_EQ(enter(w.txtPause, "20"), "10.0");

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -92,3 +93,11 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<frmKOR> main;
 };
+
+// The top-level menus shown: empty while a tool has taken the window over.
+inline QStringList visibleMenus(const frmKOR& w) {
+    QStringList out;
+    for (QMenu* m : w.topMenus())
+        if (m->menuAction()->isVisible()) out << m->objectName();
+    return out;
+}

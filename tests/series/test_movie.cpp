@@ -15,13 +15,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("KOR for Windows");
 
-QStringList visibleMenus(const frmKOR& w) {
-    QStringList out;
-    for (QMenu* m : w.topMenus())
-        if (m->menuAction()->isVisible()) out << m->objectName();
-    return out;
-}
-
 TEST_F(MovieTest, OpeningTakesTheMainWindowOverAndCloseGivesItBack) {
     for (const bool toolbarShown : {true, false}) {
         SCOPED_TRACE(toolbarShown);

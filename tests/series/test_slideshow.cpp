@@ -59,13 +59,6 @@ protected:
     static QImage picture() { return mdiSlideView::get().picView->picture(); }
 };
 
-QStringList visibleMenus(const frmKOR& w) {
-    QStringList out;
-    for (QMenu* m : w.topMenus())
-        if (m->menuAction()->isVisible()) out << m->objectName();
-    return out;
-}
-
 TEST_F(SlideShowTest, OpeningTakesTheMainWindowOverAndCloseGivesItBack) {
     for (const bool toolbarShown : {true, false}) {
         SCOPED_TRACE(toolbarShown);

@@ -187,9 +187,7 @@ void QuorrelLoad::run() {
         finish();
         if (emptied_) list.hstars = 0;
         ref_ = false;
-        Ui::get().msgBox(QStringLiteral("Quorrel general error ") + QString::number(e.number()) +
-                             QStringLiteral(" occurred.") + QString::fromStdString(e.description()),
-                         Ui::Exclamation, kTitle);
+        Ui::get().msgBox(ErrorNumberText(e, QStringLiteral("Quorrel general error ")), Ui::Exclamation, kTitle);
         return;
     }
     finish();

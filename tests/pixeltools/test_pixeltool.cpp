@@ -395,6 +395,24 @@ TEST_F(PixelTool, ClosedBoundImageIsLeftAlone) {
     EXPECT_TRUE(ui.messages().empty());
 }
 
+TEST_F(PixelTool, ReinitialisedAfterAnOpenRebindsToTheNewImage) {
+    const int16_t first = source(xy100(64, 64));
+    mdiPixelTool& w = open();
+    w.opbShapeChoice(1)->click();
+    drag(20, 20, 24, 23);
+    ASSERT_EQ(marksOf(ttPixelTool).size(), 1u);
+    const int16_t second = source(xy100(20, 20));
+    ToolManagement::ReinitOpenTools();
+    EXPECT_EQ(w.BoundDoc.slot(), second);
+    EXPECT_EQ(w.PreviousDoc.slot(), first);
+    for (const GlyphEntry& g : DocManagement::Docs(first).Glyphs()) EXPECT_FALSE(g.InUse && g.Tool == ttPixelTool);
+    // The stored shape (the circle) is selected again; Outer held to the new image.
+    EXPECT_TRUE(w.opbShapeChoice(0)->isChecked());
+    EXPECT_EQ(current().CurrentGlyph, cgCircle);
+    EXPECT_EQ(w.txtRad(1)->text(), "10");
+    EXPECT_EQ(current().PixelRadius, 10.0f);
+}
+
 TEST_F(PixelTool, NoImageOpenDoesNothing) {
     const int16_t only = source(xy100(16, 16));
     mdiPixelTool& w = open();

@@ -133,8 +133,9 @@ void QuorrelLoad::searchBand(int band, int32_t cell) {
     const int32_t size = FileSize(path.constData());
     if (size < Quorrel::kHeader || (size - Quorrel::kHeader) % Quorrel::kRecord != 0) throw dataError;
     const int32_t n = (size - Quorrel::kHeader) / Quorrel::kRecord;
-    std::vector<int32_t> index(size_t(Quorrel::kIndexEntries)), ra(size_t(n) + 1), dec(size_t(n) + 1);
-    std::vector<int16_t> mag(size_t(n) + 1);
+    const size_t records = size_t(n) + 1;
+    std::vector<int32_t> index(static_cast<size_t>(Quorrel::kIndexEntries)), ra(records), dec(records);
+    std::vector<int16_t> mag(records);
     if (LoadQuorrel(path.constData(), size, index.data(), ra.data(), dec.data(), mag.data()) < 0) throw dataError;
 
     const size_t c = size_t(cell);

@@ -10,6 +10,7 @@
 #include "pixeltools/gradientmodels.h"
 #include "pixeltools/mdigradient.h"
 #include "repairfixture.h"
+#include "shell/dispatch.h"
 #include "shell/numberformat.h"
 #include "shell/reporterror.h"
 
@@ -210,8 +211,10 @@ protected:
         mdiGradient::unload();
         RepairTest::TearDown();
     }
+    // Edit > "&Gradient Correction...".
     mdiGradient& open() {
-        mdiGradient::Open();
+        Dispatch::RegisterBuiltCommands();
+        Dispatch::Run("mnuGradientCorrect");
         return *mdiGradient::ifLoaded();
     }
 };

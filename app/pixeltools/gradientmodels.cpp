@@ -83,19 +83,25 @@ void CorrectHotSpot(VBArray<float>& ImageArray, float, const GradientParameters&
         const float t = r / s;
         return float(double(A) * std::exp(-0.5 * double(t) * double(t)));
     };
-    // The sum runs per row, then over the rows in order: the same double
-    // however the rows are spread.
+    // Each pixel's g is kept for the second pass. The sum runs per row, then
+    // over the rows in order: the same double however the rows are spread.
     const int32_t w = Xmax + 1, h = Ymax + 1;
+    VBArray<float> gains(0, Xmax, 0, Ymax);
     std::vector<double> rowSums(size_t(h), 0.0);
     forRows(ImageArray, [&](int32_t y) {
+        float* row = gains.data() + size_t(y) * size_t(w);
         double sum = 0;
-        for (int32_t x = 0; x < w; ++x) sum += g(x, y);
+        for (int32_t x = 0; x < w; ++x) {
+            row[x] = g(x, y);
+            sum += row[x];
+        }
         rowSums[size_t(y)] = sum;
     });
     double total = 0;
     for (double r : rowSums) total += r;
     const float M = float(total / (double(w) * double(h)));
-    addSurface(ImageArray, [&](int32_t x, int32_t y, float v) { return v + (g(x, y) - M); });
+    const float* G = gains.data();
+    addSurface(ImageArray, [=](int32_t x, int32_t y, float v) { return v + (G[size_t(y) * size_t(w) + size_t(x)] - M); });
 }
 
 BorderThirds RubberSheetThirds(int32_t Xmax, int32_t Ymax) {

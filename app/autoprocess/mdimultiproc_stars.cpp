@@ -72,7 +72,6 @@ void mdiMultiProc::log(const QString& text) const {
 // ---- Master picks ----
 
 void mdiMultiProc::cmdStar_Click(int Index) {
-    if (run_.state() == RunControl::State::Running) return;
     try {
         mdiDoc& m = master();
         if (Index == 2) {
@@ -184,7 +183,9 @@ void mdiMultiProc::InitManTracking() {
     ManStar1Y = TrackStar1Y;
     ManStar2X = TrackStar2X;
     ManStar2Y = TrackStar2Y;
+    // Taller, uncovering the frame below the normal layout.
     adjustSize();
+    KOR::FitOuterToClient(this);
     DisplayElongation();
 }
 
@@ -195,6 +196,7 @@ void mdiMultiProc::CloseManTracking() {
                        static_cast<QWidget*>(fraFileType)})
         w->setEnabled(true);
     adjustSize();
+    KOR::FitOuterToClient(this);
 }
 
 void mdiMultiProc::DisplayElongation() {

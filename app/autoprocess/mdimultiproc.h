@@ -163,6 +163,7 @@ private:
     void connectStarAndRunControls();
     mdiDoc& master() const;
     void log(const QString& text) const;
+    void logCleared(const std::array<bool, 2>& picked) const;
     void enableStarButtons(std::array<QPushButton*, 3>& buttons);
     void continueManualRun(bool Skip);
     void startRun();

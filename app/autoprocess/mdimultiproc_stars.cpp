@@ -38,6 +38,17 @@ void markStar(mdiDoc& d, float x, float y, float radius, const char* label, int3
     d.Draw_Text(x + radius, y, QString::fromLatin1(label), kLabelSize, colour, ToolManagement::ttMultiProc);
 }
 
+// The master's last release position into (x, y); none there is refused.
+bool takeClick(const mdiDoc& m, float& x, float& y) {
+    if (m.XPixelUp == -1 || m.YPixelUp == -1) {
+        tell(QStringLiteral("No star selected, you must select a star first."));
+        return false;
+    }
+    x = m.XPixelUp;
+    y = m.YPixelUp;
+    return true;
+}
+
 QString pickText(int star, float x, float y) {
     return QStringLiteral(", Star%1-> X:").arg(star) + two(x) + QStringLiteral(", Y:") + two(y);
 }
@@ -69,35 +80,40 @@ void mdiMultiProc::log(const QString& text) const {
     if (KOR::SaveAlignData == 1) DataLogger::DataLog(text);
 }
 
+// One picked star continues the pick line; two had ended it.
+void mdiMultiProc::logCleared(const std::array<bool, 2>& picked) const {
+    if (picked[0] != picked[1]) log(QStringLiteral(", Alignment Stars Cleared"));
+    else if (picked[0]) log(QStringLiteral("Alignment Stars Cleared"));
+}
+
+// The Star buttons the chosen alignment needs.
+void mdiMultiProc::enableStarButtons(std::array<QPushButton*, 3>& buttons) {
+    if (optAlign[1]->isChecked()) {
+        buttons[0]->setEnabled(true);
+    } else if (optAlign[2]->isChecked()) {
+        buttons[0]->setEnabled(true);
+        buttons[1]->setEnabled(true);
+    }
+}
+
 // ---- Master picks ----
 
 void mdiMultiProc::cmdStar_Click(int Index) {
     try {
         mdiDoc& m = master();
         if (Index == 2) {
-            // One picked star continues the pick line; two had ended it.
-            if (StarSet[0] != StarSet[1]) log(QStringLiteral(", Alignment Stars Cleared"));
-            else if (StarSet[0]) log(QStringLiteral("Alignment Stars Cleared"));
+            logCleared(StarSet);
             StarSet = {false, false};
             m.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
             fraRadius->setEnabled(true);
-            if (optAlign[1]->isChecked()) cmdStar[0]->setEnabled(true);
-            if (optAlign[2]->isChecked()) {
-                cmdStar[0]->setEnabled(true);
-                cmdStar[1]->setEnabled(true);
-            }
+            enableStarButtons(cmdStar);
             return;
         }
         const bool first = Index == 0;
-        if (m.XPixelUp == -1 || m.YPixelUp == -1) {
-            tell(QStringLiteral("No star selected, you must select a star first."));
-            return;
-        }
         float& x = first ? Star1X : Star2X;
         float& y = first ? Star1Y : Star2Y;
         const float otherX = first ? Star2X : Star1X, otherY = first ? Star2Y : Star1Y;
-        x = m.XPixelUp;
-        y = m.YPixelUp;
+        if (!takeClick(m, x, y)) return;
         bool found = m.Photometry_Centroid(Radius, x, y);
         if (first) found = m.Photometry_Centroid(Radius, x, y);
         const double dx = std::fabs(double(otherX) - double(x)), dy = std::fabs(double(otherY) - double(y));
@@ -210,27 +226,16 @@ void mdiMultiProc::cmdManStar_Click(int Index) {
     try {
         mdiDoc& m = master();
         if (Index == 2) {
-            if (ManStarSet[0] != ManStarSet[1]) log(QStringLiteral(", Alignment Stars Cleared"));
-            else if (ManStarSet[0]) log(QStringLiteral("Alignment Stars Cleared"));
+            logCleared(ManStarSet);
             m.Draw_ClearAllGlyphs();
-            if (optAlign[1]->isChecked()) {
-                cmdManStar[0]->setEnabled(true);
-            } else if (optAlign[2]->isChecked()) {
-                cmdManStar[0]->setEnabled(true);
-                cmdManStar[1]->setEnabled(true);
-            }
+            enableStarButtons(cmdManStar);
             return;
         }
         const bool first = Index == 0;
-        if (m.XPixelUp == -1 || m.YPixelUp == -1) {
-            tell(QStringLiteral("No star selected, you must select a star first."));
-            return;
-        }
         float& x = first ? ManStar1X : ManStar2X;
         float& y = first ? ManStar1Y : ManStar2Y;
         const float otherX = first ? ManStar2X : ManStar1X, otherY = first ? ManStar2Y : ManStar1Y;
-        x = m.XPixelUp;
-        y = m.YPixelUp;
+        if (!takeClick(m, x, y)) return;
         if (otherX == x || otherY == y) {
             tell(QStringLiteral("You have chosen the same star"));
             return;

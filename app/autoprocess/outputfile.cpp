@@ -8,10 +8,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/batchfits.h"
-#include "fileio/ccdimage.h"
 #include "fileio/exportimage.h"
-#include "fileio/fitscoerce.h"
-#include "fileio/fitswrite.h"
 #include "fileio/tiffwriter.h"
 #include "settings/startup.h"
 #include "shell/stringops.h"
@@ -19,18 +16,6 @@
 
 namespace MultiProc {
 namespace {
-
-bool writeFITS(mdiDoc& master, const QString& path) {
-    master.CopyDocToCCDImage();
-    CCDImageRecord& r = KOR::CCDImage;
-    r.FileName = path;
-    r.FITSSaveBScale = FITSSaveBScale;
-    r.FITSSaveBZero = FITSSaveBZero;
-    r.FITSSaveBitpix = FITSSaveBitpix;
-    r.FITSSaveCoerce = FITSSaveCoersion;
-    FileIO::CoerceFITSData();
-    return r.ImageType == itColor ? FileIO::WriteFITSColor() : FileIO::WriteFITSMono();
-}
 
 void writeTIFF(mdiDoc& master, const QString& path) {
     const bool grey = master.ImageType == itImageFrame;
@@ -109,7 +94,7 @@ bool SaveOutputFile(const QString& SourceFileName, const MultiProcVariables& win
     switch (type) {
     case 0:
     case 1:
-        return writeFITS(master, path);
+        return FileIO::WriteBatchFITS(master, path);
     case 2:
         writeTIFF(master, path);
         return true;

@@ -166,7 +166,6 @@ private:
     void logCleared(const std::array<bool, 2>& picked) const;
     void enableStarButtons(std::array<QPushButton*, 3>& buttons);
     void continueManualRun(bool Skip);
-    void startRun();
     QStringList selectedPaths() const;
 
     // Row descriptions (divisor and typed limits), from the row table.

@@ -14,6 +14,7 @@
 #include "autoprocess/parameterrows.h"
 #include "autoprocess/runcontrol.h"
 #include "autoprocess/stages.h"
+#include "document/procerror.h"
 #include "fileio/frmsetsave.h"
 #include "settings/toolregistry.h"
 #include "shell/forminstance.h"
@@ -74,9 +75,12 @@ public:
     static std::function<void(SaveFolderRecord&)>& SaveFolderDialog();
 
     // Filled by the file selection: entry 0 the selection's folder, entries
-    // 1 to Files the chosen files; and the master load it owns.
+    // 1 to Files the chosen files; and the master load it owns (not there
+    // yet: "not available").
     QStringList SelectedFiles;
-    std::function<void(const QString&)> LoadMasterFile;
+    std::function<void(const QString&)> LoadMasterFile = [](const QString&) {
+        KOR::NotAvailable("mdiMultiProc.LoadMasterFile");
+    };
     std::array<bool, 2> StarSet{};     // master star 1 / star 2 picked
     std::array<bool, 2> ManStarSet{};  // manual star 1 / star 2 picked on the frame shown
 

@@ -107,7 +107,6 @@ void mdiMultiProc::cmdOK_Click() {
     if (run_.state() != RunControl::State::Idle) return;
     if (!EvaluateGoConditions()) return;
     if (optAlign[0]->isChecked() && !MasterLoaded) {
-        if (!LoadMasterFile) KOR::NotAvailable("mdiMultiProc.LoadMasterFile");
         LoadMasterFile(SelectedFiles.value(1));
         cmdROI[0]->setEnabled(true);
         cmdROI[1]->setEnabled(true);

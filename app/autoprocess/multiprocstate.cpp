@@ -1,5 +1,7 @@
 #include "autoprocess/multiprocstate.h"
 
+#include <QDir>
+
 namespace MultiProc {
 
 std::array<float, 6> Param{};
@@ -15,3 +17,10 @@ void EraseRunArrays() {
 }
 
 }  // namespace MultiProc
+
+// A name that is already a full path (or a selection without a folder) is
+// used as it stands.
+QString MultiProcVariables::PathOfSelected(const QString& Name) const {
+    if (SelectionFolder.isEmpty() || QDir::isAbsolutePath(Name)) return Name;
+    return QDir(SelectionFolder).filePath(Name);
+}

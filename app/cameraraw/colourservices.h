@@ -28,7 +28,8 @@ int16_t DeBayerCCDImage(const MultiProcVariables& Run, CCDImageRecord& Image);
 // planes of Image.
 void NoiseFilterColorPlanes(CCDImageRecord& Image, float Threshold);
 
-// Loads Run.MasterFileName into a new colour document, the run's master:
+// Loads Run.MasterFileName (in Run.SelectionFolder) into a new colour
+// document, the run's master:
 // IsBayerFile true reads a grey file as a mosaic of pattern BayerType, false
 // a camera raw file. MasterText is the master list's text (caption and file
 // name). True when the master was made (Run.MasterDoc and MasterHandle set);

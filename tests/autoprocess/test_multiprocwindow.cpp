@@ -265,6 +265,7 @@ TEST_F(MultiProcWindow, TrackRadiusLimitsTypedTextAndReadsEnterAndLeavingDiffere
     const int16_t master = create(itImageFrame, 40, 30);
     doc(master).Zoom = 2;
     w.MasterDoc = master;
+    w.MasterHandle = DocHandle::ofSlot(master);
     w.hsbRadius->setValue(8);
     EXPECT_EQ(doc(master).PixelRadius, 8.0f);
     EXPECT_EQ(doc(master).TwipRadius, 2 * 8 * 15.0f);
@@ -393,6 +394,7 @@ TEST_F(MultiProcWindow, UnloadErasesTheRunAndTheMastersMarks) {
     doc(master).Draw_Circle(5, 5, 3, 65535, ToolManagement::ttMultiProc);
     doc(master).CurrentGlyph = 3;
     w.MasterDoc = master;
+    w.MasterHandle = DocHandle::ofSlot(master);
     MultiProc::StackSum = VBArray<float>(0, 3, 0, 3);
     MultiProc::SlaveFiles = {"a.fts", ""};
     w.close();

@@ -201,6 +201,31 @@ TEST_F(MasterSelection, TheMasterIsShownAndTheOtherFilesBecomeTheSlaves) {
     EXPECT_EQ(ownedMarks(d, ttMultiProc), 0);
 }
 
+TEST_F(MasterSelection, AnEightBitColourMasterGetsAColourWindow) {
+    W& w = open();
+    png("p1.png", 30, 20);
+    png("p2.png", 30, 20);
+    choose(w, {"p1.png", "p2.png"});
+    ASSERT_TRUE(w.FilesSelected) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(w.MaxWidth, 30);
+    EXPECT_EQ(w.MaxHeight, 20);
+    // Colour frames take neither geometry, noise filter nor enhancement.
+    EXPECT_FALSE(w.chkResample->isEnabled() || w.chkNoiseFilter->isEnabled() || w.optScaling[0]->isEnabled());
+    EXPECT_TRUE(w.chkCalibrate->isEnabled());
+    pickMaster(w, 0);
+    ASSERT_TRUE(w.MasterLoaded) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(MultiProc::SourceImageType, itColor);
+    const mdiDoc& d = w.MasterHandle.require();
+    EXPECT_EQ(d.ImageType, itColor);
+    EXPECT_EQ(d.Caption(), QString("[%1] Master Image").arg(d.Number));
+    QStringList history;
+    d.CopyFromHistoryArray(history);
+    EXPECT_TRUE(history.contains("Original image: p1.png")) << history.join("|").toStdString();
+    EXPECT_EQ(KOR::CCDImage.RedImage(29, 19), 200.0f);
+    EXPECT_EQ(KOR::CCDImage.BluImage(0, 0), 50.0f);
+    EXPECT_EQ(MultiProc::SlaveFiles, (QStringList{"p2.png", ""}));
+}
+
 TEST_F(MasterSelection, TheDataLogGetsTheMasterOnlyWhenAlignmentDataIsSaved) {
     W& w = open();
     fits("a.fts", 20, 10);

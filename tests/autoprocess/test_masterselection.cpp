@@ -8,17 +8,13 @@
 #include <QTemporaryDir>
 
 #include "../cameraraw/dngfixture.h"
-#include "../document/windowfixture.h"
 #include "../fileio/fitsfixture.h"
-#include "autoprocess/mdimultiproc.h"
 #include "autoprocess/mdiselectroi.h"
 #include "autoprocess/processoptions.h"
 #include "autoprocess/roiregion.h"
-#include "calibration/masterstore.h"
 #include "fileio/ccdimage.h"
-#include "settings/startup.h"
-#include "shell/dispatch.h"
 #include "shell/frmmlog.h"
+#include "multiprocfixture.h"
 
 namespace {
 
@@ -26,32 +22,22 @@ using W = mdiMultiProc;
 using ToolManagement::ttMultiProc;
 using ToolManagement::ttSelectROI;
 
-class MasterSelection : public WindowTest {
+class MasterSelection : public MultiProcFixture {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        qputenv("KORVANE_SETTINGS", (dir.path() + "/korvane.ini").toUtf8());
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Calibration::CalibrationReady = 0;
+        MultiProcFixture::SetUp();
         KOR::ClearRegion();
         KOR::SaveAlignData = 0;
         savedFolder = QDir::currentPath();
     }
     void TearDown() override {
         mdiSelectROI::unload();
-        W::unload();
         frmMLog::unload();
         QDir::setCurrent(savedFolder);
         FileIO::InitCCDImage();
         KOR::ClearRegion();
         KOR::SaveAlignData = 0;
-        WindowTest::TearDown();
-    }
-    static W& open() {
-        Dispatch::RegisterBuiltCommands();
-        EXPECT_TRUE(Dispatch::Run("mnuAutoProc", 0));
-        return W::get();
+        MultiProcFixture::TearDown();
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     // A 16-bit FITS frame of w x h pixels (three planes for colour), value v.
@@ -88,7 +74,6 @@ protected:
         return n;
     }
 
-    QTemporaryDir dir;
     QString savedFolder;
 };
 

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
-#include "../document/windowfixture.h"
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/processoptions.h"
 #include "calibration/masterstore.h"
@@ -15,32 +14,14 @@
 #include "shell/dispatch.h"
 #include "shell/busy.h"
 #include "shell/doevents.h"
+#include "multiprocfixture.h"
 
 namespace {
 
 using W = mdiMultiProc;
 
-class MultiProcWindow : public WindowTest {
+class MultiProcWindow : public MultiProcFixture {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        qputenv("KORVANE_SETTINGS", (dir.path() + "/korvane.ini").toUtf8());
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Calibration::CalibrationReady = 0;
-    }
-    void TearDown() override {
-        W::unload();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Calibration::CalibrationReady = 0;
-        KOR::DefaultBayerType = 1;
-        WindowTest::TearDown();
-    }
-    static W& open() {
-        Dispatch::RegisterBuiltCommands();
-        EXPECT_TRUE(Dispatch::Run("mnuAutoProc", 0));
-        return W::get();
-    }
     static void type(QLineEdit* box, const QString& text) { box->setText(text); }
     static void press(QWidget* button, QEvent::Type t, Qt::MouseButton b = Qt::LeftButton) {
         QMouseEvent e(t, QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)), b,
@@ -48,8 +29,6 @@ protected:
         QApplication::sendEvent(button, &e);
     }
     static bool shown(QWidget* w) { return !w->isHidden(); }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(MultiProcWindow, OpensInItsStartingState) {

@@ -29,7 +29,7 @@ void setBounds(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void ClearRegion() {
     ROISelected = false;
-    setBounds(0, 0, 0, 0);
+    ROIX1 = ROIY1 = ROIX2 = ROIY2 = 0;
     ROIWidth = ROIHeight = 0;
 }
 

@@ -211,6 +211,23 @@ TEST_F(MasterSelection, AnEightBitColourMasterGetsAColourWindow) {
     EXPECT_EQ(MultiProc::SlaveFiles, (QStringList{"p2.png", ""}));
 }
 
+TEST_F(MasterSelection, ACameraRawMasterOpensFromTheSelectionsFolder) {
+    W& w = open();
+    dngtest::Dng().write(path("r1.dng"));
+    dngtest::Dng().write(path("r2.dng"));
+    choose(w, {"r1.dng", "r2.dng"});
+    ASSERT_TRUE(w.FilesSelected) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(w.MaxWidth, 24);
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path());
+    pickMaster(w, 1);
+    ASSERT_TRUE(w.MasterLoaded) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(MultiProc::SourceImageType, itBayer);
+    EXPECT_EQ(w.MasterHandle.require().Caption(),
+              QString("[%1] Master Image: r2.dng").arg(w.MasterHandle.number()));
+    EXPECT_EQ(MultiProc::SlaveFiles, (QStringList{"r1.dng", ""}));
+}
+
 TEST_F(MasterSelection, TheDataLogGetsTheMasterOnlyWhenAlignmentDataIsSaved) {
     W& w = open();
     fits("a.fts", 20, 10);

@@ -132,7 +132,7 @@ mdiMultiProc::mdiMultiProc() {
     txtRadius->installEventFilter(this);
 
     connectFileSelection();
-
+    connectStarAndRunControls();
     run_.onStateChanged = [this](RunControl::State s) { showRunState(s); };
     run_.onCloseNow = [] { unload(); };
 }

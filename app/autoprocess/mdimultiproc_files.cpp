@@ -156,7 +156,7 @@ void mdiMultiProc::cboMaster_Click() {
     if (ProcMode == pmSigmaClipStack) DefaultBackgroundRegion();
 }
 
-void mdiMultiProc::LoadMasterFile(const QString& FileName) {
+void mdiMultiProc::loadMaster(const QString& FileName) {
     scaler = Param[prmScaleFactor];
     Deviation = Param[prmDeviation];
     StarSet = {false, false};

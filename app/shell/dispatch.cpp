@@ -79,6 +79,7 @@
 #include "reporterror.h"
 #include "series/imagesorter.h"
 #include "series/mdiblink.h"
+#include "series/mdimultiblink.h"
 #include "series/mdimovie.h"
 #include "series/mdislideshow.h"
 #include "seriesphot/filestatistics.h"
@@ -312,11 +313,12 @@ void registerRepairCommands() {
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
-// Multi-Image > Blink > Images..., File > Movie..., Slide Show..., Sort
+// Multi-Image > Blink > Images... and Files..., File > Movie..., Slide Show..., Sort
 // Images...; Measure > "Series A&nalysis Tool..." and "File Statistics
 // Report...".
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
+    Register("mnuFileBlink", [](int) { mdiMultiBlink::Open(); });
     Register("mnuMovie", [](int) { mdiMovie::Open(); });
     Register("mnuSlideShow", [](int) { mdiSlideShow::Open(); });
     Register("mnuSortImages", [](int) { ImageSorter::SortImages(); });

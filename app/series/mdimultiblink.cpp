@@ -27,14 +27,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("KOR for Windows");
 
-const QString kBlinkFilter = QStringLiteral(
-    "ZT900 252x242 Files (*.pa)|*.pa|ZT900 378x242 Files (*.p1)|*.p1|Any ZT900 File (*.pa;*.p1)|*.pa;*.p1|"
-    "ZT700 Files (*.pix)|*.pix|FITS Files (*.fit;*.fts)|*.fit;*.fts|"
-    "SBIG Files (*.st*;*.237;*.sbi;*.sbig;*.255)|*.st*;*.237;*.sbi;*.sbig;*.255|"
-    "12-Bit Formats (*.lnx;*.ccd)|*.lnx;*.ccd|Starlight Express MX5 (*.mx5)|*.mx5|"
-    "All CCD Formats(*.p1;*.pa;*.pix;*.fit;*.fts;*.st*;*.sbi;*.sbig;*.237;*.255;*.08b;*.lnx;*.ccd;*.mx5)|"
-    "*.p1;*.pa;*.pix;*.fit;*.fts;*.st*;*.sbi;*.sbig;*.237;*.255;*.08b;*.lnx;*.ccd;*.mx5|All Files (*.*)|*.*");
-
 enum Tab { kTabSetA = 0, kTabSetB = 1, kTabRegistration = 2, kTabBlink = 3 };
 
 void tell(const QString& text, const QString& title = kTitle) { Ui::get().msgBox(text, Ui::OKOnly, title); }
@@ -174,7 +166,8 @@ void mdiMultiBlink::cmdAdd_Click(int Index) {
     QStringList Files;
     int Count = 0;
     try {
-        if (!FileIO::SelectImageFiles(QStringLiteral("Select Images for Blinking"), Files, Count, kBlinkFilter, 9))
+        if (!FileIO::SelectImageFiles(QStringLiteral("Select Images for Blinking"), Files, Count,
+                                      FileIO::CameraFormatsFilter(), 9))
             return;
     } catch (...) {
         FileIO::ToolTimer(true);

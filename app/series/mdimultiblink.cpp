@@ -450,7 +450,9 @@ void mdiMultiBlink::pickStar(int n) {
     const float otherY = n == 1 ? AStar2Y : AStar1Y;
     x = d.XPixelUp;
     y = d.YPixelUp;
-    if (x == otherX && y == otherY) {
+    // Only a confirmed other star can be chosen again: a press before any
+    // click on this image then finds no star rather than the same one.
+    if (StarPicked[size_t(2 - n)] && x == otherX && y == otherY) {
         tell(QStringLiteral("You have chosen the same star"));
         return;
     }

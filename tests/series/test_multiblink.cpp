@@ -452,8 +452,9 @@ TEST_F(MultiBlinkRegistrationTest, StarsPickedOnBothImagesRegisterAnIdenticalPai
 
 TEST_F(MultiBlinkRegistrationTest, SlaveStarsOnOnePointOrAStarAtTheBorderFail) {
     mdiMultiBlink& w = openPair(field, field);
+    w.cmdStar_Click(0);  // no click recorded yet: (0, 0)
     pick(w, 1, 2, 2);
-    EXPECT_EQ(boxes(), (std::vector<QString>{"KOR for Windows|No star found!, Try again"}));
+    EXPECT_EQ(boxes(), (std::vector<QString>(2, "KOR for Windows|No star found!, Try again")));
     pick(w, 1, 30, 30);
     pick(w, 2, 80, 60);
     w.cmdOK_Click();

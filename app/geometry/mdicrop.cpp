@@ -6,6 +6,7 @@
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
+#include "geometry/boxfocus.h"
 #include "shell/placement.h"
 #include "shell/reporterror.h"
 #include "ui/ui.h"
@@ -207,7 +208,7 @@ void mdiCrop::cmdOK_Click() {
 void mdiCrop::cmdCancel_Click() { unload(); }
 
 bool mdiCrop::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut)
+    if (LeavesBox(event))
         for (CropBox b : kBoxes)
             if (watched == box(b)) CommitBox(b);
     return QWidget::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "geometry/boxfocus.h"
 #include "geometry/floatcanvas.h"
 #include "shell/placement.h"
 #include "shell/reporterror.h"
@@ -128,7 +129,7 @@ void mdiFloat::cmdOK_Click() {
 void mdiFloat::cmdCancel_Click() { unload(); }
 
 bool mdiFloat::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    if (LeavesBox(event)) {
         if (watched == txtWidth) txtWidth_LostFocus();
         if (watched == txtHeight) txtHeight_LostFocus();
     }

@@ -5,6 +5,7 @@
 #include "brightness/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "geometry/boxfocus.h"
 #include "shell/placement.h"
 #include "shell/reporterror.h"
 #include "shell/stringops.h"
@@ -99,7 +100,7 @@ void mdiResample::cmdResampleImage_Click() {
 void mdiResample::cmdCancel_Click() { unload(); }
 
 bool mdiResample::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    if (LeavesBox(event)) {
         if (watched == txtPercentResampling) DisplayPercentNewSize();
         if (watched == txtPixelCountNewWidth || watched == txtPixelCountNewHeight) DisplayPixelCountNewSize();
     }

@@ -6,6 +6,7 @@
 #include "brightness/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "geometry/boxfocus.h"
 #include "shell/flipcommands.h"
 #include "shell/numberformat.h"
 #include "shell/placement.h"
@@ -185,7 +186,7 @@ void mdiRotate::cmdQuick90_Click() {
 void mdiRotate::cmdCancel_Click() { unload(); }
 
 bool mdiRotate::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    if (LeavesBox(event)) {
         if (watched == txtTranslateX) txtTranslateX_Commit();
         if (watched == txtTranslateY) txtTranslateY_Commit();
         if (watched == txtAngle) txtAngle_Commit();

@@ -6,6 +6,7 @@
 #include "document/mdidoc.h"
 #include "document/procerror.h"
 #include "error/korerror.h"
+#include "geometry/newdocument.h"
 #include "shell/numberformat.h"
 #include "ui/ui.h"
 
@@ -27,8 +28,7 @@ bool CanvasWithinLimit(int32_t NewWidth, int32_t NewHeight) {
 
 bool FloatCurrentDocument(int32_t NewWidth, int32_t NewHeight, float NewPV) {
     if (!CanvasWithinLimit(NewWidth, NewHeight)) return false;
-    const int16_t srcSlot = DocManagement::CurrentDoc;
-    mdiDoc& src = DocManagement::Docs(srcSlot);
+    const mdiDoc& src = DocManagement::Docs(DocManagement::CurrentDoc);
     // The float member's own refusal, before a copy is made that it would leave unchanged.
     if (NewWidth < src.ImageWidth || NewHeight < src.ImageHeight) {
         try {
@@ -38,15 +38,11 @@ bool FloatCurrentDocument(int32_t NewWidth, int32_t NewHeight, float NewPV) {
         }
         return false;
     }
-    int16_t newSlot = 0;
-    DocManagement::CreateNewInstance(newSlot, src.ImageType);
-    DocManagement::CopyDocument(srcSlot, newSlot);
-    mdiDoc& made = DocManagement::Docs(newSlot);
+    int32_t sourceNumber = 0;
+    mdiDoc& made = CopyOfCurrentDocument(sourceNumber);
     made.Geometry_FloatCenter(int16_t(NewWidth), int16_t(NewHeight), NewPV);
-    made.DisplayImage(false, true, false, 0, 0);
-    made.AddFITSHistory(QStringLiteral("Floated on %1 x %2 background").arg(NewWidth).arg(NewHeight));
-    made.SetCaption(QStringLiteral("[%1] Floated: [%2]").arg(made.Number).arg(src.Number));
-    made.AstrometrySet = false;
+    FinishResizedDocument(made, QStringLiteral("Floated on %1 x %2 background").arg(NewWidth).arg(NewHeight),
+                          QStringLiteral("Floated"), sourceNumber);
     return true;
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "geometry/floatcanvas.h"
+#include "geometry/newdocument.h"
 #include "shell/numberformat.h"
 #include "shell/stringops.h"
 #include "ui/ui.h"
@@ -121,12 +121,8 @@ bool ResampleCurrentDocument(const ResampleSizes& s) {
                "Korvane advisory");
         return false;
     }
-    const int16_t srcSlot = DocManagement::CurrentDoc;
-    const mdiDoc& src = DocManagement::Docs(srcSlot);
-    int16_t newSlot = 0;
-    DocManagement::CreateNewInstance(newSlot, src.ImageType);
-    DocManagement::CopyDocument(srcSlot, newSlot);
-    mdiDoc& made = DocManagement::Docs(newSlot);
+    int32_t sourceNumber = 0;
+    mdiDoc& made = CopyOfCurrentDocument(sourceNumber);
     const float xs = s.XScaleFactor, ys = s.YScaleFactor;
     if (nw > s.OldWidth || nh > s.OldHeight) {
         // The canvas holds the old image as well as the new size, so a side that
@@ -142,10 +138,8 @@ bool ResampleCurrentDocument(const ResampleSizes& s) {
         made.Geometry_Transform(0, 0, 0, 0, 0, xs, ys);
         made.Geometry_Crop(0, 0, int16_t(nw - 1), int16_t(nh - 1));
     }
-    made.DisplayImage(false, true, false, 0, 0);
-    made.AddFITSHistory(QStringLiteral("Resampled to size: %1 x %2").arg(nw).arg(nh));
-    made.SetCaption(QStringLiteral("[%1] Resampled from: [%2]").arg(made.Number).arg(src.Number));
-    made.AstrometrySet = false;
+    FinishResizedDocument(made, QStringLiteral("Resampled to size: %1 x %2").arg(nw).arg(nh),
+                          QStringLiteral("Resampled from"), sourceNumber);
     return true;
 }
 

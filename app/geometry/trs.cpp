@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "geometry/newdocument.h"
 #include "shell/stringops.h"
 
 namespace Geometry {
@@ -52,13 +52,9 @@ QStringList TRSHistory(const TRSValues& v) {
 }
 
 void TransformCurrentDocument(const TRSValues& v) {
-    const int16_t srcSlot = DocManagement::CurrentDoc;
-    const mdiDoc& src = DocManagement::Docs(srcSlot);
-    int16_t newSlot = 0;
-    DocManagement::CreateNewInstance(newSlot, src.ImageType);
-    DocManagement::CopyDocument(srcSlot, newSlot);
-    mdiDoc& made = DocManagement::Docs(newSlot);
-    made.SetCaption(QStringLiteral("[%1] T-R-S: [%2]").arg(made.Number).arg(src.Number));
+    int32_t sourceNumber = 0;
+    mdiDoc& made = CopyOfCurrentDocument(sourceNumber);
+    made.SetCaption(QStringLiteral("[%1] T-R-S: [%2]").arg(made.Number).arg(sourceNumber));
     for (const QString& line : TRSHistory(v)) made.AddFITSHistory(line);
     float x0 = 0, y0 = 0;
     OriginOn(made, v.Centre, v.OriginX, v.OriginY, x0, y0);

@@ -13,7 +13,7 @@
 #include "document/mdidoc.h"
 #include "geometry/resample.h"
 #include "geometry/trs.h"
-#include "oracle.h"
+#include "../support/scipytime.h"
 #include "ui/scriptedui.h"
 
 namespace {
@@ -72,25 +72,7 @@ void BM_ResampleTimesTwoApply(benchmark::State& s) {
     });
 }
 
-double scipySeconds(const std::string& body) {
-    try {
-        return std::stod(oracle::runPython(
-            "import time, math, numpy as np, scipy.ndimage as nd\n"
-            "p = np.random.default_rng(1).normal(20000, 8000, (" + std::to_string(H) + ", " + std::to_string(W) +
-            ")).astype(np.float32)\n"
-            "t = time.perf_counter()\n" + body + "print(time.perf_counter() - t)\n"));
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
-
-void scipyRounds(benchmark::State& s, const char* body) {
-    for (auto _ : s) {
-        const double t = scipySeconds(body);
-        if (t < 0) s.SkipWithError("scipy not available");
-        s.SetIterationTime(t);
-    }
-}
+void scipyRounds(benchmark::State& s, const char* body) { ::scipyRounds(s, W, H, body); }
 
 void BM_scipy_affine_rotate(benchmark::State& s) {
     scipyRounds(s,

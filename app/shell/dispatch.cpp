@@ -52,6 +52,10 @@
 #include "filters/mdismoothbackground.h"
 #include "filters/mditopo.h"
 #include "filters/mdiunsharpmask.h"
+#include "geometry/mdicrop.h"
+#include "geometry/mdifloat.h"
+#include "geometry/mdiresample.h"
+#include "geometry/mdirotate.h"
 #include "flipcommands.h"
 #include "frmkor.h"
 #include "frmnew.h"
@@ -236,6 +240,12 @@ void registerTransformCommands() {
     Register("mnuFlip180", [](int) { ArrayOps::Rotate180(); });
     Register("mnuRotCW", [](int) { ArrayOps::Rotate90CW(); });
     Register("mnuRotCCW", [](int) { ArrayOps::Rotate90CCW(); });
+    Register("mnuCrop", [](int) { mdiCrop::Open(); });
+    Register("mnuFloat", [](int) { mdiFloat::Open(); });
+    Register("mnuRotate", [](int) { mdiRotate::Open(); });
+    Register("RotateFlag", [](int) { mdiRotate::Open(); });
+    Register("mnuResample", [](int) { mdiResample::Open(); });
+    Register("ResampleFlag", [](int) { mdiResample::Open(); });
 }
 
 // The inspection windows and the clipboard copy of the current image.

@@ -14,17 +14,21 @@
 #include "autoprocess/parameterrows.h"
 #include "autoprocess/runcontrol.h"
 #include "autoprocess/stages.h"
+#include "document/procerror.h"
+#include "fileio/frmsetsave.h"
 #include "settings/toolregistry.h"
 #include "shell/forminstance.h"
 #include "shell/placement.h"
 #include "ui_mdimultiproc.h"
 
 class QCheckBox;
+class mdiDoc;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class mdiDoc;
 
 class mdiMultiProc : public QWidget,
                      public FormInstance<mdiMultiProc>,
@@ -60,6 +64,32 @@ public:
     void EndManualWait();
     const MultiProc::RunControl& runControl() const { return run_; }
 
+    // ---- File selection and master ----
+    // (0) the folder of the selection, (1 .. Files) the names as chosen.
+    QStringList SelectedFiles;
+    bool MasterCreated = false;        // a master window was made since the window loaded
+    std::array<bool, 2> StarSet{};     // master star 1 / star 2 picked
+    std::array<bool, 2> ManStarSet{};  // manual star 1 / star 2 picked on the frame shown
+    // Loads FileName (a name of the selection) as the master: prepared like
+    // every frame of the run and shown in the master window. An unreadable
+    // file ends the load with MasterLoaded false and MasterDoc unchanged.
+    // Replaceable, so tests of the run can put a stub in its place.
+    std::function<void(const QString&)> LoadMasterFile = [this](const QString& FileName) { loadMaster(FileName); };
+    // The default background region on the master, with its rectangle when
+    // the master has at least 101 x 101 pixels.
+    void DefaultBackgroundRegion();
+
+    // ---- Alignment stars, manual tracking and run control ----
+    // True when a run may start; otherwise shows why and gives false.
+    bool EvaluateGoConditions();
+    // The manual-tracking pipelines show a frame for picks / end the run.
+    void InitManTracking();
+    void CloseManTracking();
+    // Star 1's elongation at the manual position, in "Star 1 Elongation".
+    void DisplayElongation();
+    // The modal save-folder dialog of the Directory button (tests replace it).
+    static std::function<void(SaveFolderRecord&)>& SaveFolderDialog();
+
     void UnloadTool() override;
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override { KOR::BringChildToFront(this); }
@@ -77,12 +107,19 @@ public:
     std::array<QRadioButton*, 3> optRotation{};
     std::array<QPushButton*, 3> cmdStar{};
     std::array<QPushButton*, 2> cmdROI{};
+    std::array<QPushButton*, 2> cmdRegion{};  // "Region...", beside each Bkgnd
     std::array<QPushButton*, 3> cmdManStar{};
     std::array<QPushButton*, 4> cmdHp{};  // steps -10, -1, +1, +10
     std::array<QPushButton*, 4> cmdLp{};
     QTimer tmrHp, tmrLp;
 
 public slots:
+    void cmdSelectFiles_Click();
+    void cboMaster_Click();
+    void cboMaster_Change();
+    void chkNormalize_Click();
+    void cmdROI_Click(int Index);
+    void cmdRegion_Click();
     void cboProcessType_Click(int Index);
     void cboFileType_Click(int Index);
     void cboHistShape_Click(int Index);
@@ -115,6 +152,16 @@ public slots:
     void hsbRadius_Change();
     void txtRadius_Enter();
     void txtRadius_LostFocus();
+    void cmdStar_Click(int Index);
+    void optAlign_Click(int Index);
+    void chkElongation_Click();
+    void optRotation_Click(int Index);
+    void cmdManStar_Click(int Index);
+    void cmdManOK_Click();
+    void cmdSkip_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void cmdDirectory_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -130,10 +177,35 @@ private:
     void radiusTyped(float value);
     void radiusToMaster();
     static void greyBox(QLineEdit* box, bool on);
+    void connectStarAndRunControls();
+    mdiDoc& master() const;
+    void log(const QString& text) const;
+    void logCleared(const std::array<bool, 2>& picked) const;
+    void enableStarButtons(std::array<QPushButton*, 3>& buttons);
+    void continueManualRun(bool Skip);
+    QStringList selectedPaths() const;
 
     // Row descriptions (divisor and typed limits), from the row table.
     std::array<float, 6> ParamScale{}, ParamMin{}, ParamMax{};
     int HpStep = 0, LpStep = 0;
     bool SyncingGamma = false, SyncingGammaLog = false;
     MultiProc::RunControl run_;
+
+    // File selection and master (mdimultiproc_files.cpp).
+    void connectFileSelection();
+    void loadMaster(const QString& FileName);
+    void resetOptionsForKind(int32_t Kind);
+    bool loadGreyMaster(const QString& FileName);
+    bool loadColourMaster(const QString& FileName);
+    void masterLoaded();
+    void enableRegionButtons(bool on);
+    // Runs an action on the master; a master window the user closed ends it
+    // with the handle's message.
+    void onMaster(const std::function<void(mdiDoc&)>& action);
 };
+
+namespace MultiProc {
+// The running star positions as yellow circles labelled "1" and "2" (owner
+// 36) on the loaded window's master; star 2 with "2 Star" alignment only.
+void MarkTrackedStars();
+}  // namespace MultiProc

@@ -12,6 +12,8 @@
 #include "document/dochandle.h"
 #include "safearray/vbarray.h"
 
+class mdiDoc;
+
 namespace MultiProc {
 
 // The process types of the window's "Process Type" list, by list index.
@@ -54,6 +56,10 @@ extern float TrackStar1X, TrackStar1Y, TrackStar2X, TrackStar2Y;
 // Erases the running planes and the slave list (the window's unload).
 void EraseRunArrays();
 
+// Which tool the save-folder dialog serves: 0 the auto-process window, 1 the
+// planetary tool.
+extern int32_t SaveDirTarget;
+
 }  // namespace MultiProc
 
 // The public variables of mdiMultiProc, with the values they hold before the
@@ -95,4 +101,15 @@ struct MultiProcVariables {
     float k = 0;               // sigma multiplier of sigma-clip stacking
     bool Normalize = false;    // normalise the frames by the background region
     int16_t RectangleIndex = -1;  // overlay index of the background rectangle, -1 none
+    // The folder of the selected files. Their names (the master list, the
+    // master's and the slaves' names) are kept bare and opened through
+    // PathOfSelected, so a run never depends on the current folder.
+    QString SelectionFolder;
+    QString PathOfSelected(const QString& Name) const;
 };
+
+namespace MultiProc {
+// The master document the window names (MasterHandle, else the slot
+// MasterDoc); one that has gone raises KorError 91.
+mdiDoc& MasterDocument(const MultiProcVariables& window);
+}  // namespace MultiProc

@@ -89,7 +89,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("KORVANE_LIBDIR", KOR_FUZZ_LIBDIR, 0);
     setenv("KORVANE_SETTINGS", (tmpl + "/settings.ini").c_str(), 1);
-    static QApplication app(*argc, *argv);
+    // Never destroyed: tearing Qt down in exit handlers, after windows a
+    // harness showed, crashes in Qt's own device list.
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
     QLocale::setDefault(QLocale::c());
     fuzz::ui();
     // The camera table the program loads at start-up (camera identification

@@ -26,6 +26,7 @@ run_one() {
   case $name in surveycatalogues) timeout=25 ;; esac
   mkdir -p "$work/corpus" "$work/artifacts" "$src/fuzz/corpus/$name"
   if ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1 \
+     LSAN_OPTIONS=suppressions="$src/fuzz/lsan.supp":print_suppressions=0 \
      "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$work/artifacts/" "$work/corpus" "$src/fuzz/corpus/$name" >"$work/log" 2>&1; then
     echo "fuzz_$name: $(grep -E '^stat::number_of_executed_units' "$work/log" | awk '{print $2}') runs," \

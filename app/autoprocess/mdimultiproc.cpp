@@ -130,6 +130,7 @@ mdiMultiProc::mdiMultiProc() {
     connect(txtRadius, &QLineEdit::returnPressed, this, &mdiMultiProc::txtRadius_Enter);
     txtRadius->installEventFilter(this);
 
+    connectStarAndRunControls();
     run_.onStateChanged = [this](RunControl::State s) { showRunState(s); };
     run_.onCloseNow = [] { unload(); };
 }

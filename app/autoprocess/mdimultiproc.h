@@ -14,6 +14,8 @@
 #include "autoprocess/parameterrows.h"
 #include "autoprocess/runcontrol.h"
 #include "autoprocess/stages.h"
+#include "document/procerror.h"
+#include "fileio/frmsetsave.h"
 #include "settings/toolregistry.h"
 #include "shell/forminstance.h"
 #include "shell/placement.h"
@@ -25,6 +27,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class mdiDoc;
 
 class mdiMultiProc : public QWidget,
                      public FormInstance<mdiMultiProc>,
@@ -59,6 +62,27 @@ public:
     void BeginManualWait(std::function<void()> endRun);
     void EndManualWait();
     const MultiProc::RunControl& runControl() const { return run_; }
+
+    // ---- Alignment stars, manual tracking and run control ----
+    // True when a run may start; otherwise shows why and gives false.
+    bool EvaluateGoConditions();
+    // The manual-tracking pipelines show a frame for picks / end the run.
+    void InitManTracking();
+    void CloseManTracking();
+    // Star 1's elongation at the manual position, in "Star 1 Elongation".
+    void DisplayElongation();
+    // The modal save-folder dialog of the Directory button (tests replace it).
+    static std::function<void(SaveFolderRecord&)>& SaveFolderDialog();
+
+    // Filled by the file selection: entry 0 the selection's folder, entries
+    // 1 to Files the chosen files; and the master load it owns (not there
+    // yet: "not available").
+    QStringList SelectedFiles;
+    std::function<void(const QString&)> LoadMasterFile = [](const QString&) {
+        KOR::NotAvailable("mdiMultiProc.LoadMasterFile");
+    };
+    std::array<bool, 2> StarSet{};     // master star 1 / star 2 picked
+    std::array<bool, 2> ManStarSet{};  // manual star 1 / star 2 picked on the frame shown
 
     void UnloadTool() override;
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
@@ -115,6 +139,16 @@ public slots:
     void hsbRadius_Change();
     void txtRadius_Enter();
     void txtRadius_LostFocus();
+    void cmdStar_Click(int Index);
+    void optAlign_Click(int Index);
+    void chkElongation_Click();
+    void optRotation_Click(int Index);
+    void cmdManStar_Click(int Index);
+    void cmdManOK_Click();
+    void cmdSkip_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void cmdDirectory_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -130,6 +164,13 @@ private:
     void radiusTyped(float value);
     void radiusToMaster();
     static void greyBox(QLineEdit* box, bool on);
+    void connectStarAndRunControls();
+    mdiDoc& master() const;
+    void log(const QString& text) const;
+    void logCleared(const std::array<bool, 2>& picked) const;
+    void enableStarButtons(std::array<QPushButton*, 3>& buttons);
+    void continueManualRun(bool Skip);
+    QStringList selectedPaths() const;
 
     // Row descriptions (divisor and typed limits), from the row table.
     std::array<float, 6> ParamScale{}, ParamMin{}, ParamMax{};
@@ -137,3 +178,9 @@ private:
     bool SyncingGamma = false, SyncingGammaLog = false;
     MultiProc::RunControl run_;
 };
+
+namespace MultiProc {
+// The running star positions as yellow circles labelled "1" and "2" (owner
+// 36) on the loaded window's master; star 2 with "2 Star" alignment only.
+void MarkTrackedStars();
+}  // namespace MultiProc

@@ -1,5 +1,8 @@
 #include "autoprocess/multiprocstate.h"
 
+#include "document/docmanagement.h"
+#include "error/korerror.h"
+
 namespace MultiProc {
 
 std::array<float, 6> Param{};
@@ -12,6 +15,14 @@ void EraseRunArrays() {
     for (VBArray<float>* a : {&StackCoverage, &FrameCoverage, &StackSumBlue, &StackSumGreen, &StackSumRed, &StackSum})
         a->erase();
     SlaveFiles.clear();
+}
+
+int32_t SaveDirTarget = 0;
+
+mdiDoc& MasterDocument(const MultiProcVariables& window) {
+    if (window.MasterHandle.slot() != 0) return window.MasterHandle.require();
+    if (mdiDoc* d = DocManagement::DocOrNull(window.MasterDoc)) return *d;
+    throw KorError(91, KorError::standardDescription(91));
 }
 
 }  // namespace MultiProc

@@ -12,6 +12,8 @@
 #include "document/dochandle.h"
 #include "safearray/vbarray.h"
 
+class mdiDoc;
+
 namespace MultiProc {
 
 // The process types of the window's "Process Type" list, by list index.
@@ -53,6 +55,10 @@ extern float TrackStar1X, TrackStar1Y, TrackStar2X, TrackStar2Y;
 
 // Erases the running planes and the slave list (the window's unload).
 void EraseRunArrays();
+
+// Which tool the save-folder dialog serves: 0 the auto-process window, 1 the
+// planetary tool.
+extern int32_t SaveDirTarget;
 
 }  // namespace MultiProc
 
@@ -96,3 +102,9 @@ struct MultiProcVariables {
     bool Normalize = false;    // normalise the frames by the background region
     int16_t RectangleIndex = -1;  // overlay index of the background rectangle, -1 none
 };
+
+namespace MultiProc {
+// The master document the window names (MasterHandle, else the slot
+// MasterDoc); one that has gone raises KorError 91.
+mdiDoc& MasterDocument(const MultiProcVariables& window);
+}  // namespace MultiProc

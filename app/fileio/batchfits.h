@@ -3,7 +3,10 @@
 // FITS write; the save window and the FITS preferences window set them. They
 // live here until the auto-process subsystem holds them.
 #pragma once
+#include <QString>
 #include <cstdint>
+
+class mdiDoc;
 
 namespace MultiProc {
 
@@ -13,3 +16,13 @@ extern float FITSSaveBScale;
 extern float FITSSaveBZero;
 
 }  // namespace MultiProc
+
+namespace FileIO {
+
+// Writes doc to path as FITS with the values above: the document is copied
+// into the staging record (which keeps the copy, FileName = path), coerced,
+// and written as one plane or, for a colour document, three. Whether the
+// file was written; the writers report their own failures.
+bool WriteBatchFITS(mdiDoc& doc, const QString& path);
+
+}  // namespace FileIO

@@ -185,15 +185,7 @@ void mdiDeconvolution::SaveImage(const QString& SourceFilename) {
         switch (FileType) {
         case 0:
         case 1: {
-            d->CopyDocToCCDImage();
-            CCDImageRecord& r = KOR::CCDImage;
-            r.FileName = path;
-            r.FITSSaveBScale = MultiProc::FITSSaveBScale;
-            r.FITSSaveBZero = MultiProc::FITSSaveBZero;
-            r.FITSSaveBitpix = MultiProc::FITSSaveBitpix;
-            r.FITSSaveCoerce = MultiProc::FITSSaveCoersion;
-            FileIO::CoerceFITSData();
-            written = r.ImageType == itColor ? FileIO::WriteFITSColor() : FileIO::WriteFITSMono();
+            written = FileIO::WriteBatchFITS(*d, path);
             break;
         }
         case 2:

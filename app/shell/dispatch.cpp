@@ -76,6 +76,7 @@
 #include "pixeltools/mdifatstarfixer.h"
 #include "pixeltools/mdipatchtool.h"
 #include "pixeltools/mdipixelpusher.h"
+#include "pixeltools/mdipixeltool.h"
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
@@ -312,6 +313,8 @@ void registerRepairCommands() {
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
     Register("mnuSkyBackgroundFixer", [](int) { mdiSkyBackgroundFixer::Open(); });
     Register("mnuRollingPinTool", [](int) { mdiRollingPinTool::Open(); });
+    // Measure > Pixel Tool: it reads the pixels and changes none.
+    Register("mnuPixelTool", [](int) { ToolManagement::ShowTool("mdiPixelTool", [] { mdiPixelTool::Open(); }); });
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 

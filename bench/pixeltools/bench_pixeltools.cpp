@@ -2,12 +2,15 @@
 // pixel weighs the whole border) and a fat star fix with sky radius 100
 // (about 30,000 disc pixels from a ring of about 630); the whole-plane
 // levellers on 6000 x 4000: the sky fix with the 300 spots of its grid
-// (7.2 x 10^9 weight terms) and the rolling pin's two passes.
+// (7.2 x 10^9 weight terms) and the rolling pin's two passes; the Pixel
+// Tool's entire-image sample of 6000 x 4000 (gather and statistics) and its
+// histogram at 201 and 100,000 bins.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 #include "pixeltools/patchfills.h"
+#include "pixeltools/pixelsample.h"
 #include "pixeltools/rollingpin.h"
 #include "pixeltools/skybackground.h"
 #include "shell/overcores.h"
@@ -77,8 +80,39 @@ void BM_RollingPinBothAxes6000x4000(benchmark::State& s) {
     }
 }
 
+void BM_PixelToolEntireImage6000x4000(benchmark::State& s) {
+    const VBArray<float> plane = skyPlane(6000, 4000);
+    PixelTools::SampleRegion r;
+    PixelTools::ComputeRegion(PixelTools::shEntireImage, 0, 0, 0, 0, 0, 0, 5999, 3999, r);
+    VBArray<float> sample;
+    for (auto _ : s) {
+        const int64_t n = PixelTools::GatherSample(plane, PixelTools::shEntireImage, r, sample);
+        const PixelTools::SampleStats st = PixelTools::ComputeStatistics(sample, n);
+        benchmark::DoNotOptimize(st.Median);
+    }
+}
+
+// The histogram of the 24 million sorted values, about 900 to 1100 wide.
+void BM_PixelToolHistogram(benchmark::State& s) {
+    const VBArray<float> plane = skyPlane(6000, 4000);
+    PixelTools::SampleRegion r;
+    PixelTools::ComputeRegion(PixelTools::shEntireImage, 0, 0, 0, 0, 0, 0, 5999, 3999, r);
+    VBArray<float> sample;
+    const int64_t n = PixelTools::GatherSample(plane, PixelTools::shEntireImage, r, sample);
+    PixelTools::ComputeStatistics(sample, n);
+    const float increment = 200.0f / float(s.range(0) - 1);
+    PixelTools::SampleHistogram h;
+    for (auto _ : s) {
+        PixelTools::BinSample(sample.data(), n, 900, 1100, increment, h);
+        benchmark::DoNotOptimize(h.Height.data());
+    }
+    s.counters["bins"] = h.Bins + 1;
+}
+
 }  // namespace
 
+BENCHMARK(BM_PixelToolEntireImage6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixelToolHistogram)->Arg(201)->Arg(100001)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlendedRectangle300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FatStarFix100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SkyFix300Spots6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -1,0 +1,211 @@
+// mdiMultiProc: the checks before a run, the OK / Stop button that hands the
+// run to its pipeline, and the Close and Directory buttons.
+#include <QDir>
+#include <QMdiSubWindow>
+
+#include "autoprocess/mdimultiproc.h"
+#include "autoprocess/outputfile.h"
+#include "autoprocess/processoptions.h"
+#include "autoprocess/roiregion.h"
+#include "autoprocess/rundispatch.h"
+#include "document/docmanagement.h"
+#include "document/documenttypes.h"
+#include "document/mdidoc.h"
+#include "document/picturebox.h"
+#include "document/procerror.h"
+#include "fileio/ccdimage.h"
+#include "fileio/fitstext.h"
+#include "fileio/openimages.h"
+#include "settings/startup.h"
+#include "shell/busy.h"
+#include "shell/datalogger.h"
+#include "shell/doevents.h"
+#include "shell/frmkor.h"
+#include "shell/stringops.h"
+#include "ui/ui.h"
+
+using namespace MultiProc;
+
+namespace {
+
+const QString kKorvane = QStringLiteral("Korvane");
+const QString kKorTitle = QStringLiteral("KOR for Windows");
+
+void refuse(const QString& text, const QString& title) { Ui::get().msgBox(text, Ui::OKOnly, title); }
+
+// KOR::BatchRunning for the span of a run, back on every way out.
+class BatchRunningGuard {
+public:
+    BatchRunningGuard() : was_(KOR::BatchRunning) { KOR::BatchRunning = true; }
+    ~BatchRunningGuard() { KOR::BatchRunning = was_; }
+    BatchRunningGuard(const BatchRunningGuard&) = delete;
+    BatchRunningGuard& operator=(const BatchRunningGuard&) = delete;
+
+private:
+    bool was_;
+};
+
+// The master's window brought up again after a run.
+void showMaster(mdiDoc& d) {
+    PictureBox* p = d.Picture();
+    if (!p) return;
+    for (QWidget* w = p; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            sub->show();
+            return;
+        }
+}
+
+}  // namespace
+
+std::function<void(SaveFolderRecord&)>& mdiMultiProc::SaveFolderDialog() {
+    static std::function<void(SaveFolderRecord&)> show = [](SaveFolderRecord& r) {
+        frmSetSave dialog(r);
+        if (frmKOR* k = frmKOR::instance()) dialog.move(k->geometry().center() - dialog.rect().center());
+        dialog.exec();
+    };
+    return show;
+}
+
+bool mdiMultiProc::EvaluateGoConditions() {
+    QString why;
+    const bool aligned = optAlign[1]->isChecked() || optAlign[2]->isChecked();
+    if (!FilesSelected)
+        why = QStringLiteral("No files have been selected.");
+    else if (aligned && !MasterLoaded)
+        why = QStringLiteral("No master image has been selected.");
+    else if (optAlign[1]->isChecked() && !StarSet[0])
+        why = QStringLiteral("Alignment star not yet selected.");
+    else if (optAlign[2]->isChecked() && !(StarSet[0] && StarSet[1]))
+        why = QStringLiteral("One or more alignment star(s) not yet selected.");
+    if (why.isEmpty()) return true;
+    refuse(why, kKorvane);
+    return false;
+}
+
+// The selected files with their folder.
+QStringList mdiMultiProc::selectedPaths() const {
+    const QString folder = SelectedFiles.value(0).isEmpty() ? KOR::SelectedFilesFolder : SelectedFiles.value(0);
+    QStringList paths;
+    for (qsizetype i = 1; i < SelectedFiles.size() && i <= Files; ++i)
+        paths << QDir(folder).absoluteFilePath(SelectedFiles[i]);
+    return paths;
+}
+
+void mdiMultiProc::cmdOK_Click() {
+    if (!cmdGo) {
+        // Stop: the pipeline sees the flag at its next check.
+        lblStat->setText(QStringLiteral("Sequence aborted"));
+        MultiStop = true;
+        cmdOK->setText(QStringLiteral("OK"));
+        cmdGo = true;
+        cmdCancel->setEnabled(true);
+        return;
+    }
+    // A stopped pipeline that has not returned yet, or a manual run waiting
+    // for picks: the run state serves one run at a time.
+    if (run_.state() != RunControl::State::Idle) return;
+    if (!EvaluateGoConditions()) return;
+    if (optAlign[0]->isChecked() && !MasterLoaded) {
+        LoadMasterFile(SelectedFiles.value(1));
+        cmdROI[0]->setEnabled(true);
+        cmdROI[1]->setEnabled(true);
+        if (!MasterLoaded) return;  // the load has said why
+    }
+    EvaluateProcessParameters();
+    KOR::BusyGuard busy;
+    if (Files < 2) return refuse(QStringLiteral("Select two or more files."), kKorTitle);
+    if (Files < 3 && ProcMode == pmMedianStack)
+        return refuse(QStringLiteral("You must select three or more files for Median processing."), kKorTitle);
+    if (Files < 3 && ProcMode == pmSigmaClipStack)
+        return refuse(QStringLiteral("You must select three or more files for Sigma-Clip processing."), kKorTitle);
+    if (ProcMode == pmSigmaClipStack && !KOR::ROISelected)
+        return refuse(QStringLiteral("For Sigma-Clip processing, a sky background sample must first be selected."),
+                      kKorvane);
+    if (ProcMode == pmMedianStack && Normalize && !KOR::ROISelected)
+        return refuse(
+            QStringLiteral("For Normalized Median processing, a sky background sample must first be selected."),
+            kKorvane);
+    k = StringOps::TextToSingle(txtSigma->text());
+    if (k < 1) {
+        refuse(QStringLiteral("For Sigma-Clip processing, the Sigma multiplier must be greater or equal to 1.00."),
+               kKorvane);
+        txtSigma->setText(QStringLiteral("3.00"));
+        return;
+    }
+    if (ProcMode == pmIndividualFiles) {
+        const QStringList sources = selectedPaths();
+        for (const QString& s : sources) {
+            const QString out = OutputPath(SaveDir, s, FileType);
+            if (!ReplacedSource(out, sources).isEmpty())
+                return refuse(QStringLiteral("The output file ") + out +
+                                  QStringLiteral(" would replace one of the selected files."),
+                              kKorvane);
+        }
+    }
+    const bool manual = optStarSelect[1]->isChecked();
+    const PipelineChoice choice = ChoosePipeline(KindOfFiles(SourceImageType, chkBayer->isChecked()), ProcMode, manual);
+    const Pipeline* found = FindPipeline(choice.name);
+    if (!found)
+        return refuse(QStringLiteral("This process type is not available for these files in this version of Korvane."),
+                      kKorvane);
+    const Pipeline pipeline = *found;
+
+    // From here the button reads "Stop" until the run is over, however it ends.
+    cmdOK->setText(QStringLiteral("Stop"));
+    cmdGo = false;
+    cmdCancel->setEnabled(false);
+    MultiStop = false;
+    struct RestoreButtons {
+        mdiMultiProc* w;
+        ~RestoreButtons() {
+            w->cmdOK->setText(QStringLiteral("OK"));
+            w->cmdGo = true;
+            w->cmdCancel->setEnabled(true);
+        }
+    } restore{this};
+    KOR::DoEvents();
+    master().ClearHistory();
+    if (SourceImageType == itColor || SourceImageType == itColorFITS || SourceImageType == itTIFF16) {
+        for (QCheckBox* b : {chkResample, chkFlipV, chkFlipH, chkPreScale, chkRotate, chkSquare})
+            b->setChecked(false);
+        optScaling[enNone]->setChecked(true);
+        if (SourceImageType == itColor) chkNoiseFilter->setChecked(false);
+    }
+    if (chkBayer->isChecked()) KOR::DefaultBayerType = SetBayerType();
+    try {
+        if (DataLogger::HeadingNeeded(ToolManagement::ttMultiProc)) {
+            if (KOR::SaveAlignData == 1) DataLogger::DataLog(QStringLiteral("Deep-Sky Auto-Process\r\n"));
+            DataLogger::HeadingWritten(ToolManagement::ttMultiProc, DocManagement::CurrentDoc);
+        }
+        RoundnessLimit = Param[prmElongation];
+        BatchRunningGuard batch;
+        if (optAlign[0]->isChecked()) {
+            if (KOR::SaveAlignData == 1) DataLogger::DataLog(QStringLiteral("\r\n"));
+            if (frmKOR* k = frmKOR::instance()) k->activateWindow();
+        }
+        RunPipeline([&] {
+            bool argument = choice.argument;
+            pipeline(argument);
+        });
+        if (!manual) MasterLoaded = false;
+    } catch (...) {
+        KOR::ShowProcedureError("MultiImageProc");
+    }
+    if (mdiDoc* d = MasterHandle.slot() ? MasterHandle.get() : DocManagement::DocOrNull(MasterDoc)) showMaster(*d);
+}
+
+void mdiMultiProc::cmdCancel_Click() {
+    SelectedFiles.clear();
+    FileIO::ClearCCDImage();
+    close();
+}
+
+void mdiMultiProc::cmdDirectory_Click() {
+    MultiProc::SaveDirTarget = 0;
+    SaveFolderRecord r{SaveDrive, SaveDir, PromptOverWrite};
+    SaveFolderDialog()(r);
+    SaveDrive = r.SaveDrive;
+    SaveDir = r.SaveDir;
+    PromptOverWrite = r.PromptOverWrite;
+}

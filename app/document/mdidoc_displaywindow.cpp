@@ -64,6 +64,7 @@ void showNormal(QMdiSubWindow* sub) {
 
 void mdiDoc::ZOrder() {
     if (QMdiSubWindow* w = window_.data()) {
+        // Bringing a window to the front activates it; the active one stays as it is.
         if (QMdiArea* area = w->mdiArea(); area && area->activeSubWindow() != w) area->setActiveSubWindow(w);
         w->raise();
     } else if (Tag != DocManagement::CurrentDoc) {

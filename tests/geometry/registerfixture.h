@@ -54,6 +54,12 @@ protected:
         releaseAt(w.WorkImage.require(), x, y);
         w.cmdStar[size_t(star)]->click();
     }
+    // Both stars picked on the master, at (40, 40) and (120, 110), and OK.
+    static void acceptMaster(mdiRegister& w) {
+        pick(w, 0, 40, 40);
+        pick(w, 1, 120, 110);
+        w.cmdOK->click();
+    }
     static bool loaded() { return mdiRegister::ifLoaded() != nullptr; }
     static bool same_slot(const DocHandle& h, int16_t slot) { return h.alive() && h.slot() == slot; }
 };

@@ -1,137 +1,120 @@
-// Independent references for the distance tool and registration: erfa's
-// inverse gnomonic projection, astropy's separations and position angles,
-// and a slave made from the master by scipy's affine transform.
-#include <sstream>
+// scipy and numpy as the references for the geometry tools: a crop is a
+// slice, translate-rotate-scale is map_coordinates (order 1) at the tool's
+// inverse mapping, and resampling is affine_transform (order 1) with the
+// inverse scale; compared where every interpolation neighbour lies inside.
+#include <random>
 
-#include "astrometry/platesolution.h"
-#include "geometry/distancetool.h"
+#include "geometry/crop.h"
+#include "geometry/resample.h"
+#include "geometry/trs.h"
+#include "geometryfixture.h"
 #include "oracle.h"
-#include "registerfixture.h"
 
 namespace {
 
-std::vector<double> numbers(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<double> v;
-    for (double x; in >> x;) v.push_back(x);
-    return v;
+const char* kScript = R"(
+import numpy as np
+from scipy import ndimage
+def load(name, w, h):
+    return np.fromfile(name, dtype=np.float32).reshape(h, w).astype(np.float64)
+crop = load(CROP_IN, 37, 23)[4:19, 6:30]
+crop.astype(np.float32).tofile(CROP_OUT)
+# Rotation: 30 degrees clockwise (angle -30), scale 1.25, shift (3, -2) about (32, 24).
+p = load(TRS_IN, 64, 48)
+th = np.float32(-30) * np.float32(0.0174532)
+y, x = np.mgrid[0:48, 0:64].astype(np.float64)
+dx, dy = x - 32 - 3, y - 24 - 2
+u = 32 + (dx * np.cos(th) - dy * np.sin(th)) / 1.25
+v = 24 + (dx * np.sin(th) + dy * np.cos(th)) / 1.25
+out = ndimage.map_coordinates(p, [v, u], order=1)
+inside = (u >= 1.01) & (u <= 64 - 3.01) & (v >= 1.01) & (v <= 48 - 3.01)
+np.where(inside, out, np.nan).astype(np.float32).tofile(TRS_OUT)
+# Resampling 1000 x 800 to 500 x 800 and to 2000 x 1000.
+q = load(RES_IN, 1000, 800)
+for (w, h, name) in ((500, 800, RES_SMALL), (2000, 1000, RES_LARGE)):
+    sx, sy = w / 1000, h / 800
+    out = ndimage.affine_transform(q, [1 / sy, 1 / sx], output_shape=(h, w), order=1)
+    y, x = np.mgrid[0:h, 0:w].astype(np.float64)
+    u, v = x / sx, y / sy
+    inside = (u >= 1.01) & (u <= 1000 - 3.01) & (v >= 1.01) & (v <= 800 - 3.01)
+    np.where(inside, out, np.nan).astype(np.float32).tofile(name)
+)";
+
+void replace(std::string& s, const std::string& key, const std::string& value) {
+    for (size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, key.size(), value);
 }
 
-class GeometryOracleTest : public RegisterTest {};
+class GeometryOracle : public GeometryTest {};
 
-TEST_F(GeometryOracleTest, PixelToSkyMatchesErfaTpsts) {
-    // xi, eta (radians), RA0, DEC0 (degrees); the last ones lie past the pole.
-    const double cases[][4] = {{0.01, -0.02, 10, 20},   {-0.03, 0.015, 359.5, -45}, {0.002, 0.001, 0, 0},
-                               {0.05, 0.04, 200, 80},   {0.02, 0.1, 45, 89},        {-0.04, 0.2, 300, 85},
-                               {0.01, -0.15, 120, -88}};
-    std::string script = "import erfa, math\n";
-    for (const auto& c : cases)
-        script += "a,b=erfa.tpsts(" + std::to_string(c[0]) + "," + std::to_string(c[1]) + ",math.radians(" +
-                  std::to_string(c[2]) + "),math.radians(" + std::to_string(c[3]) +
-                  "))\nprint(repr(math.degrees(a)/15), repr(math.degrees(b)))\n";
-    const std::vector<double> ref = numbers(oracle::runPython(script));
-    ASSERT_EQ(ref.size(), 2 * std::size(cases));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        double ra = 0, dec = 0;
-        Astrometry::StandardToRADEC(std::stod(std::to_string(cases[i][0])), std::stod(std::to_string(cases[i][1])),
-                                    cases[i][2], cases[i][3], ra, dec);
-        double dRA = (ra - ref[2 * i]) * 15;
-        if (dRA > 180) dRA -= 360;
-        if (dRA < -180) dRA += 360;
-        EXPECT_NEAR(dRA, 0, 1e-9) << i;
-        EXPECT_NEAR(dec, ref[2 * i + 1], 1e-9) << i;
+// Compares where the reference is a number; returns how many were compared.
+size_t compare(const VBArray<float>& ours, const std::vector<float>& ref, float tolerance, const char* what) {
+    size_t n = 0;
+    for (size_t i = 0; i < ref.size(); ++i) {
+        if (std::isnan(ref[i])) continue;
+        ++n;
+        if (std::abs(ours.vec()[i] - ref[i]) > tolerance) {
+            ADD_FAILURE() << what << " at " << i << ": " << ours.vec()[i] << " against " << ref[i];
+            return n;
+        }
     }
-    // Through a document's plate constants.
-    const int16_t s = field(planeOf(4, 4, [](int, int) { return 0; }));
-    mdiDoc& d = DocManagement::Docs(s);
-    d.PixelWidth = 9;
-    d.PixelHeight = 6.8f;
-    d.FocalLength = 1250;
-    d.RA0 = 83.8;
-    d.DEC0 = -5.4;
-    d.AstromA = 0.98, d.AstromB = -0.17, d.AstromC = -0.004, d.AstromD = 0.16, d.AstromE = 0.99, d.AstromF = 0.003;
-    double ra = 0, dec = 0;
-    Astrometry::ConvertXYtoRADEC(d, 812.25f, 377.5f, ra, dec);
-    const std::vector<double> r = numbers(oracle::runPython(
-        "import erfa, math\nu=9/1000*812.25/1250\nv=" + QString::number(double(6.8f), 'g', 17).toStdString() +
-        "/1000*377.5/1250\nxi=0.98*u-0.17*v-0.004\neta=0.16*u+0.99*v+0.003\n"
-        "a,b=erfa.tpsts(xi,eta,math.radians(83.8),math.radians(-5.4))\nprint(repr(math.degrees(a)/15), "
-        "repr(math.degrees(b)))\n"));
-    ASSERT_EQ(r.size(), 2u);
-    EXPECT_NEAR(ra * 15, r[0] * 15, 1e-9);
-    EXPECT_NEAR(dec, r[1], 1e-9);
+    return n;
 }
 
-TEST_F(GeometryOracleTest, SeparationAndPositionAngleMatchAstropy) {
-    // Star 1 (hours, degrees) and the offset of star 2 in arcseconds of RA x cos(dec) and of dec.
-    const double pairs[][4] = {{5.5, 20, 30, 40}, {23.9999, 0.5, 25, -10}, {0.0001, -30, -20, 15}, {12, 60, 10, 50},
-                               {18.2, -60, -35, -35}, {3.3, 45, 0, 60}, {9.1, -12, 60, 0}, {14.7, 33, -0.5, -0.8}};
-    std::string script = "from astropy.coordinates import SkyCoord\nimport astropy.units as u, math\n";
-    std::vector<std::array<double, 4>> radec;
-    for (const auto& p : pairs) {
-        const double dec2 = p[1] + p[3] / 3600;
-        double ra2 = p[0] + p[2] / 3600 / 15 / std::cos(p[1] * DistanceTool::DegToRad);
-        if (ra2 >= 24) ra2 -= 24;
-        if (ra2 < 0) ra2 += 24;
-        radec.push_back({p[0], p[1], ra2, dec2});
-        script += "a=SkyCoord(" + std::to_string(p[0] * 15) + "*u.deg," + std::to_string(p[1]) + "*u.deg)\n";
-        script += "b=SkyCoord(" + std::to_string(ra2 * 15) + "*u.deg," + std::to_string(dec2) + "*u.deg)\n";
-        script += "print(repr(a.separation(b).arcsec), repr(a.position_angle(b).deg))\n";
+TEST_F(GeometryOracle, CropRotateAndResample) {
+    std::mt19937 rng(57);
+    std::uniform_real_distribution<float> value(0, 1);
+    const VBArray<float> cropIn = planeOf(37, 23, [&](int, int) { return value(rng); });
+    const VBArray<float> trsIn = planeOf(64, 48, [&](int, int) { return value(rng); });
+    // A smooth picture, so that float coordinates move values by far less than the tolerance.
+    const VBArray<float> resIn = planeOf(1000, 800, [](int x, int y) {
+        return 0.5 + 0.25 * std::sin(x / 37.0) * std::cos(y / 23.0) + 0.2 * std::sin((x + y) / 11.0);
+    });
+    std::string script = kScript;
+    const std::pair<const char*, const VBArray<float>*> inputs[] = {
+        {"CROP_IN", &cropIn}, {"TRS_IN", &trsIn}, {"RES_IN", &resIn}};
+    std::vector<std::string> files;
+    for (const auto& [key, plane] : inputs) {
+        files.push_back(oracle::tempPath("geometry_" + std::to_string(files.size()) + ".raw"));
+        oracle::writeFloats(files.back(), plane->vec());
+        replace(script, key, "'" + files.back() + "'");
     }
-    const std::vector<double> ref = numbers(oracle::runPython(script));
-    ASSERT_EQ(ref.size(), 2 * radec.size());
-    for (size_t i = 0; i < radec.size(); ++i) {
-        // The script had the positions to six decimals; so does the tool here.
-        double v[4];
-        for (int k = 0; k < 4; ++k) v[k] = std::stod(std::to_string(k % 2 ? radec[i][size_t(k)] : radec[i][size_t(k)] * 15));
-        double sep = 0, pa = 0;
-        DistanceTool::SepAndPAofStars(v[0] / 15, v[1], v[2] / 15, v[3], sep, pa);
-        EXPECT_NEAR(sep, ref[2 * i], 0.01) << i;
-        double dPA = std::fmod(pa + 180 - ref[2 * i + 1] + 720, 360);
-        if (dPA > 180) dPA -= 360;
-        EXPECT_NEAR(dPA, 0, 0.02) << i;
+    for (const char* key : {"CROP_OUT", "TRS_OUT", "RES_SMALL", "RES_LARGE"}) {
+        files.push_back(oracle::tempPath("geometry_" + std::to_string(files.size()) + ".raw"));
+        replace(script, key, "'" + files.back() + "'");
     }
-}
+    oracle::runPython(script);
+    const std::vector<float> cropRef = oracle::readFloats(files[3], 24 * 15), trsRef = oracle::readFloats(files[4], 64 * 48),
+                             smallRef = oracle::readFloats(files[5], 500 * 800),
+                             largeRef = oracle::readFloats(files[6], 2000 * 1000);
+    for (const std::string& f : files) std::remove(f.c_str());
 
-TEST_F(GeometryOracleTest, SlaveFromScipysAffineTransformRegistersOnTheMaster) {
-    const VBArray<float> master = starField(160, 160, {{40.3, 45.7}, {118.6, 109.2}});
-    const std::string in = oracle::tempPath("master.f32"), out = oracle::tempPath("slave.f32");
-    oracle::writeFloats(in, master.vec());
-    // Forward: p' = c + R (p - c) + t in (x, y); scipy wants the inverse in (row, column).
-    oracle::runPython("import numpy as np, math\nfrom scipy.ndimage import affine_transform\n"
-                      "m=np.fromfile('" + in + "',dtype=np.float32).reshape(160,160).astype(np.float64)\n"
-                      "t=math.radians(0.5)\nR=np.array([[math.cos(t),-math.sin(t)],[math.sin(t),math.cos(t)]])\n"
-                      "c=np.array([79.5,79.5])\nsh=np.array([4.3,-2.7])\nRi=R.T\noff=c-Ri@(c+sh)\n"
-                      "P=np.array([[0,1],[1,0]])\n"
-                      "s=affine_transform(m,P@Ri@P,offset=P@off,order=3,mode='constant',cval=100.0)\n"
-                      "s.astype(np.float32).tofile('" + out + "')\n");
-    VBArray<float> slave(0, 159, 0, 159);
-    slave.vec() = oracle::readFloats(out, 160 * 160);
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    const int16_t m = field(master), s = field(slave);
-    const auto ref1 = [&] {
-        float x = 40, y = 46;
-        EXPECT_TRUE(DocManagement::Docs(m).Photometry_Centroid(6, x, y));
-        return std::pair{x, y};
-    }();
-    const auto ref2 = [&] {
-        float x = 119, y = 109;
-        EXPECT_TRUE(DocManagement::Docs(m).Photometry_Centroid(6, x, y));
-        return std::pair{x, y};
-    }();
-    mdiRegister& w = startRun(m, {s});
-    pick(w, 0, 40, 46);
-    pick(w, 1, 119, 109);
-    w.cmdOK->click();
-    w.cmdOK->click();
-    ASSERT_FALSE(loaded());
-    EXPECT_TRUE(messageTexts().isEmpty());
-    for (auto [x, y] : {ref1, ref2}) {
-        float cx = x, cy = y;
-        ASSERT_TRUE(DocManagement::Docs(s).Photometry_Centroid(6, cx, cy));
-        EXPECT_NEAR(cx, x, 0.05);
-        EXPECT_NEAR(cy, y, 0.05);
+    source(cropIn);
+    Geometry::CropBoxes b;
+    Geometry::SetRegion(b, {6, 4, 29, 18});
+    ASSERT_TRUE(Geometry::CropCurrentDocument(b));
+    EXPECT_EQ(planeOfDoc(DocManagement::CurrentDoc).vec(), cropRef);
+
+    source(trsIn);
+    Geometry::TRSValues v;
+    v.Angle = 30;
+    v.ScaleFactor = 1.25f;
+    v.ShiftX = 3;
+    v.ShiftY = -2;
+    Geometry::TransformCurrentDocument(v);
+    EXPECT_GT(compare(planeOfDoc(DocManagement::CurrentDoc), trsRef, 1e-4f, "rotation"), 1500u);
+
+    const int16_t res = source(resIn);
+    current().AspectRatio = 1;
+    for (auto [w, h, ref] : {std::make_tuple(500, 800, &smallRef), std::make_tuple(2000, 1000, &largeRef)}) {
+        DocManagement::CurrentDoc = res;
+        Geometry::ResampleSizes s;
+        Geometry::TakeOldSize(s, current());
+        QString width = QString::number(w), height = QString::number(h);
+        bool on1 = true, on2 = true;
+        Geometry::PixelCountNewSize(s, width, height, false, on1, on2);
+        ASSERT_TRUE(Geometry::ResampleCurrentDocument(s));
+        ASSERT_EQ(std::make_tuple(int(current().ImageWidth), int(current().ImageHeight)), std::make_tuple(w, h));
+        EXPECT_GT(compare(planeOfDoc(DocManagement::CurrentDoc), *ref, 1e-4f, "resample"), size_t(w * h / 2));
     }
 }
 

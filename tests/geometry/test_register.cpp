@@ -129,9 +129,7 @@ TEST_F(RegisterTest, RadiusBoxHoldsTwoToTwentyAndRoundsHalvesToEven) {
 TEST_F(RegisterTest, MasterChosenAgainAsASlaveComesBackUnchanged) {
     const int16_t m = field(kMaster);
     mdiRegister& w = startRun(m, {m});
-    pick(w, 0, 40, 40);
-    pick(w, 1, 120, 110);
-    w.cmdOK->click();
+    acceptMaster(w);
     ASSERT_TRUE(same_slot(w.WorkImage, m));
     w.cmdOK->click();
     EXPECT_FALSE(loaded());
@@ -146,9 +144,7 @@ TEST_F(RegisterTest, WithoutSaveAlignDataTheLogHoldsOnlyTheHeader) {
     const int16_t m = field(kMaster);
     const int16_t s = field(starField(160, 160, {{43, 38}, {123, 108}}));
     mdiRegister& w = startRun(m, {s});
-    pick(w, 0, 40, 40);
-    pick(w, 1, 120, 110);
-    w.cmdOK->click();
+    acceptMaster(w);
     w.cmdOK->click();
     EXPECT_FALSE(loaded());
     EXPECT_EQ(logText(), "Register Images\r\n");
@@ -177,9 +173,7 @@ TEST_F(RegisterTest, ClosingDuringARunGivesTheWorkingImageBack) {
     const int16_t m = field(kMaster);
     const int16_t s = field(starField(160, 160, {{43, 38}, {123, 108}}));
     mdiRegister& w = startRun(m, {s});
-    pick(w, 0, 40, 40);
-    pick(w, 1, 120, 110);
-    w.cmdOK->click();
+    acceptMaster(w);
     w.cmdClose->click();
     EXPECT_FALSE(loaded());
     mdiDoc& slave = DocManagement::Docs(s);

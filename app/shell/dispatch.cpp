@@ -7,6 +7,8 @@
 #include "astrometry/mdiastrometricplatesolutiontool.h"
 #include "astrometry/mdiastrotool.h"
 #include "autoprocess/mdimultiproc.h"
+#include "geometry/mdidisttool.h"
+#include "geometry/mdiregister.h"
 #include "brightness/brightnessops.h"
 #include "brightness/mdibrightnessscaling.h"
 #include "brightness/mdicompute.h"
@@ -263,6 +265,7 @@ void registerPhotometryCommands() {
     Register("mnuCharacterize", [](int) { mdiCharacterize::showForm(); });
     Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
+    Register("mnuDistanceTool", [](int) { mdiDistTool::Open(); });
     // The tool is kept for those who still want it: it asks first.
     Register("mnuMultiPhot", [](int) {
         if (Ui::get().msgBox(QStringLiteral("Although it still works as well as it always has, the Multi-Image "
@@ -357,6 +360,7 @@ void registerCameraRawCommands() {
 // Multi-Image > Auto-Process > "&Deep Sky...".
 void registerAutoProcessCommands() {
     Register("mnuAutoProc", [](int) { ToolManagement::ShowTool("mdiMultiProc", [] { mdiMultiProc::showForm(); }); });
+    Register("mnuRegister", [](int) { mdiRegister::Open(); });
 }
 
 // The Enhance menu's fixed kernel filters; the menu handlers trap nothing.

@@ -15,6 +15,7 @@
 #include "fileio/openimages.h"
 #include "moviefixture.h"
 #include "oracle.h"
+#include "starfits.h"
 #include "series/mdibatchprocesstool.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
@@ -42,14 +43,7 @@ protected:
     QString src(const QString& name) const { return dir.path() + "/src/" + name; }
     QString out(const QString& name) const { return dir.path() + "/out/" + name; }
 
-    // A 24 x 20 float FITS image with a star of peak `peak` at (12, 9).
-    void writeFits(const QString& path, int peak) {
-        oracle::runPython("import numpy as np\nfrom astropy.io import fits\n"
-                          "y, x = np.mgrid[0:20, 0:24]\n"
-                          "d = (100 + " + std::to_string(peak) +
-                          " * np.exp(-((x - 12)**2 + (y - 9)**2) / (2 * 1.5**2))).astype(np.float32)\n"
-                          "fits.writeto('" + path.toStdString() + "', d, overwrite=True)\n");
-    }
+    void writeFits(const QString& path, int peak) { starfits::write(path, peak); }
     void writeBytes(const QString& path, const QByteArray& data) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -146,18 +140,7 @@ TEST_F(BatchProcessTest, TiffAndFitsOutputsUntilAJpegInTheList) {
     EXPECT_EQ(DocManagement::Docs(2).GetFITSHistory(DocManagement::Docs(2).FITSHistoryBound()),
               "Processing performed");
     const VBArray<float> result = pixels(w.NewDoc);
-    const std::string read = oracle::runPython("from astropy.io import fits\nimport numpy as np\n"
-                                               "d = fits.getdata('" + out("a.b.fit").toStdString() + "')\n"
-                                               "print(d.shape[1], d.shape[0])\n"
-                                               "print(' '.join('%.9g' % v for v in d.astype(np.float64).ravel()))\n");
-    std::string expected = "24 20\n";
-    char buf[32];
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 24; ++x) {
-            std::snprintf(buf, sizeof buf, "%.9g", double(result(x, y)));
-            expected += (x || y ? " " : "") + std::string(buf);
-        }
-    EXPECT_EQ(read, expected + "\n");
+    EXPECT_EQ(starfits::astropyRead(out("a.b.fit")), starfits::asAstropyRead(result));
     EXPECT_GT(result(12, 9), 1100.0f);  // sharper than the source's 1100 peak
 }
 

@@ -86,6 +86,8 @@
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
 #include "series/imagesorter.h"
+#include "series/frmrename.h"
+#include "series/mdibatchprocesstool.h"
 #include "series/mdiblink.h"
 #include "series/mdimultiblink.h"
 #include "series/mdimovie.h"
@@ -341,6 +343,8 @@ void registerSeriesCommands() {
     Register("mnuMovie", [](int) { mdiMovie::Open(); });
     Register("mnuSlideShow", [](int) { mdiSlideShow::Open(); });
     Register("mnuSortImages", [](int) { ImageSorter::SortImages(); });
+    Register("mnuRename", [](int) { frmRename::Open(); });
+    Register("mnuBatchProcessTool", [](int) { mdiBatchProcessTool::Open(); });
     Register("mnuSeriesAnalysisTool", [](int) { mdiSeriesAnalysisTool::Open(); });
     Register("mnuFileStatistics", [](int) { MultiStat::MeasureFileStatistics(); });
 }

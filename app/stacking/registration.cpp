@@ -1,0 +1,12 @@
+// The greyscale pipelines join the auto-process run dispatch.
+#include "autoprocess/rundispatch.h"
+#include "stacking/greystack.h"
+
+namespace MultiProc {
+
+void RegisterGreyPipelines() {
+    RegisterPipeline(QStringLiteral("AverageStackMono"), [](bool& IsAverage) { AverageStackMono(IsAverage); });
+    RegisterPipeline(QStringLiteral("MedianStackMono"), [](bool& SigmaClip) { MedianStackMono(SigmaClip); });
+}
+
+}  // namespace MultiProc

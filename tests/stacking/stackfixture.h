@@ -3,6 +3,7 @@
 // master loaded and the run started with OK, offscreen.
 #pragma once
 #include <QDir>
+#include <QTimer>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -27,12 +28,15 @@ struct Frame {
     Frame& size(int w_, int h_) { w = w_, h = h_; return *this; }
     Frame& exp(float e) { exposure = e; return *this; }
     Frame& date(const QString& d) { dateObs = d; return *this; }
+    // Columns alternate sky - a, sky + a.
+    Frame& stripes(float a) { stripe = a; return *this; }
 
     int w = 60, h = 41;
     float sky = 100;
     std::vector<std::pair<int, int>> stars;  // centres (x, y) in loaded coordinates
     float exposure = 0;                      // EXPTIME when not 0
     QString dateObs;                         // DATE-OBS when not empty
+    float stripe = 0;
 };
 
 class StackTest : public MultiProcFixture {
@@ -61,7 +65,7 @@ protected:
         std::vector<int16_t> v(size_t(f.w) * size_t(f.h));
         for (int y = 0; y < f.h; ++y)
             for (int x = 0; x < f.w; ++x) {
-                double p = f.sky;
+                double p = f.sky + (x % 2 ? f.stripe : -f.stripe);
                 for (auto [cx, cy] : f.stars) {
                     const double r2 = double(x - cx) * (x - cx) + double(y - cy) * (y - cy);
                     p += 1000.0 * std::exp(-r2 / (2 * 1.2 * 1.2));
@@ -110,5 +114,28 @@ protected:
     // "kor…" files left in the temporary folder.
     QStringList leftovers() const { return QDir(tmp.path()).entryList({QStringLiteral("kor*")}, QDir::Files); }
 
+    // The background region: the whole of a w x h frame.
+    static void wholeRegion(int w, int h) {
+        KOR::ROISelected = true;
+        KOR::ROIX1 = KOR::ROIY1 = 0;
+        KOR::ROIX2 = int16_t(w - 1);
+        KOR::ROIY2 = int16_t(h - 1);
+        KOR::ROIWidth = int16_t(w);
+        KOR::ROIHeight = int16_t(h);
+    }
+    // Presses Stop the first time the status names slave i (the run lets
+    // events run inside each alignment).
+    void stopAtSlave(mdiMultiProc& w, int i) {
+        stopper.setInterval(0);
+        QObject::connect(&stopper, &QTimer::timeout, [&w, i, this] {
+            if (w.lblStat->text().startsWith(QStringLiteral("Processing slave file %1/").arg(i)) && !w.cmdGo) {
+                w.cmdOK_Click();
+                stopper.stop();
+            }
+        });
+        stopper.start();
+    }
+
     QTemporaryDir tmp;
+    QTimer stopper;
 };

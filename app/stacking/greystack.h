@@ -5,6 +5,8 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include <cstdint>
+#include <functional>
 
 struct CCDImageRecord;
 
@@ -13,6 +15,9 @@ namespace MultiProc {
 void AverageStackMono(bool& IsAverage);
 void MedianStackMono(bool& SigmaClip);
 void IndividualFilesMono();
+// The save-preference window an individual-files run shows once for FileType
+// 0 to 3 (FITS, TIFF or JPEG options; BMP has none). Replaceable for tests.
+std::function<void(int32_t)>& SavePreferencesDialog();
 
 // Registers the pipelines above in the run dispatch under their names.
 void RegisterGreyPipelines();

@@ -7,6 +7,7 @@ namespace MultiProc {
 void RegisterGreyPipelines() {
     RegisterPipeline(QStringLiteral("AverageStackMono"), [](bool& IsAverage) { AverageStackMono(IsAverage); });
     RegisterPipeline(QStringLiteral("MedianStackMono"), [](bool& SigmaClip) { MedianStackMono(SigmaClip); });
+    RegisterPipeline(QStringLiteral("IndividualFilesMono"), [](bool&) { IndividualFilesMono(); });
 }
 
 }  // namespace MultiProc

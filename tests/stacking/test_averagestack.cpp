@@ -119,6 +119,22 @@ TEST_F(AverageStack, ADriftingStarIsFollowedAndNotRejectedAsElongated) {
     EXPECT_EQ(doc(w.MasterDoc).Caption(), QStringLiteral("[%1]Track & Stack: Average of 4 images ").arg(doc(w.MasterDoc).Number));
 }
 
+TEST_F(AverageStack, StopDuringSlaveThreeStillJudgesItAndEndsDone) {
+    QStringList names;
+    for (int i = 0; i < 10; ++i) {
+        names << QStringLiteral("f%1.fts").arg(i);
+        write(names.back(), Frame(100, {{30, 20}}));
+    }
+    mdiMultiProc& w = setUp(names, pmAverageStack, 1, {30, 20});
+    stopAtSlave(w, 3);
+    w.cmdOK_Click();
+    mdiDoc& d = doc(w.MasterDoc);
+    EXPECT_EQ(d.Caption(), QStringLiteral("[%1]Track & Stack: Average of 4 images ").arg(d.Number));
+    EXPECT_EQ(w.lblStat->text(), "Done");
+    EXPECT_TRUE(logText().contains("Slave file 3: " + path("f3.fts") + ", dX = "));
+    EXPECT_FALSE(logText().contains("Slave file 4: "));
+}
+
 TEST_F(AverageStack, ASlaveThatFailsToLoadEndsTheRunWithTheMasterShown) {
     write("m.fts", Frame(100));
     write("s.fts", Frame(300));

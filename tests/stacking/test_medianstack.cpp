@@ -132,4 +132,28 @@ TEST_F(MedianStack, FailuresEndTheRunAndDeleteEveryTemporaryFile) {
     }
 }
 
+TEST_F(MedianStack, AMasterClosedDuringTheRunEndsItWithoutLeftovers) {
+    QStringList names;
+    for (int i = 0; i < 4; ++i) {
+        names << QStringLiteral("f%1.fts").arg(i);
+        write(names.back(), Frame(100, {{30, 20}}));
+    }
+    mdiMultiProc& w = setUp(names, pmMedianStack, 1, {30, 20});
+    const int16_t slot = w.MasterDoc;
+    const int32_t number = doc(slot).Number;
+    // Closed in the event-loop turn of slave 2's alignment.
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!logText().contains("Slave file 2: " + path("f2.fts") + ", dX = ")) return;
+        closer.stop();
+        DocManagement::CloseDoc(slot);
+    });
+    closer.start();
+    w.cmdOK_Click();
+    EXPECT_EQ(boxes().back(), QStringLiteral("|Image [%1] has been closed.").arg(number));
+    EXPECT_EQ(w.lblStat->text(), "Aborted");
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
 }  // namespace

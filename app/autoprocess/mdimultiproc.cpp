@@ -1,4 +1,5 @@
 #include "autoprocess/mdimultiproc.h"
+#include "autoprocess/rundispatch.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -170,6 +171,8 @@ void mdiMultiProc::Form_Unload() {
     tmrHp.stop();
     tmrLp.stop();
     EraseRunArrays();
+    PreparedMaster() = CCDImageRecord{};
+    MasterBeforeEnhancement() = VBArray<float>();
     FileIO::ClearCCDImage();
     ToolManagement::ToolUnloaded(kWindow);
     try {

@@ -10,6 +10,7 @@
 #include "autoprocess/mdiselectroi.h"
 #include "autoprocess/processoptions.h"
 #include "autoprocess/roiregion.h"
+#include "autoprocess/rundispatch.h"
 #include "autoprocess/transforms.h"
 #include "binder/binder.h"
 #include "calibration/calibrate.h"
@@ -209,8 +210,10 @@ bool mdiMultiProc::loadGreyMaster(const QString& FileName) {
         TransformImage(r, 0, 0, 0, 0, 0, 2, 2);
     }
     if (SquarePixels) MultiProc::SquarePixels(r);
+    MasterBeforeEnhancement() = r.FPDImage;
     PostProcessImage(r, *this, controls);
     if (ProcMode == pmIndividualFiles) RotateFlipImage(r, *this);
+    PreparedMaster() = r;
 
     // A grey master keeps its window while it is open; a master window the
     // user closed, or one of another kind, gives way to a new one.

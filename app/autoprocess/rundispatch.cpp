@@ -87,4 +87,14 @@ CCDImageRecord& ManualFrame() {
     return record;
 }
 
+CCDImageRecord& PreparedMaster() {
+    static CCDImageRecord record;
+    return record;
+}
+
+VBArray<float>& MasterBeforeEnhancement() {
+    static VBArray<float> plane;
+    return plane;
+}
+
 }  // namespace MultiProc

@@ -40,4 +40,11 @@ const Pipeline* FindPipeline(const QString& name);
 // picks; the manual OK tracks on it, so an open meanwhile cannot change it.
 CCDImageRecord& ManualFrame();
 
+// The master as the master load prepared it, the record an automatic run
+// starts from (an image opened between the load and OK changes the staging
+// record, not this), and its plane before the enhancement, which the median
+// and sigma-clip runs combine like every other frame.
+CCDImageRecord& PreparedMaster();
+VBArray<float>& MasterBeforeEnhancement();
+
 }  // namespace MultiProc

@@ -26,6 +26,7 @@
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "shutdown.h"
+#include "stacking/greystack.h"
 #include "startup.h"
 #include "shellstate.h"
 #include "takeover.h"
@@ -84,6 +85,7 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     });
 
     Dispatch::RegisterBuiltCommands();
+    MultiProc::RegisterGreyPipelines();
     MainMenus::BuildMenus(*this);
     MainMenus::BuildToolbar(*this);
     item(QStringLiteral("mnuTools"))->setChecked(true);

@@ -1,0 +1,126 @@
+// The greyscale average and sum stack: a running sum of the aligned frames
+// and, for the average, the coverage of each pixel by the frames that reach
+// it after alignment.
+#include <cmath>
+
+#include "autoprocess/mdimultiproc.h"
+#include "autoprocess/multiprocstate.h"
+#include "autoprocess/stages.h"
+#include "cameraraw/rawcalls.h"
+#include "combine/clsdateandtimemanager.h"
+#include "document/mdidoc.h"
+#include "document/procerror.h"
+#include "shell/stringops.h"
+#include "stacking/greystack.h"
+#include "stacking/stackrun.h"
+#include "autoprocess/rundispatch.h"
+
+namespace MultiProc {
+
+namespace {
+const binder::Export<int32_t(SAFEARRAY**, float)> fpFillSingle{"libkor32fp.so", "fpFillSingle"};
+
+void erasePlanes() {
+    StackSum = VBArray<float>();
+    FrameCoverage = VBArray<float>();
+    StackCoverage = VBArray<float>();
+}
+}  // namespace
+
+void MidExposureMean::Add(const CCDImageRecord& frame) {
+    const double jd = clsDateAndTimeManager::JulianDayFromDateTime(frame.ImageDateMidpoint, frame.ImageTimeMidpoint);
+    if (jd == 0) return;
+    sum_ += jd;
+    ++count_;
+}
+
+bool MidExposureMean::Mean(QString& date, QString& time) const {
+    if (count_ == 0) return false;
+    // Whole days from noon; the time of day to the millisecond, carried into
+    // the date at midnight.
+    const double j = sum_ / count_ + 0.5;
+    double day = std::floor(j);
+    double ms = std::round((j - day) * 86400000.0);
+    if (ms >= 86400000.0) {
+        day += 1;
+        ms -= 86400000.0;
+    }
+    QString unused;
+    clsDateAndTimeManager::JulianDayToDateTime(day - 0.5, date, unused);
+    time = StringOps::SecondsToTime(ms / 1000.0);
+    return true;
+}
+
+void AverageStackMono(bool& IsAverage) {
+    using namespace DSLR::Calls;
+    mdiMultiProc& w = mdiMultiProc::get();
+    try {
+        StackRun run(w);
+        StackSum = run.frame.FPDImage;
+        if (IsAverage) {
+            FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
+            StackCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
+            fpFillSingle(StackCoverage.ppsa(), 1.0f);
+        }
+        const QVariant masterDate = run.frame.ImageDate, masterTime = run.frame.ImageTime;
+        const QString masterFolder = run.frame.OriginalFilePath, masterName = run.frame.OriginalFileName;
+        MidExposureMean mid;
+        mid.Add(run.frame);
+        float exposureSum = run.frame.Exposure;
+
+        for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
+            if (run.stopRequested()) break;
+            if (!run.loadSlave(SlaveIndex)) return;
+            if (IsAverage) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
+            run.prepare();
+            run.show(SlaveIndex);
+            if (!run.alignAndJudge(IsAverage ? &FrameCoverage : nullptr)) continue;
+            PostProcessImage(run.frame, w, run.controls);
+            fpAddArrays(StackSum.ppsa(), run.frame.FPDImage.ppsa());
+            if (IsAverage) fpAddArrays(StackCoverage.ppsa(), FrameCoverage.ppsa());
+            mid.Add(run.frame);
+            exposureSum += run.frame.Exposure;
+        }
+
+        run.status(QStringLiteral("Constructing final image"));
+        if (IsAverage) fpDivArrays(StackSum.ppsa(), StackCoverage.ppsa());
+        const int n = SlaveIndex - RejectedFrames;
+        run.frame.FPDImage = std::move(StackSum);
+        run.frame.ImageWidth = run.width;
+        run.frame.ImageHeight = run.height;
+        run.frame.Xmax = int16_t(run.width - 1);
+        run.frame.Ymax = int16_t(run.height - 1);
+        erasePlanes();
+        RotateFlipImage(run.frame, w);
+        run.loadIntoMaster();
+
+        mdiDoc& d = run.master();
+        d.ImageDate = masterDate;
+        d.ImageTime = masterTime;
+        d.OriginalFilePath = masterFolder;
+        d.OriginalFileName = masterName;
+        QString date, time;
+        if (mid.Mean(date, time)) {
+            d.ImageDateMidpoint = date;
+            d.ImageTimeMidpoint = time;
+        } else {
+            d.ImageDateMidpoint = PreparedMaster().ImageDateMidpoint;
+            d.ImageTimeMidpoint = PreparedMaster().ImageTimeMidpoint;
+        }
+        d.Exposure = IsAverage ? exposureSum / float(n) : exposureSum;
+        d.ImageModified = true;
+
+        AddProcessHistory(w, run.controls);
+        const QString what = (IsAverage ? QStringLiteral("Average of ") : QStringLiteral("Sum of ")) +
+                             QString::number(n) + QStringLiteral(" images ");
+        d.AddFITSHistory(what);
+        const QString caption = MasterCaption(d, QStringLiteral("Track & Stack: ") + what);
+        AddGeometryHistory(w, run.controls);
+        run.showResult(caption);
+    } catch (...) {
+        erasePlanes();
+        ReportRunError(w);
+    }
+}
+
+}  // namespace MultiProc

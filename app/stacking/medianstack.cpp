@@ -1,0 +1,148 @@
+// The greyscale median, normalized median and sigma-clip stack: every frame
+// used, the master first, waits on disk in a temporary raw file until the
+// loop has ended; a kernel then combines the files a band of rows at a time.
+#include "autoprocess/mdimultiproc.h"
+#include "autoprocess/multiprocstate.h"
+#include "autoprocess/rundispatch.h"
+#include "autoprocess/stackkernels.h"
+#include "autoprocess/stages.h"
+#include "binder/binder.h"
+#include "document/mdidoc.h"
+#include "error/korerror.h"
+#include "shell/datalogger.h"
+#include "shell/doevents.h"
+#include "shell/numberformat.h"
+#include "stacking/greystack.h"
+#include "stacking/stackrun.h"
+#include "ui/ui.h"
+
+namespace MultiProc {
+
+namespace {
+
+const binder::Export<int32_t(const char*, SAFEARRAY**)> fpRaw32Write{"libkor32fp.so", "fpRaw32Write"};
+
+// A temporary file that could not be made or written, or a kernel that
+// failed: the run ends with one message.
+struct RunFailed {};
+
+void writeFrame(VBArray<float>& plane) {
+    try {
+        const TempFile& f = TempFiles.Add();
+        if (fpRaw32Write(f.path().toLocal8Bit().constData(), plane.ppsa()) != 0) throw RunFailed{};
+    } catch (const KorError& e) {
+        if (e.number() != 75) throw;
+        throw RunFailed{};
+    }
+}
+
+// The run's temporary files and tables go on every way out.
+struct RunTables {
+    RunTables() { TempFiles.Erase(); }
+    ~RunTables() {
+        TempFiles.Erase();
+        RoiMeans = VBArray<float>();
+        FrameFactors = VBArray<float>();
+    }
+};
+
+}  // namespace
+
+void MedianStackMono(bool& SigmaClip) {
+    mdiMultiProc& w = mdiMultiProc::get();
+    const bool normalising = SigmaClip || w.Normalize;
+    const QString mode = SigmaClip      ? QStringLiteral("Sigma-Clip Average")
+                         : w.Normalize ? QStringLiteral("Normalized Median")
+                                       : QStringLiteral("Median");
+    RunTables tables;
+    try {
+        StackRun run(w);
+        KOR::DoEvents();
+        std::vector<float> means;
+        const auto noteMean = [&](float m) {
+            run.status(run.statusText() + QStringLiteral("\r\n") + QStringLiteral("Mean of ROI: ") +
+                       NumberFormat::Format(m, "0.00"));
+        };
+        // The master goes to disk as prepared before its enhancement, like
+        // every slave: the result is enhanced once.
+        VBArray<float> masterPlane = MasterBeforeEnhancement();
+        if (normalising) {
+            means.push_back(RoiMean(masterPlane));
+            noteMean(means.back());
+        }
+        writeFrame(masterPlane);
+
+        for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
+            if (run.stopRequested()) break;
+            if (!run.loadSlave(SlaveIndex)) return;
+            run.prepare();
+            run.show(SlaveIndex);
+            float m = 0;
+            const bool used = run.alignAndJudge(nullptr, [&] {
+                if (!normalising) return;
+                m = RoiMean(run.frame.FPDImage);
+                noteMean(m);
+            });
+            if (!used) continue;
+            writeFrame(run.frame.FPDImage);
+            if (normalising) means.push_back(m);
+        }
+        // A Stop during the loop ends the loop only: the frames so far are
+        // combined. A Stop from here on ends the run without a result.
+        w.MultiStop = false;
+
+        const int n = TempFiles.Frames();
+        FrameFactors = VBArray<float>(1, n);
+        if (normalising) {
+            run.status(QStringLiteral("Normalizing images"));
+            RoiMeans = VBArray<float>(1, n);
+            for (int i = 1; i <= n; ++i) RoiMeans(i) = means[size_t(i - 1)];
+            NormFactors(RoiMeans, FrameFactors);
+            QString table = QStringLiteral("Image, ROI Mean, Norm Factor\r\n");
+            for (int i = 1; i <= n; ++i)
+                table += QString::number(i) + QStringLiteral(", ") + NumberFormat::Format(RoiMeans(i), "0.00") +
+                         QStringLiteral(", ") + NumberFormat::Format(FrameFactors(i), "0.0000") +
+                         QStringLiteral("\r\n");
+            DataLogger::DataLog(table + QStringLiteral("\r\n"));
+        } else {
+            for (int i = 1; i <= n; ++i) FrameFactors(i) = 1.0f;
+        }
+
+        run.status(QStringLiteral("Calculating ") + mode + QStringLiteral(" of ") + QString::number(n) +
+                   QStringLiteral(" images"));
+        // The kernels combine at the run's size, whatever the last frame loaded was.
+        run.frame.ImageWidth = run.width;
+        run.frame.ImageHeight = run.height;
+        run.frame.Xmax = int16_t(run.width - 1);
+        run.frame.Ymax = int16_t(run.height - 1);
+        const bool combined = SigmaClip ? TempFileSigmaClip(run.frame, FrameFactors, w.k)
+                                        : TempFileMedian(run.frame, FrameFactors);
+        if (!combined) {
+            if (!w.MultiStop) throw RunFailed{};
+            run.status(QStringLiteral("Aborted"));
+            return;
+        }
+
+        PostProcessImage(run.frame, w, run.controls);
+        RotateFlipImage(run.frame, w);
+        run.loadIntoMaster();
+        mdiDoc& d = run.master();
+        AddProcessHistory(w, run.controls);
+        const QString what = mode + QStringLiteral(" of ") + QString::number(n) + QStringLiteral(" images");
+        d.AddFITSHistory(SigmaClip ? what + QStringLiteral(", K = ") + NumberFormat::Format(w.k, "0.00")
+                                   : what + QStringLiteral(" "));
+        const QString caption = MasterCaption(d, QStringLiteral("Track & Stack: ") + what + QStringLiteral(" "));
+        AddGeometryHistory(w, run.controls);
+        d.UpdateDisplaySettings();
+        KOR::DoEvents();
+        run.showResult(caption);
+    } catch (const RunFailed&) {
+        Ui::get().msgBox(QStringLiteral("An error occurred, quitting."), Ui::Exclamation,
+                         QStringLiteral("KOR for Windows: MultiImageProc"));
+        w.lblStat->setText(QStringLiteral("Aborted"));
+    } catch (...) {
+        ReportRunError(w);
+    }
+}
+
+}  // namespace MultiProc

@@ -1,0 +1,177 @@
+// The run frame shared by the automatic greyscale stacking pipelines.
+#include "stacking/stackrun.h"
+
+#include "autoprocess/alignment.h"
+#include "autoprocess/canvas.h"
+#include "autoprocess/mdimultiproc.h"
+#include "autoprocess/rundispatch.h"
+#include "autoprocess/transforms.h"
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "document/procerror.h"
+#include "error/korerror.h"
+#include "fileio/filetype.h"
+#include "settings/startup.h"
+#include "settings/toolregistry.h"
+#include "shell/datalogger.h"
+#include "shell/doevents.h"
+#include "shell/numberformat.h"
+#include "ui/ui.h"
+
+namespace MultiProc {
+
+int16_t SlaveIndex = 0, RejectedFrames = 0;
+
+namespace {
+const QString kCRLF = QStringLiteral("\r\n");
+}
+
+void ReportRunError(mdiMultiProc& w) {
+    try {
+        throw;
+    } catch (const KorError& e) {
+        if (e.number() == 91 && e.source() == "DocHandle")
+            Ui::get().msgBox(QString::fromStdString(e.description()), Ui::Exclamation);
+        else
+            KOR::ShowProcedureError("MultiImageProc");
+    } catch (...) {
+        KOR::ShowProcedureError("MultiImageProc");
+    }
+    w.lblStat->setText(QStringLiteral("Aborted"));
+}
+
+QString MasterCaption(const mdiDoc& d, const QString& text) {
+    return QStringLiteral("[") + QString::number(d.Number) + QStringLiteral("]") + text;
+}
+
+StackRun::StackRun(mdiMultiProc& window) : w(window), frame(PreparedMaster()), controls(window.stageControls()) {
+    H = int(SlaveFiles.size()) - 1;
+    RejectedFrames = 0;
+    SlaveIndex = 0;
+    TrackStar1X = w.Star1X;
+    TrackStar1Y = w.Star1Y;
+    TrackStar2X = w.Star2X;
+    TrackStar2Y = w.Star2Y;
+    width = frame.ImageWidth;
+    height = frame.ImageHeight;
+}
+
+mdiDoc& StackRun::master() const { return w.MasterHandle.require(); }
+
+bool StackRun::stopRequested() const { return w.MultiStop; }
+
+void StackRun::status(const QString& text) const { w.lblStat->setText(text); }
+
+QString StackRun::statusText() const { return w.lblStat->text(); }
+
+void StackRun::alignLog(const QString& text) {
+    if (KOR::SaveAlignData == 1) DataLogger::DataLog(text);
+}
+
+QString StackRun::slavePath(int i) const { return w.PathOfSelected(SlaveFiles.value(i - 1)); }
+
+bool StackRun::loadSlave(int i) {
+    const QString path = slavePath(i);
+    status(QStringLiteral("Processing slave file ") + QString::number(i) + QStringLiteral("/") + QString::number(H) +
+           QStringLiteral(": ") + kCRLF + path);
+    if (!FileIO::LoadImage(path)) {
+        Ui::get().msgBox(QStringLiteral("Error loading slave file: ") + path + QStringLiteral(", quitting"), Ui::OKOnly,
+                         QStringLiteral("Autoprocess Error"));
+        status(QStringLiteral("Aborted"));
+        return false;
+    }
+    // Nothing yields between the loader and here: the frame is the run's.
+    frame = std::move(KOR::CCDImage);
+    FileIO::InitCCDImage();
+    alignLog(QStringLiteral("Slave file ") + QString::number(i) + QStringLiteral(": ") + path);
+    return true;
+}
+
+void StackRun::prepare() {
+    PreprocessImage(frame, w, controls);
+    if (w.Resample2X) {
+        const int newWidth = 2 * int(frame.ImageWidth), newHeight = 2 * int(frame.ImageHeight);
+        if (newWidth > 32767 || newHeight > 32767) throw KorError::standard(6, "Resample2X");
+        FloatTopLeft(frame, int16_t(newWidth), int16_t(newHeight), 0);
+        TransformImage(frame, 0, 0, 0, 0, 0, 2, 2);
+    }
+    if (w.SquarePixels) MultiProc::SquarePixels(frame);
+}
+
+void StackRun::show(int i) {
+    mdiDoc& d = master();
+    d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
+    d.CopyToFPDImage(frame.FPDImage);
+    d.DisplayImage(true, true, false, 0, 0);
+    d.SetCaption(MasterCaption(d, QStringLiteral("Slave File ") + QString::number(i) + QStringLiteral(": ") +
+                                      slavePath(i)));
+}
+
+void StackRun::reject(const QString& logText, const QString& statusText) {
+    alignLog(logText + kCRLF);
+    status(statusText);
+    ++RejectedFrames;
+    KOR::DoEvents();
+}
+
+bool StackRun::alignAndJudge(VBArray<float>* coverage, const std::function<void()>& afterAlign) {
+    if (frame.ImageWidth != width || frame.ImageHeight != height) {
+        const QString text = QStringLiteral("Frame size differs from the master frame, rejecting image");
+        reject(text, text);
+        return false;
+    }
+    const int align = w.optAlign[2]->isChecked() ? 2 : w.optAlign[1]->isChecked() ? 1 : 0;
+    float elongation = 0;
+    bool measured = false;
+    if (align != 0) {
+        MarkTrackedStars();
+        if (w.chkElongation->isChecked()) {
+            // Measured where the tracker starts, so a drifting series is
+            // judged on its star and not on the empty sky it left.
+            elongation = master().Elongation(TrackStar1X, TrackStar1Y, w.Radius, w.Radius + 2, w.Radius + 6);
+            measured = true;
+        }
+    }
+    bool aligned = true;
+    if (align == 1) {
+        aligned = coverage ? AlignOneStarMonoCoverage(frame, *coverage, w.Radius, w.Star1X, w.Star1Y, TrackStar1X,
+                                                      TrackStar1Y)
+                           : AlignOneStarMono(frame, w.Radius, w.Star1X, w.Star1Y, TrackStar1X, TrackStar1Y);
+    } else if (align == 2) {
+        aligned = coverage ? AlignTwoStarsMonoCoverage(frame, *coverage, w.Radius, w.Star1X, w.Star1Y, w.Star2X,
+                                                       w.Star2Y, TrackStar1X, TrackStar1Y, TrackStar2X, TrackStar2Y)
+                           : AlignTwoStarsMono(frame, w.Radius, w.Star1X, w.Star1Y, w.Star2X, w.Star2Y, TrackStar1X,
+                                               TrackStar1Y, TrackStar2X, TrackStar2Y);
+    } else {
+        alignLog(kCRLF);
+    }
+    if (afterAlign) afterAlign();
+    if (measured && elongation > w.RoundnessLimit) {
+        const QString e = NumberFormat::Format(elongation, "#0.000");
+        reject(QStringLiteral("Alignment star elongation = ") + e + QStringLiteral(", too elongated, rejecting image"),
+               QStringLiteral("Alignment star elongation = ") + e + QStringLiteral(", rejecting image"));
+        return false;
+    }
+    if (!aligned) {
+        const QString text = QStringLiteral("Unable to find alignment stars, rejecting image");
+        reject(text, text);
+        return false;
+    }
+    return true;
+}
+
+void StackRun::loadIntoMaster() {
+    mdiDoc& d = master();
+    KOR::CCDImage = frame;
+    d.LoadDocData();
+}
+
+void StackRun::showResult(const QString& caption) {
+    mdiDoc& d = master();
+    d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
+    d.DisplayImage(true, true, false, 0, 0);
+    d.SetCaption(caption);
+    status(QStringLiteral("Done"));
+}
+
+}  // namespace MultiProc

@@ -1,0 +1,82 @@
+// The frame every automatic greyscale stacking run shares: the run's own
+// staging record, the per-slave status, load, data-log line, preparation,
+// showing, elongation test, alignment and verdict, and the result's place in
+// the master window. A run holds the busy flag from start to end; the frames
+// live in its record, so an image opened while the run yields cannot take
+// the place of the frame being stacked.
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "autoprocess/stages.h"
+#include "fileio/ccdimage.h"
+#include "safearray/vbarray.h"
+#include "shell/busy.h"
+
+class mdiDoc;
+class mdiMultiProc;
+
+namespace MultiProc {
+
+// The run's counts: SlaveIndex is the slave being processed (the first not
+// processed once the loop ends), RejectedFrames the slaves rejected.
+extern int16_t SlaveIndex, RejectedFrames;
+
+class StackRun {
+public:
+    // Starts a run on the window's prepared master (PreparedMaster):
+    // RejectedFrames 0, the running star positions from the master's stars.
+    explicit StackRun(mdiMultiProc& window);
+
+    mdiMultiProc& w;
+    CCDImageRecord frame;   // the frame being worked on; the master at the start
+    StageControls controls;
+    int H = 0;              // the number of slaves
+    int16_t width = 0, height = 0;  // the prepared master's size, the run's size
+
+    mdiDoc& master() const;
+    bool stopRequested() const;
+    void status(const QString& text) const;
+    QString statusText() const;
+    // Appends to the data log when alignment data are saved.
+    static void alignLog(const QString& text);
+    // The slave's path (entry i of SlaveFiles, opened against the selection).
+    QString slavePath(int i) const;
+
+    // Status, load into the run's record and the data-log line of slave i.
+    // False after "Error loading slave file: ..." and the status "Aborted".
+    bool loadSlave(int i);
+    // Calibration, noise filter, prescale, 2x resampling and square pixels.
+    // A doubled side beyond 32767 raises KorError 6.
+    void prepare();
+    // The prepared slave in the master window under "Slave File" i.
+    void show(int i);
+    // Size check, marks, elongation, alignment (Coverage moved with the frame
+    // when given) and verdict. True when the frame is used; a rejected frame
+    // has been logged, counted and the event loop given a turn. afterAlign
+    // runs between the alignment and the verdict (a normalising median run
+    // takes its background mean there).
+    bool alignAndJudge(VBArray<float>* coverage, const std::function<void()>& afterAlign = {});
+
+    // The master window takes the run's record (LoadDocData through the
+    // staging record).
+    void loadIntoMaster();
+    // Marks cleared, the window redrawn, the caption set, status "Done".
+    void showResult(const QString& caption);
+
+private:
+    void reject(const QString& logText, const QString& statusText);
+    KOR::BusyGuard busy_;
+};
+
+// Ends a run on the exception in flight (call inside a catch block): a master
+// window closed meanwhile shows its handle's message, any other error "Error
+// number ... occurred." under "KOR for Windows: MultiImageProc"; then the
+// status "Aborted".
+void ReportRunError(mdiMultiProc& w);
+
+// "[" & Number & "]" & text: the master window's captions.
+QString MasterCaption(const mdiDoc& d, const QString& text);
+
+}  // namespace MultiProc

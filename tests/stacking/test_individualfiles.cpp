@@ -1,0 +1,69 @@
+// The greyscale individual-files run through the auto-process window.
+#include <QFile>
+
+#include "stackfixture.h"
+
+namespace {
+
+using MultiProc::pmIndividualFiles;
+
+class IndividualFiles : public StackTest {
+protected:
+    void SetUp() override {
+        StackTest::SetUp();
+        ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+        saved = MultiProc::SavePreferencesDialog();
+        MultiProc::SavePreferencesDialog() = [this](int32_t type) { dialogs.push_back(type); };
+    }
+    void TearDown() override {
+        MultiProc::SavePreferencesDialog() = saved;
+        StackTest::TearDown();
+    }
+    mdiMultiProc& prepare(const QStringList& names, int fileType, int align = 0) {
+        mdiMultiProc& w = setUp(names, pmIndividualFiles, align, {30, 20});
+        w.cboFileType->setCurrentIndex(fileType);
+        w.cboFileType_Click(fileType);
+        w.SaveDir = out();
+        w.PromptOverWrite = false;
+        return w;
+    }
+    QString out() const { return dir.filePath("out"); }
+    QStringList outputs() const { return QDir(out()).entryList(QDir::Files, QDir::Name); }
+    QByteArray header(const QString& name) const {
+        QFile f(out() + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.read(2880 * 4) : QByteArray();
+    }
+
+    std::function<void(int32_t)> saved;
+    std::vector<int32_t> dialogs;
+};
+
+TEST_F(IndividualFiles, EveryFrameIsSavedUnderItsOwnRootName) {
+    QStringList names;
+    for (int i = 0; i < 5; ++i) {
+        names << QStringLiteral("f%1.fit").arg(i);
+        write(names.back(), Frame(float(100 * (i + 1))));
+    }
+    mdiMultiProc& w = prepare(names, 0);
+    w.cmdOK_Click();
+    EXPECT_EQ(outputs(), QStringList({"f0.fts", "f1.fts", "f2.fts", "f3.fts", "f4.fts"}));
+    EXPECT_EQ(dialogs, std::vector<int32_t>{0});
+    EXPECT_FALSE(header("f0.fts").contains("Original image"));
+    EXPECT_TRUE(header("f2.fts").contains(("Original image: " + path("f2.fit")).toLatin1()));
+    EXPECT_EQ(w.lblStat->text(), "Done");
+    // Each file holds its own frame.
+    ASSERT_TRUE(FileIO::LoadImage(out() + "/f3.fts"));
+    EXPECT_NEAR(KOR::CCDImage.FPDImage(5, 5), 400, 1e-3);
+}
+
+TEST_F(IndividualFiles, BmpShowsNoOptionWindowAndRejectedSlavesWriteNothing) {
+    write("m.fit", Frame(100, {{30, 20}}));
+    write("s1.fit", Frame(300));
+    write("s2.fit", Frame(500));
+    mdiMultiProc& w = prepare({"m.fit", "s1.fit", "s2.fit"}, 4, 1);
+    w.cmdOK_Click();
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(outputs(), QStringList({"m.bmp"}));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The greyscale median, normalized median and sigma-clip stack run through
+// the auto-process window.
+#include "stackfixture.h"
+
+namespace {
+
+using MultiProc::pmMedianStack;
+using MultiProc::pmSigmaClipStack;
+
+class MedianStack : public StackTest {};
+
+TEST_F(MedianStack, EvenCountTakesTheLowerMiddleValueAndLeavesNoTemporaryFile) {
+    write("a.fts", Frame(100));
+    write("b.fts", Frame(200));
+    write("c.fts", Frame(300));
+    write("d.fts", Frame(400));
+    mdiMultiProc& w = setUp({"a.fts", "b.fts", "c.fts", "d.fts"}, pmMedianStack);
+    w.cmdOK_Click();
+    EXPECT_FLOAT_EQ(result(w)(7, 7), 200);
+    mdiDoc& d = doc(w.MasterDoc);
+    EXPECT_EQ(d.Caption(), QStringLiteral("[%1]Track & Stack: Median of 4 images ").arg(d.Number));
+    EXPECT_TRUE(history(w).contains("Median of 4 images "));
+    EXPECT_EQ(w.lblStat->text(), "Done");
+    EXPECT_FALSE(logText().contains("ROI Mean"));
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(MedianStack, NormalizedMedianScalesEveryFrameToTheCommonBackground) {
+    KOR::SaveAlignData = 0;  // the table is written all the same
+    write("a.fts", Frame(100).stripes(10));
+    write("b.fts", Frame(200).stripes(20));
+    write("c.fts", Frame(300).stripes(30));
+    mdiMultiProc& w = setUp({"a.fts", "b.fts", "c.fts"}, pmMedianStack);
+    w.chkNormalize->setChecked(true);
+    wholeRegion(60, 41);
+    w.cmdOK_Click();
+    const VBArray<float> r = result(w);
+    EXPECT_NEAR(r(0, 3), 180, 1e-3);  // frame 2's pattern
+    EXPECT_NEAR(r(1, 3), 220, 1e-3);
+    EXPECT_EQ(logText(), "Image, ROI Mean, Norm Factor\r\n1, 100.00, 2.0000\r\n2, 200.00, 1.0000\r\n"
+                         "3, 300.00, 0.6667\r\n\r\n");
+    mdiDoc& d = doc(w.MasterDoc);
+    EXPECT_EQ(d.Caption(), QStringLiteral("[%1]Track & Stack: Normalized Median of 3 images ").arg(d.Number));
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(MedianStack, AZeroBackgroundKeepsFactorOne) {
+    KOR::SaveAlignData = 0;
+    write("a.fts", Frame(0));
+    write("b.fts", Frame(200));
+    write("c.fts", Frame(400));
+    mdiMultiProc& w = setUp({"a.fts", "b.fts", "c.fts"}, pmMedianStack);
+    w.chkNormalize->setChecked(true);
+    wholeRegion(60, 41);
+    w.cmdOK_Click();
+    EXPECT_EQ(logText(), "Image, ROI Mean, Norm Factor\r\n1, 0.00, 1.0000\r\n2, 200.00, 1.0000\r\n"
+                         "3, 400.00, 0.5000\r\n\r\n");
+}
+
+TEST_F(MedianStack, SigmaClipWritesKInTheHistoryButNotInTheCaption) {
+    write("a.fts", Frame(100));
+    write("b.fts", Frame(100));
+    write("c.fts", Frame(100));
+    mdiMultiProc& w = setUp({"a.fts", "b.fts", "c.fts"}, pmSigmaClipStack);
+    wholeRegion(60, 41);
+    w.cmdOK_Click();
+    EXPECT_FLOAT_EQ(result(w)(4, 4), 100);
+    mdiDoc& d = doc(w.MasterDoc);
+    EXPECT_EQ(d.Caption(), QStringLiteral("[%1]Track & Stack: Sigma-Clip Average of 3 images ").arg(d.Number));
+    EXPECT_TRUE(history(w).contains("Sigma-Clip Average of 3 images, K = 3.00"));
+}
+
+TEST_F(MedianStack, EverySlaveRejectedLeavesTheMasterWithOneTableRow) {
+    KOR::SaveAlignData = 0;
+    write("m.fts", Frame(100, {{30, 20}}));
+    write("s1.fts", Frame(300));
+    write("s2.fts", Frame(500));
+    mdiMultiProc& w = setUp({"m.fts", "s1.fts", "s2.fts"}, pmMedianStack, 1, {30, 20});
+    w.chkNormalize->setChecked(true);
+    wholeRegion(60, 41);
+    w.cmdOK_Click();
+    EXPECT_NEAR(result(w)(5, 5), 100, 1e-3);
+    EXPECT_TRUE(logText().startsWith("Image, ROI Mean, Norm Factor\r\n1, "));
+    EXPECT_TRUE(logText().endsWith(", 1.0000\r\n\r\n"));
+    mdiDoc& d = doc(w.MasterDoc);
+    EXPECT_EQ(d.Caption(), QStringLiteral("[%1]Track & Stack: Normalized Median of 1 images ").arg(d.Number));
+}
+
+TEST_F(MedianStack, StopDuringTheLoopCombinesTheFramesSoFar) {
+    // Master 100, slaves 200 .. 500: stopped at slave 3, the frames are
+    // 100, 200, 300, 400 and the median 200.
+    QStringList names;
+    for (int i = 0; i < 5; ++i) {
+        names << QStringLiteral("f%1.fts").arg(i);
+        write(names.back(), Frame(float(100 * (i + 1)), {{30, 20}}));
+    }
+    mdiMultiProc& w = setUp(names, pmMedianStack, 1, {30, 20});
+    stopAtSlave(w, 3);
+    w.cmdOK_Click();
+    mdiDoc& d = doc(w.MasterDoc);
+    EXPECT_EQ(d.Caption(), QStringLiteral("[%1]Track & Stack: Median of 4 images ").arg(d.Number));
+    EXPECT_NEAR(result(w)(5, 5), 200, 1e-3);
+    EXPECT_EQ(w.lblStat->text(), "Done");
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(MedianStack, FailuresEndTheRunAndDeleteEveryTemporaryFile) {
+    {
+        SCOPED_TRACE("load failure");
+        write("a.fts", Frame(100));
+        write("b.fts", Frame(200));
+        write("c.fts", Frame(300));
+        mdiMultiProc& w = setUp({"a.fts", "b.fts", "c.fts"}, pmMedianStack);
+        fitstest::writeBytes(path("c.fts"), "not a FITS file");
+        w.cmdOK_Click();
+        EXPECT_EQ(boxes().back(), "Autoprocess Error|Error loading slave file: " + path("c.fts") + ", quitting");
+        EXPECT_EQ(w.lblStat->text(), "Aborted");
+        EXPECT_EQ(leftovers(), QStringList());
+        mdiMultiProc::unload();
+    }
+    {
+        SCOPED_TRACE("temporary file not made");
+        write("c.fts", Frame(300));
+        mdiMultiProc& w = setUp({"a.fts", "b.fts", "c.fts"}, pmMedianStack);
+        qputenv("TMPDIR", (tmp.path() + "/missing").toUtf8());
+        w.cmdOK_Click();
+        EXPECT_EQ(boxes().back(), "KOR for Windows: MultiImageProc|An error occurred, quitting.");
+        EXPECT_EQ(w.lblStat->text(), "Aborted");
+        mdiDoc& d = doc(w.MasterDoc);
+        EXPECT_FALSE(d.Caption().contains("Track & Stack"));
+        EXPECT_FALSE(history(w).contains("Median of 1 images "));
+    }
+}
+
+TEST_F(MedianStack, AMasterClosedDuringTheRunEndsItWithoutLeftovers) {
+    QStringList names;
+    for (int i = 0; i < 4; ++i) {
+        names << QStringLiteral("f%1.fts").arg(i);
+        write(names.back(), Frame(100, {{30, 20}}));
+    }
+    mdiMultiProc& w = setUp(names, pmMedianStack, 1, {30, 20});
+    const int16_t slot = w.MasterDoc;
+    const int32_t number = doc(slot).Number;
+    // Closed in the event-loop turn of slave 2's alignment.
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!logText().contains("Slave file 2: " + path("f2.fts") + ", dX = ")) return;
+        closer.stop();
+        DocManagement::CloseDoc(slot);
+    });
+    closer.start();
+    w.cmdOK_Click();
+    EXPECT_EQ(boxes().back(), QStringLiteral("|Image [%1] has been closed.").arg(number));
+    EXPECT_EQ(w.lblStat->text(), "Aborted");
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+}  // namespace

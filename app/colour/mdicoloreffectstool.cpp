@@ -1,6 +1,7 @@
 #include "mdicoloreffectstool.h"
 
 #include <QCloseEvent>
+#include <QTabBar>
 
 #include "brightness/toolwindowload.h"
 #include "colorops.h"
@@ -39,6 +40,8 @@ private:
 
 mdiColorEffectsTool::mdiColorEffectsTool() {
     setupUi(this);
+    // Every tab caption in view: the window is as wide as its row of tabs.
+    sstabColorEffect->setMinimumWidth(sstabColorEffect->tabBar()->sizeHint().width() + 8);
     // Nothing in a run traps; what escapes is reported as from the event loop.
     auto guarded = [](auto handler) {
         return [handler] {

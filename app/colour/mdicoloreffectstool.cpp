@@ -110,7 +110,7 @@ void mdiColorEffectsTool::cmdApplyColorEffects_Click() {
 }
 
 void mdiColorEffectsTool::applyEffect() {
-    if (!ColorOps::StillOpen(SourceDoc)) return;
+    if (!SourceDoc.stillOpen()) return;
     DocManagement::CopyDocument(SourceDoc.slot(), WorkDoc.slot());
     mdiDoc& work = WorkDoc.require();
 

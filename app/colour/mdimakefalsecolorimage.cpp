@@ -61,7 +61,7 @@ void mdiMakeFalseColorImage::cmdClose_Click() {
 
 void mdiMakeFalseColorImage::cmdExecute_Click() {
     if (!WorkDoc.alive() && !ColorOps::CreateWorkImage(SourceDoc, WorkDoc)) return;
-    if (!ColorOps::StillOpen(SourceDoc)) return;
+    if (!SourceDoc.stillOpen()) return;
     const mdiDoc& src = *SourceDoc.get();
     DocManagement::CopyDocument(SourceDoc.slot(), WorkDoc.slot());
     mdiDoc& work = WorkDoc.require();

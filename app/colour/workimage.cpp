@@ -2,24 +2,12 @@
 
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "ui/ui.h"
-#include "error/korerror.h"
 
 namespace ColorOps {
 
-bool StillOpen(const DocHandle& doc) {
-    if (doc.alive()) return true;
-    try {
-        doc.require();
-    } catch (const KorError& e) {
-        Ui::get().msgBox(QString::fromStdString(e.description()), Ui::Exclamation);
-    }
-    return false;
-}
-
 bool CreateWorkImage(DocHandle& SourceDoc, DocHandle& WorkDoc) {
     const DocHandle source = DocHandle::current();
-    if (!StillOpen(source)) return false;
+    if (!source.stillOpen()) return false;
     const mdiDoc& src = *source.get();
     const int16_t width = int16_t(src.Xmax + 1), height = int16_t(src.Ymax + 1);
     int16_t slot = 0;

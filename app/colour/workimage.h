@@ -15,8 +15,4 @@ namespace ColorOps {
 // new document (it has shown why), with both handles unchanged.
 bool CreateWorkImage(DocHandle& SourceDoc, DocHandle& WorkDoc);
 
-// True when doc is open; otherwise shows the DocHandle message ("Image [n]
-// has been closed.") and answers false.
-bool StillOpen(const DocHandle& doc);
-
 }  // namespace ColorOps

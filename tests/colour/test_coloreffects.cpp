@@ -39,7 +39,9 @@ protected:
         for (size_t i = 0; i < la.size(); ++i) {
             EXPECT_NEAR(la.vec()[i], lb.vec()[i], tolerance * 255) << what << " luminance " << i;
             EXPECT_NEAR(sa.vec()[i], sb.vec()[i], tolerance) << what << " saturation " << i;
-            if (sb.vec()[i] > 0) EXPECT_NEAR(ha.vec()[i], hb.vec()[i], tolerance * 360) << what << " hue " << i;
+            if (sb.vec()[i] > 0) {
+                EXPECT_NEAR(ha.vec()[i], hb.vec()[i], tolerance * 360) << what << " hue " << i;
+            }
         }
     }
 };
@@ -205,4 +207,29 @@ TEST_F(ColorEffectsTest, ClosedSourceAndGreySourceAreRefused) {
     EXPECT_EQ(t.WorkDoc.slot(), w);
     EXPECT_FALSE(ui.isBusy());
     EXPECT_TRUE(t.isEnabled());
+}
+
+TEST_F(ColorEffectsTest, RolloffMedianAndEqualizeHistory) {
+    const int16_t s = source();
+    // Luminance 255 at the high cut loses its colour; 200 and 80 lie between the rolls.
+    mdiColorEffectsTool& t = tool(mdiColorEffectsTool::Rolloff);
+    t.cmdApplyColorEffects->click();
+    int16_t w = t.WorkDoc.slot();
+    const VBArray<float> s0 = sat(s), s1 = sat(w);
+    for (size_t i : {0u, 1u, 2u}) EXPECT_EQ(s1.vec()[i], 0.0f) << i;
+    for (size_t i : {3u, 4u, 5u}) EXPECT_EQ(s1.vec()[i], s0.vec()[i]) << i;
+    EXPECT_EQ(lastHistory(w), "Color effect, saturation. LoCut:0 LoRoll:16 HiRoll:240 HiCut:255");
+
+    struct Case {
+        int tab;
+        const char* history;
+    };
+    for (const Case& c : {Case{mdiColorEffectsTool::Median, "Color effect, median. Radius=3"},
+                          Case{mdiColorEffectsTool::Equalize, "Color effect, hue equalization."}}) {
+        tool(c.tab).cmdApplyColorEffects->click();
+        w = t.WorkDoc.slot();
+        EXPECT_EQ(lastHistory(w), c.history);
+        EXPECT_EQ(doc(w).FITSHistoryBound(), doc(s).FITSHistoryBound() + 1) << c.history;
+        EXPECT_EQ(plane(w).vec(), plane(s).vec()) << c.history;
+    }
 }

@@ -74,6 +74,7 @@ mdiMultiProc::mdiMultiProc() {
     collect(optRotation, this, QStringLiteral("optRotation_"));
     collect(cmdStar, this, QStringLiteral("cmdStar_"));
     collect(cmdROI, this, QStringLiteral("cmdROI_"));
+    collect(cmdRegion, this, QStringLiteral("cmdRegion_"));
     collect(cmdManStar, this, QStringLiteral("cmdManStar_"));
     collect(cmdHp, this, QStringLiteral("cmdHp_"));
     collect(cmdLp, this, QStringLiteral("cmdLp_"));
@@ -130,6 +131,7 @@ mdiMultiProc::mdiMultiProc() {
     connect(txtRadius, &QLineEdit::returnPressed, this, &mdiMultiProc::txtRadius_Enter);
     txtRadius->installEventFilter(this);
 
+    connectFileSelection();
     connectStarAndRunControls();
     run_.onStateChanged = [this](RunControl::State s) { showRunState(s); };
     run_.onCloseNow = [] { unload(); };
@@ -171,7 +173,7 @@ void mdiMultiProc::Form_Unload() {
     FileIO::ClearCCDImage();
     ToolManagement::ToolUnloaded(kWindow);
     try {
-        if (mdiDoc* d = DocManagement::DocOrNull(MasterDoc)) {
+        if (mdiDoc* d = MasterHandle.get()) {
             d->Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
             d->CurrentGlyph = 0;
         }
@@ -247,7 +249,7 @@ void mdiMultiProc::Initform() {
     if (KOR::DefaultBayerType >= 1 && KOR::DefaultBayerType <= 4)
         optBayerType[size_t(KOR::DefaultBayerType - 1)]->setChecked(true);
     RectangleIndex = -1;
-    for (QPushButton* b : cmdROI) b->setEnabled(false);
+    enableRegionButtons(false);
 }
 
 // Caption, text, tooltip, divisor, limits, slider range and position of row
@@ -546,8 +548,7 @@ bool mdiMultiProc::eventFilter(QObject* watched, QEvent* event) {
 
 // The master's circle radius follows the track radius.
 void mdiMultiProc::radiusToMaster() {
-    if (MasterDoc < 1) return;
-    mdiDoc* d = DocManagement::DocOrNull(MasterDoc);
+    mdiDoc* d = MasterHandle.get();
     if (!d) return;
     d->PixelRadius = Radius;
     d->TwipRadius = d->Zoom * Radius * float(KOR::TwipsPerPixel);
@@ -561,7 +562,7 @@ void mdiMultiProc::hsbRadius_Change() {
     Radius = float(hsbRadius->value());
     try {
         radiusToMaster();
-        mdiDoc* d = MasterDoc >= 1 ? DocManagement::DocOrNull(MasterDoc) : nullptr;
+        mdiDoc* d = MasterHandle.get();
         if (!d || !d->GlyphExists) return;
         d->DisplayImage(false, false, false, 0, 0);
         if (PictureBox* pic = d->Picture()) {
@@ -608,7 +609,8 @@ void mdiMultiProc::EndManualWait() { run_.EndManualWait(); }
 // they were.
 void mdiMultiProc::showRunState(RunControl::State s) {
     const std::vector<QWidget*> inputs = {cmdSelectFiles, cboMaster, cboProcessType, cmdROI[0], cmdROI[1],
-                                          cmdStar[0],     cmdStar[1], cmdStar[2],     chkNormalize};
+                                          cmdStar[0],     cmdStar[1], cmdStar[2],     chkNormalize,
+                                          cmdRegion[0],   cmdRegion[1]};
     static const char* const kHeld = "runHeldEnabled";
     const bool idle = s == RunControl::State::Idle;
     for (QWidget* w : inputs) {

@@ -22,6 +22,7 @@
 #include "ui_mdimultiproc.h"
 
 class QCheckBox;
+class mdiDoc;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -63,6 +64,21 @@ public:
     void EndManualWait();
     const MultiProc::RunControl& runControl() const { return run_; }
 
+    // ---- File selection and master ----
+    // (0) the folder of the selection, (1 .. Files) the names as chosen.
+    QStringList SelectedFiles;
+    bool MasterCreated = false;        // a master window was made since the window loaded
+    std::array<bool, 2> StarSet{};     // master star 1 / star 2 picked
+    std::array<bool, 2> ManStarSet{};  // manual star 1 / star 2 picked on the frame shown
+    // Loads FileName (a name of the selection) as the master: prepared like
+    // every frame of the run and shown in the master window. An unreadable
+    // file ends the load with MasterLoaded false and MasterDoc unchanged.
+    // Replaceable, so tests of the run can put a stub in its place.
+    std::function<void(const QString&)> LoadMasterFile = [this](const QString& FileName) { loadMaster(FileName); };
+    // The default background region on the master, with its rectangle when
+    // the master has at least 101 x 101 pixels.
+    void DefaultBackgroundRegion();
+
     // ---- Alignment stars, manual tracking and run control ----
     // True when a run may start; otherwise shows why and gives false.
     bool EvaluateGoConditions();
@@ -73,16 +89,6 @@ public:
     void DisplayElongation();
     // The modal save-folder dialog of the Directory button (tests replace it).
     static std::function<void(SaveFolderRecord&)>& SaveFolderDialog();
-
-    // Filled by the file selection: entry 0 the selection's folder, entries
-    // 1 to Files the chosen files; and the master load it owns (not there
-    // yet: "not available").
-    QStringList SelectedFiles;
-    std::function<void(const QString&)> LoadMasterFile = [](const QString&) {
-        KOR::NotAvailable("mdiMultiProc.LoadMasterFile");
-    };
-    std::array<bool, 2> StarSet{};     // master star 1 / star 2 picked
-    std::array<bool, 2> ManStarSet{};  // manual star 1 / star 2 picked on the frame shown
 
     void UnloadTool() override;
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
@@ -101,12 +107,19 @@ public:
     std::array<QRadioButton*, 3> optRotation{};
     std::array<QPushButton*, 3> cmdStar{};
     std::array<QPushButton*, 2> cmdROI{};
+    std::array<QPushButton*, 2> cmdRegion{};  // "Region...", beside each Bkgnd
     std::array<QPushButton*, 3> cmdManStar{};
     std::array<QPushButton*, 4> cmdHp{};  // steps -10, -1, +1, +10
     std::array<QPushButton*, 4> cmdLp{};
     QTimer tmrHp, tmrLp;
 
 public slots:
+    void cmdSelectFiles_Click();
+    void cboMaster_Click();
+    void cboMaster_Change();
+    void chkNormalize_Click();
+    void cmdROI_Click(int Index);
+    void cmdRegion_Click();
     void cboProcessType_Click(int Index);
     void cboFileType_Click(int Index);
     void cboHistShape_Click(int Index);
@@ -177,6 +190,18 @@ private:
     int HpStep = 0, LpStep = 0;
     bool SyncingGamma = false, SyncingGammaLog = false;
     MultiProc::RunControl run_;
+
+    // File selection and master (mdimultiproc_files.cpp).
+    void connectFileSelection();
+    void loadMaster(const QString& FileName);
+    void resetOptionsForKind(int32_t Kind);
+    bool loadGreyMaster(const QString& FileName);
+    bool loadColourMaster(const QString& FileName);
+    void masterLoaded();
+    void enableRegionButtons(bool on);
+    // Runs an action on the master; a master window the user closed ends it
+    // with the handle's message.
+    void onMaster(const std::function<void(mdiDoc&)>& action);
 };
 
 namespace MultiProc {

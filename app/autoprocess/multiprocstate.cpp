@@ -1,5 +1,7 @@
 #include "autoprocess/multiprocstate.h"
 
+#include <QDir>
+
 #include "document/docmanagement.h"
 #include "error/korerror.h"
 
@@ -26,3 +28,10 @@ mdiDoc& MasterDocument(const MultiProcVariables& window) {
 }
 
 }  // namespace MultiProc
+
+// A name that is already a full path (or a selection without a folder) is
+// used as it stands.
+QString MultiProcVariables::PathOfSelected(const QString& Name) const {
+    if (SelectionFolder.isEmpty() || QDir::isAbsolutePath(Name)) return Name;
+    return QDir(SelectionFolder).filePath(Name);
+}

@@ -19,14 +19,6 @@
 
 namespace {
 
-const QString kFrameFilter = QStringLiteral(
-    "ZT900 252x242 Files (*.pa)|*.pa|ZT900 378x242 Files (*.p1)|*.p1|Any ZT900 File (*.pa;*.p1)|*.pa;*.p1|"
-    "ZT700 Files (*.pix)|*.pix|FITS Files (*.fit;*.fts)|*.fit;*.fts|"
-    "SBIG Files (*.st*;*.237;*.sbi;*.sbig;*.255)|*.st*;*.237;*.sbi;*.sbig;*.255|"
-    "12-Bit Formats (*.lnx;*.ccd)|*.lnx;*.ccd|Starlight Express MX5 (*.mx5)|*.mx5|"
-    "All CCD Formats(*.p1;*.pa;*.pix;*.fit;*.fts;*.st*;*.sbi;*.sbig;*.237;*.255;*.08b;*.lnx;*.ccd;*.mx5)|"
-    "*.p1;*.pa;*.pix;*.fit;*.fts;*.st*;*.sbi;*.sbig;*.237;*.255;*.08b;*.lnx;*.ccd;*.mx5|All Files (*.*)|*.*");
-
 // Every refusal of the window: the message under the program title.
 void refuse(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, Ui::applicationTitle()); }
 
@@ -70,7 +62,7 @@ void mdiCharacterize::cmdSelect_Click(int Index) {
                                                                   "Select Long-Exposure Dark Frame"};
     Ui::OpenRequest req;
     req.title = QLatin1String(titles[Index]);
-    req.filter = kFrameFilter;
+    req.filter = FileIO::CameraFormatsFilter();
     req.filterIndex = 9;
     Ui::OpenResult res;
     {

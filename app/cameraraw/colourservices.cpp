@@ -195,7 +195,7 @@ bool OpenBayerMasterImage(MultiProcVariables& Run, bool IsBayerFile, const QStri
         StatusSession status(QStringLiteral("Loading Bayer image..."), 8, StatusSession::Button::Hidden);
         status.step(1);
         if (IsBayerFile) {
-            if (!FileIO::LoadImage(Run.MasterFileName)) return false;
+            if (!FileIO::LoadImage(Run.PathOfSelected(Run.MasterFileName))) return false;
             D.DSLR_Width = r.ImageWidth;
             D.DSLR_Height = r.ImageHeight;
             D.BayerType = BayerType;
@@ -208,7 +208,7 @@ bool OpenBayerMasterImage(MultiProcVariables& Run, bool IsBayerFile, const QStri
             D.RGB_cam = VBArray<float>(0, 2, 0, 3);
             for (int i = 0; i < 3; ++i) D.RGB_cam(i, i) = 1;
             D.RawImage.erase();
-        } else if (!OpenDSLR(Run.MasterFileName)) {
+        } else if (!OpenDSLR(Run.PathOfSelected(Run.MasterFileName))) {
             return false;
         }
         status.step(2);
@@ -244,9 +244,9 @@ bool OpenColorMasterImage(MultiProcVariables& Run, int32_t FileType, const QStri
         status.step(1);
         bool loaded = false;
         if (FileType == itColorFITS) {
-            loaded = FileIO::LoadColorFITS(Run.MasterFileName);
+            loaded = FileIO::LoadColorFITS(Run.PathOfSelected(Run.MasterFileName));
         } else if (FileType == itTIFF16) {
-            loaded = FileIO::LoadTIFF16Color(Run.MasterFileName);
+            loaded = FileIO::LoadTIFF16Color(Run.PathOfSelected(Run.MasterFileName));
         } else {
             Ui::get().msgBox(QStringLiteral("Unsupported image type, quitting."), Ui::OKOnly,
                              QStringLiteral("Autoprocess Tool"));

@@ -28,12 +28,13 @@ int16_t DeBayerCCDImage(const MultiProcVariables& Run, CCDImageRecord& Image);
 // planes of Image.
 void NoiseFilterColorPlanes(CCDImageRecord& Image, float Threshold);
 
-// Loads Run.MasterFileName into a new colour document, the run's master:
-// IsBayerFile true reads a grey file as a mosaic of pattern BayerType, false
-// a camera raw file. MasterText is the master list's text (caption and file
-// name). True when the master was made (Run.MasterDoc and MasterHandle set);
-// false, with no document left and the staging record cleared, when the file
-// could not be read or an error stopped it.
+// Loads Run.MasterFileName (in Run.SelectionFolder) into a new colour
+// document, the run's master: IsBayerFile true reads a grey file as a mosaic
+// of pattern BayerType, false a camera raw file. MasterText is the master
+// list's text (caption and file name). True when the master was made
+// (Run.MasterDoc and MasterHandle set); false, with no document left and the
+// staging record cleared, when the file could not be read or an error
+// stopped it.
 bool OpenBayerMasterImage(MultiProcVariables& Run, bool IsBayerFile, const QString& MasterText, int32_t BayerType);
 // The same for a colour FITS (itColorFITS) or 16-bit colour TIFF (itTIFF16)
 // master, calibrated when Run.Calibrate; another FileType is refused with

@@ -321,6 +321,16 @@ DocHandle OpenImageAsDocument(const QString& Folder, const QString& FileName) {
     }
 }
 
+QString CameraFormatsFilter() {
+    return QStringLiteral(
+        "ZT900 252x242 Files (*.pa)|*.pa|ZT900 378x242 Files (*.p1)|*.p1|Any ZT900 File (*.pa;*.p1)|*.pa;*.p1|"
+        "ZT700 Files (*.pix)|*.pix|FITS Files (*.fit;*.fts)|*.fit;*.fts|"
+        "SBIG Files (*.st*;*.237;*.sbi;*.sbig;*.255)|*.st*;*.237;*.sbi;*.sbig;*.255|"
+        "12-Bit Formats (*.lnx;*.ccd)|*.lnx;*.ccd|Starlight Express MX5 (*.mx5)|*.mx5|"
+        "All CCD Formats(*.p1;*.pa;*.pix;*.fit;*.fts;*.st*;*.sbi;*.sbig;*.237;*.255;*.08b;*.lnx;*.ccd;*.mx5)|"
+        "*.p1;*.pa;*.pix;*.fit;*.fts;*.st*;*.sbi;*.sbig;*.237;*.255;*.08b;*.lnx;*.ccd;*.mx5|All Files (*.*)|*.*");
+}
+
 QString ImageFileFilter() {
     return QStringLiteral(
         "CCD Camera Files|*.p1;*.pa;*.pix;*.fit;*.fts;*.fits;*.st*;*.237;*.255;*.sbi;*.sbig;*.08b;*.lnx;*.ccd;*.mx5;"

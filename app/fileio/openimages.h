@@ -29,6 +29,9 @@ void OpenImages(int Source);
 
 // The open dialog's list of every readable kind, CCD camera files first.
 QString ImageFileFilter();
+// The camera formats one by one, then "All CCD Formats" (entry 9) and "All
+// Files": the filter of the tools that read camera and FITS frames only.
+QString CameraFormatsFilter();
 
 // The multiple-selection open dialog titled Title, in the image folder.
 // Files(0) is the folder and Files(1..Count) the names in it, or, for a

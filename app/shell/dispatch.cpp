@@ -54,6 +54,10 @@
 #include "filters/mdismoothbackground.h"
 #include "filters/mditopo.h"
 #include "filters/mdiunsharpmask.h"
+#include "geometry/mdicrop.h"
+#include "geometry/mdifloat.h"
+#include "geometry/mdiresample.h"
+#include "geometry/mdirotate.h"
 #include "flipcommands.h"
 #include "frmkor.h"
 #include "frmnew.h"
@@ -76,12 +80,14 @@
 #include "pixeltools/mdifatstarfixer.h"
 #include "pixeltools/mdipatchtool.h"
 #include "pixeltools/mdipixelpusher.h"
+#include "pixeltools/mdigradient.h"
 #include "pixeltools/mdipixeltool.h"
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
 #include "series/imagesorter.h"
 #include "series/mdiblink.h"
+#include "series/mdimultiblink.h"
 #include "series/mdimovie.h"
 #include "series/mdislideshow.h"
 #include "seriesphot/filestatistics.h"
@@ -237,6 +243,12 @@ void registerTransformCommands() {
     Register("mnuFlip180", [](int) { ArrayOps::Rotate180(); });
     Register("mnuRotCW", [](int) { ArrayOps::Rotate90CW(); });
     Register("mnuRotCCW", [](int) { ArrayOps::Rotate90CCW(); });
+    Register("mnuCrop", [](int) { mdiCrop::Open(); });
+    Register("mnuFloat", [](int) { mdiFloat::Open(); });
+    Register("mnuRotate", [](int) { mdiRotate::Open(); });
+    Register("RotateFlag", [](int) { mdiRotate::Open(); });
+    Register("mnuResample", [](int) { mdiResample::Open(); });
+    Register("ResampleFlag", [](int) { mdiResample::Open(); });
 }
 
 // The inspection windows and the clipboard copy of the current image.
@@ -312,16 +324,19 @@ void registerRepairCommands() {
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
     Register("mnuSkyBackgroundFixer", [](int) { mdiSkyBackgroundFixer::Open(); });
     Register("mnuRollingPinTool", [](int) { mdiRollingPinTool::Open(); });
+    // Edit > Gradient Correction: a corrected copy of the current image.
+    Register("mnuGradientCorrect", [](int) { mdiGradient::Open(); });
     // Measure > Pixel Tool: it reads the pixels and changes none.
     Register("mnuPixelTool", [](int) { ToolManagement::ShowTool("mdiPixelTool", [] { mdiPixelTool::Open(); }); });
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 
-// Multi-Image > Blink > Images..., File > Movie..., Slide Show..., Sort
+// Multi-Image > Blink > Images... and Files..., File > Movie..., Slide Show..., Sort
 // Images...; Measure > "Series A&nalysis Tool..." and "File Statistics
 // Report...".
 void registerSeriesCommands() {
     Register("mnuBlink", [](int) { mdiBlink::Open(); });
+    Register("mnuFileBlink", [](int) { mdiMultiBlink::Open(); });
     Register("mnuMovie", [](int) { mdiMovie::Open(); });
     Register("mnuSlideShow", [](int) { mdiSlideShow::Open(); });
     Register("mnuSortImages", [](int) { ImageSorter::SortImages(); });

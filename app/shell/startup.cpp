@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "autoprocess/roiregion.h"
 #include "binder/binder.h"
 #include "calibration/masterstore.h"
 #include "combine/median.h"
@@ -140,6 +141,7 @@ void InitializeGlobals() {
     FileIO::InstallTIFFReader();
     Calibration::InitializeMasterStore();
     SigmaK = 3.0f;
+    ClearRegion();
 }
 
 std::vector<LibraryProbe> LibraryRequirements() {

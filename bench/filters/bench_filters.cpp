@@ -9,7 +9,7 @@
 
 #include "filters/customfilter.h"
 #include "filters/kernelfilters.h"
-#include "oracle.h"
+#include "../support/scipytime.h"
 
 namespace {
 
@@ -54,27 +54,7 @@ void BM_Custom5x5(benchmark::State& s) {
     }
 }
 
-// Seconds of one round of scipy on a plane of the same size and spread;
-// Python prints them.
-double scipySeconds(const std::string& body) {
-    try {
-        return std::stod(oracle::runPython(
-            "import time, numpy as np, scipy.ndimage as nd\n"
-            "p = np.random.default_rng(1).normal(20000, 8000, (" + std::to_string(H) + ", " + std::to_string(W) +
-            ")).astype(np.float32)\n"
-            "t = time.perf_counter()\n" + body + "print(time.perf_counter() - t)\n"));
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
-
-void scipyRounds(benchmark::State& s, const char* body) {
-    for (auto _ : s) {
-        const double t = scipySeconds(body);
-        if (t < 0) s.SkipWithError("scipy not available");
-        s.SetIterationTime(t);
-    }
-}
+void scipyRounds(benchmark::State& s, const char* body) { ::scipyRounds(s, W, H, body); }
 
 void BM_scipy_sobel_hypot(benchmark::State& s) {
     scipyRounds(s, "o = np.hypot(nd.sobel(p, 0), nd.sobel(p, 1))\n");

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
-#include "../document/windowfixture.h"
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/processoptions.h"
 #include "calibration/masterstore.h"
@@ -15,32 +14,14 @@
 #include "shell/dispatch.h"
 #include "shell/busy.h"
 #include "shell/doevents.h"
+#include "multiprocfixture.h"
 
 namespace {
 
 using W = mdiMultiProc;
 
-class MultiProcWindow : public WindowTest {
+class MultiProcWindow : public MultiProcFixture {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        qputenv("KORVANE_SETTINGS", (dir.path() + "/korvane.ini").toUtf8());
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Calibration::CalibrationReady = 0;
-    }
-    void TearDown() override {
-        W::unload();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Calibration::CalibrationReady = 0;
-        KOR::DefaultBayerType = 1;
-        WindowTest::TearDown();
-    }
-    static W& open() {
-        Dispatch::RegisterBuiltCommands();
-        EXPECT_TRUE(Dispatch::Run("mnuAutoProc", 0));
-        return W::get();
-    }
     static void type(QLineEdit* box, const QString& text) { box->setText(text); }
     static void press(QWidget* button, QEvent::Type t, Qt::MouseButton b = Qt::LeftButton) {
         QMouseEvent e(t, QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)), b,
@@ -48,8 +29,6 @@ protected:
         QApplication::sendEvent(button, &e);
     }
     static bool shown(QWidget* w) { return !w->isHidden(); }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(MultiProcWindow, OpensInItsStartingState) {
@@ -265,6 +244,7 @@ TEST_F(MultiProcWindow, TrackRadiusLimitsTypedTextAndReadsEnterAndLeavingDiffere
     const int16_t master = create(itImageFrame, 40, 30);
     doc(master).Zoom = 2;
     w.MasterDoc = master;
+    w.MasterHandle = DocHandle::ofSlot(master);
     w.hsbRadius->setValue(8);
     EXPECT_EQ(doc(master).PixelRadius, 8.0f);
     EXPECT_EQ(doc(master).TwipRadius, 2 * 8 * 15.0f);
@@ -393,6 +373,7 @@ TEST_F(MultiProcWindow, UnloadErasesTheRunAndTheMastersMarks) {
     doc(master).Draw_Circle(5, 5, 3, 65535, ToolManagement::ttMultiProc);
     doc(master).CurrentGlyph = 3;
     w.MasterDoc = master;
+    w.MasterHandle = DocHandle::ofSlot(master);
     MultiProc::StackSum = VBArray<float>(0, 3, 0, 3);
     MultiProc::SlaveFiles = {"a.fts", ""};
     w.close();

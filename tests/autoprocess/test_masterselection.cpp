@@ -1,0 +1,519 @@
+// The auto-process window's file list and master frame, offscreen with the
+// scripted Ui and image files the tests write: the checks of a new list,
+// the master load with its window, slave list and data log, and the
+// background region the master list, "Normalize images", the Bkgnd buttons
+// and the region dialog set.
+#include <QImage>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include "../cameraraw/dngfixture.h"
+#include "../fileio/fitsfixture.h"
+#include "autoprocess/mdiselectroi.h"
+#include "autoprocess/processoptions.h"
+#include "autoprocess/roiregion.h"
+#include "fileio/ccdimage.h"
+#include "shell/frmmlog.h"
+#include "multiprocfixture.h"
+
+namespace {
+
+using W = mdiMultiProc;
+using ToolManagement::ttMultiProc;
+using ToolManagement::ttSelectROI;
+
+class MasterSelection : public MultiProcFixture {
+protected:
+    void SetUp() override {
+        MultiProcFixture::SetUp();
+        KOR::ClearRegion();
+        KOR::SaveAlignData = 0;
+        savedFolder = QDir::currentPath();
+    }
+    void TearDown() override {
+        mdiSelectROI::unload();
+        frmMLog::unload();
+        QDir::setCurrent(savedFolder);
+        FileIO::InitCCDImage();
+        KOR::ClearRegion();
+        KOR::SaveAlignData = 0;
+        MultiProcFixture::TearDown();
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    // A 16-bit FITS frame of w x h pixels (three planes for colour), value v.
+    void fits(const QString& name, int w, int h, int planes = 0, int16_t v = 1000) {
+        const size_t n = size_t(w) * size_t(h) * size_t(planes ? planes : 1);
+        fitstest::writeBytes(path(name),
+                             fitstest::fitsFile(fitstest::imageCards(16, w, h, planes), fitstest::int16Data(std::vector<int16_t>(n, v))));
+    }
+    void png(const QString& name, int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(qRgb(200, 100, 50));
+        ASSERT_TRUE(img.save(path(name)));
+    }
+    // The file dialog answers with these names in the test's folder.
+    void choose(W& w, const QStringList& names) {
+        Ui::OpenResult r;
+        for (const QString& n : names) r.paths << path(n);
+        r.folder = dir.path();
+        ui.opens.push_back(r);
+        w.cmdSelectFiles_Click();
+    }
+    static void pickMaster(W& w, int index) {
+        w.cboMaster->setCurrentIndex(index);
+        w.cboMaster_Click();
+    }
+    static QStringList listTexts(const W& w) {
+        QStringList out;
+        for (int i = 0; i < w.cboMaster->count(); ++i) out << w.cboMaster->itemText(i);
+        return out;
+    }
+    static int ownedMarks(const mdiDoc& d, int32_t tool) {
+        int n = 0;
+        for (const GlyphEntry& g : d.Glyphs()) n += g.InUse && g.Tool == tool;
+        return n;
+    }
+
+    QString savedFolder;
+};
+
+TEST_F(MasterSelection, OneFileIsRefusedAndTheListStaysAsItWas) {
+    W& w = open();
+    fits("a.fts", 20, 10);
+    fits("b.fts", 20, 10);
+    choose(w, {"a.fts", "b.fts"});
+    ASSERT_TRUE(w.FilesSelected);
+    ui.calls.clear();
+    choose(w, {"a.fts"});
+    EXPECT_EQ(boxes(), std::vector<QString>{"KOR: MultiProc|Select more than one file."});
+    EXPECT_EQ(w.Files, 1);
+    EXPECT_EQ(w.SelectedFiles, (QStringList{"", path("a.fts")}));
+    EXPECT_EQ(listTexts(w), (QStringList{"a.fts", "b.fts"}));
+    EXPECT_TRUE(w.FilesSelected);
+    EXPECT_TRUE(w.cboMaster->isEnabled());
+}
+
+TEST_F(MasterSelection, GreyFramesOfDifferentSizesGiveTheLargestSides) {
+    W& w = open();
+    fits("a.fts", 100, 200);
+    fits("b.fts", 200, 100);
+    w.chkResample->setEnabled(false);
+    w.chkPreScale->setChecked(true);
+    w.optScaling[MultiProc::enLinear]->setChecked(true);
+    KOR::ROISelected = true;
+    choose(w, {"a.fts", "b.fts"});
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(w.MaxWidth, 200);
+    EXPECT_EQ(w.MaxHeight, 200);
+    EXPECT_TRUE(w.FilesSelected);
+    EXPECT_FALSE(KOR::ROISelected);
+    EXPECT_EQ(w.lblStat->text(), "2 files selected");
+    EXPECT_EQ(w.SourceImages, "Original images: a.fts - b.fts");
+    EXPECT_EQ(listTexts(w), (QStringList{"a.fts", "b.fts"}));
+    EXPECT_TRUE(w.tabMultiProc->isEnabled());
+    EXPECT_TRUE(w.cboMaster->isEnabled() && w.fraAlign->isEnabled());
+    // Grey frames may use every option; each starts off.
+    EXPECT_TRUE(w.chkResample->isEnabled());
+    EXPECT_FALSE(w.chkPreScale->isChecked());
+    EXPECT_TRUE(w.optScaling[MultiProc::enNone]->isChecked());
+    EXPECT_FALSE(w.fraBayer->isHidden());
+}
+
+TEST_F(MasterSelection, ListsOfMixedKindsOrSizesAreRefused) {
+    fits("g1.fts", 20, 10);
+    fits("g2.fts", 20, 10);
+    fits("c.fts", 20, 10, 3);
+    png("p1.png", 30, 20);
+    png("p2.png", 30, 21);
+    dngtest::Dng small;
+    small.write(path("r1.dng"));
+    dngtest::Dng large;
+    large.width = 26;
+    large.write(path("r2.dng"));
+    fitstest::writeBytes(path("bad.dng"), "not a raw file");
+    struct Case {
+        QStringList names;
+        QString message;
+    } cases[] = {
+        {{"g1.fts", "c.fts", "g2.fts"}, "All files must be of the same type (i.e. CCD Camera, PC color, etc..)"},
+        {{"p1.png", "p2.png"}, "When stacking color files, all files must have the same dimensions"},
+        {{"r1.dng", "r2.dng"}, "When stacking digital camera files, all files must have the same dimensions"},
+        // The first raw file is examined like the others.
+        {{"bad.dng", "r1.dng"}, "Invalid dimensions found in bad.dng"},
+    };
+    W& w = open();
+    for (const Case& c : cases) {
+        ui.calls.clear();
+        w.Radius = 3;
+        choose(w, c.names);
+        EXPECT_EQ(boxes(), std::vector<QString>{"KOR: MultiProc|" + c.message});
+        EXPECT_FALSE(w.FilesSelected) << c.message.toStdString();
+        EXPECT_FALSE(w.cboMaster->isEnabled() || w.fraAlign->isEnabled()) << c.message.toStdString();
+        EXPECT_EQ(listTexts(w), c.names);
+        EXPECT_EQ(w.Radius, 6.0f);
+        EXPECT_EQ(w.MasterDoc, 0);
+    }
+}
+
+TEST_F(MasterSelection, TheMasterIsShownAndTheOtherFilesBecomeTheSlaves) {
+    W& w = open();
+    const QStringList names = {"f1.fts", "f2.fts", "f3.fts", "f4.fts", "f5.fts"};
+    for (const QString& n : names) fits(n, 30, 20);
+    choose(w, names);
+    // Names resolve against the selection's folder, wherever the process is.
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path());
+    pickMaster(w, 2);
+    ASSERT_TRUE(w.MasterLoaded) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(w.MasterFileName, "f3.fts");
+    EXPECT_EQ(MultiProc::SlaveFiles, (QStringList{"f1.fts", "f2.fts", "f4.fts", "f5.fts", ""}));
+    EXPECT_EQ(MultiProc::SourceImageType, itImageFrame);
+    const mdiDoc& d = w.MasterHandle.require();
+    EXPECT_EQ(w.MasterDoc, d.Tag);
+    EXPECT_EQ(d.Caption(), QString("[%1] Master Image").arg(d.Number));
+    EXPECT_EQ(d.ImageWidth, 30);
+    EXPECT_EQ(d.GetPixelValue(5, 5), 1000.0f);
+    EXPECT_EQ(d.CurrentGlyph, cgApertureCircle);
+    EXPECT_EQ(d.PixelRadius, 6.0f);
+    EXPECT_EQ(ToolManagement::ActiveTool, ttMultiProc);
+    EXPECT_TRUE(w.cmdStar[0]->isEnabled() && w.cmdStar[1]->isEnabled());
+    EXPECT_TRUE(w.cmdROI[0]->isEnabled() && w.cmdROI[1]->isEnabled() && w.cmdRegion[0]->isEnabled());
+    EXPECT_FALSE(w.chkResample->isEnabled());
+    EXPECT_TRUE(w.optAlign[2]->isEnabled());
+    EXPECT_TRUE(w.MasterCreated);
+    // Not under Sigma-Clip: no region.
+    EXPECT_FALSE(KOR::ROISelected);
+    EXPECT_EQ(ownedMarks(d, ttMultiProc), 0);
+}
+
+TEST_F(MasterSelection, AnEightBitColourMasterGetsAColourWindow) {
+    W& w = open();
+    png("p1.png", 30, 20);
+    png("p2.png", 30, 20);
+    choose(w, {"p1.png", "p2.png"});
+    ASSERT_TRUE(w.FilesSelected) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(w.MaxWidth, 30);
+    EXPECT_EQ(w.MaxHeight, 20);
+    // Colour frames take neither geometry, noise filter nor enhancement.
+    EXPECT_FALSE(w.chkResample->isEnabled() || w.chkNoiseFilter->isEnabled() || w.optScaling[0]->isEnabled());
+    EXPECT_TRUE(w.chkCalibrate->isEnabled());
+    pickMaster(w, 0);
+    ASSERT_TRUE(w.MasterLoaded) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(MultiProc::SourceImageType, itColor);
+    const mdiDoc& d = w.MasterHandle.require();
+    EXPECT_EQ(d.ImageType, itColor);
+    EXPECT_EQ(d.Caption(), QString("[%1] Master Image").arg(d.Number));
+    QStringList history;
+    d.CopyFromHistoryArray(history);
+    EXPECT_TRUE(history.contains("Original image: p1.png")) << history.join("|").toStdString();
+    EXPECT_EQ(KOR::CCDImage.RedImage(29, 19), 200.0f);
+    EXPECT_EQ(KOR::CCDImage.BluImage(0, 0), 50.0f);
+    EXPECT_EQ(MultiProc::SlaveFiles, (QStringList{"p2.png", ""}));
+}
+
+TEST_F(MasterSelection, ACameraRawMasterOpensFromTheSelectionsFolder) {
+    W& w = open();
+    dngtest::Dng().write(path("r1.dng"));
+    dngtest::Dng().write(path("r2.dng"));
+    choose(w, {"r1.dng", "r2.dng"});
+    ASSERT_TRUE(w.FilesSelected) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(w.MaxWidth, 24);
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path());
+    pickMaster(w, 1);
+    ASSERT_TRUE(w.MasterLoaded) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(MultiProc::SourceImageType, itBayer);
+    EXPECT_EQ(w.MasterHandle.require().Caption(),
+              QString("[%1] Master Image: r2.dng").arg(w.MasterHandle.number()));
+    EXPECT_EQ(MultiProc::SlaveFiles, (QStringList{"r1.dng", ""}));
+}
+
+TEST_F(MasterSelection, TheDataLogGetsTheMasterOnlyWhenAlignmentDataIsSaved) {
+    W& w = open();
+    fits("a.fts", 20, 10);
+    fits("b.fts", 20, 10);
+    choose(w, {"a.fts", "b.fts"});
+    frmMLog::get().LastTool = 0;
+    pickMaster(w, 1);
+    ASSERT_TRUE(w.MasterLoaded);
+    EXPECT_EQ(frmMLog::get().logText(), "");
+    EXPECT_EQ(frmMLog::get().LastTool, ttMultiProc);
+
+    KOR::SaveAlignData = 1;
+    frmMLog::get().LastTool = 0;
+    pickMaster(w, 0);
+    pickMaster(w, 1);
+    EXPECT_EQ(frmMLog::get().logText(), "Deep-Sky Auto-Process\r\nMaster Image: a.fts" "Master Image: b.fts");
+}
+
+TEST_F(MasterSelection, SigmaClipSetsTheDefaultRegionOnTheMaster) {
+    W& w = open();
+    fits("a.fts", 121, 121);
+    fits("b.fts", 121, 121);
+    fits("s1.fts", 60, 121);
+    fits("s2.fts", 60, 121);
+    w.cboProcessType->setCurrentIndex(MultiProc::pmSigmaClipStack);
+    choose(w, {"a.fts", "b.fts"});
+    pickMaster(w, 0);
+    ASSERT_TRUE(w.MasterLoaded);
+    EXPECT_TRUE(KOR::ROISelected);
+    EXPECT_EQ(KOR::RegionBounds::current().X1, 10);
+    EXPECT_EQ(KOR::ROIX2, 109);
+    EXPECT_EQ(KOR::ROIY1, 10);
+    EXPECT_EQ(KOR::ROIHeight, 100);
+    const mdiDoc& d = w.MasterHandle.require();
+    ASSERT_GE(w.RectangleIndex, 0);
+    const GlyphEntry& g = d.Glyphs()[size_t(w.RectangleIndex)];
+    EXPECT_TRUE(g.InUse);
+    EXPECT_EQ(g.Tool, ttMultiProc);
+    EXPECT_EQ(g.Color, 65535);
+    EXPECT_EQ(g.X1, 9.5f);
+    EXPECT_EQ(g.Y2, 109.5f);
+
+    // A master narrower than 101 pixels: the whole image, nothing drawn.
+    choose(w, {"s1.fts", "s2.fts"});
+    EXPECT_FALSE(KOR::ROISelected);
+    pickMaster(w, 1);
+    EXPECT_TRUE(KOR::ROISelected);
+    EXPECT_EQ(KOR::ROIWidth, 60);
+    EXPECT_EQ(KOR::ROIHeight, 121);
+    EXPECT_EQ(ownedMarks(w.MasterHandle.require(), ttMultiProc), 0);
+}
+
+TEST_F(MasterSelection, AClosedMasterGivesWayToANewWindow) {
+    // Another image stays open: closing the last one would close the tools.
+    create();
+    W& w = open();
+    fits("a.fts", 20, 10);
+    fits("b.fts", 20, 10);
+    choose(w, {"a.fts", "b.fts"});
+    pickMaster(w, 0);
+    const int16_t first = w.MasterDoc;
+    const int32_t firstNumber = w.MasterHandle.number();
+    // Another choice from the same list reuses the open master window.
+    pickMaster(w, 1);
+    EXPECT_EQ(w.MasterHandle.number(), firstNumber);
+
+    DocManagement::CloseDoc(first);
+    ui.calls.clear();
+    w.cmdROI[0]->click();
+    EXPECT_EQ(boxes(), std::vector<QString>{QString("|Image [%1] has been closed.").arg(firstNumber)});
+    pickMaster(w, 0);
+    ASSERT_TRUE(w.MasterLoaded);
+    EXPECT_NE(w.MasterHandle.number(), firstNumber);
+    EXPECT_EQ(w.MasterHandle.require().Caption(), QString("[%1] Master Image").arg(w.MasterHandle.number()));
+
+    // A new list leaves the master open; its first master gets a new window.
+    const DocHandle kept = w.MasterHandle;
+    const int32_t second = kept.number();
+    choose(w, {"a.fts", "b.fts"});
+    EXPECT_TRUE(kept.alive());
+    EXPECT_EQ(w.MasterDoc, 0);
+    pickMaster(w, 1);
+    EXPECT_NE(w.MasterHandle.number(), second);
+    int open = 0;
+    for (int16_t s = 1; s <= DocManagement::UBoundDocs(); ++s) open += DocManagement::DocOrNull(s) != nullptr;
+    EXPECT_EQ(open, 3);
+}
+
+TEST_F(MasterSelection, AnUnreadableMasterLoadsNothing) {
+    W& w = open();
+    fits("a.fts", 20, 10);
+    fits("b.fts", 20, 10);
+    choose(w, {"a.fts", "b.fts"});
+    QFile::remove(path("b.fts"));
+    pickMaster(w, 1);
+    EXPECT_FALSE(w.MasterLoaded);
+    EXPECT_EQ(w.MasterDoc, 0);
+    EXPECT_EQ(DocManagement::FirstOpenDoc(), 0);
+    EXPECT_FALSE(w.cmdROI[0]->isEnabled());
+    EXPECT_NE(ToolManagement::ActiveTool, ttSelectROI);
+}
+
+TEST_F(MasterSelection, BayerTypeIsFourForTheLastOptionAndForNone) {
+    W& w = open();
+    w.optBayerType[3]->setChecked(true);
+    EXPECT_EQ(w.SetBayerType(), 4);
+    for (QRadioButton* o : w.optBayerType) o->setAutoExclusive(false), o->setChecked(false);
+    EXPECT_EQ(w.SetBayerType(), 4);
+}
+
+// ---- Region arithmetic ----
+
+TEST(BackgroundRegion, BoundsFollowTheImageEdges) {
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        int16_t x1, x2, y1, y2;
+    } cases[] = {
+        {"default 1001", [] { EXPECT_TRUE(KOR::SetDefaultRegion(1000, 1000)); }, 450, 549, 450, 549},
+        {"default 1000", [] { EXPECT_TRUE(KOR::SetDefaultRegion(999, 999)); }, 449, 548, 449, 548},
+        {"default 80 x 300", [] { EXPECT_FALSE(KOR::SetDefaultRegion(79, 299)); }, 0, 79, 0, 299},
+        {"at (10, 500)", [] { KOR::SetRegionAroundPoint(10, 500, 999, 999); }, 0, 59, 450, 549},
+        {"at (999, 999)", [] { KOR::SetRegionAroundPoint(999, 999, 999, 999); }, 949, 999, 949, 999},
+        {"drag", [] { EXPECT_EQ(KOR::SetRegionFromDrag(50.4f, 20.6f, 10.5f, 80.5f, 999, 999), 2460); }, 10, 50, 21, 80},
+        {"drag past the edges", [] { KOR::SetRegionFromDrag(-3, 5, 120, -7, 99, 49); }, 0, 99, 0, 5},
+    };
+    for (const Case& c : cases) {
+        KOR::ClearRegion();
+        c.set();
+        EXPECT_EQ(KOR::ROIX1, c.x1) << c.what;
+        EXPECT_EQ(KOR::ROIX2, c.x2) << c.what;
+        EXPECT_EQ(KOR::ROIY1, c.y1) << c.what;
+        EXPECT_EQ(KOR::ROIY2, c.y2) << c.what;
+        EXPECT_EQ(KOR::ROIWidth, c.x2 - c.x1 + 1) << c.what;
+        EXPECT_EQ(KOR::ROIHeight, c.y2 - c.y1 + 1) << c.what;
+    }
+    KOR::ClearRegion();
+}
+
+// ---- The window's region controls on a master ----
+
+class RegionControls : public MasterSelection {
+protected:
+    // A master of w x h pixels as the master list leaves it.
+    mdiDoc& master(W& win, int16_t w, int16_t h) {
+        const int16_t slot = create(itImageFrame, w, h);
+        win.MasterDoc = slot;
+        win.MasterHandle = DocHandle::ofSlot(slot);
+        win.MasterLoaded = true;
+        win.cmdROI[0]->setEnabled(true);
+        win.cmdROI[1]->setEnabled(true);
+        return doc(slot);
+    }
+};
+
+TEST_F(RegionControls, BkgndBoxesTheLastReleasePoint) {
+    W& w = open();
+    mdiDoc& small = master(w, 80, 300);
+    w.cmdROI_Click(0);
+    EXPECT_TRUE(KOR::ROISelected);
+    EXPECT_EQ(KOR::ROIWidth, 80);
+    EXPECT_EQ(KOR::ROIHeight, 300);
+    EXPECT_EQ(ownedMarks(small, ttMultiProc), 0);
+    EXPECT_EQ(w.RectangleIndex, -1);
+
+    mdiDoc& d = master(w, 1000, 1000);
+    d.XPixelUp = 10.4f;
+    d.YPixelUp = 500.5f;  // halves go to the even neighbour
+    w.cmdROI_Click(0);
+    EXPECT_EQ(KOR::ROIX1, 0);
+    EXPECT_EQ(KOR::ROIX2, 59);
+    EXPECT_EQ(KOR::ROIY1, 450);
+    EXPECT_EQ(KOR::ROIY2, 549);
+    ASSERT_EQ(w.RectangleIndex, 0);
+    EXPECT_EQ(d.Glyphs()[0].X1, -0.5f);
+    EXPECT_EQ(d.Glyphs()[0].X2, 59.5f);
+
+    // The Median box's button waits for "Normalize images"; the next click
+    // replaces the rectangle.
+    d.XPixelUp = d.YPixelUp = 999;
+    w.cmdROI_Click(1);
+    EXPECT_EQ(KOR::ROIX1, 0);
+    w.chkNormalize->setChecked(true);
+    w.cmdROI_Click(1);
+    EXPECT_EQ(KOR::ROIX1, 949);
+    EXPECT_EQ(KOR::ROIY2, 999);
+    EXPECT_EQ(ownedMarks(d, ttMultiProc), 1);
+}
+
+TEST_F(RegionControls, NormalizeSetsOrDropsTheDefaultRegion) {
+    W& w = open();
+    // Before a master: nothing.
+    w.chkNormalize->setChecked(true);
+    w.chkNormalize_Click();
+    EXPECT_FALSE(KOR::ROISelected);
+
+    // A small master's default is the whole image with no rectangle, and
+    // unticking keeps it.
+    master(w, 50, 50);
+    w.chkNormalize_Click();
+    EXPECT_TRUE(KOR::ROISelected);
+    w.chkNormalize->setChecked(false);
+    w.chkNormalize_Click();
+    EXPECT_TRUE(KOR::ROISelected);
+
+    mdiDoc& d = master(w, 300, 200);
+    w.chkNormalize->setChecked(true);
+    w.chkNormalize_Click();
+    EXPECT_EQ(KOR::ROIX1, 99);
+    EXPECT_EQ(KOR::ROIY1, 49);
+    EXPECT_EQ(ownedMarks(d, ttMultiProc), 1);
+    w.chkNormalize->setChecked(false);
+    w.chkNormalize_Click();
+    EXPECT_FALSE(KOR::ROISelected);
+    EXPECT_EQ(ownedMarks(d, ttMultiProc), 0);
+    EXPECT_EQ(KOR::ROIX1, 99);
+}
+
+// ---- The region dialog ----
+
+class RegionDialog : public MasterSelection {
+protected:
+    void SetUp() override {
+        MasterSelection::SetUp();
+        image = create(itImageFrame, 200, 150);
+        doc(image).CurrentGlyph = cgApertureCircle;
+        ToolManagement::ActiveTool = ttMultiProc;
+    }
+    // A drag on the image: the window's release calls the dialog's entry.
+    void drag(float x1, float y1, float x2, float y2) {
+        mdiDoc& d = doc(image);
+        d.XPixelDown = x1, d.YPixelDown = y1, d.XPixelUp = x2, d.YPixelUp = y2;
+        ASSERT_TRUE(ToolManagement::CallMouseEntry(ToolManagement::ActiveTool, ToolManagement::MouseEvent::Release,
+                                                   DocHandle::ofSlot(image), 1, 0));
+    }
+    int16_t image = 0;
+};
+
+TEST_F(RegionDialog, ADragFillsTheBoxesAndOkSelectsIt) {
+    mdiSelectROI& dlg = mdiSelectROI::get();
+    EXPECT_EQ(dlg.windowTitle(), "Select Region of Interest");
+    EXPECT_EQ(ToolManagement::ActiveTool, ttSelectROI);
+    EXPECT_EQ(doc(image).CurrentGlyph, cgRectangle);
+    EXPECT_EQ(dlg.txtTotalPixels->text(), "0");
+
+    dlg.cmdOK_Click();
+    EXPECT_EQ(boxes(), std::vector<QString>{"Korvane|No Region Selected!"});
+
+    drag(50.4f, 20.6f, 10.5f, 80.5f);
+    const QStringList shown = {dlg.txtStartX->text(), dlg.txtStartY->text(), dlg.txtEndX->text(),
+                               dlg.txtEndY->text(),   dlg.txtWidth->text(),  dlg.txtHeight->text(),
+                               dlg.txtTotalPixels->text()};
+    EXPECT_EQ(shown, (QStringList{"10", "21", "50", "80", "41", "60", "2460"}));
+    EXPECT_EQ(ownedMarks(doc(image), ttSelectROI), 1);
+    EXPECT_FALSE(KOR::ROISelected);
+
+    ui.calls.clear();
+    drag(0, 0, 8, 10);  // 9 x 11 = 99 pixels
+    dlg.cmdOK_Click();
+    EXPECT_EQ(boxes(), std::vector<QString>{"Korvane|Selected Region contains less than 100 pixels!"});
+    EXPECT_TRUE(mdiSelectROI::loaded());
+
+    drag(0, 0, 9, 9);
+    dlg.cmdOK_Click();
+    EXPECT_FALSE(mdiSelectROI::loaded());
+    EXPECT_TRUE(KOR::ROISelected);
+    EXPECT_EQ(KOR::ROIWidth, 10);
+    EXPECT_EQ(ownedMarks(doc(image), ttSelectROI), 0);
+    EXPECT_EQ(ToolManagement::ActiveTool, ttMultiProc);
+    EXPECT_EQ(doc(image).CurrentGlyph, cgApertureCircle);
+}
+
+TEST_F(RegionDialog, CancelPutsTheRegionBack) {
+    KOR::SetDefaultRegion(199, 149);
+    const KOR::RegionBounds before = KOR::RegionBounds::current();
+    mdiSelectROI& dlg = mdiSelectROI::get();
+    drag(5, 5, 40, 40);
+    EXPECT_EQ(KOR::ROIX2, 40);
+    dlg.cmdCancel_Click();
+    EXPECT_FALSE(mdiSelectROI::loaded());
+    const KOR::RegionBounds after = KOR::RegionBounds::current();
+    EXPECT_EQ(std::tie(after.X1, after.Y1, after.X2, after.Y2, after.Width, after.Height),
+              std::tie(before.X1, before.Y1, before.X2, before.Y2, before.Width, before.Height));
+    EXPECT_TRUE(KOR::ROISelected);
+    EXPECT_EQ(ownedMarks(doc(image), ttSelectROI), 0);
+    EXPECT_EQ(ToolManagement::ActiveTool, ttMultiProc);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "docmanagement.h"
 #include "mdidoc.h"
 #include "error/korerror.h"
+#include "ui/ui.h"
 
 DocHandle DocHandle::ofSlot(int16_t slot) {
     DocHandle h;
@@ -30,4 +31,14 @@ mdiDoc& DocHandle::require() const {
                    number_ ? "Image [" + std::to_string(number_) + "] has been closed."
                            : std::string("No image is open."),
                    "DocHandle");
+}
+
+bool DocHandle::stillOpen() const {
+    if (alive()) return true;
+    try {
+        require();
+    } catch (const KorError& e) {
+        Ui::get().msgBox(QString::fromStdString(e.description()), Ui::Exclamation);
+    }
+    return false;
 }

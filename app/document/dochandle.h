@@ -24,6 +24,9 @@ public:
     // The document; a document that has gone away raises KorError 91 with the
     // message a tool shows when it ends its action.
     mdiDoc& require() const;
+    // True while the document is open; otherwise shows require()'s message
+    // and answers false.
+    bool stillOpen() const;
 
 private:
     int16_t slot_ = 0;

@@ -62,15 +62,7 @@ void RepairToolWindow::advise(const QString& step) const {
     Ui::get().msgBox(ToolName + "/" + step + " error", Ui::OKOnly, QStringLiteral("Korvane Advisory"));
 }
 
-bool RepairToolWindow::stillThere(const DocHandle& doc) {
-    if (doc.alive()) return true;
-    try {
-        doc.require();
-    } catch (const KorError& e) {
-        Ui::get().msgBox(QString::fromStdString(e.description()), Ui::Exclamation);
-    }
-    return false;
-}
+bool RepairToolWindow::stillThere(const DocHandle& doc) { return doc.stillOpen(); }
 
 RepairToolWindow::EditScope::EditScope(RepairToolWindow& w) : w_(w), wasEnabled_(w.isEnabled()) {
     w_.Editing = true;

@@ -28,8 +28,10 @@
 #include "calibration/mdicalsetup.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
+#include "colour/mdicoloreffectstool.h"
 #include "colour/mdicolorimagetool.h"
 #include "colour/mdijoinchannels.h"
+#include "colour/mdimakefalsecolorimage.h"
 #include "combine/average.h"
 #include "combine/median.h"
 #include "document/displaypanel.h"
@@ -447,6 +449,12 @@ void registerColourCommands() {
     });
     Register("mnuColorImageTool", [](int) {
         ToolManagement::ShowTool("mdiColorImageTool", [] { mdiColorImageTool::showForm(); });
+    });
+    Register("mnuMakeFalseColorImage", [](int) {
+        ToolManagement::ShowTool("mdiMakeFalseColorImage", [] { mdiMakeFalseColorImage::showForm(); });
+    });
+    Register("mnuColorEffectsTool", [](int) {
+        ToolManagement::ShowTool("mdiColorEffectsTool", [] { mdiColorEffectsTool::showForm(); });
     });
 }
 

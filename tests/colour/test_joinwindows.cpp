@@ -1,8 +1,8 @@
 // The RGB and L/RGB join windows through their controls, with the scripted Ui.
 #include <QComboBox>
 
-#include "../brightness/imagedocfixture.h"
 #include "colour/mdijoinchannels.h"
+#include "colourfixture.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "settings/windowplacement.h"
@@ -10,12 +10,12 @@
 
 namespace {
 
-class JoinTest : public ImageToolTest {
+class JoinTest : public ColourToolTest {
 protected:
     void TearDown() override {
         mdiJoinRGBChannels::unload();
         mdiJoinLRGBChannels::unload();
-        ImageToolTest::TearDown();
+        ColourToolTest::TearDown();
     }
     // Chooses the document of `slot` in list Index as the user would.
     static void choose(JoinChannelsWindow& w, QComboBox* box, int Index, int16_t slot) {
@@ -37,16 +37,6 @@ protected:
         std::vector<QString> out;
         for (int i = 0; i < box->count(); ++i) out.push_back(box->itemText(i));
         return out;
-    }
-    VBArray<float> sat(int16_t s) {
-        VBArray<float> p;
-        doc(s).CopyFromSatImage(p);
-        return p;
-    }
-    VBArray<float> hue(int16_t s) {
-        VBArray<float> p;
-        doc(s).CopyFromHueImage(p);
-        return p;
     }
 };
 

@@ -1,8 +1,6 @@
 #include "multiscale/mdiautofilter.h"
 
 #include <QCloseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include "document/mdidoc.h"
 #include "multiscale/butterworth.h"
 #include "multiscale/fftfilter.h"
+#include "multiscale/mdibutt.h"
 #include "shell/doevents.h"
 #include "shell/mdistat.h"
 #include "shell/numberformat.h"
@@ -191,18 +190,7 @@ void mdiAutoFilter::ShowShape() {
     const float b = Params[1].value / Params[1].max * 40.0f;
     const float d = Params[2].max != 0 ? Params[2].value / Params[2].max * 40.0f : 0.0f;
     FilterExponent = int16_t(std::nearbyint(2.0 * double(Params[0].value)));
-    QPixmap pm(picShape->size());
-    pm.fill(Qt::white);
-    QPainter painter(&pm);
-    painter.setPen(Qt::black);
-    PlotGains.assign(92, 0.0);
-    for (int i = 0; i <= 91; ++i) {
-        const double v = Butterworth::PlotGain(FilterType, i, b, double(b * b), d, FilterExponent);
-        PlotGains[size_t(i)] = v;
-        painter.drawPoint(KOR::TwipsToPixels(16.0 * i), KOR::TwipsToPixels(8.0 * (120.0 - 100.0 * v)));
-    }
-    painter.end();
-    picShape->setPixmap(pm);
+    mdiButt::DrawShape(picShape, FilterType, double(b), double(d), FilterExponent, PlotGains);
 }
 
 bool mdiAutoFilter::Generate() {

@@ -260,10 +260,12 @@ void PolarToRect(VBArray<float>& Magnitude, VBArray<float>& Phase, int16_t N) {
     }
 }
 
-void ApplyMask(const VBArray<float>& Mask, VBArray<float>& Display, VBArray<float>& Real, VBArray<float>& Imaginary,
+namespace {
+
+void applyMask(const VBArray<float>& Mask, VBArray<float>* Display, VBArray<float>& Real, VBArray<float>& Imaginary,
                int16_t N, float Base, float Contrast) {
     checkPlane(Mask, N);
-    checkPlane(Display, N);
+    if (Display) checkPlane(*Display, N);
     checkPlane(Real, N);
     checkPlane(Imaginary, N);
     KOR::StatusSession status(QStringLiteral("Applying Filter Mask to FFT"), float(3 * (N - 1)),
@@ -275,10 +277,22 @@ void ApplyMask(const VBArray<float>& Mask, VBArray<float>& Display, VBArray<floa
         for (int y = 0; y < N; ++y) {
             const float g = Mask(x, y) * Contrast + Base;
             Real(x, y) = g * Real(x, y);
-            Display(x, y) = g * Display(x, y);
+            if (Display) (*Display)(x, y) = g * (*Display)(x, y);
         }
     }
     PolarToRect(Real, Imaginary, N);
+}
+
+}  // namespace
+
+void ApplyMask(const VBArray<float>& Mask, VBArray<float>& Display, VBArray<float>& Real, VBArray<float>& Imaginary,
+               int16_t N, float Base, float Contrast) {
+    applyMask(Mask, &Display, Real, Imaginary, N, Base, Contrast);
+}
+
+void ApplyMask(const VBArray<float>& Mask, VBArray<float>& Real, VBArray<float>& Imaginary, int16_t N, float Base,
+               float Contrast) {
+    applyMask(Mask, nullptr, Real, Imaginary, N, Base, Contrast);
 }
 
 }  // namespace FFT

@@ -43,5 +43,8 @@ void PolarToRect(VBArray<float>& Magnitude, VBArray<float>& Phase, int16_t N);
 // "Applying Filter Mask to FFT"; the phase is kept.
 void ApplyMask(const VBArray<float>& Mask, VBArray<float>& Display, VBArray<float>& Real, VBArray<float>& Imaginary,
                int16_t N, float Base, float Contrast);
+// The same on the spectrum alone.
+void ApplyMask(const VBArray<float>& Mask, VBArray<float>& Real, VBArray<float>& Imaginary, int16_t N, float Base,
+               float Contrast);
 
 }  // namespace FFT

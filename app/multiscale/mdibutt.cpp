@@ -175,21 +175,24 @@ void mdiButt::txtParam_LostFocus(int Index) {
 // (16 i, 8 (120 - 100 H)) twips.
 void mdiButt::ShowShape() {
     const double b = 40.0 * Params[1].value / Params[1].max;
-    const double c = b * b;
     const double d = Params[2].max != 0 ? 40.0 * Params[2].value / Params[2].max : 0.0;
     Exponent = int16_t(std::nearbyint(2.0 * Params[0].value));
-    QPixmap pm(picShape->size());
+    DrawShape(picShape, Shape, b, d, Exponent, PlotGains);
+}
+
+void mdiButt::DrawShape(QLabel* pic, int shape, double b, double d, int e, std::vector<double>& gains) {
+    QPixmap pm(pic->size());
     pm.fill(Qt::white);
     QPainter painter(&pm);
     painter.setPen(Qt::black);
-    PlotGains.assign(92, 0.0);
+    gains.assign(92, 0.0);
     for (int i = 0; i <= 91; ++i) {
-        const double H = Butterworth::PlotGain(Shape, i, b, c, d, Exponent);
-        PlotGains[size_t(i)] = H;
+        const double H = Butterworth::PlotGain(shape, i, b, b * b, d, e);
+        gains[size_t(i)] = H;
         painter.drawPoint(KOR::TwipsToPixels(16.0 * i), KOR::TwipsToPixels(8.0 * (120.0 - 100.0 * H)));
     }
     painter.end();
-    picShape->setPixmap(pm);
+    pic->setPixmap(pm);
 }
 
 bool mdiButt::Generate() {

@@ -44,6 +44,9 @@ public:
     void Form_Unload();
 
     void ShowShape();
+    // Draws the gain of `shape` over plot steps 0..91 into pic (radius b and
+    // bandwidth d in plot steps, exponent e) and keeps the gains.
+    static void DrawShape(QLabel* pic, int shape, double b, double d, int e, std::vector<double>& gains);
     bool Generate();
     void Initform() override {}
     void myInitForm();

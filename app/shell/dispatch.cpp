@@ -71,7 +71,9 @@
 #include "mdiabout.h"
 #include "multiscale/fftcommands.h"
 #include "multiscale/mdibutt.h"
+#include "multiscale/mdiautofilter.h"
 #include "multiscale/mdifftmask.h"
+#include "multiscale/mdifixvenetianblind.h"
 #include "paste.h"
 #include "printing.h"
 #include "photometry/mdisingleimagephotometry.h"
@@ -423,6 +425,9 @@ void registerFourierCommands() {
     Register("mnuFFTI", [](int) { withToolTimerOff(FFT::InverseFFT); });
     Register("mnuFFTB", [](int) { ToolManagement::ShowTool("mdiButt", [] { mdiButt::showForm(); }); });
     Register("mnuFFTMask", [](int) { ToolManagement::ShowTool("mdiFFTMask", [] { mdiFFTMask::showForm(); }); });
+    Register("mnuFFTAuto", [](int) { ToolManagement::ShowTool("mdiAutoFilter", [] { mdiAutoFilter::showForm(); }); });
+    Register("mnuFixVenetianBlind",
+             [](int) { ToolManagement::ShowTool("mdiFixVenetianBlind", [] { mdiFixVenetianBlind::showForm(); }); });
 }
 
 // The multiscale filters' tool windows.

@@ -1,7 +1,8 @@
 // The forward transform at 4096 x 4096 beside numpy.fft.ifft2 and
 // scipy.fft.ifft2(workers=-1) on the same complex64 data in the same run
 // (the peers time themselves in Debian's Python and report through manual
-// time), and the Butterworth mask generation at 4096.
+// time), the Butterworth mask generation at 4096, and the Butterworth
+// filter end to end on a 4000 x 4000 image (padded to 4096).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include "multiscale/butterworth.h"
 #include "multiscale/fft.h"
+#include "multiscale/fftfilter.h"
 
 namespace {
 
@@ -108,8 +110,25 @@ void BM_ButterworthGenerate4096(benchmark::State& state) {
 
 }  // namespace
 
+// Padding, mask, forward transform, masked magnitude, inverse, crop.
+void BM_ButterworthFilter4000(benchmark::State& state) {
+    application();
+    VBArray<float> image(0, 3999, 0, 3999);
+    std::mt19937 rng(4000);
+    std::uniform_real_distribution<float> pick(0, 1000);
+    for (float& v : image.vec()) v = pick(rng);
+    for (auto _ : state) {
+        const FFTFilter::WorkingSize size = FFTFilter::SizeFor(4000, 4000);
+        VBArray<float> real = FFTFilter::PadPlane(image, size.N, 500.0f), mask;
+        Butterworth::Generate(mask, size.N, Butterworth::LowPass, 128, 128, 2, {});
+        FFTFilter::FilterSpectrum(real, mask, size.N, 0.0f, 1.0f);
+        benchmark::DoNotOptimize(FFTFilter::Crop(real, 4000, 4000));
+    }
+}
+
 BENCHMARK(BM_Transform2D_Forward4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_NumpyIfft2_4096)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ScipyIfft2Workers_4096)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ButterworthGenerate4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ButterworthFilter4000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_MAIN();

@@ -18,6 +18,7 @@
 #include "settings/settingsstore.h"
 #include "ucac2catalogue.h"
 #include "../tests/astrometry/surveycatalogues.h"
+#include "../tests/kor32/quorrelfiles.h"
 
 using readerfiles::Bytes;
 
@@ -169,6 +170,16 @@ void surveySeeds() {
     for (int k = 0; k < 4; ++k) seed("surveycatalogues", names[k], char(k) + files[k]);
 }
 
+// Star-atlas band files: a few stars of band 20 around 7 h, and a band
+// without stars.
+void quorrelSeeds() {
+    using namespace quorrelfiles;
+    std::vector<Star> stars;
+    for (int i = 0; i < 40; ++i) stars.push_back({rawRA(6.4 + i * 0.03), rawDec(20, 37.2 + i * 0.04), int16_t(700 + i * 20)});
+    seed("quorrel", "band", bytes(bandFile(stars)));
+    seed("quorrel", "empty", bytes(bandFile({})));
+}
+
 void textSeeds() {
     // The settings store as we write it.
     const QString ini = fuzz::scratchPath("seed.ini");
@@ -238,6 +249,7 @@ int main(int argc, char** argv) {
     cameraSeeds();
     ucac2Seeds();
     surveySeeds();
+    quorrelSeeds();
     textSeeds();
     rasterSeeds();
     return 0;

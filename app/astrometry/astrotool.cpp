@@ -4,12 +4,16 @@
 #include <algorithm>
 
 #include "astrometry/gscreader.h"
+#include "astrometry/quorrelreader.h"
 #include "astrometry/usnoreader.h"
 #include "astrometry/catalogues/refstarfiles.h"
 #include "astrometry/catalogues/ucac2.h"
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
+#include "fileio/savefitsas.h"
+#include "shell/busy.h"
+#include "shell/doevents.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
 #include "shell/numberformat.h"
@@ -168,6 +172,10 @@ void AstroTool::LoadHubbleCDROMStars() {
     Astrometry::LoadHubbleCDROMStars(overlay, RefButtonEnabled);
     if (EnableSelectAsReference) EnableSelectAsReference(RefButtonEnabled);
 }
+void AstroTool::LoadQuorrelCDROMStars() {
+    Astrometry::LoadQuorrelCDROMStars(overlay, RefButtonEnabled);
+    if (EnableSelectAsReference) EnableSelectAsReference(RefButtonEnabled);
+}
 void AstroTool::LoadUSNOA20Stars() {
     Astrometry::LoadUSNOA20Stars(overlay, RefButtonEnabled);
     if (EnableSelectAsReference) EnableSelectAsReference(RefButtonEnabled);
@@ -238,6 +246,72 @@ void AstroTool::LoadHTMLStars2(const QString& refstarfil) { Astrometry::LoadHTML
 void AstroTool::LoadBinStars(const QString& refstarfil) {
     if (!Astrometry::LoadBinStars(overlay.List, refstarfil, overlay.Field.MagLimit) && EnableSelectAsReference)
         EnableSelectAsReference(false);
+}
+
+// ---- "Load Ref  Data" -------------------------------------------------------
+
+void AstroTool::cmdLoadRefData_Click() {
+    if (ShowSelectOverlay) ShowSelectOverlay();
+    KOR::DoEvents();
+    {
+        const KOR::BusyGuard busy;
+        switch (overlay.Field.OverlaySource) {
+        case osHubbleGSC: LoadHubbleCDROMStars(); break;
+        case osQuorrel: LoadQuorrelCDROMStars(); break;
+        case osUSNOSA2: LoadUSNOStars(); break;
+        case osUSNOA2: LoadUSNOA20Stars(); break;
+        case osUCAC2: LoadUCAC2Stars(); break;
+        case osReferenceFile: GetOverlayFile(); break;
+        default: break;
+        }
+    }
+    const OverlayStarList& list = overlay.List;
+    if (list.OverlayX[0] == 0 && list.OverlayY[0] == 0) {
+        const mdiDoc& d = Active.require();
+        overlay.hsamoff = d.Xmax / 2;
+        overlay.hlinoff = d.Ymax / 2;
+    } else {
+        overlay.hsamoff = NumberFormat::RoundToInt16(list.OverlayX[0]);
+        overlay.hlinoff = NumberFormat::RoundToInt16(list.OverlayY[0]);
+    }
+    overlay.Angle = 0;
+    if (ResetRotation) ResetRotation();
+    overlay.ToggleOverlay();
+}
+
+void AstroTool::GetOverlayFile() {
+    Ui::OpenRequest req;
+    req.title = QStringLiteral("Select Hubble Guidestar File");
+    req.filter = QStringLiteral(
+        "Hubble GSC Files (*.ref)|*.ref|Quorrel GSC Files (*.gsc)|*.gsc|Celestial Object Reference Network Files "
+        "(*.dat1,*.bin)|*.dat1;*.bin|USNO Files (*.txt,*.html,*.gz)|*.txt;*.html;*.gz|All Guidstar Files "
+        "(*.ref,*.gsc,*.dat1,*.bin,*.txt,*.html,*.gz)|*.ref;*.gsc;*.dat1;*.bin;*.txt;*.html;*.gz|All Files "
+        "(*.*)|*.*");
+    req.filterIndex = 6;
+    Ui::OpenResult chosen;
+    {
+        const FileIO::ToolTimerPause pause;
+        chosen = Ui::get().openFiles(req);
+    }
+    if (chosen.cancelled()) return;
+    overlay.HubName = chosen.paths.front();
+    const QString path = overlay.HubName;
+    try {
+        switch (ReferenceFileKindOf(path)) {
+        case ReferenceFileKind::HSTRef: LoadHSTRefStars(path); break;
+        case ReferenceFileKind::GSC: LoadGSCStars(path); break;
+        case ReferenceFileKind::DAT1: LoadDAT1Stars(path); break;
+        case ReferenceFileKind::Bin: LoadBinStars(path); break;
+        case ReferenceFileKind::USNOExtract: LoadHTMLStars2(path); break;
+        }
+        RefButtonEnabled = true;
+        if (EnableSelectAsReference) EnableSelectAsReference(true);
+    } catch (...) {
+        // The readers close their files on every way out.
+        Ui::get().msgBox(QStringLiteral("An error was encountered while processing ") + path, Ui::OKOnly,
+                         QStringLiteral("KOR"));
+    }
+    FileIO::SetToolTimer(true);
 }
 
 }  // namespace Astrometry

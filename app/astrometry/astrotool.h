@@ -106,6 +106,7 @@ public:
     // Fill the overlay list for the overlay's field: the Hubble Guide Star
     // Catalog 1.1, USNO-A2.0 and USNO-SA2.0.
     void LoadHubbleCDROMStars();
+    void LoadQuorrelCDROMStars();
     void LoadUSNOA20Stars();
     void LoadUSNOStars();
     // ---- Loading the overlay -------------------------------------------
@@ -124,6 +125,21 @@ public:
     void LoadDAT1Stars(const QString& refstarfil);
     void LoadBinStars(const QString& refstarfil);
     void LoadHTMLStars2(const QString& refstarfil);
+
+    // ---- "Load Ref  Data" -------------------------------------------------
+    // The window's part of the command: the "Select Overlay" dialog shown
+    // modally on the overlay's field, and the rotation scroll bar set to 0
+    // (its change re-projects a shown overlay) with the box showing "0".
+    std::function<void()> ShowSelectOverlay;
+    std::function<void()> ResetRotation;
+    // "Load Ref  Data": the dialog, one yield, the reader of the chosen
+    // source (KOR::Busy held), then the overlay centred on the image at angle
+    // 0 and toggled. Raises what the centring and the toggle raise.
+    void cmdLoadRefData_Click();
+    // The reference-star file dialog and the reader of the chosen file's
+    // extension; a Cancel loads nothing. A reader's error becomes "An error
+    // was encountered while processing <path>".
+    void GetOverlayFile();
 
     // ---- Settings --------------------------------------------------------
     // "Default": the built-in radii, constants and search radius (nothing saved).

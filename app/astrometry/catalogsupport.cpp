@@ -57,8 +57,8 @@ bool AskCatalogFolder(const QString& caption) {
     return !KOR::PathSelectCancelled;
 }
 
-QString ErrorNumberText(const KorError& e) {
-    return QStringLiteral("Error number ") + QString::number(e.number()) + QStringLiteral(" occurred.") +
+QString ErrorNumberText(const KorError& e, const QString& lead) {
+    return lead + QString::number(e.number()) + QStringLiteral(" occurred.") +
            QString::fromStdString(e.description());
 }
 

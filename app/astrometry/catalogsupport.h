@@ -31,8 +31,9 @@ bool CatalogFileExists(const QString& path);
 // otherwise KOR::PathSelectFolder (and PathSelectDrive) hold the choice.
 bool AskCatalogFolder(const QString& caption);
 
-// "Error number <n> occurred." directly followed by the description.
-QString ErrorNumberText(const KorError& e);
+// "Error number <n> occurred." (or lead, "<n> occurred.") directly followed
+// by the description.
+QString ErrorNumberText(const KorError& e, const QString& lead = QStringLiteral("Error number "));
 
 // The end of a load that found stars: asks whether to save the list (and
 // saves it on Yes), then enables "Select as Reference" whatever the answer.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "astrometry/overlay/frmselectoverlay.h"
 #include "astrometry/overlay/overlaypanel.h"
 #include "brightness/toolwindowload.h"
 #include "document/mdidoc.h"
@@ -34,6 +35,14 @@ mdiAstroTool::mdiAstroTool() {
     place->addWidget(panel_);
     tool_.overlay.HelpContextID = HelpContextID;
     tool_.EnableSelectAsReference = [this](bool on) { cmdRef->setEnabled(on); };
+    tool_.ShowSelectOverlay = [this] {
+        frmSelectOverlay dialog(tool_.overlay.Field, this);
+        dialog.exec();
+    };
+    tool_.ResetRotation = [this] {
+        panel_->hsbRotate->setValue(0);
+        panel_->txtRotate->setText(QStringLiteral("0"));
+    };
     radii_ = new RadiiGroup(this, txtStarD, updStarD, txtInner, updInner, txtOuter, updOuter);
 
     connect(cmdCancel, &QPushButton::clicked, this, &mdiAstroTool::cmdCancel_Click);
@@ -203,7 +212,22 @@ void mdiAstroTool::cmdClrTarg_Click() { KOR::NotAvailable("cmdClrTarg_Click"); }
 void mdiAstroTool::cmdDataLogReport_Click() { KOR::NotAvailable("cmdDataLogReport_Click"); }
 void mdiAstroTool::cmdDiskFileReport_Click() { KOR::NotAvailable("cmdDiskFileReport_Click"); }
 void mdiAstroTool::cmdMPCReport_Click() { KOR::NotAvailable("cmdMPCReport_Click"); }
-void mdiAstroTool::cmdLoadRefData_Click() { KOR::NotAvailable("cmdLoadRefData_Click"); }
+void mdiAstroTool::cmdLoadRefData_Click() {
+    // The readers yield to the event loop; the command must not start again
+    // or the overlay move under them meanwhile.
+    const bool panelWas = panel_->isEnabled();
+    cmdLoadRefData->setEnabled(false);
+    panel_->setEnabled(false);
+    struct Restore {
+        mdiAstroTool* w;
+        bool panel;
+        ~Restore() {
+            w->cmdLoadRefData->setEnabled(true);
+            w->panel_->setEnabled(panel);
+        }
+    } restore{this, panelWas};
+    tool_.cmdLoadRefData_Click();
+}
 
 void mdiAstroTool::closeEvent(QCloseEvent* event) {
     event->accept();

@@ -56,8 +56,8 @@ public slots:
     // Enter in the search radius box, or leaving it.
     void txtRad_LostFocus();
     void upfRad_Change(int step);
-    // The buttons whose commands come with the selection, solution, report
-    // and reference-data commands.
+    // The buttons whose commands come with the selection, solution and
+    // report commands.
     void cmdFocal_Click();
     void cmdRef_Click();
     void cmdClrRef_Click();
@@ -66,6 +66,8 @@ public slots:
     void cmdDataLogReport_Click();
     void cmdDiskFileReport_Click();
     void cmdMPCReport_Click();
+    // "Load Ref  Data": the tool's command, with the button and the overlay
+    // controls disabled while it runs.
     void cmdLoadRefData_Click();
 
 protected:

@@ -80,6 +80,7 @@
 #include "pixeltools/mdifatstarfixer.h"
 #include "pixeltools/mdipatchtool.h"
 #include "pixeltools/mdipixelpusher.h"
+#include "pixeltools/mdigradient.h"
 #include "pixeltools/mdipixeltool.h"
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
@@ -323,6 +324,8 @@ void registerRepairCommands() {
     Register("mnuFatStarFixer", [](int) { mdiFatStarFixer::Open(); });
     Register("mnuSkyBackgroundFixer", [](int) { mdiSkyBackgroundFixer::Open(); });
     Register("mnuRollingPinTool", [](int) { mdiRollingPinTool::Open(); });
+    // Edit > Gradient Correction: a corrected copy of the current image.
+    Register("mnuGradientCorrect", [](int) { mdiGradient::Open(); });
     // Measure > Pixel Tool: it reads the pixels and changes none.
     Register("mnuPixelTool", [](int) { ToolManagement::ShowTool("mdiPixelTool", [] { mdiPixelTool::Open(); }); });
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });

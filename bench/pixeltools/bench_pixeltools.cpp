@@ -4,15 +4,19 @@
 // levellers on 6000 x 4000: the sky fix with the 300 spots of its grid
 // (7.2 x 10^9 weight terms) and the rolling pin's two passes; the Pixel
 // Tool's entire-image sample of 6000 x 4000 (gather and statistics) and its
-// histogram at 201 and 100,000 bins.
+// histogram at 201 and 100,000 bins. The gradient tool's four models on
+// 6000 x 4000, and its preview of such an image (the reduced copy and one
+// model on it).
 #include <benchmark/benchmark.h>
 
 #include <random>
 
+#include "pixeltools/gradientmodels.h"
 #include "pixeltools/patchfills.h"
 #include "pixeltools/pixelsample.h"
 #include "pixeltools/rollingpin.h"
 #include "pixeltools/skybackground.h"
+#include "shell/arrayops.h"
 #include "shell/overcores.h"
 
 namespace {
@@ -109,8 +113,55 @@ void BM_PixelToolHistogram(benchmark::State& s) {
     s.counters["bins"] = h.Bins + 1;
 }
 
+// Each model with inputs away from its neutral ones: 0 plane, 1 hot spot,
+// 2 rubber sheet, 3 polynomial.
+PixelTools::GradientParameters gradientInputs() {
+    PixelTools::GradientParameters p;
+    p.Plane = {10, -20, 30, 5};
+    p.Rubber = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    p.X = {1, 0.5f, 0.25f, 0.1f, 0.05f, 0.01f};
+    p.Y = {-1, 0.5f, -0.25f, 0.1f, -0.05f, 0.01f};
+    p.X0 = 0.1f;
+    p.Y0 = -0.2f;
+    return p;
+}
+
+void runModel(int model, VBArray<float>& plane, const PixelTools::GradientParameters& p) {
+    switch (model) {
+        case 0: PixelTools::CorrectPlaneGradient(plane, p); break;
+        case 1: PixelTools::CorrectHotSpot(plane, 0, p); break;
+        case 2: PixelTools::CorrectRubberSheet(plane, 0, p); break;
+        default: PixelTools::CorrectRadialPolynomial(plane, 0, p);
+    }
+}
+
+void BM_GradientModel6000x4000(benchmark::State& s) {
+    VBArray<float> plane = skyPlane(6000, 4000);
+    const PixelTools::GradientParameters p = gradientInputs();
+    for (auto _ : s) {
+        runModel(int(s.range(0)), plane, p);
+        benchmark::DoNotOptimize(plane.data());
+    }
+}
+
+// The copy of the plane, its reduction to the preview's 325 x 217 and the
+// hot spot on it.
+void BM_GradientPreview6000x4000(benchmark::State& s) {
+    const VBArray<float> plane = skyPlane(6000, 4000);
+    const PixelTools::GradientParameters p = gradientInputs();
+    for (auto _ : s) {
+        const PixelTools::PreviewGeometry g = PixelTools::PreviewLayout(6000, 4000, 4995, 4140, 15, 15);
+        VBArray<float> preview = plane;
+        ArrayOps::ResampleNearest(preview, g.Width, g.Height);
+        PixelTools::CorrectHotSpot(preview, 0, p);
+        benchmark::DoNotOptimize(preview.data());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_GradientModel6000x4000)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GradientPreview6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PixelToolEntireImage6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PixelToolHistogram)->Arg(201)->Arg(100001)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlendedRectangle300)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,8 +1,8 @@
 /* kor32: our stand-in for the camera makers' library of the same name.
  *
  * Readers of camera image formats, written from the published file formats,
- * the uncompressed AVI movie writer, an arc cosine, and the version number the start-up
- * checks. Each reader takes the path as
+ * the star-atlas band-file reader, the uncompressed AVI movie writer, an arc
+ * cosine, and the version number the start-up checks. Each reader takes the path as
  * 8-bit text and the address of element (0, 0) of the caller's 32-bit
  * integer array, which it fills in memory order, x fastest, row 0 being the
  * first row stored in the file. A reader writes nothing into the array
@@ -40,6 +40,33 @@ KOR32_API int16_t Get_ST4(const char* Path, int32_t* Pixels, int32_t Xmax, int32
  * -1: bad arguments; -2: file error, corrupt data or not an SBIG image;
  * 0: done. */
 KOR32_API int16_t Get_SBIG(const char* Path, int32_t* Pixels, int32_t Xmax, int32_t Ymax);
+
+/* ---- Star-atlas band files (quorrel.cpp) ------------------------------ */
+
+/* One band file of the Quorrel star atlas, in the least layout the reader
+ * needs (the atlas's own layout is not published, so its files are not
+ * read). All numbers little-endian:
+ *   bytes 0 .. 2047  the RA index: 512 signed 32-bit byte offsets counted
+ *                    from the first record, each a multiple of 12. Entry e
+ *                    points at the first record whose RA is at least
+ *                    (e - 0.5) x 24 h / 511 (entry 0 at the first record,
+ *                    12 N past the last record when none is), so a scan
+ *                    from the entry nearest to a start RA never begins
+ *                    after the first record at or above it;
+ *   then N records of 12 bytes, in ascending RA:
+ *     0  signed 32-bit  RA in units of 24 h / 8388607
+ *     4  signed 32-bit  offset south of the band's north edge in units of
+ *                       2.5 degrees / 65536 (0 .. 65536)
+ *     8  signed 16-bit  magnitude x 100
+ *    10  two zero bytes
+ * Size must be the file's length in bytes now (2048 + 12 N). Index receives
+ * the 512 entries, RA, Dec and Mag elements 0 .. N - 1 (caller-owned, sized
+ * from Size; at most N records are written whatever the file holds).
+ * 0: the arrays hold the index and the N records. -1: the file cannot be
+ * read, its length is not Size, Size is not 2048 plus a multiple of 12, or
+ * an index entry is no multiple of 12, lies outside 0 .. 12 N or is below
+ * the entry before it; the arrays are then untouched. */
+KOR32_API int16_t LoadQuorrel(const char* Path, int32_t Size, int32_t* Index, int32_t* RA, int32_t* Dec, int16_t* Mag);
 
 /* ---- Arc cosine (acos.cpp) -------------------------------------------- */
 

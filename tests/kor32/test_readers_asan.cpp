@@ -2,10 +2,12 @@
 // fault (run under AddressSanitizer and UBSan by make test-asan).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "kor32.h"
 #include "kor32files.h"
+#include "quorrelfiles.h"
 
 using namespace kor32files;
 using readerfiles::TempDir;
@@ -76,4 +78,25 @@ TEST(Kor32Asan, ST4) {
     for (auto& v : img) v = uint8_t(rng());
     std::vector<int32_t> out(img.size());
     damageRuns(st4File(img), 1001, [&](const std::string& p) { return Get_ST4(p.c_str(), out.data(), 191, 164); });
+}
+
+// Band files cut, damaged and random: arrays sized from the size the caller
+// took, whether that is the file's length now or was before it changed.
+TEST(Kor32Asan, QuorrelBand) {
+    std::mt19937 rng(9);
+    std::vector<quorrelfiles::Star> stars(300);
+    int32_t ra = 0;
+    for (auto& s : stars) s = {ra += int32_t(rng() % 20000), int32_t(rng() % 65537), int16_t(rng())};
+    const Bytes good = quorrelfiles::bandFile(stars);
+    auto readAs = [](const std::string& p, int32_t size) {
+        const size_t n = size >= 2048 ? size_t(size - 2048) / 12 : 0;
+        std::vector<int32_t> index(512), r(n + 1), d(n + 1);
+        std::vector<int16_t> m(n + 1);
+        return int(LoadQuorrel(p.c_str(), size, index.data(), r.data(), d.data(), m.data()));
+    };
+    damageRuns(good, 97, [&](const std::string& p) {
+        return readAs(p, int32_t(std::filesystem::file_size(p)));
+    });
+    damageRuns(good, 131, [&](const std::string& p) { return readAs(p, int32_t(good.size())); });
+    damageRuns(good, 509, [&](const std::string& p) { return readAs(p, 2048 + 12); });
 }

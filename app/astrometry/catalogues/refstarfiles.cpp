@@ -65,6 +65,15 @@ int32_t bigEndian(const char* p) {
 
 }  // namespace
 
+ReferenceFileKind ReferenceFileKindOf(const QString& path) {
+    const QString ext = StringOps::ExtensionFromPath(path).toUpper();
+    if (ext == QLatin1String("REF")) return ReferenceFileKind::HSTRef;
+    if (ext == QLatin1String("GSC")) return ReferenceFileKind::GSC;
+    if (ext == QLatin1String("DAT1")) return ReferenceFileKind::DAT1;
+    if (ext == QLatin1String("BIN")) return ReferenceFileKind::Bin;
+    return ReferenceFileKind::USNOExtract;
+}
+
 double UnwrappedRA(double ra, double firstRA) {
     if (ra < 6 && firstRA > 18) return ra + 24;
     if (ra > 18 && firstRA < 6) return ra - 24;

@@ -39,6 +39,11 @@ constexpr int32_t kMaxBinStars = 30000;
 // "RA" and "DEC" cards. Shows its own messages and raises nothing.
 void LoadHTMLStars2(OverlayStarList& list, const QString& path);
 
+// The reader of a reference-star file, by its extension in any case: ".ref",
+// ".gsc", ".dat1", ".bin"; every other extension, and none, is a USNO extract.
+enum class ReferenceFileKind { HSTRef, GSC, DAT1, Bin, USNOExtract };
+ReferenceFileKind ReferenceFileKindOf(const QString& path);
+
 // The centre rule of ".ref", ".gsc" and ".dat1" for one star: right
 // ascension counted across 0 h the way the first star lies.
 double UnwrappedRA(double ra, double firstRA);

@@ -125,6 +125,11 @@ void mdiDoc::UpdateDisplaySettings() {
 void mdiDoc::SetCaption(const QString& text) {
     caption_ = text;
     if (Tag >= 1 && size_t(Tag) < DocManagement::DocSlots.size()) DocManagement::DocSlots[size_t(Tag)].Caption = text;
+    SetWindowTitle(text);
+}
+
+void mdiDoc::SetWindowTitle(const QString& text) {
+    title_ = text;
     if (window_) window_->setWindowTitle(text);
 }
 

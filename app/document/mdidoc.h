@@ -25,6 +25,7 @@
 #include "safearray/vbarray.h"
 
 class QMdiSubWindow;
+struct CCDImageRecord;
 class QPagedPaintDevice;
 class mdiDocWindow;
 class clsFITSHeader;
@@ -134,6 +135,10 @@ public:
     // the two never differ.
     QString Caption() const { return caption_; }
     void SetCaption(const QString& text);
+    // The window's title alone, for a tool that marks the window while it
+    // works on it; the caption and the slot record stay. SetCaption sets both.
+    QString WindowTitle() const { return title_; }
+    void SetWindowTitle(const QString& text);
 
     // Window size in screen pixels; 0 x 0 without a window.
     int WindowWidth() const;
@@ -250,6 +255,8 @@ public:
     void LoadDocData();
     void LoadDSLRHeaderLines();
     void CopyDocToCCDImage();
+    // The same into a record of the caller's own.
+    void CopyDocToRecord(CCDImageRecord& c);
 
     // ---- Display ----
     // The whole display road: statistics when the pixels changed (and on the
@@ -299,6 +306,12 @@ public:
     void DisplayScales(float& sx, float& sy) const;
     // The picture box, nullptr without a window.
     PictureBox* Picture() const;
+    // Brings the window to the front and makes it the active one (a document
+    // without a window becomes the current one).
+    void ZOrder();
+    // The window is minimised; WindowStateNormal restores it.
+    bool Minimized() const;
+    void WindowStateNormal();
 
     // ---- Clipboard and printing ----
     // Both act on the current document, whichever document they are called
@@ -515,6 +528,7 @@ private:
     bool Activating_ = false;
     bool InFormLoad_ = false, Resizing_ = false, NeverSized_ = false;
     QString caption_;
+    QString title_;
     QPointer<QMdiSubWindow> window_;
 };
 

@@ -62,6 +62,22 @@ void showNormal(QMdiSubWindow* sub) {
 
 }  // namespace
 
+void mdiDoc::ZOrder() {
+    if (QMdiSubWindow* w = window_.data()) {
+        // Bringing a window to the front activates it; the active one stays as it is.
+        if (QMdiArea* area = w->mdiArea(); area && area->activeSubWindow() != w) area->setActiveSubWindow(w);
+        w->raise();
+    } else if (Tag != DocManagement::CurrentDoc) {
+        Form_Activate();
+    }
+}
+
+bool mdiDoc::Minimized() const { return window_ && window_->isMinimized(); }
+
+void mdiDoc::WindowStateNormal() {
+    if (window_ && window_->isMinimized()) window_->showNormal();
+}
+
 PictureBox* mdiDoc::Picture() const {
     mdiDocWindow* form = formOf(window_.data());
     return form ? form->picView : nullptr;

@@ -100,8 +100,9 @@ void mdiDoc::LoadDSLRHeaderLines() {
 // This document into the record for the writers and the record-based stages.
 // The record's binning, SIMPLE, BITPIX, NAXIS, BSCALE, BZERO and save fields
 // stay as they were.
-void mdiDoc::CopyDocToCCDImage() {
-    CCDImageRecord& c = KOR::CCDImage;
+void mdiDoc::CopyDocToCCDImage() { CopyDocToRecord(KOR::CCDImage); }
+
+void mdiDoc::CopyDocToRecord(CCDImageRecord& c) {
     c.ImageType = ImageType;
     c.MinFPD = MinFPD;
     c.MaxFPD = MaxFPD;

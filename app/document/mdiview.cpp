@@ -236,13 +236,7 @@ void mdiView::cboCurrent_Click() {
     if (index < 0) return;
     mdiDoc* doc = DocManagement::DocOrNull(int16_t(ui->cboCurrent->itemData(index).toInt()));
     if (!doc) return;
-    if (QMdiSubWindow* w = doc->Window()) {
-        // Bringing a window to the front activates it; the active one stays as it is.
-        if (QMdiArea* area = w->mdiArea(); area && area->activeSubWindow() != w) area->setActiveSubWindow(w);
-        w->raise();
-    } else if (doc->Tag != DocManagement::CurrentDoc) {
-        doc->Form_Activate();  // a document without a window is activated directly
-    }
+    doc->ZOrder();
 }
 
 // ---- Values other code reads and sets ----

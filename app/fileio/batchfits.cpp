@@ -2,9 +2,13 @@
 
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
+#include "document/docmanagement.h"
 #include "fileio/ccdimage.h"
+#include "fileio/exportimage.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"
+#include "fileio/tiffwriter.h"
+#include "settings/startup.h"
 
 namespace FileIO {
 
@@ -18,6 +22,49 @@ bool WriteBatchFITS(mdiDoc& doc, const QString& path) {
     r.FITSSaveCoerce = MultiProc::FITSSaveCoersion;
     CoerceFITSData();
     return r.ImageType == itColor ? WriteFITSColor() : WriteFITSMono();
+}
+
+BatchSave SaveBatchOutput(int16_t Slot, const QString& Path, int FileType) {
+    mdiDoc* d = DocManagement::DocOrNull(Slot);
+    if (!d) return BatchSave::Failed;
+    try {
+        switch (FileType) {
+        case 0:
+        case 1:
+            return WriteBatchFITS(*d, Path) ? BatchSave::Written : BatchSave::Failed;
+        case 2:
+            // The TIFF writers write the current document.
+            DocManagement::CurrentDoc = Slot;
+            if (d->ImageType == itImageFrame && KOR::TIFFDepth == 8) {
+                SaveTIFF8Mono(Path);
+            } else if (d->ImageType == itImageFrame) {
+                d->CreateBlankHSarrays();
+                SaveTIFF16RGB(Path);
+                d->EraseHSarrays();
+            } else if (KOR::TIFFDepth == 8) {
+                SaveTIFF8RGB(Path);
+            } else {
+                SaveTIFF16RGB(Path);
+            }
+            return BatchSave::Written;
+        case 3:
+        case 4: {
+            VBArray<uint8_t> red, grn, blu;
+            if (d->ImageType == itColor) {
+                d->CopyFromRGBArrays(red, grn, blu);
+            } else {
+                d->CopyFromViewArray(red);
+                grn = red;
+                blu = red;
+            }
+            return SaveThroughKit(Path, red, grn, blu, FileType == 3) ? BatchSave::Written : BatchSave::KitFailed;
+        }
+        default:
+            return BatchSave::Failed;
+        }
+    } catch (...) {
+        return BatchSave::Failed;
+    }
 }
 
 }  // namespace FileIO

@@ -25,4 +25,11 @@ namespace FileIO {
 // file was written; the writers report their own failures.
 bool WriteBatchFITS(mdiDoc& doc, const QString& path);
 
+// The batch tools' output of document Slot to Path in type 0..4 (FITS as
+// ".fts" or ".fit", TIFF by KOR::TIFFDepth with the document current, JPEG
+// with the KOR JPEG settings and BMP from its 8-bit view through the imaging
+// kit). KitFailed: the kit has shown its own message; Failed: the caller says so.
+enum class BatchSave { Written, Failed, KitFailed };
+BatchSave SaveBatchOutput(int16_t Slot, const QString& Path, int FileType);
+
 }  // namespace FileIO

@@ -180,44 +180,6 @@ void mdiDeconvolution::SaveImage(const QString& SourceFilename) {
         Ui::get().msgBox(QStringLiteral("OK to overwrite existing file: ") + path + QStringLiteral("?"), Ui::YesNo,
                          kTitle) == Ui::No)
         return;
-    bool written = true;
-    try {
-        switch (FileType) {
-        case 0:
-        case 1: {
-            written = FileIO::WriteBatchFITS(*d, path);
-            break;
-        }
-        case 2:
-            DocManagement::CurrentDoc = NewDoc;
-            if (d->ImageType == itImageFrame && KOR::TIFFDepth == 8) {
-                FileIO::SaveTIFF8Mono(path);
-            } else if (d->ImageType == itImageFrame) {
-                d->CreateBlankHSarrays();
-                FileIO::SaveTIFF16RGB(path);
-                d->EraseHSarrays();
-            } else if (KOR::TIFFDepth == 8) {
-                FileIO::SaveTIFF8RGB(path);
-            } else {
-                FileIO::SaveTIFF16RGB(path);
-            }
-            break;
-        default: {
-            // The kit reports its own failures.
-            VBArray<uint8_t> red, grn, blu;
-            if (d->ImageType == itColor) {
-                d->CopyFromRGBArrays(red, grn, blu);
-            } else {
-                d->CopyFromViewArray(red);
-                grn = red;
-                blu = red;
-            }
-            FileIO::SaveThroughKit(path, red, grn, blu, FileType == 3);
-            return;
-        }
-        }
-    } catch (...) {
-        written = false;
-    }
+    const bool written = FileIO::SaveBatchOutput(NewDoc, path, FileType) != FileIO::BatchSave::Failed;
     if (!written) tell(QStringLiteral("An error occurred while saving image file"));
 }

@@ -7,6 +7,8 @@
 #include "astrometry/mdiastrometricplatesolutiontool.h"
 #include "astrometry/mdiastrotool.h"
 #include "autoprocess/mdimultiproc.h"
+#include "geometry/mdidisttool.h"
+#include "geometry/mdiregister.h"
 #include "brightness/brightnessops.h"
 #include "brightness/mdibrightnessscaling.h"
 #include "brightness/mdicompute.h"
@@ -86,6 +88,8 @@
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
 #include "series/imagesorter.h"
+#include "series/frmrename.h"
+#include "series/mdibatchprocesstool.h"
 #include "series/mdiblink.h"
 #include "series/mdimultiblink.h"
 #include "series/mdimovie.h"
@@ -265,6 +269,7 @@ void registerPhotometryCommands() {
     Register("mnuCharacterize", [](int) { mdiCharacterize::showForm(); });
     Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
+    Register("mnuDistanceTool", [](int) { mdiDistTool::Open(); });
     // The tool is kept for those who still want it: it asks first.
     Register("mnuMultiPhot", [](int) {
         if (Ui::get().msgBox(QStringLiteral("Although it still works as well as it always has, the Multi-Image "
@@ -340,6 +345,8 @@ void registerSeriesCommands() {
     Register("mnuMovie", [](int) { mdiMovie::Open(); });
     Register("mnuSlideShow", [](int) { mdiSlideShow::Open(); });
     Register("mnuSortImages", [](int) { ImageSorter::SortImages(); });
+    Register("mnuRename", [](int) { frmRename::Open(); });
+    Register("mnuBatchProcessTool", [](int) { mdiBatchProcessTool::Open(); });
     Register("mnuSeriesAnalysisTool", [](int) { mdiSeriesAnalysisTool::Open(); });
     Register("mnuFileStatistics", [](int) { MultiStat::MeasureFileStatistics(); });
 }
@@ -364,6 +371,7 @@ void registerCameraRawCommands() {
 // Multi-Image > Auto-Process > "&Deep Sky...".
 void registerAutoProcessCommands() {
     Register("mnuAutoProc", [](int) { ToolManagement::ShowTool("mdiMultiProc", [] { mdiMultiProc::showForm(); }); });
+    Register("mnuRegister", [](int) { mdiRegister::Open(); });
 }
 
 // The Enhance menu's fixed kernel filters; the menu handlers trap nothing.

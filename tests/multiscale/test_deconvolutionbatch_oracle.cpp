@@ -18,6 +18,7 @@
 #include "fileio/batchfits.h"
 #include "multiscale/mdideconvolution.h"
 #include "oracle.h"
+#include "starfits.h"
 #include "settings/startup.h"
 #include "shell/mdistat.h"
 
@@ -46,14 +47,7 @@ protected:
     QString src(const QString& name) const { return dir.path() + "/src/" + name; }
     QString out(const QString& name) const { return dir.path() + "/out/" + name; }
 
-    // A 24 x 20 float FITS image with a star of peak `peak` at (12, 9).
-    void writeFits(const QString& path, int peak) {
-        oracle::runPython("import numpy as np\nfrom astropy.io import fits\n"
-                          "y, x = np.mgrid[0:20, 0:24]\n"
-                          "d = (100 + " + std::to_string(peak) +
-                          " * np.exp(-((x - 12)**2 + (y - 9)**2) / (2 * 1.5**2))).astype(np.float32)\n"
-                          "fits.writeto('" + path.toStdString() + "', d, overwrite=True)\n");
-    }
+    void writeFits(const QString& path, int peak) { starfits::write(path, peak); }
     // The window set up for a quick batch of paths into folder, type.
     W& batch(const QStringList& paths, const QString& folder, int type) {
         W& w = W::showForm();
@@ -133,18 +127,7 @@ TEST_F(BatchDeconvolution, FitsResultReadBackByAstropy) {
     // are what astropy must read, rows top down as FITS stores them.
     VBArray<float> result;
     DocManagement::Docs(w.NewDoc).CopyFromFPDImage(result);
-    const std::string read = oracle::runPython("from astropy.io import fits\nimport numpy as np\n"
-                                               "d = fits.getdata('" + out("m31.fts").toStdString() + "')\n"
-                                               "print(d.shape[1], d.shape[0])\n"
-                                               "print(' '.join('%.9g' % v for v in d.astype(np.float64).ravel()))\n");
-    std::string expected = "24 20\n";
-    char buf[32];
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 24; ++x) {
-            std::snprintf(buf, sizeof buf, "%.9g", double(result(x, y)));
-            expected += (x || y ? " " : "") + std::string(buf);
-        }
-    EXPECT_EQ(read, expected + "\n");
+    EXPECT_EQ(starfits::astropyRead(out("m31.fts")), starfits::asAstropyRead(result));
     EXPECT_GT(result(12, 9), 1100.0f);  // sharper than the source's 1100 peak
 }
 

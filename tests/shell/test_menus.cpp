@@ -318,19 +318,19 @@ TEST_F(Menus, EveryItemRunsItsNamedCommand) {
 
 TEST_F(Menus, ACommandNotBuiltStaysDisabledWhoeverEnablesIt) {
     frmKOR w;
-    QAction* show = w.item("mnuRename");
-    ASSERT_FALSE(Dispatch::Available("mnuRename"));
-    EXPECT_FALSE(show->isEnabled());  // designed on, but no batch rename is built yet
+    QAction* show = w.item("mnuColorCalc");
+    ASSERT_FALSE(Dispatch::Available("mnuColorCalc"));
+    EXPECT_FALSE(show->isEnabled());  // designed on, but no colour calculator is built yet
     show->setEnabled(true);
     EXPECT_FALSE(show->isEnabled());
 
     int runs = 0;
-    Dispatch::Register("mnuRename", [&](int) { ++runs; });
+    Dispatch::Register("mnuColorCalc", [&](int) { ++runs; });
     show->setEnabled(true);
     EXPECT_TRUE(show->isEnabled());
     show->trigger();
     EXPECT_EQ(runs, 1);
-    Dispatch::Unregister("mnuRename");
+    Dispatch::Unregister("mnuColorCalc");
 
     // The built commands take their designed state.
     EXPECT_TRUE(w.item("mnuOpenImage")->isEnabled());

@@ -66,6 +66,15 @@ bool DeBayerize(int16_t& RawStorageMode);
 // The same on the document of Doc, which need not be the current one.
 bool DeBayerize(int16_t& RawStorageMode, const DocHandle& Doc);
 
+// Document Doc's plane, read as a Bayer array of pattern Type, into a new
+// colour document by DeBayerize with the conversion settings; the new one
+// becomes current. A Type without a pattern leaves the new document blank.
+void ConvertBayerToColor(int16_t Doc, int32_t Type);
+// The current document sampled into a new Bayer-array document of pattern
+// Type: for a colour document each pixel takes the colour its site has; any
+// other document is copied as it is.
+void ConvertColorToBayer(int32_t Type);
+
 // Normalises a camera-raw master flat (0-based, x by y) in place: each site
 // of the 2 x 2 tile divided by its mean over the central region; a quotient
 // of 0 or not a number becomes 1. 0 when done; 1, the flat unchanged, when a

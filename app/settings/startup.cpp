@@ -31,6 +31,8 @@ float SmoothRadius = 1;
 int32_t ColorSmooth = 1;
 int16_t DeBayerMethod = 1;
 int32_t DefaultBayerType = 1;
+bool CalibrateWhileLoading = false;
+int32_t AutoWhiteBalance = 0, NoWhiteBalance = 0, ScaleFactorWhiteBalance = 0;
 QString UserLoc, UserInst, UserName;
 int16_t TimeZone = 4;
 float UserFocalLength = 2000;
@@ -76,6 +78,8 @@ void ResetStartupSettings() {
     ColorSmooth = 1;
     DeBayerMethod = 1;
     DefaultBayerType = 1;
+    CalibrateWhileLoading = false;
+    AutoWhiteBalance = NoWhiteBalance = ScaleFactorWhiteBalance = 0;
     UserLoc = UserInst = UserName = {};
     TimeZone = 4;
     UserFocalLength = 2000;

@@ -27,6 +27,10 @@ extern float SmoothRadius;
 extern int32_t ColorSmooth;  // 1 = apply colour smoothing
 extern int16_t DeBayerMethod;
 extern int32_t DefaultBayerType;
+// Kept by the conversion settings window, not stored: its calibration box and
+// the white-balance option as three flags (-1 true) for the preferences.
+extern bool CalibrateWhileLoading;
+extern int32_t AutoWhiteBalance, NoWhiteBalance, ScaleFactorWhiteBalance;
 
 // Observer ("UserInfo").
 extern QString UserLoc, UserInst, UserName;

@@ -26,6 +26,8 @@
 #include "calibration/mdicharacterize.h"
 #include "calibration/masterstore.h"
 #include "calibration/mdicalsetup.h"
+#include "cameraraw/frmbayersettings.h"
+#include "cameraraw/mdicreatecolorfrombayer.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
 #include "colour/mdicoloreffectstool.h"
@@ -360,9 +362,14 @@ void registerCalculatorCommands() {
     Register("mnuSNRCalc", [](int) { mdiSNRCalc::Open(); });
 }
 
-// The Edit menu's experimenters' mosaic and demosaic window.
+// The Edit menu's experimenters' mosaic and demosaic window, the Bayer
+// conversion settings and the Bayer-to-colour tool window.
 void registerCameraRawCommands() {
     Register("mnuMosaicDemosaic", [](int) { mdiMosaicDemosaic::showForm(); });
+    Register("mnuDSLRSettings", [](int) { frmBayerSettings::ShowModal(); });
+    Register("mnuCreateColorFromBayer", [](int) {
+        ToolManagement::ShowTool("mdiCreateColorfromBayer", [] { mdiCreateColorfromBayer::showForm(); });
+    });
 }
 
 // Multi-Image > Auto-Process > "&Deep Sky...".

@@ -97,7 +97,7 @@ bool mdiAutoFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void mdiAutoFilter::setRow(int row, float min, float max, float def) {
-    Param& p = Params[size_t(row)];
+    ParamRow& p = Params[size_t(row)];
     p.min = min;
     p.max = max;
     p.def = p.value = def;
@@ -153,9 +153,7 @@ void mdiAutoFilter::optShape_Click(int Index) {
 }
 
 void mdiAutoFilter::hsbParam_Change(int Index) {
-    Param& p = Params[size_t(Index)];
-    p.value = float(hsbParam[size_t(Index)]->value()) / p.scale;
-    txtParam[size_t(Index)]->setText(NumberFormat::General(p.value));
+    Params[size_t(Index)].FromBar(hsbParam[size_t(Index)], txtParam[size_t(Index)]);
     if (!Initializing) ShowShape();
 }
 
@@ -163,25 +161,8 @@ void mdiAutoFilter::txtParam_KeyPress(int Index, int KeyAscii) {
     if (KeyAscii == 13) txtParam_LostFocus(Index);
 }
 
-// The box's number clamped to the row's range; the scroll bar follows, so a
-// typed fraction stays only while it rounds to the current position.
 void mdiAutoFilter::txtParam_LostFocus(int Index) {
-    Param& p = Params[size_t(Index)];
-    QLineEdit* box = txtParam[size_t(Index)];
-    QScrollBar* bar = hsbParam[size_t(Index)];
-    try {
-        const float v = StringOps::TextToSingle(box->text());
-        if (v > p.max)
-            box->setText(NumberFormat::General(p.max));
-        else if (v < p.min)
-            box->setText(NumberFormat::General(p.min));
-        p.value = StringOps::TextToSingle(box->text());
-        bar->setValue(int(int16_t(std::nearbyint(p.scale * p.value))));
-    } catch (...) {
-        p.value = p.def;
-        bar->setValue(int(std::nearbyint(p.scale * p.def)));
-        box->setText(NumberFormat::General(p.def));
-    }
+    Params[size_t(Index)].CommitBox(txtParam[size_t(Index)], hsbParam[size_t(Index)]);
 }
 
 // The gain over plot steps 0..91, the radius limit at step 40; a point at

@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+#include "multiscale/paramrow.h"
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
 #include "shell/forminstance.h"
@@ -24,11 +25,7 @@ class mdiAutoFilter : public QWidget,
 public:
     static constexpr int HelpContextID = 49;
 
-    // A parameter row: scroll position = value x scale.
-    struct Param {
-        float scale = 1, min = 1, max = 1, def = 1, value = 1;
-    };
-    std::array<Param, 5> Params{};  // order, radius, bandwidth, Base, Contrast
+    std::array<ParamRow, 5> Params{};  // order, radius, bandwidth, Base, Contrast
 
     int32_t FilterType = 1;  // Butterworth::Shape
     int16_t FilterExponent = 2;

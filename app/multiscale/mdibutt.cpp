@@ -88,7 +88,7 @@ void mdiButt::myInitForm() {
     fraParam_1->setTitle(QStringLiteral("Low-pass radius"));
     fraParam_2->hide();
     Updating = true;
-    for (Param& p : Params) p.factor = 1;
+    for (ParamRow& p : Params) p.scale = 1;
     Updating = false;
     optShape_Click(0);
     if (cboSize->currentIndex() == 6)
@@ -99,7 +99,7 @@ void mdiButt::myInitForm() {
 }
 
 void mdiButt::resetRow(int row, const QString& caption, float max, float def) {
-    Param& p = Params[size_t(row)];
+    ParamRow& p = Params[size_t(row)];
     fraParam[size_t(row)]->setTitle(caption);
     p = {1, 1, max, def, def};
     txtParam[size_t(row)]->setText(NumberFormat::General(def));
@@ -141,9 +141,7 @@ void mdiButt::cboSize_Click() {
 }
 
 void mdiButt::hsbParam_Change(int Index) {
-    Param& p = Params[size_t(Index)];
-    p.value = float(hsbParam[size_t(Index)]->value()) / p.factor;
-    txtParam[size_t(Index)]->setText(NumberFormat::General(p.value));
+    Params[size_t(Index)].FromBar(hsbParam[size_t(Index)], txtParam[size_t(Index)]);
     if (!Updating) ShowShape();
 }
 
@@ -151,24 +149,8 @@ void mdiButt::txtParam_KeyPress(int Index, int KeyAscii) {
     if (KeyAscii == 13) txtParam_LostFocus(Index);
 }
 
-// The box's number clamped to the row's range; the scroll bar follows, so a
-// typed fraction stays only while it rounds to the current position.
 void mdiButt::txtParam_LostFocus(int Index) {
-    Param& p = Params[size_t(Index)];
-    QLineEdit* box = txtParam[size_t(Index)];
-    try {
-        const float v = StringOps::TextToSingle(box->text());
-        if (v > p.max)
-            box->setText(NumberFormat::General(p.max));
-        else if (v < p.min)
-            box->setText(NumberFormat::General(p.min));
-        p.value = StringOps::TextToSingle(box->text());
-        hsbParam[size_t(Index)]->setValue(int(std::nearbyint(p.factor * p.value)));
-    } catch (...) {
-        p.value = p.def;
-        hsbParam[size_t(Index)]->setValue(int(std::nearbyint(p.factor * p.def)));
-        box->setText(NumberFormat::General(p.def));
-    }
+    Params[size_t(Index)].CommitBox(txtParam[size_t(Index)], hsbParam[size_t(Index)]);
 }
 
 // The gain over plot steps 0..91, the radius limit at step 40; a point at

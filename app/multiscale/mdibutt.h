@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+#include "multiscale/paramrow.h"
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
 #include "shell/forminstance.h"
@@ -24,11 +25,7 @@ class mdiButt : public QWidget,
 public:
     static constexpr int HelpContextID = 210;
 
-    // A parameter row: scroll position = value x factor (always 1 here).
-    struct Param {
-        float factor = 1, min = 1, max = 1, def = 1, value = 1;
-    };
-    std::array<Param, 3> Params{};  // 0 order, 1 radius, 2 bandwidth
+    std::array<ParamRow, 3> Params{};  // 0 order, 1 radius, 2 bandwidth
 
     int32_t Shape = 1;  // Butterworth::Shape
     int16_t N = 128;

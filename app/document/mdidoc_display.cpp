@@ -66,7 +66,12 @@ void mdiDoc::DisplayImage(bool PixelValuesHaveChanged, bool ImageDimensionsHaveC
         White = CoerceWhiteTo;
     }
     Display_CheckBlackWhite();
-    if (current) DisplayPanel::get().UpdateViewHistogram(Black, White);
+    if (current) {
+        // The panel's redraw lets events run; one may close this window.
+        std::weak_ptr<int> alive = life_;
+        DisplayPanel::get().UpdateViewHistogram(Black, White);
+        if (alive.expired()) return;
+    }
     Display_ByteArrays();
 
     if (!displayedBefore || ImageDimensionsHaveChanged ||

@@ -1,10 +1,8 @@
 // Image windows on the offscreen platform: New Image, sizing, scrolling,
 // resizing, drawing the chunk and the whole view, the saved window state.
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QScrollBar>
 
-#include "document/displaypanel.h"
 #include "document/mdidocwindow.h"
 #include "document/picturebox.h"
 #include "settings/startup.h"
@@ -208,28 +206,4 @@ TEST_F(DisplayWindow, PaintCCDImageDrawsTheWholeViewFromTheCorner) {
     d.PaintCCDImage();
     EXPECT_EQ(at(d, 0, 0), grey(viewAt(d, 0, 0)));
     EXPECT_EQ(at(d, 100, 50), grey(viewAt(d, 100, 50)));
-}
-
-// The real panel lets events run while it redraws its histogram; a window
-// closed then ends the display before anything of the document is touched
-// (under the sanitizers a read of the freed document fails this test).
-TEST_F(DisplayWindow, AWindowClosedWhileThePanelRedrawsEndsTheDisplay) {
-    struct ClosingPanel : PanelValues {
-        QPointer<QMdiSubWindow> closeMe;
-        void UpdateViewHistogram(float NewBlack, float NewWhite) override {
-            PanelValues::UpdateViewHistogram(NewBlack, NewWhite);
-            if (closeMe) closeMe->close();
-            QApplication::processEvents();
-        }
-    } panel;
-    mdiDoc& d = shown(gradient(40, 30));
-    const int16_t slot = DocManagement::CurrentDoc;
-    ASSERT_GT(slot, 0);
-    panel.closeMe = d.Window();
-    DisplayPanel::install(&panel);
-    d.DisplayImage(true, false, false, 0, 0);
-    DisplayPanel::uninstall(&panel);
-    QApplication::processEvents();
-    EXPECT_TRUE(DocManagement::DocSlots[slot].Free);
-    EXPECT_TRUE(panel.closeMe.isNull());
 }

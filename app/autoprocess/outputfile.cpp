@@ -78,17 +78,20 @@ QString ReplacedSource(const QString& path, const QStringList& sources) {
     return {};
 }
 
+bool ConfirmOverwrite(const QString& path) {
+    if (!QFileInfo::exists(path)) return true;
+    Ui::Message m;
+    m.text = QStringLiteral("The file: ") + path + QStringLiteral(" already exists. Overwrite?");
+    m.title = QStringLiteral("Korvane");
+    m.buttons = Ui::YesNo;
+    m.defaultButton = 2;
+    return Ui::get().message(m) != Ui::No;
+}
+
 bool SaveOutputFile(const QString& SourceFileName, const MultiProcVariables& window) {
     const int32_t type = window.FileType;
     const QString path = OutputPath(window.SaveDir, SourceFileName, type);
-    if (window.PromptOverWrite && QFileInfo::exists(path)) {
-        Ui::Message m;
-        m.text = QStringLiteral("The file: ") + path + QStringLiteral(" already exists. Overwrite?");
-        m.title = QStringLiteral("Korvane");
-        m.buttons = Ui::YesNo;
-        m.defaultButton = 2;
-        if (Ui::get().message(m) == Ui::No) return false;
-    }
+    if (window.PromptOverWrite && !ConfirmOverwrite(path)) return false;
     if (type < 0 || type > 4) return false;
     mdiDoc& master = MasterDocument(window);
     switch (type) {

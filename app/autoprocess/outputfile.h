@@ -17,6 +17,10 @@ QString OutputPath(const QString& saveDir, const QString& sourceFileName, int32_
 // The source, in sources, that path would replace; empty when none.
 QString ReplacedSource(const QString& path, const QStringList& sources);
 
+// True when path does not exist, or the user answered Yes to "The file:
+// <path> already exists. Overwrite?" (No the default).
+bool ConfirmOverwrite(const QString& path);
+
 // Writes the master document (window.MasterDoc) for the frame of
 // SourceFileName: FITS with the batch FITS-save values (the staging record
 // then holds the master's copy), TIFF at KOR::TIFFDepth, JPEG and BMP through

@@ -12,7 +12,7 @@
 
 namespace FileIO {
 
-bool WriteBatchFITS(mdiDoc& doc, const QString& path) {
+bool WriteBatchFITS(mdiDoc& doc, const QString& path, bool onePlane) {
     doc.CopyDocToCCDImage();
     CCDImageRecord& r = KOR::CCDImage;
     r.FileName = path;
@@ -20,6 +20,8 @@ bool WriteBatchFITS(mdiDoc& doc, const QString& path) {
     r.FITSSaveBZero = MultiProc::FITSSaveBZero;
     r.FITSSaveBitpix = MultiProc::FITSSaveBitpix;
     r.FITSSaveCoerce = MultiProc::FITSSaveCoersion;
+    // The luminance plane alone is coerced and written as a grey image.
+    if (onePlane && r.ImageType == itColor) r.ImageType = itImageFrame;
     CoerceFITSData();
     return r.ImageType == itColor ? WriteFITSColor() : WriteFITSMono();
 }

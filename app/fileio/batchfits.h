@@ -21,9 +21,10 @@ namespace FileIO {
 
 // Writes doc to path as FITS with the values above: the document is copied
 // into the staging record (which keeps the copy, FileName = path), coerced,
-// and written as one plane or, for a colour document, three. Whether the
-// file was written; the writers report their own failures.
-bool WriteBatchFITS(mdiDoc& doc, const QString& path);
+// and written as one plane or, for a colour document, three (onePlane: its
+// luminance plane only). Whether the file was written; the writers report
+// their own failures.
+bool WriteBatchFITS(mdiDoc& doc, const QString& path, bool onePlane = false);
 
 // The batch tools' output of document Slot to Path in type 0..4 (FITS as
 // ".fts" or ".fit", TIFF by KOR::TIFFDepth with the document current, JPEG

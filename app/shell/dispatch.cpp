@@ -60,6 +60,8 @@
 #include "filters/mdiunsharpmask.h"
 #include "geometry/mdicrop.h"
 #include "geometry/mdifloat.h"
+#include "geometry/frmplanetthreshold.h"
+#include "geometry/mdiplanetary.h"
 #include "geometry/mdiresample.h"
 #include "geometry/mdirotate.h"
 #include "flipcommands.h"
@@ -257,6 +259,7 @@ void registerTransformCommands() {
     Register("RotateFlag", [](int) { mdiRotate::Open(); });
     Register("mnuResample", [](int) { mdiResample::Open(); });
     Register("ResampleFlag", [](int) { mdiResample::Open(); });
+    Register("mnuCenterPlanet", [](int) { frmPlanetThreshold::ShowModal(); });
 }
 
 // The inspection windows and the clipboard copy of the current image.
@@ -372,10 +375,11 @@ void registerCameraRawCommands() {
     });
 }
 
-// Multi-Image > Auto-Process > "&Deep Sky...".
+// Multi-Image > Auto-Process > "&Deep Sky..." and "&Planetary...".
 void registerAutoProcessCommands() {
     Register("mnuAutoProc", [](int) { ToolManagement::ShowTool("mdiMultiProc", [] { mdiMultiProc::showForm(); }); });
     Register("mnuRegister", [](int) { mdiRegister::Open(); });
+    Register("mnuPlanetary", [](int) { mdiPlanetary::Open(); });
 }
 
 // The Enhance menu's fixed kernel filters; the menu handlers trap nothing.

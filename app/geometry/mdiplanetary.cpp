@@ -9,6 +9,7 @@
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/multiprocstate.h"
 #include "calibration/masterstore.h"
+#include "document/docmanagement.h"
 #include "fileio/frmsetsave.h"
 #include "fileio/openimages.h"
 #include "geometry/frmplanetaryintervene.h"
@@ -65,6 +66,13 @@ void mdiPlanetary::Form_Activate() { ToolManagement::ToolActivated(ToolManagemen
 void mdiPlanetary::Form_Unload() {
     ToolManagement::ToolUnloaded(kWindow);
     ToolManagement::ActiveTool = ToolManagement::ttNone;
+}
+
+void mdiPlanetary::UnloadTool() {
+    // The run closing its working window, the last image, unloads the tools;
+    // this window stays for the next run.
+    if (Running && !DocManagement::DocsExist) return;
+    cmdClose_Click();
 }
 
 void mdiPlanetary::BringToFront() { KOR::BringChildToFront(this); }

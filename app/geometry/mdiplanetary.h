@@ -33,7 +33,8 @@ public:
     void Form_Activate();
     void Form_Unload();
 
-    void UnloadTool() override { cmdClose_Click(); }
+    // Close; during a run, a stop after the current frame.
+    void UnloadTool() override;
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
     float OuterTopTwips() const override { return KOR::OuterTopTwips(this); }

@@ -78,7 +78,7 @@ protected:
             mdiDoc& d = current();
             captions << d.Caption();
             QStringList lines;
-            for (int16_t i = 1; i <= d.FITSHistoryBound(); ++i) lines << d.GetFITSHistory(i);
+            for (int16_t i = 0; i <= d.FITSHistoryBound(); ++i) lines << d.GetFITSHistory(i);
             histories << lines;
             sizes << QSize(d.ImageWidth, d.ImageHeight);
             if (prompts.empty()) {

@@ -39,4 +39,19 @@ TEST_F(PlanetaryTest, CenterPlanetMovesTheDiskCentroidToTheCentre) {
     EXPECT_NEAR(cy, 127.5, 0.05) << out;
 }
 
+// tifffile reads the TIFF written for a colour frame as 8-bit RGB: the
+// window's displayed colours, the yellow disk bright and the background at
+// the display's black.
+TEST_F(PlanetaryTest, ColourFrameAsTIFFReadsBackAs8BitRGB) {
+    const QString png = colourFrame("sat.png", 32, 24);
+    prompts = {"Keep"};
+    run({png}, 2);
+    const std::string out = oracle::runPython(
+        "import tifffile\n"
+        "a = tifffile.imread('" + (this->out + "/sat.tif").toStdString() + "')\n"
+        "d = [int(v) for v in a[12, 16]]\n"
+        "print(a.shape, a.dtype, d[0] > d[1] > d[2] and d[0] > 200, tuple(int(v) for v in a[0, 0]))\n");
+    EXPECT_EQ(out, "(24, 32, 3) uint8 True (0, 0, 0)\n");
+}
+
 }  // namespace

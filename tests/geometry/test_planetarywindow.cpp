@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include "autoprocess/mdimultiproc.h"
+#include "fileio/tiffwriter.h"
 #include "calibration/masterstore.h"
 #include "fileio/frmsetsave.h"
 #include "geometry/frmplanetaryintervene.h"
@@ -179,7 +180,7 @@ TEST_F(PlanetaryWindowTest, OKRunsTheSelectionWithOKOffDuringTheRun) {
     mdiPlanetary::PromptDialog() = [&](Planetary::Answers& a) {
         ++asked;
         EXPECT_FALSE(w.cmdOK->isEnabled());
-        EXPECT_EQ(current().ImageWidth, 21);
+        EXPECT_EQ(current().ImageWidth, asked == 1 ? 21 : 19);
         a.Keep = asked == 2;
         w.txtWidth->setText("19");  // the boxes are read again for every frame
     };
@@ -187,9 +188,9 @@ TEST_F(PlanetaryWindowTest, OKRunsTheSelectionWithOKOffDuringTheRun) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(written(), QStringList{"p2.tif"});
     EXPECT_EQ(options, std::vector<int>{2});
+    EXPECT_TRUE(mdiPlanetary::loaded());  // closing the working window, the last image, leaves it open
     EXPECT_TRUE(w.cmdOK->isEnabled());
-    QImage img(out + "/p2.tif");
-    EXPECT_EQ(img.size(), QSize(19, 15));
+    EXPECT_EQ(QFileInfo(out + "/p2.tif").size(), FileIO::TIFFMonoDataOffset + 19 * 15 + 16);
 }
 
 TEST_F(PlanetaryWindowTest, CloseDuringARunStopsAfterTheCurrentFrame) {
@@ -242,6 +243,7 @@ TEST_F(PlanetaryWindowTest, CenterPlanetAtFullThresholdReportsAndChangesNothing)
         source(planeOf(64, 64, [](int x, int y) { return std::hypot(x - 20, y - 30) < 8 ? 900 : 100; }));
     current().DisplayImage(true, true, false, 0, 0);
     const VBArray<float> before = planeOfDoc(slot);
+    const int16_t lines = current().FITSHistoryBound();
     frmPlanetThreshold d;
     EXPECT_EQ(d.windowTitle(), "Set Planetary Disk Threshold");
     EXPECT_EQ(d.txtThreshold->text(), "20%");
@@ -252,7 +254,7 @@ TEST_F(PlanetaryWindowTest, CenterPlanetAtFullThresholdReportsAndChangesNothing)
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text, KOR::ErrorReportText(6, 41010));
     EXPECT_EQ(planeOfDoc(slot).vec(), before.vec());
-    EXPECT_EQ(current().FITSHistoryBound(), 0);
+    EXPECT_EQ(current().FITSHistoryBound(), lines);
     EXPECT_EQ(d.result(), 0);  // the dialog stays open
 }
 

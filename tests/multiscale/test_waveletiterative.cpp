@@ -157,7 +157,8 @@ TEST_F(Iterative, ANoiseOfZeroEndsTheIterations) {
     const int16_t src = create(itImageFrame, 32, 32, 77.0f);
     const DocHandle made = copyOf(src);
     EXPECT_EQ(WaveletIterative::Run(made, 3, 10.0f, 3.0f, false), 1);
-    for (float v : plane(made.slot()).vec()) ASSERT_NEAR(v, 77.0f, 1e-4f);
+    const VBArray<float> out = plane(made.slot());
+    for (float v : out.vec()) ASSERT_NEAR(v, 77.0f, 1e-4f);
 }
 
 TEST_F(Iterative, WindowOpensWithItsDefaultsAndArrowsKeepTheirLimits) {

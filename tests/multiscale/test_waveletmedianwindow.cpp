@@ -200,6 +200,7 @@ TEST_F(MedianWindow, ArgumentsFollowTheControls) {
     }
     // The switches as truth values; the ratio rule follows "Poisson and Gaussian only.".
     w.chkDeltas->setCheckState(Qt::Checked);
+    w.chkEnhance->setCheckState(Qt::Checked);
     w.chkContour->setCheckState(Qt::Checked);
     W::Arguments a;
     ASSERT_TRUE(w.ReadArguments(a));

@@ -243,6 +243,15 @@ TEST_F(MedianWindow, ApplyPutsTheFilteredCopyIntoANewDocument) {
               (QStringList{"Wavelet K-Sigma Filter, Max scale =3",
                            "      Scale:   1    2    3    4    5    6    7    8    B    C",
                            "Multi-K*Sig:  0000 0000 0002"}));
+
+    // "Enhance Fine Details" with K(1) alone: one scale, one factor.
+    DocManagement::CurrentDoc = src;
+    setK(w, {"3", "0", "0"});
+    w.chkEnhance->setCheckState(Qt::Checked);
+    w.cmdApplyFilter->click();
+    ASSERT_NE(DocManagement::CurrentDoc, src);
+    EXPECT_EQ(lastHistory(DocManagement::CurrentDoc, 1).front(), "Multi-K*Sig:  0003");
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(MedianWindow, SaveWritesFiftyBytesAndRecallRestoresThem) {

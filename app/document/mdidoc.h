@@ -432,8 +432,9 @@ public:
                                  float& StSum, float& StPix, float& SkSum, float& SkPix, float& StarMax);
     float Wavelet_GaussianNoiseEstimate(int16_t Jmax, float& guesstimate);
     void Wavelet_MultiResolutionSupportImage(int16_t Jmax, float& guesstimate);
+    // The four switches are truth values: -1 set, 0 not (NoiseType counts only as -1).
     void Wavelet_NoiseFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, VBArray<float>& enh,
-                             bool NoiseType, bool ZapDeltas, bool Enhance, bool AddNoise);
+                             int16_t NoiseType, int16_t ZapDeltas, int16_t Enhance, int16_t AddNoise);
     void Wavelet_SpatialFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, bool NoRings);
     // Calibrates the working plane in place with the master frames as the
     // calibration setup says; the dark coefficient is not kept.

@@ -1,10 +1,5 @@
 // Measurements on the working plane, the star-measurement and filter
 // wrappers, the geometric helpers and the diagnostics.
-//
-// Stand-ins: the members below marked "not available" hand the plane to
-// engines of subsystems this build does not have yet (the wavelet noise
-// filter); each raises KOR::NotAvailable until its subsystem replaces the body
-// here.
 #include <QMdiSubWindow>
 #include <cmath>
 
@@ -81,8 +76,9 @@ float mdiDoc::Wavelet_GaussianNoiseEstimate(int16_t Jmax, float& guesstimate) {
 void mdiDoc::Wavelet_MultiResolutionSupportImage(int16_t Jmax, float& guesstimate) {
     Wavelets::MultiResolutionSupportImage(FPDImage_, Jmax, guesstimate);
 }
-void mdiDoc::Wavelet_NoiseFilter(int16_t, VBArray<float>&, VBArray<float>&, VBArray<float>&, bool, bool, bool, bool) {
-    KOR::NotAvailable("Wavelet_NoiseFilter");
+void mdiDoc::Wavelet_NoiseFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, VBArray<float>& enh,
+                                 int16_t NoiseType, int16_t ZapDeltas, int16_t Enhance, int16_t AddNoise) {
+    Wavelets::NoiseFilter(FPDImage_, Jmax, inc, Wc, enh, NoiseType, ZapDeltas, Enhance, AddNoise);
 }
 void mdiDoc::Wavelet_SpatialFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, bool NoRings) {
     Wavelets::SpatialFilter(FPDImage_, Jmax, inc, Wc, NoRings);

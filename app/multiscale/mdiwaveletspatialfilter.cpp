@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "document/displaypanel.h"
+#include "filterfolder.h"
 #include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -39,11 +40,6 @@ int16_t stateOf(const QCheckBox* c) {
 }
 void setState(QCheckBox* c, int16_t s) {
     c->setCheckState(s == 1 ? Qt::Checked : s == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-}
-
-// The filter folder when it exists, else the program's.
-QString startFolder() {
-    return QDir(KOR::FilterPath).exists() && !KOR::FilterPath.isEmpty() ? KOR::FilterPath : KOR::ProgramPath;
 }
 
 using namespace LittleEndian;
@@ -209,7 +205,7 @@ void mdiWaveletSpatialFilter::SaveWaveletFilter() {
     Ui::SaveRequest r;
     r.title = QStringLiteral("Save Wavelet Filter Settings As");
     r.filter = kFilter;
-    r.initialFolder = startFolder();
+    r.initialFolder = Multiscale::FilterStartFolder();
     r.initialName = QStringLiteral("custom.wlt");
     r.overwritePrompt = false;  // asked below, in the program's own words
     const Ui::SaveResult chosen = Ui::get().saveFile(r);
@@ -240,7 +236,7 @@ void mdiWaveletSpatialFilter::LoadWaveletFilter() {
     Ui::OpenRequest r;
     r.title = QStringLiteral("Load Wavelet Filter Settings");
     r.filter = kFilter;
-    r.initialFolder = startFolder();
+    r.initialFolder = Multiscale::FilterStartFolder();
     const Ui::OpenResult chosen = Ui::get().openFiles(r);
     if (chosen.cancelled()) return;
     KOR::FilterPath = QFileInfo(chosen.paths.front()).absolutePath();

@@ -13,6 +13,9 @@
 
 namespace {
 
+using Wavelets::CubeOf;
+using Wavelets::PlaneSize;
+
 binder::Export<int32_t(SAFEARRAY**)> fpWaveletTransform{"libkor32fp.so", "fpWaveletTransform"};
 binder::Export<int32_t(SAFEARRAY**)> fpWaveletTransform_Inverse{"libkor32fp.so", "fpWaveletTransform_Inverse"};
 
@@ -21,17 +24,6 @@ constexpr float kSignificance = 3.0f;
 // Scale 0's noise for unit noise as the estimate divides by it (not the table's entry).
 constexpr double kScale0Divisor = 0.7875;
 constexpr int kMaxNoisePasses = 100;
-
-size_t planeSize(const VBArray<float>& Image) {
-    return size_t(Image.ubound(1) - Image.lbound(1) + 1) * size_t(Image.ubound(2) - Image.lbound(2) + 1);
-}
-
-// A cube with planes 0..last and the image in its last plane.
-VBArray<float> cubeOf(const VBArray<float>& Image, int last) {
-    VBArray<float> cube(Image.lbound(1), Image.ubound(1), Image.lbound(2), Image.ubound(2), 0, last);
-    std::memcpy(cube.data() + size_t(last) * planeSize(Image), Image.data(), planeSize(Image) * sizeof(float));
-    return cube;
-}
 
 void runTransform(int32_t (*call)(SAFEARRAY**), VBArray<float>& Planes, const QString& caption, const char* source,
                   bool yieldFirst) {
@@ -45,8 +37,9 @@ void runTransform(int32_t (*call)(SAFEARRAY**), VBArray<float>& Planes, const QS
 }
 
 // Adds 2^j to Support wherever |plane j| exceeds the threshold of scale j.
-void markScale(const VBArray<float>& cube, size_t n, int j, float Sigma, int16_t* support) {
-    const float threshold = Sigma * kSignificance * Wavelets::NoisePerScale[size_t(j)];
+void markScale(const VBArray<float>& cube, size_t n, int j, float Sigma, int16_t* support,
+               float factor = kSignificance) {
+    const float threshold = Sigma * factor * Wavelets::NoisePerScale[size_t(j)];
     const float* w = cube.data() + size_t(j) * n;
     const int16_t bit = int16_t(1 << j);
     for (size_t i = 0; i < n; ++i)
@@ -58,6 +51,16 @@ void markScale(const VBArray<float>& cube, size_t n, int j, float Sigma, int16_t
 namespace Wavelets {
 
 std::array<float, 8> NoisePerScale{};
+
+size_t PlaneSize(const VBArray<float>& Image) {
+    return size_t(Image.ubound(1) - Image.lbound(1) + 1) * size_t(Image.ubound(2) - Image.lbound(2) + 1);
+}
+
+VBArray<float> CubeOf(const VBArray<float>& Image, int last) {
+    VBArray<float> cube(Image.lbound(1), Image.ubound(1), Image.lbound(2), Image.ubound(2), 0, last);
+    std::memcpy(cube.data() + size_t(last) * PlaneSize(Image), Image.data(), PlaneSize(Image) * sizeof(float));
+    return cube;
+}
 
 void NoisePerScaleTable() {
     NoisePerScale = {0.800249f, 0.273521f, 0.120193f, 0.058541f, 0.029139f, 0.015182f, 0.007993f, 0.004422f};
@@ -75,9 +78,9 @@ void InverseTransform(VBArray<float>& Planes) {
 
 void IterateNoiseEstimate(const VBArray<float>& Image, float& Sigma) {
     NoisePerScaleTable();
-    const size_t n = planeSize(Image);
+    const size_t n = PlaneSize(Image);
     std::vector<int16_t> support(n);
-    VBArray<float> cube = cubeOf(Image, 2);
+    VBArray<float> cube = CubeOf(Image, 2);
     ForwardTransform(cube);
 
     BusyCursor hourglass;
@@ -108,14 +111,15 @@ void IterateNoiseEstimate(const VBArray<float>& Image, float& Sigma) {
     }
 }
 
-void MultiResolutionSupport(int16_t Jmax, const VBArray<float>& Image, VBArray<int16_t>& Support, float Sigma) {
+void MultiResolutionSupport(int16_t Jmax, const VBArray<float>& Image, VBArray<int16_t>& Support, float Sigma,
+                            float K) {
     if (Jmax < 0 || Jmax > 7) throw KorError::standard(9, "MultiResolutionSupport");
     NoisePerScaleTable();
-    VBArray<float> cube = cubeOf(Image, Jmax + 1);
+    VBArray<float> cube = CubeOf(Image, Jmax + 1);
     ForwardTransform(cube);
     Support.redim2(Image.lbound(1), Image.ubound(1), Image.lbound(2), Image.ubound(2));
     Support.fill(0);
-    for (int j = 0; j <= Jmax; ++j) markScale(cube, planeSize(Image), j, Sigma, Support.data());
+    for (int j = 0; j <= Jmax; ++j) markScale(cube, PlaneSize(Image), j, Sigma, Support.data(), K);
 }
 
 void MultiResolutionSupportImage(VBArray<float>& Image, int16_t Jmax, float& guesstimate) {
@@ -137,12 +141,12 @@ void SpatialFilter(VBArray<float>& Image, int16_t Jmax, const VBArray<float>& in
     const int last = Jmax + 1;
     if (Jmax < 0 || inc.lbound() > 0 || Wc.lbound() > 0 || inc.ubound() < last + 1 || Wc.ubound() < last + 1)
         throw KorError::standard(9, "SpatialFilter");
-    VBArray<float> cube = cubeOf(Image, last);
+    VBArray<float> cube = CubeOf(Image, last);
     ForwardTransform(cube);
     KOR::DoEvents();
 
     const int32_t x0 = Image.lbound(1), w = Image.ubound(1) - x0 + 1, h = Image.ubound(2) - Image.lbound(2) + 1;
-    const size_t n = planeSize(Image);
+    const size_t n = PlaneSize(Image);
     const float constant = inc(last + 1) * Wc(last + 1);
     {
         BusyCursor hourglass;

@@ -8,7 +8,9 @@
 // status window. A failing library status raises KorError 5 with its text.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "safearray/vbarray.h"
 
@@ -20,6 +22,11 @@ extern std::array<float, 8> NoisePerScale;
 
 void NoisePerScaleTable();
 
+// Pixels in one plane of Image (width x height).
+size_t PlaneSize(const VBArray<float>& Image);
+// A cube with planes 0..last and a copy of Image in its last plane.
+VBArray<float> CubeOf(const VBArray<float>& Image, int last);
+
 void ForwardTransform(VBArray<float>& Planes);
 void InverseTransform(VBArray<float>& Planes);
 
@@ -30,9 +37,11 @@ void InverseTransform(VBArray<float>& Planes);
 void IterateNoiseEstimate(const VBArray<float>& Image, float& Sigma);
 
 // Bit j of Support(x, y) is set where scale j (0..Jmax) is significant:
-// |w| > 3 Sigma NoisePerScale(j). Support is redimensioned to the image's
-// bounds. KorError 9 when Jmax lies outside 0..7, before anything changes.
-void MultiResolutionSupport(int16_t Jmax, const VBArray<float>& Image, VBArray<int16_t>& Support, float Sigma);
+// |w| > K Sigma NoisePerScale(j), K 3 unless the caller chooses another.
+// Support is redimensioned to the image's bounds. KorError 9 when Jmax lies
+// outside 0..7, before anything changes.
+void MultiResolutionSupport(int16_t Jmax, const VBArray<float>& Image, VBArray<int16_t>& Support, float Sigma,
+                            float K = 3.0f);
 
 // The noise estimate from guesstimate, then Image := its support over 0..Jmax.
 void MultiResolutionSupportImage(VBArray<float>& Image, int16_t Jmax, float& guesstimate);
@@ -45,5 +54,38 @@ float GaussianNoiseEstimate(const VBArray<float>& Image, int16_t Jmax, float& gu
 // inc and Wc index 0..Jmax+2; KorError 9 when they are shorter.
 void SpatialFilter(VBArray<float>& Image, int16_t Jmax, const VBArray<float>& inc, const VBArray<float>& Wc,
                    bool NoRings);
+
+// ---- The K-sigma noise filter (waveletnoisefilter.cpp) ----
+
+// Image := its wavelet planes 0..Jmax hard-thresholded at K-sigma levels of
+// their own noise, the residual scaled by Wc(Jmax+1) and raised by
+// Wc(Jmax+2), rebuilt. Wc(0..Jmax) are the K values, inc(j) > 0 switches a
+// scale's noise estimate on and multiplies its threshold. NoiseType -1 (and
+// only -1) derives every threshold from the scale-0 noise (the ratio rule);
+// any other value takes each scale's own noise (the per-scale rule).
+// Enhance multiplies positive coefficients by enh(j); ZapDeltas keeps only
+// stand-alone scale-0 coefficients and runs a 3 x 3 spike filter over the
+// result; AddNoise adds Gaussian dither of half the image noise.
+// KorError 9 when Jmax < 0 or an array is shorter than its range; a failing
+// library status raises KorError 5 with its text.
+void NoiseFilter(VBArray<float>& Image, int16_t Jmax, const VBArray<float>& inc, const VBArray<float>& Wc,
+                 const VBArray<float>& enh, int16_t NoiseType, int16_t ZapDeltas, int16_t Enhance, int16_t AddNoise);
+
+// The step between noise samples along an axis whose last index is max:
+// every tenth pixel, every (max \ 10)-th below 100, never less than 1.
+int32_t SamplingStep(int32_t max);
+// The 3-sigma-clipped standard deviation of a (Xmax+1) x (Ymax+1) plane over
+// its sample grid; at most 16 passes. A pass with fewer than two samples or a
+// sigma of 0 ends the clipping with the previous pass's sigma (0 for none).
+float ClippedSigma(const float* plane, int32_t Xmax, int32_t Ymax);
+// The thresholds h(0..Jmax) from each scale's clipped sigma (0 where inc <= 0)
+// under the ratio or the per-scale rule; s receives the image noise.
+std::vector<float> KSigmaThresholds(const std::vector<float>& sigma, int16_t Jmax, const VBArray<float>& inc,
+                                    const VBArray<float>& Wc, int16_t NoiseType, float& s);
+// Coefficients whose magnitude is below h become 0.
+void HardThreshold(float* plane, size_t n, float h);
+// Scale 0 keeps, off its outermost rows and columns, only the coefficients
+// whose eight neighbours are all 0; snapshot receives the plane as it was.
+void KeepIsolated(float* plane, float* snapshot, int32_t width, int32_t height);
 
 }  // namespace Wavelets

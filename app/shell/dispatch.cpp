@@ -72,6 +72,8 @@
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "multiscale/mdideconvolution.h"
 #include "multiscale/mdiwaveletspatialfilter.h"
+#include "multiscale/mdiwaveletiterativefilter.h"
+#include "multiscale/mdiwaveletmedianfilter.h"
 #include "mdiabout.h"
 #include "multiscale/fftcommands.h"
 #include "multiscale/mdibutt.h"
@@ -445,6 +447,12 @@ void registerFourierCommands() {
 void registerMultiscaleCommands() {
     Register("mnuWaveletSpatialFilter", [](int) {
         ToolManagement::ShowTool("mdiWaveletSpatialFilter", [] { mdiWaveletSpatialFilter::showForm(); });
+    });
+    Register("mnuWaveletMedianFilter", [](int) {
+        ToolManagement::ShowTool("mdiWaveletMedianFilter", [] { mdiWaveletMedianFilter::showForm(); });
+    });
+    Register("mnuWaveletIterativeFilter", [](int) {
+        ToolManagement::ShowTool("mdiWaveletIterativeFilter", [] { mdiWaveletIterativeFilter::showForm(); });
     });
     Register("mnuDeconvolution", [](int) {
         ToolManagement::ShowTool("mdiDeconvolution", [] { mdiDeconvolution::showForm(); });

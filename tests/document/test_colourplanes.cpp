@@ -165,7 +165,6 @@ TEST_F(ColourPlanes, NotAvailableMembersSaySo) {
     VBArray<float> a(0, 1, 0, 1);
     const std::vector<std::function<void()>> calls = {
         [&] { d.Color_ConvertRGBImages_to_LumHueSat(a, a, a, 0, 0, 0, 1, 1, 1); },
-        [&] { d.Wavelet_NoiseFilter(3, a, a, a, false, false, false, false); },
     };
     for (const auto& call : calls) {
         try {

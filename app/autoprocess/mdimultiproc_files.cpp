@@ -190,6 +190,9 @@ void mdiMultiProc::loadMaster(const QString& FileName) {
         break;
     default: break;
     }
+    // A colour run starts from the master's colour planes as the load left
+    // them (the grey load keeps its own prepared record).
+    if (loaded && SourceImageType != itImageFrame) PreparedMaster() = KOR::CCDImage;
     if (loaded) masterLoaded();
 }
 

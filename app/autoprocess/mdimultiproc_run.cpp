@@ -166,7 +166,8 @@ void mdiMultiProc::cmdOK_Click() {
     } restore{this};
     KOR::DoEvents();
     master().ClearHistory();
-    if (SourceImageType == itColor || SourceImageType == itColorFITS || SourceImageType == itTIFF16) {
+    // Colour runs apply none of these steps, so none may be recorded.
+    if (KindOfFiles(SourceImageType, chkBayer->isChecked()) != FileKind::Grey) {
         for (QCheckBox* b : {chkResample, chkFlipV, chkFlipH, chkPreScale, chkRotate, chkSquare})
             b->setChecked(false);
         optScaling[enNone]->setChecked(true);

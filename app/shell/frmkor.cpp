@@ -26,6 +26,7 @@
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "shutdown.h"
+#include "stacking/colourstack.h"
 #include "stacking/greystack.h"
 #include "startup.h"
 #include "shellstate.h"
@@ -86,6 +87,7 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
 
     Dispatch::RegisterBuiltCommands();
     MultiProc::RegisterGreyPipelines();
+    MultiProc::RegisterColourPipelines();
     MainMenus::BuildMenus(*this);
     MainMenus::BuildToolbar(*this);
     item(QStringLiteral("mnuTools"))->setChecked(true);

@@ -65,8 +65,11 @@ public:
     // Marks cleared, the window redrawn, the caption set, status "Done".
     void showResult(const QString& caption);
 
-private:
+    // A rejected frame: the data-log text ended, the status, the count and a
+    // turn of the event loop.
     void reject(const QString& logText, const QString& statusText);
+
+private:
     KOR::BusyGuard busy_;
 };
 

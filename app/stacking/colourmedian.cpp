@@ -1,0 +1,164 @@
+// The colour median, normalized median and sigma-clip stacks: every frame
+// used, the master first, waits on disk as three temporary raw files (red,
+// green, blue) until the loop has ended; the colour kernel then combines
+// each colour over all frames.
+#include <array>
+#include <vector>
+
+#include "autoprocess/mdimultiproc.h"
+#include "autoprocess/multiprocstate.h"
+#include "autoprocess/stackkernels.h"
+#include "autoprocess/stages.h"
+#include "binder/binder.h"
+#include "document/mdidoc.h"
+#include "error/korerror.h"
+#include "shell/datalogger.h"
+#include "shell/doevents.h"
+#include "shell/numberformat.h"
+#include "stacking/colourstack.h"
+#include "ui/ui.h"
+
+namespace MultiProc {
+
+namespace {
+
+const binder::Export<int32_t(const char*, SAFEARRAY**)> fpRaw32Write{"libkor32fp.so", "fpRaw32Write"};
+
+// A temporary file that could not be made or written, or a kernel that
+// failed: the run ends with one message.
+struct RunFailed {};
+
+// The three files of a frame are made before any is written.
+void writeFrame(const std::array<VBArray<float>*, 3>& planes) {
+    try {
+        std::array<QString, 3> paths;
+        for (int c = 0; c < 3; ++c) paths[size_t(c)] = TempFiles.Add(c).path();
+        for (int c = 0; c < 3; ++c)
+            if (fpRaw32Write(paths[size_t(c)].toLocal8Bit().constData(), planes[size_t(c)]->ppsa()) != 0)
+                throw RunFailed{};
+    } catch (const KorError& e) {
+        if (e.number() != 75) throw;
+        throw RunFailed{};
+    }
+}
+
+// The run's temporary files go on every way out; the planes too.
+struct RunFiles {
+    RunFiles() { TempFiles.Erase(); }
+    ~RunFiles() {
+        TempFiles.Erase();
+        for (VBArray<float>* p : {&StackSumRed, &StackSumGreen, &StackSumBlue}) *p = VBArray<float>();
+    }
+};
+
+using Means = std::array<float, 3>;
+
+Means roiMeans(const VBArray<float>& r, const VBArray<float>& g, const VBArray<float>& b) {
+    return {RoiMean(r), RoiMean(g), RoiMean(b)};
+}
+
+void medianStack(bool SigmaClip, bool Camera) {
+    mdiMultiProc& w = mdiMultiProc::get();
+    const bool normalising = SigmaClip || w.Normalize;
+    const QString mode = SigmaClip      ? QStringLiteral("Sigma-Clip Average")
+                         : w.Normalize ? QStringLiteral("Normalized Median")
+                                       : QStringLiteral("Median");
+    RunFiles files;
+    try {
+        ColourRun run(w, ColourRun::Mode::Median);
+        KOR::DoEvents();
+        StackSumRed = run.frame.RedImage;
+        StackSumGreen = run.frame.GrnImage;
+        StackSumBlue = run.frame.BluImage;
+        std::vector<Means> means;
+        if (normalising) means.push_back(roiMeans(StackSumRed, StackSumGreen, StackSumBlue));
+        writeFrame({&StackSumRed, &StackSumGreen, &StackSumBlue});
+
+        for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
+            if (run.stopRequested()) break;
+            const ColourRun::Outcome o =
+                Camera ? run.PrepareCamera(SlaveIndex, nullptr) : run.PrepareColour8(SlaveIndex, nullptr);
+            if (o == ColourRun::Outcome::Ended) return;
+            if (o == ColourRun::Outcome::Rejected) continue;
+            CCDImageRecord& f = run.frame;
+            if (normalising) means.push_back(roiMeans(f.RedImage, f.GrnImage, f.BluImage));
+            writeFrame({&f.RedImage, &f.GrnImage, &f.BluImage});
+        }
+        // A Stop during the loop ends the loop only: the frames so far are
+        // combined.
+        w.MultiStop = false;
+        if (Camera) {
+            run.frame.RedImage.erase();
+            run.frame.GrnImage.erase();
+            run.frame.BluImage.erase();
+        }
+
+        const int n = TempFiles.Frames();
+        FrameFactors = VBArray<float>(0, 2, 1, n);
+        if (normalising) {
+            run.status(QStringLiteral("Normalizing images"));
+            RoiMeans = VBArray<float>(0, 2, 1, n);
+            for (int i = 1; i <= n; ++i)
+                for (int c = 0; c < 3; ++c) RoiMeans(c, i) = means[size_t(i - 1)][size_t(c)];
+            NormFactorsRGB(RoiMeans, FrameFactors);
+            QString table = QStringLiteral(
+                "Image, Red ROI Mean, Red Norm Factor, Grn ROI Mean, Grn Norm Factor, Blu ROI Mean, Blu Norm "
+                "Factor\r\n");
+            for (int i = 1; i <= n; ++i) {
+                table += QString::number(i);
+                for (int c = 0; c < 3; ++c)
+                    table += QStringLiteral(", ") + NumberFormat::Format(RoiMeans(c, i), "0.00") +
+                             QStringLiteral(", ") + NumberFormat::Format(FrameFactors(c, i), "0.0000");
+                table += QStringLiteral("\r\n");
+            }
+            DataLogger::DataLog(table + QStringLiteral("\r\n"));
+        } else {
+            for (int i = 1; i <= n; ++i)
+                for (int c = 0; c < 3; ++c) FrameFactors(c, i) = 1.0f;
+        }
+
+        run.status(SigmaClip ? QStringLiteral("Calculating Sigma-Clip Average")
+                             : QStringLiteral("Calculating ") + mode + QStringLiteral(" of ") + QString::number(n) +
+                                   QStringLiteral(" images"));
+        // The kernels combine at the run's size, whatever the last frame loaded was.
+        run.frame.ImageWidth = run.width;
+        run.frame.ImageHeight = run.height;
+        run.frame.Xmax = int16_t(run.width - 1);
+        run.frame.Ymax = int16_t(run.height - 1);
+        const bool combined =
+            SigmaClip ? TempFileSigmaClipRGB(run.frame, StackSumRed, StackSumGreen, StackSumBlue, FrameFactors, w.k)
+                      : TempFileMedianRGB(run.frame, StackSumRed, StackSumGreen, StackSumBlue, FrameFactors);
+        if (!combined) throw RunFailed{};
+
+        run.status(QStringLiteral("Constructing final image"));
+        if (Camera) run.status(QStringLiteral("Color Balancing..."));
+        run.CombineIntoMaster(StackSumRed, StackSumGreen, StackSumBlue);
+        if (Camera) run.ConversionHistory(false);
+        for (VBArray<float>* p : {&StackSumRed, &StackSumGreen, &StackSumBlue}) *p = VBArray<float>();
+
+        mdiDoc& d = run.master();
+        AddProcessHistory(w, run.controls);
+        const QString what = mode + QStringLiteral(" of ") + QString::number(n) + QStringLiteral(" images");
+        const QString line =
+            SigmaClip ? what + QStringLiteral(", K = ") + NumberFormat::Format(w.k, "0.00") : what + QStringLiteral(" ");
+        d.AddFITSHistory(line);
+        const QString caption = MasterCaption(d, QStringLiteral("Track & Stack: ") + line);
+        AddGeometryHistory(w, run.controls);
+        run.showResult(caption);
+        KOR::DoEvents();
+    } catch (const RunFailed&) {
+        Ui::get().msgBox(QStringLiteral("An error occurred, quitting."), Ui::Exclamation,
+                         QStringLiteral("KOR for Windows: MultiImageProc"));
+        w.lblStat->setText(QStringLiteral("Aborted"));
+    } catch (...) {
+        ReportRunError(w);
+    }
+}
+
+}  // namespace
+
+void MedianStackColor(bool& SigmaClip) { medianStack(SigmaClip, false); }
+
+void MedianStackDSLR(bool& SigmaClip) { medianStack(SigmaClip, true); }
+
+}  // namespace MultiProc

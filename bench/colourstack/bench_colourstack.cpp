@@ -1,0 +1,170 @@
+// The colour FITS stacks of the auto-process window, "No Alignment", over 10
+// three-plane frames of 6000 x 4000 (BITPIX -32): Average and Median, run
+// from the window's OK (the master load included), and in the same run
+// siril-cli stacking the same frames by mean without rejection and by median,
+// without normalisation. Each reports wall time and peak memory: ours the
+// rise of VmHWM above the resident set at the start, Siril's the maximum
+// resident set of its process. Siril's rows carry their ratios to ours.
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "autoprocess/mdimultiproc.h"
+#include "autoprocess/multiprocstate.h"
+#include "benchfiles.h"
+#include "benchwindows.h"
+#include "document/docmanagement.h"
+#include "peakmemory.h"
+#include "shell/dispatch.h"
+#include "stacking/colourstack.h"
+
+namespace {
+
+constexpr int W = 6000, H = 4000, Frames = 10;
+constexpr double FrameBytes = 3.0 * W * H * 4;
+
+std::string folder() {
+    static const std::string d = benchTempPath("colourstack_");
+    return d;
+}
+
+QString frameName(int i) { return QString::asprintf("frame%05d.fit", i + 1); }
+
+// Frame i as big-endian floats, plane after plane, each frame a little different.
+void writeFrames() {
+    QByteArray data(qsizetype(FrameBytes), '\0');
+    for (int i = 0; i < Frames; ++i) {
+        for (size_t k = 0; k < size_t(3) * W * H; ++k) {
+            const float v = float(((uint64_t(k) * 2654435761u + uint64_t(i) * 40503u) >> 7) % 30000) * 0.5f +
+                            100.0f * float(i);
+            uint32_t u = 0;
+            std::memcpy(&u, &v, 4);
+            for (int b = 0; b < 4; ++b) data[qsizetype(4 * k + size_t(b))] = char(u >> (24 - 8 * b));
+        }
+        auto card = [](const char* key, int v) {
+            return QByteArray(key).leftJustified(8, ' ') + "= " + QByteArray::number(v).rightJustified(20, ' ');
+        };
+        QByteArray header;
+        for (const QByteArray& c : {QByteArray("SIMPLE  =                    T"), card("BITPIX", -32), card("NAXIS", 3),
+                                    card("NAXIS1", W), card("NAXIS2", H), card("NAXIS3", 3), QByteArray("END")})
+            header += c.leftJustified(80, ' ');
+        header = header.leftJustified(2880, ' ');
+        QFile f(QString::fromStdString(folder()) + "/" + frameName(i));
+        if (!f.open(QIODevice::WriteOnly)) std::abort();
+        f.write(header);
+        f.write(data);
+        f.write(QByteArray((2880 - data.size() % 2880) % 2880, '\0'));
+    }
+}
+
+double ourSeconds[2] = {0, 0}, ourPeak[2] = {0, 0};
+
+void runOurs(benchmark::State& s, int mode) {
+    BenchWindows& bw = benchWindows("bench_colourstack");
+    Dispatch::RegisterBuiltCommands();
+    MultiProc::RegisterColourPipelines();
+    const bool median = mode == MultiProc::pmMedianStack;
+    for (auto _ : s) {
+        if (!Dispatch::Run("mnuAutoProc", 0)) std::abort();
+        mdiMultiProc& w = mdiMultiProc::get();
+        Ui::OpenResult r;
+        for (int i = 0; i < Frames; ++i) r.paths << QString::fromStdString(folder()) + "/" + frameName(i);
+        r.folder = QString::fromStdString(folder());
+        bw.ui.opens.push_back(r);
+        w.cmdSelectFiles_Click();
+        w.cboProcessType->setCurrentIndex(mode);
+        w.optAlign[0]->setChecked(true);
+        const long base = resetPeak();
+        const auto t0 = std::chrono::steady_clock::now();
+        w.cmdOK_Click();
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (w.lblStat->text() != QLatin1String("Done")) s.SkipWithError("the stack did not finish");
+        const double peak = double(statusBytes("VmHWM:") - base);
+        s.SetIterationTime(secs);
+        s.counters["peak_MB"] = peak / 1e6;
+        s.counters["peak_frames"] = peak / FrameBytes;
+        ourSeconds[median] = secs;
+        ourPeak[median] = peak;
+        const int16_t master = w.MasterDoc;
+        mdiMultiProc::unload();
+        DocManagement::CloseDoc(master);
+    }
+}
+
+void BM_AverageStackColourFits(benchmark::State& s) { runOurs(s, MultiProc::pmAverageStack); }
+void BM_MedianStackColourFits(benchmark::State& s) { runOurs(s, MultiProc::pmMedianStack); }
+
+// Runs siril-cli on a script in the frames' folder; seconds (-1 on failure)
+// and the process's maximum resident set in bytes.
+double runSiril(const std::string& script, double& peak) {
+    const std::string path = folder() + "/run.ssf";
+    std::ofstream(path) << "requires 1.0.0\n" << script;
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout)) _exit(127);
+        execlp("siril-cli", "siril-cli", "-d", folder().c_str(), "-s", path.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage use{};
+    if (pid < 0 || wait4(pid, &status, 0, &use) != pid) return -1;
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    peak = double(use.ru_maxrss) * 1024;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? secs : -1;
+}
+
+// Siril answers 0 also when the stack failed: the result file tells.
+void runSirilStack(benchmark::State& s, const std::string& stack, const std::string& result, bool median) {
+    for (auto _ : s) {
+        double peak = 0;
+        const std::string out = folder() + "/" + result + ".fit";
+        const double secs = runSiril(stack + " -out=" + result + "\n", peak);
+        const bool made = QFile::exists(QString::fromStdString(out));
+        QFile::remove(QString::fromStdString(out));
+        if (secs < 0 || !made) {
+            s.SkipWithError("siril-cli failed or is not installed");
+            break;
+        }
+        s.SetIterationTime(secs);
+        s.counters["peak_MB"] = peak / 1e6;
+        s.counters["peak_frames"] = peak / FrameBytes;
+        if (ourSeconds[median] > 0) {
+            s.counters["time_ratio_to_ours"] = secs / ourSeconds[median];
+            s.counters["memory_ratio_to_ours"] = peak / ourPeak[median];
+        }
+    }
+}
+
+// "link seq" names the sequence "seq_"; "rej n" is the mean without rejection.
+void BM_siril_mean(benchmark::State& s) { runSirilStack(s, "stack seq_ rej n -nonorm", "sirilmean", false); }
+void BM_siril_median(benchmark::State& s) { runSirilStack(s, "stack seq_ median -nonorm", "sirilmedian", true); }
+
+}  // namespace
+
+BENCHMARK(BM_AverageStackColourFits)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MedianStackColourFits)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_siril_mean)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_siril_median)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    (void)std::system(("mkdir -p " + folder()).c_str());
+    writeFrames();
+    double peak = 0;
+    runSiril("link seq\n", peak);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    (void)std::system(("rm -rf " + folder()).c_str());
+    return 0;
+}

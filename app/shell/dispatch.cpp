@@ -45,12 +45,15 @@
 #include "fileio/fileheader.h"
 #include "fileio/mdifitsedit.h"
 #include "fileio/openimages.h"
+#include "filters/edge.h"
+#include "filters/frmhowmany.h"
 #include "filters/kernelfilters.h"
 #include "filters/mdicustom.h"
 #include "filters/mdiaddgaussiannoise.h"
 #include "filters/mdiadapt.h"
 #include "filters/mdiblur.h"
 #include "filters/mdiconstantsigmascaling.h"
+#include "filters/mdicontour.h"
 #include "filters/mdiextreme.h"
 #include "filters/mdinoise.h"
 #include "filters/mdirankprocess.h"
@@ -384,6 +387,20 @@ void registerAutoProcessCommands() {
     Register("mnuPlanetary", [](int) { mdiPlanetary::Open(); });
 }
 
+// Enhance > Morphological Operations; which items trap their errors is set
+// where the menu is built.
+void registerMorphologyCommands() {
+    Register("mnuDilation", [](int) { Edge::ApplyDilation(); });
+    Register("mnuErosion", [](int) { Edge::ApplyErosion(); });
+    Register("mnuOpening", [](int) { Edge::ApplyOpening(); });
+    Register("mnuClosing", [](int) { Edge::ApplyClosing(); });
+    Register("mnuSkeletonize", [](int) { Edge::Skeletonize(); });
+    Register("mnuSkeletonPruning", [](int) {
+        if (frmHowMany::Ask()) Edge::PruneSkeleton(KOR::RepeatCount);
+    });
+    Register("mnuContour", [](int) { mdiContour::Open(); });
+}
+
 // The Enhance menu's fixed kernel filters; the menu handlers trap nothing.
 void registerFilterCommands() {
     static const std::pair<const char*, Filters::KernelFilter> kItems[] = {
@@ -417,6 +434,7 @@ void registerFilterCommands() {
     Register("mnuConstantSigmaScaling", [](int) { mdiConstantSigmaScaling::Open(); });
     Register("mnuSharpenHighValues", [](int) { mdiSharpenHighValues::Open(); });
     Register("mnuSmoothBackground", [](int) { mdiSmoothBackground::Open(); });
+    registerMorphologyCommands();
 }
 
 // The main window's Fourier commands: the tool timer is off while the

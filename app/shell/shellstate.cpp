@@ -12,6 +12,7 @@ QString DialogMessage;
 bool NoShowResMsg = false;
 std::vector<int16_t> SelectedDocs(1, 0);
 bool DialogOK = false;
+int16_t RepeatCount = 1;
 QStringList EditFileList{QString()};
 
 QString LocaleDecimalSeparator() {

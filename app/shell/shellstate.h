@@ -23,6 +23,9 @@ extern bool NoShowResMsg;         // the user asked not to see that warning agai
 extern std::vector<int16_t> SelectedDocs;
 extern bool DialogOK;
 
+// The repeat count the "How Many Times?" dialog delivers, 1..100.
+extern int16_t RepeatCount;
+
 // The image list editor's list, in and out: element 0 is always empty and
 // the entries are elements 1..n. A caller fills it before it shows the
 // editor; OK replaces it by the new list, Cancel leaves it as it was.

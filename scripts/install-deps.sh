@@ -30,6 +30,8 @@ PACKAGES=(
   ffmpeg
   # the stacking benchmark's comparison
   siril
+  # the star finder benchmark's comparison
+  source-extractor
   # make fuzz: clang with libFuzzer and the sanitizer runtimes
   clang
   libclang-rt-dev

@@ -40,6 +40,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/mdidocinformation.h"
+#include "extraction/mdiextractivephotometry.h"
 #include "document/mdimag.h"
 #include "fileio/exportimage.h"
 #include "fileio/fileheader.h"
@@ -281,6 +282,7 @@ void registerPhotometryCommands() {
     Register("mnuCharacterize", [](int) { mdiCharacterize::showForm(); });
     Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
+    Register("mnuExtractivePhotometry", [](int) { mdiExtractivePhotometry::Open(); });
     Register("mnuDistanceTool", [](int) { mdiDistTool::Open(); });
     // The tool is kept for those who still want it: it asks first.
     Register("mnuMultiPhot", [](int) {

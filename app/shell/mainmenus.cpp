@@ -169,6 +169,7 @@ std::vector<MenuEntry> buildTable() {
         item("mnuMultiPhot", "&Multi-Image Photometry Tool (MIPT)...", "mnuMeasure"),
         item("mnuMagnitudeEstimationTool", "Magnitude &Measurement Tool (MMT)...", "mnuMeasure"),
         item("mnuMagnitudeExtractionTool", "Magnitude &Extraction Tool (MXT)...", "mnuMeasure"),
+        item("mnuExtractivePhotometry", "E&xtractive Photometry Tool...", "mnuMeasure"),
         item("mnuSpectroscopy", "Spectroscopy...", "mnuMeasure", off),
         item("mnuSeriesAnalysisTool", "Series A&nalysis Tool...", "mnuMeasure"),
         item("mnuFileStatistics", "File Statistics Report...", "mnuMeasure"),

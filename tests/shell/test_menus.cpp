@@ -142,6 +142,7 @@ mnuMeasure "&Measure"
   mnuMultiPhot "&Multi-Image Photometry Tool (MIPT)..."
   mnuMagnitudeEstimationTool "Magnitude &Measurement Tool (MMT)..."
   mnuMagnitudeExtractionTool "Magnitude &Extraction Tool (MXT)..."
+  mnuExtractivePhotometry "E&xtractive Photometry Tool..."
   mnuSpectroscopy "Spectroscopy..." off
   mnuSeriesAnalysisTool "Series A&nalysis Tool..."
   mnuFileStatistics "File Statistics Report..."

@@ -1,4 +1,5 @@
 // The greyscale average and sum stack run through the auto-process window.
+#include "shell/numberformat.h"
 #include "stackfixture.h"
 
 namespace {
@@ -37,6 +38,23 @@ TEST_F(AverageStack, NoAlignmentGivesTheMeanOrTheSumWithCaptionHistoryAndExposur
         frmMLog::unload();
         mdiMultiProc::unload();
     }
+}
+
+TEST_F(AverageStack, TheStatusNamesTheSlaveAndItsPathOnTheirOwnLine) {
+    write("m.fts", Frame(100, {{30, 20}}));
+    write("s.fts", Frame(300, {{30, 20}}));
+    mdiMultiProc& w = setUp({"m.fts", "s.fts"}, pmAverageStack, 1, {30, 20});
+    // Read in the event-loop turn of the slave's alignment.
+    QString seen;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen.isEmpty() && w.lblStat->text().startsWith("Processing")) seen = w.lblStat->text();
+    });
+    watch.start();
+    w.cmdOK_Click();
+    EXPECT_EQ(seen, "Processing slave file 1/1: \r\n" + path("s.fts"));
+    EXPECT_EQ(w.lblStat->text(), "Done");
 }
 
 TEST_F(AverageStack, AShiftedSlaveCountsOnlyWhereItCovers) {
@@ -90,6 +108,13 @@ TEST_F(AverageStack, ExposureAndMidTimeDescribeTheFramesUsed) {
     EXPECT_EQ(d.Caption(), QStringLiteral("[%1]Track & Stack: Sum of 5 images ").arg(d.Number));
     EXPECT_EQ(d.ImageDateMidpoint.toString(), "2024-03-10");
     EXPECT_EQ(d.ImageTimeMidpoint.toString(), "01:00:30.000");
+    mdiMultiProc::unload();
+    // The average counts the same five.
+    mdiMultiProc& a = setUp(names, pmAverageStack, 1, {30, 20});
+    a.cmdOK_Click();
+    EXPECT_EQ(doc(a.MasterDoc).Caption(),
+              QStringLiteral("[%1]Track & Stack: Average of 5 images ").arg(doc(a.MasterDoc).Number));
+    EXPECT_TRUE(history(a).contains("Average of 5 images "));
 }
 
 TEST_F(AverageStack, MeanMidExposureAcrossMidnightKeepsItsDate) {
@@ -117,6 +142,35 @@ TEST_F(AverageStack, ADriftingStarIsFollowedAndNotRejectedAsElongated) {
     w.cmdOK_Click();
     EXPECT_EQ(MultiProc::RejectedFrames, 0);
     EXPECT_EQ(doc(w.MasterDoc).Caption(), QStringLiteral("[%1]Track & Stack: Average of 4 images ").arg(doc(w.MasterDoc).Number));
+}
+
+TEST_F(AverageStack, AnElongationEqualToTheLimitPasses) {
+    // An oval star (sigma 1.2 across, drawn twice 1 pixel apart), the same in
+    // every frame: the limit set to its own elongation lets it through; the
+    // next float below rejects it.
+    const Frame oval(100, {{30, 20}, {31, 20}});
+    write("m.fts", oval);
+    write("s.fts", oval);
+    float e = 0;
+    for (bool atLimit : {true, false}) {
+        SCOPED_TRACE(atLimit);
+        mdiMultiProc& w = setUp({"m.fts", "s.fts"}, pmAverageStack, 1, {30, 20});
+        w.chkElongation->click();
+        ASSERT_TRUE(w.chkElongation->isChecked());
+        if (atLimit) e = doc(w.MasterDoc).Elongation(w.Star1X, w.Star1Y, w.Radius, w.Radius + 2, w.Radius + 6);
+        ASSERT_GT(e, 0.01f);  // measurably oval
+        MultiProc::Param[MultiProc::prmElongation] = atLimit ? e : std::nextafter(e, 0.0f);
+        w.cmdOK_Click();
+        EXPECT_EQ(MultiProc::RejectedFrames, atLimit ? 0 : 1);
+        const QString text = "Alignment star elongation = " + NumberFormat::Format(e, "#0.000");
+        if (atLimit)
+            EXPECT_EQ(doc(w.MasterDoc).Caption(),
+                      QStringLiteral("[%1]Track & Stack: Average of 2 images ").arg(doc(w.MasterDoc).Number));
+        else
+            EXPECT_TRUE(logText().endsWith(text + ", too elongated, rejecting image\r\n")) << logText().toStdString();
+        frmMLog::unload();
+        mdiMultiProc::unload();
+    }
 }
 
 TEST_F(AverageStack, StopDuringSlaveThreeStillJudgesItAndEndsDone) {

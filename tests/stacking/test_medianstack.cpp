@@ -1,5 +1,9 @@
 // The greyscale median, normalized median and sigma-clip stack run through
 // the auto-process window.
+#include <QFile>
+#include <csignal>
+#include <sys/resource.h>
+
 #include "stackfixture.h"
 
 namespace {
@@ -129,6 +133,63 @@ TEST_F(MedianStack, FailuresEndTheRunAndDeleteEveryTemporaryFile) {
         mdiDoc& d = doc(w.MasterDoc);
         EXPECT_FALSE(d.Caption().contains("Track & Stack"));
         EXPECT_FALSE(history(w).contains("Median of 1 images "));
+    }
+}
+
+TEST_F(MedianStack, AFrameThatCannotBeWrittenEndsTheRunWithoutLeftovers) {
+    // The file-size limit stops the master's write part-way (9840 bytes
+    // against 4096): the temporary file exists and is short.
+    write("a.fts", Frame(100));
+    write("b.fts", Frame(200));
+    write("c.fts", Frame(300));
+    mdiMultiProc& w = setUp({"a.fts", "b.fts", "c.fts"}, pmMedianStack);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const sighandler_t handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    w.cmdOK_Click();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(boxes().back(), "KOR for Windows: MultiImageProc|An error occurred, quitting.");
+    EXPECT_EQ(w.lblStat->text(), "Aborted");
+    EXPECT_FALSE(doc(w.MasterDoc).Caption().contains("Track & Stack"));
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(MedianStack, AKernelThatFailsEndsTheRunWithoutAResultOrLeftovers) {
+    // The master's temporary file is cut short while slave 1 is aligned: the
+    // kernel's read of it fails after the loop.
+    for (bool sigma : {false, true}) {
+        SCOPED_TRACE(sigma);
+        QStringList names;
+        for (int i = 0; i < 3; ++i) {
+            names << QStringLiteral("f%1.fts").arg(i);
+            write(names.back(), Frame(float(100 * (i + 1)), {{30, 20}}));
+        }
+        mdiMultiProc& w = setUp(names, sigma ? pmSigmaClipStack : pmMedianStack, 1, {30, 20});
+        if (sigma) wholeRegion(60, 41);
+        bool cut = false;
+        QTimer cutter;
+        cutter.setInterval(0);
+        QObject::connect(&cutter, &QTimer::timeout, [&] {
+            const QStringList files = leftovers();
+            if (cut || files.isEmpty()) return;
+            cut = QFile::resize(tmp.filePath(files.first()), 0);
+        });
+        cutter.start();
+        w.cmdOK_Click();
+        cutter.stop();
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(boxes().back(), "KOR for Windows: MultiImageProc|An error occurred, quitting.");
+        EXPECT_EQ(w.lblStat->text(), "Aborted");
+        mdiDoc& d = doc(w.MasterDoc);
+        EXPECT_FALSE(d.Caption().contains("Track & Stack")) << d.Caption().toStdString();
+        for (const QString& h : history(w)) EXPECT_FALSE(h.contains("of 3 images")) << h.toStdString();
+        EXPECT_EQ(leftovers(), QStringList());
+        EXPECT_TRUE(MultiProc::TempFiles.Empty());
+        mdiMultiProc::unload();
     }
 }
 

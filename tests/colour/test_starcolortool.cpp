@@ -88,7 +88,7 @@ TEST_F(StarColorToolTest, ReduceDrainsSaturationLinearlyToTheCentroid) {
             inDisc += r < D;
             EXPECT_NEAR(sat1(x, y), expected, 1e-5) << x << "," << y;
         }
-    EXPECT_GT(inDisc, 150);
+    EXPECT_GT(inDisc, 100);  // about pi D^2
     // About 0 at the centroid's pixel, half at D/2, the old value from D on.
     EXPECT_LT(sat1(30, 26), 0.8f * 0.6f / D);
     EXPECT_NEAR(sat1(30, 26 - int(std::lround(D / 2))), 0.4, 0.8 * 1.0 / D);

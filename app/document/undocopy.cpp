@@ -9,6 +9,9 @@ void UndoCopy::Take(const DocHandle& doc, VBArray<float> plane) {
     plane_ = std::move(plane);
     held_ = true;
     patch_ = false;
+    colour_ = false;
+    sat_ = VBArray<float>();
+    hue_ = VBArray<float>();
 }
 
 void UndoCopy::TakePatch(const DocHandle& doc, VBArray<float> patch) {
@@ -16,8 +19,19 @@ void UndoCopy::TakePatch(const DocHandle& doc, VBArray<float> patch) {
     patch_ = true;
 }
 
+void UndoCopy::TakeColorPatch(const DocHandle& doc, VBArray<float> FPDPatch, VBArray<float> SatPatch,
+                              VBArray<float> HuePatch) {
+    TakePatch(doc, std::move(FPDPatch));
+    sat_ = std::move(SatPatch);
+    hue_ = std::move(HuePatch);
+    colour_ = true;
+}
+
 void UndoCopy::Clear() {
     plane_ = VBArray<float>();
+    sat_ = VBArray<float>();
+    hue_ = VBArray<float>();
+    colour_ = false;
     doc_ = DocHandle();
     held_ = false;
     patch_ = false;
@@ -35,7 +49,8 @@ mdiDoc* UndoCopy::Restore() {
         // or binned since) writes nothing.
         const bool fits = plane_.dims() == 2 && plane_.lbound(1) >= 0 && plane_.lbound(2) >= 0 &&
                           plane_.ubound(1) <= d.Xmax && plane_.ubound(2) <= d.Ymax;
-        if (!fits || !d.PutPatch(plane_)) return nullptr;
+        if (!fits) return nullptr;
+        if (colour_ ? !d.PutColorPatch(plane_, sat_, hue_) : !d.PutPatch(plane_)) return nullptr;
     } else if (!d.PutWholeImage(plane_)) {
         return nullptr;
     }

@@ -12,8 +12,9 @@ namespace {
 constexpr int16_t vbLeftButton = 1;
 }
 
-RepairToolWindow::RepairToolWindow(ToolManagement::ToolType tool, const QString& toolName)
-    : Tool(tool), ToolName(toolName) {}
+RepairToolWindow::RepairToolWindow(ToolManagement::ToolType tool, const QString& toolName,
+                                   ToolManagement::ToolType markTool)
+    : Tool(tool), MarkTool(markTool == ToolManagement::ttNone ? tool : markTool), ToolName(toolName) {}
 
 void RepairToolWindow::BringToFront() { KOR::OuterWindow(this)->raise(); }
 float RepairToolWindow::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
@@ -83,7 +84,7 @@ bool RepairToolWindow::writeBack(const DocHandle& doc, VBArray<float>&& undoPatc
         return false;
     }
     d.DisplayImage(true, false, false, 0, 0);
-    d.Draw_ClearMyGlyphs(Tool);
+    d.Draw_ClearMyGlyphs(MarkTool);
     KOR::DoEvents();
     Undo.TakePatch(doc, std::move(undoPatch));
     UndoButton->setEnabled(true);
@@ -107,6 +108,6 @@ void RepairToolWindow::undoEdit(bool clearMarks) {
     }
     Undo.Clear();
     d->DisplayImage(true, false, false, 0, 0);
-    if (clearMarks) d->Draw_ClearMyGlyphs(Tool);
+    if (clearMarks) d->Draw_ClearMyGlyphs(MarkTool);
     UndoButton->setEnabled(false);
 }

@@ -23,7 +23,10 @@ class mdiDoc;
 class RepairToolWindow : public QWidget, public ToolManagement::ToolWindow {
 public:
     // ToolName is the first half of the tool's failure messages ("PatchTool").
-    RepairToolWindow(ToolManagement::ToolType tool, const QString& ToolName);
+    // markTool owns the marks an edit and an Undo clear (the tool itself
+    // unless another is named).
+    RepairToolWindow(ToolManagement::ToolType tool, const QString& ToolName,
+                     ToolManagement::ToolType markTool = ToolManagement::ttNone);
 
     void SetToolEnabled(bool enabled) override { setEnabled(enabled && !Editing); }
     void BringToFront() override;
@@ -98,6 +101,7 @@ protected:
     }
 
     const ToolManagement::ToolType Tool;
+    const ToolManagement::ToolType MarkTool;
     const QString ToolName;
     UndoCopy Undo;
     QPushButton* UndoButton = nullptr;

@@ -37,6 +37,7 @@ QString UserLoc, UserInst, UserName;
 int16_t TimeZone = 4;
 float UserFocalLength = 2000;
 float RedWeight = 1, GreenWeight = 1, BlueWeight = 1, CyanWeight = 1, MagentaWeight = 1, YellowWeight = 1;
+float RedExtinct = 0.128f, GreenExtinct = 0.202f, BlueExtinct = 0.295f;
 int32_t JPEGPredictor = 5, JPEGQuality = 85, JPEGDecimation = 1, JPEGType = 1;
 int32_t FITSSaveFormat = -32;
 int32_t FITSCoersion = 0;
@@ -84,6 +85,9 @@ void ResetStartupSettings() {
     TimeZone = 4;
     UserFocalLength = 2000;
     RedWeight = GreenWeight = BlueWeight = CyanWeight = MagentaWeight = YellowWeight = 1;
+    RedExtinct = 0.128f;
+    GreenExtinct = 0.202f;
+    BlueExtinct = 0.295f;
     JPEGPredictor = 5;
     JPEGQuality = 85;
     JPEGDecimation = 1;

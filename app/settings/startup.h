@@ -41,6 +41,9 @@ extern float UserFocalLength;  // millimetres
 
 // Channel weights of the colour tools.
 extern float RedWeight, GreenWeight, BlueWeight, CyanWeight, MagentaWeight, YellowWeight;
+// Extinction coefficients (magnitudes per airmass) of the red, green and blue
+// channels; not read at start-up: the colour windows read them when they open.
+extern float RedExtinct, GreenExtinct, BlueExtinct;
 
 // File-format options.
 extern int32_t JPEGPredictor, JPEGQuality, JPEGDecimation, JPEGType;

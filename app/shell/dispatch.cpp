@@ -30,10 +30,12 @@
 #include "cameraraw/mdicreatecolorfrombayer.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
+#include "colour/mdicolorcalculator.h"
 #include "colour/mdicoloreffectstool.h"
 #include "colour/mdicolorimagetool.h"
 #include "colour/mdijoinchannels.h"
 #include "colour/mdimakefalsecolorimage.h"
+#include "colour/mdistarcolortool.h"
 #include "combine/average.h"
 #include "combine/median.h"
 #include "document/displaypanel.h"
@@ -499,6 +501,12 @@ void registerColourCommands() {
     });
     Register("mnuColorEffectsTool", [](int) {
         ToolManagement::ShowTool("mdiColorEffectsTool", [] { mdiColorEffectsTool::showForm(); });
+    });
+    Register("mnuColorCalc", [](int) {
+        ToolManagement::ShowTool("mdiColorCalculator", [] { mdiColorCalculator::showForm(); });
+    });
+    Register("mnuStarColorTool", [](int) {
+        ToolManagement::ShowTool("mdiStarColorTool", [] { mdiStarColorTool::showForm(); });
     });
 }
 

@@ -1,7 +1,11 @@
 // Window tests of the colour tools: colour documents made from red, green and
-// blue planes with a chosen running Number, and their planes read back.
+// blue planes with a chosen running Number, and their planes read back; the
+// release an image window routes to the active tool and the marks of a tool.
 #pragma once
+#include <vector>
+
 #include "../brightness/imagedocfixture.h"
+#include "document/dochandle.h"
 
 class ColourToolTest : public ImageToolTest {
 protected:
@@ -27,5 +31,23 @@ protected:
         VBArray<float> p;
         doc(s).CopyFromHueImage(p);
         return p;
+    }
+    // The release the image window routes to the active tool, at (x, y) of
+    // the current document (button bits: 1 left, 4 middle).
+    void release(float x, float y, int16_t button = 1) {
+        mdiDoc& d = doc(DocManagement::CurrentDoc);
+        if (button == 1) {
+            d.XPixelUp = x;
+            d.YPixelUp = y;
+        }
+        ToolManagement::CallMouseEntry(ToolManagement::ActiveTool, ToolManagement::MouseEvent::Release,
+                                       DocHandle::current(), button, 0);
+    }
+    // The overlay marks of tool on document s, in table order.
+    std::vector<GlyphEntry> marksOf(int16_t s, int32_t tool) {
+        std::vector<GlyphEntry> out;
+        for (const GlyphEntry& g : doc(s).Glyphs())
+            if (g.InUse && g.Tool == tool) out.push_back(g);
+        return out;
     }
 };

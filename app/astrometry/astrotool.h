@@ -141,6 +141,74 @@ public:
     // was encountered while processing <path>".
     void GetOverlayFile();
 
+    // ---- Window hooks ------------------------------------------------------
+    // What the selection and solution commands show; each may be left empty
+    // (no window).
+    enum Button { bnFocal, bnTarg, bnDataLog, bnDiskFile, bnMPC };
+    struct View {
+        std::function<void(const QString& x, const QString& y)> ShowPixelSize;  // lblX/YPixelSize
+        std::function<void(const QString& ra, const QString& dec)> ShowLocation;  // lblLoc(0), lblLoc(1)
+        std::function<void(const QString& ref, const QString& pho)> ShowMagnitudes;  // lblRefMag, lblPhoMag
+        std::function<void(int32_t)> ShowNumRef, ShowNumTarg;
+        std::function<void(Button, bool)> EnableButton;
+        // txtFL (and lblFL when label is not null).
+        std::function<void(const QString& box, const QString& label)> ShowFocal;
+        std::function<void(const QString&)> ShowRotation;  // txtRotate
+        // hsbRotate's value; its change handler turns the overlay. Without a
+        // window the overlay turns itself.
+        std::function<void(int16_t)> SetRotationScroll;
+        // The modal "Enter Target Name" dialog, offering "T<number>"; it sets
+        // TargetName when "Done" closes it.
+        std::function<void(int32_t number)> AskTargetName;
+    };
+    View view;
+
+    // ---- Plate solution and magnitudes ------------------------------------
+    // Solves the plate from RefStars 1 … RefSelected, stores the solution on
+    // the document, fills the residuals, gives the sky position of (TargX,
+    // TargY) and the rms values, and refines focal and Angle. Degenerate
+    // references raise KorError 5 before anything changes.
+    void ReduceAstrometry(float& TargX, float& TargY, double& TargRA, double& TargDEC, float& RArms,
+                          float& DECrms);
+    // The catalogue magnitude of every target from the references' fit.
+    void ReducePhotometry();
+    // Position angle and focal length implied by the stored solution.
+    void RefinePositionAngleAndFocalLength(float& PA, float& FL) const;
+    // "Refine Focal Length and P.A.": solve, refine, turn the overlay by the
+    // rotation scroll bar and redraw overlay, references and targets.
+    void cmdFocal_Click();
+    // Re-solves with the current lists, converts the targets and appends the
+    // two FITS history lines (the report commands call it).
+    void RecordSolution();
+    // The residuals window's text: one line per reference; empty with fewer
+    // than four references (the window is then hidden).
+    QString ResidualsText() const;
+    // One residual as the window writes it: "+0.01", "-0.25", " 0.00".
+    static QString ResidualText(float v);
+    // The mouse-move display over the image of `over` at pixel (X, Y):
+    // change false leaves the labels as they are.
+    struct Coordinates {
+        bool change = false;
+        QString ra, dec;
+    };
+    Coordinates DisplayCoordinates(const DocHandle& over, float X, float Y) const;
+
+    // ---- Selection ---------------------------------------------------------
+    // "Select as Reference", "Select as Target": run-time errors go to
+    // KOR::ReportError with the tool's help context.
+    void cmdRef_Click();
+    void cmdTarg_Click();
+    void cmdClrRef_Click();
+    void cmdClrTarg_Click();
+    // The overlay star (1 … hstars) whose marker lies in the square window of
+    // half-width TargRadius about (x, y) nearest to it, the later one on a
+    // tie; 0 when none.
+    int32_t MatchOverlayStar(float x, float y) const;
+    // The instrumental magnitude at (x, y) with integration time 60 and zero
+    // point 20; -999 when the measurement fails.
+    float MeasureMagnitude(mdiDoc& d, float x, float y) const;
+    int HelpContextID = 0;
+
     // ---- Settings --------------------------------------------------------
     // "Default": the built-in radii, constants and search radius (nothing saved).
     void Default();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "astrometry/frmtargetname.h"
+#include "astrometry/mdiastrotarg.h"
 #include "astrometry/overlay/frmselectoverlay.h"
 #include "astrometry/overlay/overlaypanel.h"
 #include "brightness/toolwindowload.h"
@@ -43,6 +45,8 @@ mdiAstroTool::mdiAstroTool() {
         panel_->hsbRotate->setValue(0);
         panel_->txtRotate->setText(QStringLiteral("0"));
     };
+    tool_.HelpContextID = HelpContextID;
+    bindView();
     radii_ = new RadiiGroup(this, txtStarD, updStarD, txtInner, updInner, txtOuter, updOuter);
 
     connect(cmdCancel, &QPushButton::clicked, this, &mdiAstroTool::cmdCancel_Click);
@@ -64,11 +68,51 @@ mdiAstroTool::mdiAstroTool() {
     connect(cmdLoadRefData, &QPushButton::clicked, this, &mdiAstroTool::cmdLoadRefData_Click);
 }
 
+void mdiAstroTool::bindView() {
+    using Astrometry::AstroTool;
+    AstroTool::View& v = tool_.view;
+    v.ShowPixelSize = [this](const QString& x, const QString& y) {
+        lblXPixelSize->setText(x);
+        lblYPixelSize->setText(y);
+    };
+    v.ShowLocation = [this](const QString& ra, const QString& dec) {
+        lblLoc_0->setText(ra);
+        lblLoc_1->setText(dec);
+    };
+    v.ShowMagnitudes = [this](const QString& ref, const QString& pho) {
+        lblRefMag->setText(ref);
+        lblPhoMag->setText(pho);
+    };
+    v.ShowNumRef = [this](int32_t n) { txtNumRef->setText(QString::number(n)); };
+    v.ShowNumTarg = [this](int32_t n) { txtNumTarg->setText(QString::number(n)); };
+    v.EnableButton = [this](AstroTool::Button b, bool on) {
+        QPushButton* const buttons[] = {cmdFocal, cmdTarg, cmdDataLogReport, cmdDiskFileReport, cmdMPCReport};
+        buttons[b]->setEnabled(on);
+    };
+    v.ShowFocal = [this](const QString& box, const QString& label) {
+        panel_->txtFL->setText(box);
+        if (!label.isNull()) lblFL->setText(label);
+    };
+    v.ShowRotation = [this](const QString& text) { panel_->txtRotate->setText(text); };
+    // Its change handler sets the angle and turns a shown overlay.
+    v.SetRotationScroll = [this](int16_t value) { panel_->hsbRotate->setValue(value); };
+    v.AskTargetName = [this](int32_t number) {
+        frmTargetName dialog(tool_.TargetName, number, this);
+        dialog.exec();
+    };
+}
+
 void mdiAstroTool::Form_Load() {
     LoadToolWindow(this, "mdiAstroTool", "AstroTool", ttAstroTool);
     ToolManagement::SetMouseEntry(ttAstroTool, ToolManagement::MouseEvent::Release,
                                   [](const DocHandle&, int16_t, int16_t) {
                                       if (mdiAstroTool* w = ifLoaded()) w->AddStar();
+                                  });
+    ToolManagement::SetMouseEntry(ttAstroTool, ToolManagement::MouseEvent::Move,
+                                  [](const DocHandle& doc, int16_t, int16_t) {
+                                      mdiAstroTool* w = ifLoaded();
+                                      mdiDoc* d = doc.get();
+                                      if (w && d) w->DisplayCoordinates(doc, d->PixelX, d->PixelY);
                                   });
     Initform();
 }
@@ -86,6 +130,7 @@ void mdiAstroTool::Form_Activate() {
 void mdiAstroTool::Form_Unload() {
     panel_->tmrShift.stop();
     ToolManagement::SetMouseEntry(ttAstroTool, ToolManagement::MouseEvent::Release, nullptr);
+    ToolManagement::SetMouseEntry(ttAstroTool, ToolManagement::MouseEvent::Move, nullptr);
     ToolManagement::ToolUnloaded(kWindow);
     tool_.ClearMarksOnUnload();
 }
@@ -204,11 +249,49 @@ void mdiAstroTool::upfRad_Change(int step) {
     tool_.TargRadius = float(v);
 }
 
-void mdiAstroTool::cmdFocal_Click() { KOR::NotAvailable("cmdFocal_Click"); }
-void mdiAstroTool::cmdRef_Click() { KOR::NotAvailable("cmdRef_Click"); }
-void mdiAstroTool::cmdClrRef_Click() { KOR::NotAvailable("cmdClrRef_Click"); }
-void mdiAstroTool::cmdTarg_Click() { KOR::NotAvailable("cmdTarg_Click"); }
-void mdiAstroTool::cmdClrTarg_Click() { KOR::NotAvailable("cmdClrTarg_Click"); }
+void mdiAstroTool::DisplayCoordinates(const DocHandle& doc, float X, float Y) {
+    try {
+        const Astrometry::AstroTool::Coordinates c = tool_.DisplayCoordinates(doc, X, Y);
+        if (!c.change) return;
+        lblLoc_0->setText(c.ra);
+        lblLoc_1->setText(c.dec);
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+    }
+}
+
+void mdiAstroTool::DisplayResiduals() {
+    if (tool_.RefSelected < 4) {
+        mdiAstroTarg::HideWindow();
+        return;
+    }
+    mdiAstroTarg::ShowText(tool_.ResidualsText());
+}
+
+void mdiAstroTool::cmdFocal_Click() {
+    try {
+        tool_.cmdFocal_Click();
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+    }
+}
+// The two selection commands trap their own errors.
+void mdiAstroTool::cmdRef_Click() { tool_.cmdRef_Click(); }
+void mdiAstroTool::cmdTarg_Click() { tool_.cmdTarg_Click(); }
+void mdiAstroTool::cmdClrRef_Click() {
+    try {
+        tool_.cmdClrRef_Click();
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+    }
+}
+void mdiAstroTool::cmdClrTarg_Click() {
+    try {
+        tool_.cmdClrTarg_Click();
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+    }
+}
 void mdiAstroTool::cmdDataLogReport_Click() { KOR::NotAvailable("cmdDataLogReport_Click"); }
 void mdiAstroTool::cmdDiskFileReport_Click() { KOR::NotAvailable("cmdDiskFileReport_Click"); }
 void mdiAstroTool::cmdMPCReport_Click() { KOR::NotAvailable("cmdMPCReport_Click"); }

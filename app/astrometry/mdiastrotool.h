@@ -43,6 +43,12 @@ public:
     void AddStar();
     void DrawRef();
     void DrawTarg();
+    // A mouse move over the image of doc (routed while the tool is active):
+    // the sky position under the cursor in lblLoc(0) and lblLoc(1).
+    void DisplayCoordinates(const DocHandle& doc, float X, float Y);
+    // Shows the residuals window filled with the residuals, or hides it with
+    // fewer than four references. No command of the tool calls it.
+    void DisplayResiduals();
 
     Astrometry::AstroTool& Tool() { return tool_; }
     OverlayPanel* Panel() const { return panel_; }
@@ -56,13 +62,13 @@ public slots:
     // Enter in the search radius box, or leaving it.
     void txtRad_LostFocus();
     void upfRad_Change(int step);
-    // The buttons whose commands come with the selection, solution and
-    // report commands.
+    // The selection and solution commands (the core's), errors reported.
     void cmdFocal_Click();
     void cmdRef_Click();
     void cmdClrRef_Click();
     void cmdTarg_Click();
     void cmdClrTarg_Click();
+    // The report commands come with the reports.
     void cmdDataLogReport_Click();
     void cmdDiskFileReport_Click();
     void cmdMPCReport_Click();
@@ -76,6 +82,8 @@ protected:
 
 private:
     void showConstants();
+    // The core's view hooks onto this window's controls.
+    void bindView();
 
     Astrometry::AstroTool tool_;
     OverlayPanel* panel_;

@@ -194,29 +194,29 @@ bool dispatch(const QString& card, HeaderState& s, CCDImageRecord& r) {
         s.dec = true;
         AddCCDImageOther(card);
     } else if (is("RA      ")) {
-        r.RACenter = FieldTextToSingle(card);
+        r.RACenter = FieldTextToDouble(card);
         s.ra = true;
     } else if (is("DEC     ")) {
-        r.DECCenter = FieldTextToSingle(card);
+        r.DECCenter = FieldTextToDouble(card);
         s.dec = true;
     } else if (is("RA0     ")) {
-        r.RA0 = FieldTextToSingle(card);
+        r.RA0 = FieldTextToDouble(card);
         s.ra0 = true;
     } else if (is("DEC0    ")) {
-        r.DEC0 = FieldTextToSingle(card);
+        r.DEC0 = FieldTextToDouble(card);
         s.dec0 = true;
     } else if (is("FL      ")) {
-        r.FocalLength = FieldTextToSingle(card);
+        r.FocalLength = FieldTextToDouble(card);
         s.fl = true;
     } else if (is("FOCALLEN")) {
         if (!s.fl) r.FocalLength = FieldTextToSingle(card);
         s.fl = true;
     } else if (is("PA      ")) {
-        r.ParralacticAngle = FieldTextToSingle(card);
+        r.ParralacticAngle = FieldTextToDouble(card);
     } else if (key.startsWith(QLatin1String("ASTRMET")) && key[7] >= QLatin1Char('A') && key[7] <= QLatin1Char('F')) {
         double* coef[6] = {&r.AstromA, &r.AstromB, &r.AstromC, &r.AstromD, &r.AstromE, &r.AstromF};
         int i = key[7].unicode() - 'A';
-        *coef[i] = FieldTextToSingle(card);
+        *coef[i] = FieldTextToDouble(card);
         s.coef[i] = true;
     } else if (is("TEMPERAT") || is("CCD_TEMP") || is("CCD-TEMP")) {
         r.Temperature = FieldTextToSingle(card);

@@ -14,11 +14,13 @@ bool HeaderHasInstrument = false;
 
 namespace FileIO::text {
 
-float FieldTextToSingle(const QString& card) {
+double FieldTextToDouble(const QString& card) {
     QString v = StringOps::TextBeforeSlash(card.right(70));
     int comma = v.indexOf(QLatin1Char(','));
     if (comma >= 0 && !v.contains(QLatin1Char('.'))) v[comma] = QLatin1Char('.');
-    return float(NumberFormat::Val(v));
+    return NumberFormat::Val(v);
 }
+
+float FieldTextToSingle(const QString& card) { return float(FieldTextToDouble(card)); }
 
 }  // namespace FileIO::text

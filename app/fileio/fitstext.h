@@ -18,5 +18,8 @@ namespace FileIO::text {
 // A card's value as a number: the last 70 characters cut before "/", either
 // "." or "," as the decimal point; a 32-bit float, 0 when it is no number.
 float FieldTextToSingle(const QString& card);
+// The same value as a 64-bit number: the plate solution's cards carry more
+// digits than a float holds.
+double FieldTextToDouble(const QString& card);
 
 }  // namespace FileIO::text

@@ -127,9 +127,10 @@ QString dateObs(const CCDImageRecord& r) {
 
 void addAstrometry(QStringList& cards, const CCDImageRecord& r, bool colour) {
     if (!r.AstrometrySet) return;
+    constexpr auto Dot = NumberFormat::DecimalPoint::Dot;
     cards << NumberCard("ASTROMET", "T", colour ? "Astrometry has been performed" : "Korvane performed astrometry")
-          << NumberCard("RA", fixed(r.RACenter, 5), "RA of field center = " + StringOps::HoursToHMS(r.RACenter / 15))
-          << NumberCard("DEC", fixed(r.DECCenter, 5), "DEC of field center = " + StringOps::DeclinationToDMS(r.DECCenter))
+          << NumberCard("RA", fixed(r.RACenter, 5), "RA of field center = " + StringOps::HoursToHMS(r.RACenter / 15, Dot))
+          << NumberCard("DEC", fixed(r.DECCenter, 5), "DEC of field center = " + StringOps::DeclinationToDMS(r.DECCenter, Dot))
           << NumberCard("RA0", fixed(r.RA0, 7), "RA of tangent point (in decimal degrees)")
           << NumberCard("DEC0", fixed(r.DEC0, 7), "DEC of tangent point (in decimal degrees)")
           << NumberCard("FL", fixed(r.FocalLength, 7),

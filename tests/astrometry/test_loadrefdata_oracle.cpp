@@ -1,7 +1,10 @@
 // "Load Ref  Data" with a ".gsc" reference file of stars placed by an astropy
 // TAN WCS on a 1000 × 800 image: once the overlay is shifted so that its
 // centre lies on the centre's pixel, every star's circle lies on the pixel
-// astropy gives for the star's position as read from the file.
+// astropy gives for the star's position as read from the file; on an image
+// of those stars, four references around a target give the target the sky
+// position astropy gives its centroid, and the solution survives a FITS
+// round trip.
 #include <QFile>
 #include <cmath>
 #include <random>
@@ -9,6 +12,11 @@
 
 #include "../document/inspectionfixture.h"
 #include "astrometry/mdiastrotool.h"
+#include "astrometry/platesolution.h"
+#include "fileio/ccdimage.h"
+#include "fileio/fitscoerce.h"
+#include "fileio/fitswrite.h"
+#include "fileio/openimages.h"
 #include "document/documenttypes.h"
 #include "oracle.h"
 #include "surveycatalogues.h"
@@ -97,6 +105,106 @@ TEST_F(LoadRefDataOracle, OverlayCirclesLieOnTheStarsPixels) {
     }
     // The projection takes its angles in single precision: about 0.1″.
     EXPECT_LT(worst, 0.1);
+}
+
+// The world positions of the pixels, one "ra dec" line each.
+std::vector<std::pair<double, double>> worldOf(double s, const std::vector<std::pair<double, double>>& px) {
+    std::ostringstream xy;
+    xy.precision(17);
+    for (const auto& [x, y] : px) xy << x << ' ' << y << '\n';
+    std::istringstream out(oracle::runPython(
+        wcsScript(s) + "xy = np.array([float(v) for v in '''" + xy.str() + "'''.split()]).reshape(-1, 2)\n" +
+        "for ra, dec in w.wcs_pix2world(xy, 0): print(repr(float(ra)), repr(float(dec)))\n"));
+    std::vector<std::pair<double, double>> v;
+    for (double ra = 0, dec = 0; out >> ra >> dec;) v.emplace_back(ra, dec);
+    return v;
+}
+
+TEST_F(LoadRefDataOracle, ReferencesAroundATargetGiveAstropysPositionAndTheSolutionIsSaved) {
+    QTemporaryDir dir;
+    mdiAstroTool::unload();
+    // Four catalogue stars around the target, more farther out; the target
+    // (first) is not in the catalogue.
+    const std::vector<std::pair<double, double>> px{{480.4, 400.3}, {380.2, 300.7}, {600.6, 310.1}, {590.3, 520.8},
+                                                    {370.7, 500.2}, {100.5, 100.5}, {900.2, 120.6}, {850.8, 700.3},
+                                                    {150.1, 650.9}, {700.4, 420.2}};
+    const int16_t slot = create(itImageFrame, 1000, 800);
+    mdiDoc& d = doc(slot);
+    d.CopyToFPDImage(planeOf(1000, 800, [&](int x, int y) {
+        double v = 100;
+        for (const auto& [sx, sy] : px) v += 2000 * std::exp(-((x - sx) * (x - sx) + (y - sy) * (y - sy)) / 4.5);
+        return v;
+    }));
+    d.PixelWidth = d.PixelHeight = 9;
+    d.PixelSizeSet = true;
+    d.AspectRatio = 1;
+    mdiAstroTool& w = mdiAstroTool::get();
+    AstroOverlay& ov = w.Tool().overlay;
+    const double s = 180 / 3.14159265358979323846 / (double(ov.focal) / 9 * 1000);
+    const auto world = worldOf(s, px);
+    ASSERT_EQ(world.size(), px.size());
+    QByteArray gsc = AstroOverlay::GSCHeader().toLatin1() + "\r\n";
+    for (size_t i = 1; i < px.size(); ++i)
+        gsc += AstroOverlay::GSCLine(world[i].first / 15, world[i].second, int16_t(1000 + i * 10)).toLatin1() + "\r\n";
+    const QString path = dir.filePath("field.gsc");
+    ASSERT_TRUE(SurveyCatalogues::writeFile(path, gsc));
+    w.Tool().ShowSelectOverlay = [&ov] { ov.Field.OverlaySource = Astrometry::osReferenceFile; };
+    ui.opens = {{{path}, dir.path(), 6}};
+    w.cmdLoadRefData_Click();
+    ASSERT_EQ(ov.List.hstars, 9);
+    // The overlay's centre onto its pixel, a pixel at a time.
+    std::ostringstream radec;
+    radec.precision(17);
+    radec << ov.List.OverlayRA[0] * 15 << ", " << ov.List.OverlayDec[0];
+    std::istringstream cpix(oracle::runPython(wcsScript(s) + "print(*[repr(float(v)) for v in w.wcs_world2pix([[" +
+                                              radec.str() + "]], 0)[0]])\n"));
+    double cx = 0, cy = 0;
+    ASSERT_TRUE(cpix >> cx >> cy);
+    while (ov.hsamoff != std::lround(cx)) ov.ShiftPress(ov.hsamoff < std::lround(cx) ? 1 : 3);
+    while (ov.hlinoff != std::lround(cy)) ov.ShiftPress(ov.hlinoff < std::lround(cy) ? 2 : 0);
+
+    for (size_t i = 1; i <= 4; ++i) {
+        d.XPixelUp = float(px[i].first + 1.5);
+        d.YPixelUp = float(px[i].second - 1);
+        w.cmdRef_Click();
+    }
+    ASSERT_EQ(w.Tool().RefSelected, 4) << ui.messages().size();
+    w.Tool().view.AskTargetName = [&w](int32_t) { w.Tool().TargetName = QStringLiteral("T1"); };
+    d.XPixelUp = float(px[0].first - 1);
+    d.YPixelUp = float(px[0].second + 1);
+    w.cmdTarg_Click();
+    ASSERT_EQ(w.Tool().TargSelected, 1);
+    const Astrometry::AstrometryStar& t = w.Tool().TargStars[1];
+    const auto at = worldOf(s, {{t.X, t.Y}});
+    ASSERT_EQ(at.size(), 1u);
+    double dRA = t.RA * 15 - at[0].first;
+    dRA -= 360 * std::round(dRA / 360);
+    EXPECT_LT(std::fabs(dRA) * 240, 0.01);              // seconds of time
+    EXPECT_LT(std::fabs(t.Dec - at[0].second) * 3600, 0.1);  // arcseconds
+
+    // Saved as FITS and opened again: the same solution.
+    d.CopyDocToCCDImage();
+    KOR::CCDImage.FileName = dir.filePath("solved.fits");
+    KOR::CCDImage.FITSSaveBitpix = -32;  // the pixels as they are
+    KOR::CCDImage.FITSSaveCoerce = 0;
+    KOR::CCDImage.FITSSaveBZero = 0;
+    KOR::CCDImage.FITSSaveBScale = 1;
+    FileIO::CoerceFITSData();
+    ASSERT_TRUE(FileIO::WriteFITSMono());
+    const DocHandle h = FileIO::OpenImageAsDocument(dir.path(), QStringLiteral("solved.fits"));
+    ASSERT_TRUE(h.alive());
+    const mdiDoc& back = *h.get();
+    EXPECT_TRUE(back.AstrometrySet);
+    EXPECT_NEAR(back.RA0, d.RA0, 1e-7);
+    EXPECT_NEAR(back.DEC0, d.DEC0, 1e-7);
+    EXPECT_NEAR(back.FocalLength, d.FocalLength, 1e-7);
+    const double ours[] = {d.AstromA, d.AstromB, d.AstromC, d.AstromD, d.AstromE, d.AstromF};
+    const double read[] = {back.AstromA, back.AstromB, back.AstromC, back.AstromD, back.AstromE, back.AstromF};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(read[i], ours[i], 1e-10) << i;
+    double ra = 0, dec = 0;
+    Astrometry::ConvertXYtoRADEC(back, t.X, t.Y, ra, dec);
+    EXPECT_LT(std::fabs(ra - t.RA) * 3600 * 15, 0.001);
+    EXPECT_LT(std::fabs(dec - t.Dec) * 3600, 0.001);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ struct SyntheticCCDImageParameters {
 struct JoinColorsToolParameters {
     int16_t Method = 0;
     float Gam = 0, Sat = 0, Merge = 0, Smoo = 0;
-    float LoRollOff = 0, HiRollOff = 0, LoCutOff = 0, HiCutOff = 0;  // saved, not restored
+    float LoRollOff = 0, HiRollOff = 0, LoCutOff = 0, HiCutOff = 0;
     // Positions of the window's six sliders.
     int32_t slrAutoLumSkyLevel = 0, slrAutoLumImageLevel = 0, slrAutoColorSkyLevel = 0, slrAutoColorImageLevel = 0;
     int32_t sldHighlightSaturation = 0, sldShadowSaturation = 0;

@@ -33,6 +33,7 @@
 #include "colour/mdicolorcalculator.h"
 #include "colour/mdicoloreffectstool.h"
 #include "colour/mdicolorimagetool.h"
+#include "colour/mdijoincolorstool.h"
 #include "colour/mdijoinchannels.h"
 #include "colour/mdimakefalsecolorimage.h"
 #include "colour/mdistarcolortool.h"
@@ -495,6 +496,9 @@ void registerColourCommands() {
     });
     Register("mnuColorImageTool", [](int) {
         ToolManagement::ShowTool("mdiColorImageTool", [] { mdiColorImageTool::showForm(); });
+    });
+    Register("mnuJoinColorsTool", [](int) {
+        ToolManagement::ShowTool("mdiJoinColorsTool", [] { mdiJoinColorsTool::showForm(); });
     });
     Register("mnuMakeFalseColorImage", [](int) {
         ToolManagement::ShowTool("mdiMakeFalseColorImage", [] { mdiMakeFalseColorImage::showForm(); });

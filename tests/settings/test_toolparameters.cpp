@@ -253,23 +253,31 @@ TEST_F(ToolParametersTest, PixelToolSavesTheWholeImageShapeButRestoresTheCircle)
     EXPECT_EQ(Parameters.PixelTool.ShapeChoice, 0);
 }
 
-TEST_F(ToolParametersTest, JoinColorsRollOffAndCutOffAreSavedAndSurviveARestore) {
+TEST_F(ToolParametersTest, JoinColorsRollOffAndCutOffAreSavedAndRestoredWithinTheirLimits) {
     auto& j = Parameters.JoinColorsTool;
-    j.LoRollOff = 0.1f;
-    j.HiRollOff = 0.9f;
-    j.LoCutOff = 5;
-    j.HiCutOff = 60000;
-    SaveSettingToolParameters(ttJoinColorsTool);
-    EXPECT_EQ(stored("JoinColorsTool", "HiCutOff"), "60000");
     j.LoRollOff = 0.2f;
     j.HiRollOff = 0.8f;
-    j.LoCutOff = 7;
-    j.HiCutOff = 50000;
+    j.LoCutOff = -0.25f;
+    j.HiCutOff = 1.4f;
+    SaveSettingToolParameters(ttJoinColorsTool);
+    EXPECT_EQ(stored("JoinColorsTool", "HiCutOff"), "1.4");
+    j = {};
     GetSettingToolParameters(ttJoinColorsTool);
     EXPECT_EQ(j.LoRollOff, 0.2f);
     EXPECT_EQ(j.HiRollOff, 0.8f);
-    EXPECT_EQ(j.LoCutOff, 7);
-    EXPECT_EQ(j.HiCutOff, 50000);
+    EXPECT_EQ(j.LoCutOff, -0.25f);
+    EXPECT_EQ(j.HiCutOff, 1.4f);
+    // Values beyond the boxes' limits read as the boxes' defaults.
+    j.LoRollOff = 2;
+    j.HiRollOff = -1;
+    j.LoCutOff = -0.6f;
+    j.HiCutOff = 60000;
+    SaveSettingToolParameters(ttJoinColorsTool);
+    GetSettingToolParameters(ttJoinColorsTool);
+    EXPECT_EQ(j.LoRollOff, 0.1f);
+    EXPECT_EQ(j.HiRollOff, 0.9f);
+    EXPECT_EQ(j.LoCutOff, 0.06f);
+    EXPECT_EQ(j.HiCutOff, 1.1f);
 }
 
 TEST_F(ToolParametersTest, EveryOtherCaseRoundTripsItsRecord) {

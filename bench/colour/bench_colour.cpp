@@ -1,4 +1,5 @@
-// The channel split (red, green and blue documents) of a 6000 x 4000 colour
+// A Join Colors build from three 6000 x 4000 channels and a luminance image;
+// the channel split (red, green and blue documents) of a 6000 x 4000 colour
 // document and the RGB join of three 6000 x 4000 grey documents, each the
 // whole command: conversion, documents made and their first display
 // (statistics and 8-bit view). Headless: the documents have no windows.
@@ -7,6 +8,7 @@
 #include "../support/benchapp.h"
 #include "colour/channeljoin.h"
 #include "colour/colorops.h"
+#include "colour/mdijoincolorstool.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "ui/scriptedui.h"
@@ -61,8 +63,33 @@ void BM_SplitRGB(benchmark::State& s) {
     DocManagement::ResetForStartup();
 }
 
+// One Join Colors build from three channels and a luminance image in
+// "Automatic Color": sky and white levels, the join, the luminance stretch
+// and the saturation shaping into the kept working image.
+void BM_JoinColorsBuild(benchmark::State& s) {
+    DocManagement::ResetForStartup();
+    const auto c = channels();
+    DocManagement::CreateNewDocument(W, H, 0, itImageFrame);
+    DocManagement::Docs(DocManagement::CurrentDoc).CopyToFPDImage(normalPlane(2500, 300));
+    const DocHandle lum = DocHandle::current();
+    mdiJoinColorsTool& t = mdiJoinColorsTool::get();
+    const DocHandle sources[4] = {c[0], c[1], c[2], lum};
+    for (int i = 0; i < 4; ++i) {
+        QComboBox* b = t.cboSource[size_t(i)];
+        b->setCurrentIndex(b->findData(int(sources[i].slot())));
+        t.cboSource_Click(i);
+    }
+    t.opbColorEndpoints[1]->setChecked(true);
+    t.opbColorEndpoints_Click(1);
+    t.BuildColorImage();  // the working image exists before timing
+    for (auto _ : s) t.BuildColorImage();
+    mdiJoinColorsTool::unload();
+    DocManagement::ResetForStartup();
+}
+
 }  // namespace
 
+BENCHMARK(BM_JoinColorsBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JoinRGB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SplitRGB)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -665,6 +665,8 @@ void mdiJoinColorsTool::cmdNewColorImage_Click() {
         Image = Source;
         // The sources' checks come first; a refused build makes no image.
         if (!sourcesStillOpen()) return;
+        SourceXmax = float(Image[0].get()->Xmax);
+        SourceYmax = float(Image[0].get()->Ymax);
         MakeWorkingImage();
         BuildColorImage();
     } catch (...) {
@@ -707,12 +709,11 @@ bool mdiJoinColorsTool::sourcesStillOpen() {
             return false;
         }
     }
-    if (Method == 0 || opbColorEndpoints[0]->isChecked()) {
-        if (opbColorEndpoints[0]->isChecked() &&
-            (value(txtRedFlux) == 0 || value(txtGrnFlux) == 0 || value(txtBluFlux) == 0)) {
-            ColorOps::Advise(QStringLiteral("A G2V flux of 0 cannot be used."));
-            return false;
-        }
+    // A flux of 0 would divide by zero in the G2V ratios.
+    if (opbColorEndpoints[0]->isChecked() &&
+        (value(txtRedFlux) == 0 || value(txtGrnFlux) == 0 || value(txtBluFlux) == 0)) {
+        ColorOps::Advise(QStringLiteral("A G2V flux of 0 cannot be used."));
+        return false;
     }
     return true;
 }

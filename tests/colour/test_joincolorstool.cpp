@@ -404,3 +404,34 @@ TEST_F(JoinColorsTest, ExtinctionResetWithoutStoredWeights) {
     EXPECT_EQ(t.GrnFlux, 0.8f);
     Settings::DeleteSetting("UserInfo", "GreenWeight");
 }
+
+TEST_F(JoinColorsTest, EndPointDoubleClickPicksFromTheSources) {
+    const auto s = rgb(1, 30, 60, 90);
+    mdiJoinColorsTool& t = open();
+    chooseRGB(t, s);
+    plain(t);
+    // No working image yet: no picked pixel, nothing changes.
+    t.txtEndPoint_DblClick(0);
+    EXPECT_EQ(t.txtEndPoint[0]->text(), "0");
+    t.cmdRefreshColorImage->click();
+    t.WorkDoc.get()->DblClickX = 2.4f;
+    t.WorkDoc.get()->DblClickY = 1;
+    t.txtEndPoint_DblClick(2);
+    EXPECT_EQ(t.txtEndPoint[2]->text(), StringOps::SingleToText(62));
+    // Black and white need a chosen luminance image; ratio boxes never pick.
+    for (int i : {6, 1}) t.txtEndPoint_DblClick(i);
+    EXPECT_EQ(t.txtEndPoint[6]->text(), "0");
+    EXPECT_EQ(t.txtEndPoint[1]->text(), "1.0000");
+    const int16_t lum = make(9, 4, 3, [](int x, int) { return 100.0f + float(x); });
+    choose(t, 3, lum);
+    t.txtEndPoint_DblClick(7);
+    EXPECT_EQ(t.txtEndPoint[7]->text(), StringOps::SingleToText(102));
+    DocManagement::CloseDoc(s[2]);
+    t.txtEndPoint_DblClick(4);
+    DocManagement::CloseDoc(lum);
+    t.txtEndPoint_DblClick(6);
+    EXPECT_EQ(boxes(), (std::vector<QString>{"Korvane: Join Colors Tool|Blue color channel deleted!",
+                                             "Korvane: Join Colors Tool|Luminance image deleted!"}));
+    // The working image was not rebuilt by the picks.
+    EXPECT_EQ(t.WorkDoc.get()->Caption(), "[4] New Color Image");
+}

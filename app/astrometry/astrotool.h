@@ -29,6 +29,15 @@ struct AstrometryStar {
     float Mpho = 0;           // instrumental magnitude
 };
 
+// The report data dialog's boxes and lists as texts and indexes.
+struct ReportData {
+    QString Day, Month, Year, Hour, Minute, Second, ObsCode;
+    int32_t ReportType = 0, Note1 = 0, Note2 = 0, Orbit = 0;
+    bool Discovery = false;
+    QString Number, Designation;          // txtField1, txtField3
+    QString Name, Date, Time;             // the disk-report boxes
+};
+
 class AstroTool {
 public:
     static constexpr int32_t kTool = AstroOverlay::kTool;
@@ -55,9 +64,12 @@ public:
     float Zconstant = 25, IntegrationTime = 60;
     QString epoch;             // the document's date text
     QString TargetName;
-    // The MPC report dialog's values.
+    // The MPC report dialog's values. Obscode is the three-character code as
+    // written ("007", "G96", "XXX"), three blanks when none.
     int16_t day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
-    int16_t Obscode = 0, MPCReportFormat = 0, Note1Index = 0, Note2Index = 0;
+    QString Obscode = QStringLiteral("   ");
+    int16_t MPCReportFormat = 0, Note1Index = 0, Note2Index = 0;
+    QString target, daytime;   // the disk-report boxes' name and time texts
 
     // Read by the solution and selection commands.
     bool DocHasSolution = false;
@@ -160,6 +172,10 @@ public:
         // The modal "Enter Target Name" dialog, offering "T<number>"; it sets
         // TargetName when "Done" closes it.
         std::function<void(int32_t number)> AskTargetName;
+        // The modal report data dialog (mdiAstroRep) in its MPC layout (mpc
+        // true) or its disk-report layout, its boxes filled from `data`; true
+        // when OK closed it (its OK has then called TakeReportData).
+        std::function<bool(const ReportData& data, bool mpc)> ShowReportData;
     };
     View view;
 
@@ -208,6 +224,31 @@ public:
     // point 20; -999 when the measurement fails.
     float MeasureMagnitude(mdiDoc& d, float x, float y) const;
     int HelpContextID = 0;
+
+    // ---- Reports (astroreport.cpp) ----------------------------------------
+    // The full astrometry report and the coordinates report, CR LF lines in
+    // the user's decimal separator; names are normalised and stored back.
+    void GenerateReport(QString& dlog);
+    // The same with the target name, date and time lines given.
+    void GenerateReport(QString& dlog, const QString& name, const QString& date, const QString& time);
+    void GenerateCoordinates(QString& dlog);
+    // "Data Log": the coordinates report on a solved document, otherwise
+    // RecordSolution and the full report, appended to the data log.
+    void cmdDataLogReport_Click();
+    // "Disk File": the dialog's disk layout, the save dialog, the overwrite
+    // question, RecordSolution and the report followed by one CR LF.
+    void cmdDiskFileReport_Click();
+    // "MPC": the dialog's MPC layout (Cancel ends), the save dialog, the
+    // overwrite question and SaveMPCToFile.
+    void cmdMPCReport_Click();
+    // Re-solves at target 1 and writes its observation line; false when the
+    // file could not be written (the old file then stays whole).
+    bool SaveMPCToFile(const QString& fil, bool append);
+    // The 80-column observation line of target 1 from the values as they stand.
+    QString MPCLine() const;
+    // The dialog's OK: every box taken; false when a required input is
+    // invalid (the caller shows the message and stays open).
+    bool TakeReportData(const ReportData& data, bool mpc);
 
     // ---- Settings --------------------------------------------------------
     // "Default": the built-in radii, constants and search radius (nothing saved).

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "astrometry/frmtargetname.h"
+#include "astrometry/mdiastrorep.h"
 #include "astrometry/mdiastrotarg.h"
 #include "astrometry/overlay/frmselectoverlay.h"
 #include "astrometry/overlay/overlaypanel.h"
@@ -71,6 +72,10 @@ mdiAstroTool::mdiAstroTool() {
 void mdiAstroTool::bindView() {
     using Astrometry::AstroTool;
     AstroTool::View& v = tool_.view;
+    v.ShowReportData = [this](const Astrometry::ReportData& data, bool mpc) {
+        mdiAstroRep dialog(tool_, data, mpc, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
     v.ShowPixelSize = [this](const QString& x, const QString& y) {
         lblXPixelSize->setText(x);
         lblYPixelSize->setText(y);
@@ -292,9 +297,27 @@ void mdiAstroTool::cmdClrTarg_Click() {
         KOR::ReportCurrentError(HelpContextID);
     }
 }
-void mdiAstroTool::cmdDataLogReport_Click() { KOR::NotAvailable("cmdDataLogReport_Click"); }
-void mdiAstroTool::cmdDiskFileReport_Click() { KOR::NotAvailable("cmdDiskFileReport_Click"); }
-void mdiAstroTool::cmdMPCReport_Click() { KOR::NotAvailable("cmdMPCReport_Click"); }
+void mdiAstroTool::cmdDataLogReport_Click() {
+    try {
+        tool_.cmdDataLogReport_Click();
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+    }
+}
+void mdiAstroTool::cmdDiskFileReport_Click() {
+    try {
+        tool_.cmdDiskFileReport_Click();
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+    }
+}
+void mdiAstroTool::cmdMPCReport_Click() {
+    try {
+        tool_.cmdMPCReport_Click();
+    } catch (...) {
+        KOR::ReportCurrentError(HelpContextID);
+    }
+}
 void mdiAstroTool::cmdLoadRefData_Click() {
     // The readers yield to the event loop; the command must not start again
     // or the overlay move under them meanwhile.

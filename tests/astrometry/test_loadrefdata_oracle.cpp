@@ -3,7 +3,8 @@
 // centre lies on the centre's pixel, every star's circle lies on the pixel
 // astropy gives for the star's position as read from the file; on an image
 // of those stars, four references around a target give the target the sky
-// position astropy gives its centroid, and the solution survives a FITS
+// position astropy gives its centroid, its MPC observation line carries
+// that position, and the solution survives a FITS
 // round trip.
 #include <QFile>
 #include <cmath>
@@ -13,6 +14,8 @@
 #include "../document/inspectionfixture.h"
 #include "astrometry/mdiastrotool.h"
 #include "astrometry/platesolution.h"
+#include "shell/numberformat.h"
+#include "shell/stringops.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"
@@ -181,6 +184,34 @@ TEST_F(LoadRefDataOracle, ReferencesAroundATargetGiveAstropysPositionAndTheSolut
     dRA -= 360 * std::round(dRA / 360);
     EXPECT_LT(std::fabs(dRA) * 240, 0.01);              // seconds of time
     EXPECT_LT(std::fabs(t.Dec - at[0].second) * 3600, 0.1);  // arcseconds
+
+    // The target's MPC observation line: the object, notes, time and site as
+    // entered, the position astropy gives, "." in every field.
+    d.ImageDateMidpoint = QStringLiteral("2004-07-15");
+    d.ImageTimeMidpoint = QStringLiteral("12:00:00");
+    w.Tool().view.ShowReportData = [&w](const Astrometry::ReportData& in, bool mpc) {
+        Astrometry::ReportData r = in;
+        r.Number = QStringLiteral("433"), r.Note2 = 3, r.ObsCode = QStringLiteral("G96");
+        return w.Tool().TakeReportData(r, mpc);
+    };
+    const QString mpcPath = dir.filePath("mpc.txt");
+    ui.saves.push_back({mpcPath, 1});
+    w.cmdMPCReport_Click();
+    QFile mpcFile(mpcPath);
+    ASSERT_TRUE(mpcFile.open(QIODevice::ReadOnly));
+    const QString line = QString::fromLatin1(mpcFile.readAll());
+    ASSERT_EQ(line.size(), 82);
+    EXPECT_TRUE(line.endsWith("\r\n"));
+    EXPECT_EQ(line.left(32), "00433         C2004 07 15.50000 ");
+    EXPECT_EQ(line.mid(56, 9), QString(9, ' '));
+    EXPECT_EQ(line.mid(70, 10), "       G96");
+    const double lineRA = StringOps::HMSToHours(line.mid(32, 11).replace(' ', ':')) * 15;
+    const double lineDec = StringOps::DMSToDegrees(line.mid(44, 11));
+    double dLine = lineRA - at[0].first;
+    dLine -= 360 * std::round(dLine / 360);
+    EXPECT_LT(std::fabs(dLine) * 240, 0.01);                 // the line's 0.01 s
+    EXPECT_LT(std::fabs(lineDec - at[0].second) * 3600, 0.1);  // and 0.1"
+    EXPECT_NEAR(NumberFormat::Val(line.mid(65, 5)), t.Mcat, 0.0051);
 
     // Saved as FITS and opened again: the same solution.
     d.CopyDocToCCDImage();

@@ -2,6 +2,7 @@
 // first pass shows slave 1, manual OK and Skip carry the run on.
 #include <QFile>
 
+#include "autoprocess/processoptions.h"
 #include "stackfixture.h"
 
 namespace {
@@ -52,6 +53,29 @@ TEST_F(ManualMono, TwoFilesFinishInTheContinuationWithOkOrSkip) {
         EXPECT_EQ(w.runControl().state(), MultiProc::RunControl::State::Idle);
         mdiMultiProc::unload();
     }
+}
+
+TEST_F(ManualMono, TheMasterIsEnhancedOnceAsInTheAutomaticRun) {
+    write("a.fts", Frame(1000).stripes(400));
+    write("a2.fts", Frame(1000).stripes(400));
+    write("b.fts", Frame(50));
+    // Automatic: two identical frames, each enhanced once.
+    mdiMultiProc& a = setUp({"a.fts", "a2.fts"}, pmAverageStack);
+    a.optScaling[MultiProc::enGamma]->setChecked(true);
+    a.cmdOK_Click();
+    const VBArray<float> automatic = result(a);
+    mdiMultiProc::unload();
+    // Manual: the master alone once the slave is skipped.
+    mdiMultiProc& w = setUp({"a.fts", "b.fts"}, pmAverageStack);
+    w.optScaling[MultiProc::enGamma]->setChecked(true);
+    w.optStarSelect[1]->setChecked(true);
+    w.cmdOK_Click();
+    w.cmdSkip_Click();
+    const VBArray<float> manual = result(w);
+    EXPECT_NE(manual(0, 3), 600);  // the enhancement did change the frame
+    EXPECT_NE(manual(1, 3), 1400);
+    for (int x : {0, 1, 30})
+        EXPECT_FLOAT_EQ(manual(x, 3), automatic(x, 3)) << x;
 }
 
 TEST_F(ManualMono, LaterSlavesAreCountedAgainstTheNumberOfFiles) {

@@ -15,6 +15,10 @@ namespace MultiProc {
 void AverageStackMono(bool& IsAverage);
 void MedianStackMono(bool& SigmaClip);
 void IndividualFilesMono();
+// Manual tracking: the first pass shows slave 1 and returns; the window's
+// manual OK (Skip false) and Skip (Skip true) carry the run on, one slave a call.
+void ManTrackStartMono();
+void ManTrackNextMono(bool& Skip);
 // The save-preference window an individual-files run shows once for FileType
 // 0 to 3 (FITS, TIFF or JPEG options; BMP has none). Replaceable for tests.
 std::function<void(int32_t)>& SavePreferencesDialog();

@@ -8,6 +8,8 @@ void RegisterGreyPipelines() {
     RegisterPipeline(QStringLiteral("AverageStackMono"), [](bool& IsAverage) { AverageStackMono(IsAverage); });
     RegisterPipeline(QStringLiteral("MedianStackMono"), [](bool& SigmaClip) { MedianStackMono(SigmaClip); });
     RegisterPipeline(QStringLiteral("IndividualFilesMono"), [](bool&) { IndividualFilesMono(); });
+    RegisterPipeline(QStringLiteral("ManTrackStartMono"), [](bool&) { ManTrackStartMono(); });
+    RegisterPipeline(QStringLiteral("ManTrackNextMono"), [](bool& Skip) { ManTrackNextMono(Skip); });
 }
 
 }  // namespace MultiProc

@@ -74,6 +74,11 @@ bool StackRun::loadSlave(int i) {
     const QString path = slavePath(i);
     status(QStringLiteral("Processing slave file ") + QString::number(i) + QStringLiteral("/") + QString::number(H) +
            QStringLiteral(": ") + kCRLF + path);
+    return loadFrame(i);
+}
+
+bool StackRun::loadFrame(int i) {
+    const QString path = slavePath(i);
     if (!FileIO::LoadImage(path)) {
         Ui::get().msgBox(QStringLiteral("Error loading slave file: ") + path + QStringLiteral(", quitting"), Ui::OKOnly,
                          QStringLiteral("Autoprocess Error"));

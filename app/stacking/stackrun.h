@@ -47,6 +47,8 @@ public:
     // Status, load into the run's record and the data-log line of slave i.
     // False after "Error loading slave file: ..." and the status "Aborted".
     bool loadSlave(int i);
+    // The same without the status.
+    bool loadFrame(int i);
     // Calibration, noise filter, prescale, 2x resampling and square pixels.
     // A doubled side beyond 32767 raises KorError 6.
     void prepare();

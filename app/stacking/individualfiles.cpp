@@ -33,6 +33,7 @@ void IndividualFilesMono() {
     mdiMultiProc& w = mdiMultiProc::get();
     try {
         StackRun run(w);
+        UseUnturnedMasterSize(run);
         if (w.FileType >= 0 && w.FileType <= 3) SavePreferencesDialog()(w.FileType);  // BMP has no options
         {
             mdiDoc& d = run.master();

@@ -97,15 +97,6 @@ void failWithMessage(mdiMultiProc& w) {
     endFailed(w);
 }
 
-// Slaves are compared with the master as prepared, before the turn the
-// master load gives it in individual files.
-void unturnedSize(StackRun& run) {
-    const VBArray<float>& m = MasterBeforeEnhancement();
-    if (m.dims() != 2) return;
-    run.width = int16_t(m.ubound(1) - m.lbound(1) + 1);
-    run.height = int16_t(m.ubound(2) - m.lbound(2) + 1);
-}
-
 // A run object for one call, carrying on the counts and tracking positions
 // the run reached so far (a fresh StackRun starts them afresh).
 struct CallRun {
@@ -118,7 +109,7 @@ struct CallRun {
         TrackStar1Y = t1y;
         TrackStar2X = t2x;
         TrackStar2Y = t2y;
-        unturnedSize(run);
+        UseUnturnedMasterSize(run);
     }
     int16_t index, rejected;
     float t1x, t1y, t2x, t2y;
@@ -245,7 +236,7 @@ void ManTrackStartMono() {
     releaseRun();
     try {
         StackRun run(w);
-        unturnedSize(run);
+        UseUnturnedMasterSize(run);
         auto state = std::make_unique<ManualState>();
         ManualState& s = *state;
         s.mode = w.ProcMode;

@@ -56,6 +56,13 @@ StackRun::StackRun(mdiMultiProc& window) : w(window), frame(PreparedMaster()), c
     height = frame.ImageHeight;
 }
 
+void UseUnturnedMasterSize(StackRun& run) {
+    const VBArray<float>& m = MasterBeforeEnhancement();
+    if (m.dims() != 2) return;
+    run.width = int16_t(m.ubound(1) - m.lbound(1) + 1);
+    run.height = int16_t(m.ubound(2) - m.lbound(2) + 1);
+}
+
 mdiDoc& StackRun::master() const { return w.MasterHandle.require(); }
 
 bool StackRun::stopRequested() const { return w.MultiStop; }

@@ -84,4 +84,8 @@ void ReportRunError(mdiMultiProc& w);
 // "[" & Number & "]" & text: the master window's captions.
 QString MasterCaption(const mdiDoc& d, const QString& text);
 
+// Slaves are compared with the master as prepared, before the turn the
+// master load gives it in individual files.
+void UseUnturnedMasterSize(StackRun& run);
+
 }  // namespace MultiProc

@@ -32,3 +32,25 @@ TEST_F(IndividualFiles, BmpShowsNoOptionWindowAndRejectedSlavesWriteNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The master load turns the master before the run; the slaves are turned only
+// after they are judged, so their size is compared with the unturned master.
+TEST_F(IndividualFiles, TurnedNonSquareFramesAreAllSaved) {
+    write("m.fit", Frame(100));
+    write("s1.fit", Frame(300));
+    mdiMultiProc& w = prepare({"m.fit", "s1.fit"}, 0);
+    w.chkRotate->click();
+    w.optRotation[0]->click();
+    ASSERT_TRUE(w.Rot90CW);
+    w.cmdOK_Click();
+    EXPECT_EQ(outputs(), QStringList({"m.fts", "s1.fts"}));
+    EXPECT_EQ(MultiProc::RejectedFrames, 0);
+    ASSERT_TRUE(FileIO::LoadImage(out() + "/s1.fts"));
+    EXPECT_EQ(KOR::CCDImage.ImageWidth, 41);
+    EXPECT_EQ(KOR::CCDImage.ImageHeight, 60);
+    EXPECT_NEAR(KOR::CCDImage.FPDImage(5, 5), 300, 1e-3);
+}
+
+}  // namespace

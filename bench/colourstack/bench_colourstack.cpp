@@ -26,6 +26,7 @@
 #include "document/docmanagement.h"
 #include "peakmemory.h"
 #include "shell/dispatch.h"
+#include "siril.h"
 #include "stacking/colourstack.h"
 
 namespace {
@@ -104,25 +105,7 @@ void runOurs(benchmark::State& s, int mode) {
 void BM_AverageStackColourFits(benchmark::State& s) { runOurs(s, MultiProc::pmAverageStack); }
 void BM_MedianStackColourFits(benchmark::State& s) { runOurs(s, MultiProc::pmMedianStack); }
 
-// Runs siril-cli on a script in the frames' folder; seconds (-1 on failure)
-// and the process's maximum resident set in bytes.
-double runSiril(const std::string& script, double& peak) {
-    const std::string path = folder() + "/run.ssf";
-    std::ofstream(path) << "requires 1.0.0\n" << script;
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen("/dev/null", "w", stdout)) _exit(127);
-        execlp("siril-cli", "siril-cli", "-d", folder().c_str(), "-s", path.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    rusage use{};
-    if (pid < 0 || wait4(pid, &status, 0, &use) != pid) return -1;
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    peak = double(use.ru_maxrss) * 1024;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? secs : -1;
-}
+double runSiril(const std::string& script, double& peak) { return sirilSeconds(folder(), script, peak); }
 
 // Siril answers 0 also when the stack failed: the result file tells.
 void runSirilStack(benchmark::State& s, const std::string& stack, const std::string& result, bool median) {

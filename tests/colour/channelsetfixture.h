@@ -82,6 +82,15 @@ protected:
         for (int16_t i = 0; i <= doc(s).FITSHistoryBound(); ++i) out.push_back(doc(s).GetFITSHistory(i));
         return out;
     }
+    // With KOR_SHOT_DIR set, the window on the given tab saved there as `name`.
+    static void shoot(ChannelSetWindow& w, int tab, const char* name) {
+        const QByteArray dir = qgetenv("KOR_SHOT_DIR");
+        if (dir.isEmpty()) return;
+        w.tabProc->setCurrentIndex(tab);
+        w.show();
+        w.adjustSize();
+        w.grab().save(QString::fromUtf8(dir) + "/" + QString::fromLatin1(name));
+    }
     static int openDocs() {
         int n = 0;
         for (int16_t s = 1; s <= DocManagement::UBoundDocs(); ++s) n += DocManagement::DocOrNull(s) != nullptr;

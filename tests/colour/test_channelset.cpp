@@ -162,6 +162,7 @@ TEST_F(ChannelSetWindows, TwoStarRegistrationWithoutLuminanceAlignsGreenAndBlueO
     EXPECT_TRUE(w.cmdOK->isEnabled());
 
     w.cmdOK->click();
+    shoot(w, 1, "process-rgb-image-set.png");
     EXPECT_EQ(DocManagement::DocOrNull(copy), nullptr);
     EXPECT_FALSE(w.fraAlignMode->isEnabled());
     EXPECT_EQ(w.AlignStep, 0);
@@ -185,6 +186,7 @@ TEST_F(ChannelSetWindows, TwoStarRegistrationWithoutLuminanceAlignsGreenAndBlueO
     EXPECT_EQ(plane(r).vec(), redBefore.vec());
     EXPECT_EQ(count(logText(), ", dX = "), 2);
     EXPECT_EQ(count(logText(), ", Rotate = "), 2);
+    EXPECT_EQ(boxes().size(), shown + 2);  // nothing else was said
 }
 
 TEST_F(ChannelSetWindows, WithLuminanceOneStarModeShiftsAllThreeOntoIt) {
@@ -565,6 +567,7 @@ TEST_F(ChannelSetWindows, CMYSynthesisUsesTheWindowsWeightsAndTheAltitude) {
     choose(w, 1, mg);
     choose(w, 2, ye);
     w.txtAltitude->setText(QStringLiteral("30"));
+    shoot(w, 2, "process-cmy-image-set.png");
     w.cmdBalance->click();
     EXPECT_NEAR(plane(4)(1, 1), -78.7586095, 1e-4);
     EXPECT_NEAR(plane(5)(1, 1), (125 + 30 - 60) * 1.2044811285731751, 1e-4);

@@ -573,3 +573,24 @@ TEST_F(ChannelSetWindows, CMYSynthesisUsesTheWindowsWeightsAndTheAltitude) {
     EXPECT_NEAR(plane(5)(1, 1), (125 + 30 - 60) * 1.2044811285731751, 1e-4);
     EXPECT_NEAR(plane(6)(1, 1), (125 + 60 - 30) * 1.3121998990192019, 1e-4);
 }
+
+TEST_F(ChannelSetWindows, AClosedChoiceEndsTheStepWithTheHandlesMessage) {
+    const int16_t r = field(1, shiftedField(0, 0)), g = field(2, shiftedField(1, 1)), b = field(3, shiftedField(-1, 1));
+    mdiRegRGB& w = openRGB();
+    choose(w, 0, r);
+    choose(w, 1, g);
+    choose(w, 2, b);
+    w.cmdRegister->click();
+    pick(w, 0, 30, 41);
+    pick(w, 1, 86, 70);
+    DocManagement::CloseDoc(g);
+    w.cmdOK->click();  // the reference copy closes; green, the next image, has gone
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_TRUE(boxes().back().startsWith("KOR for Windows Error|Error number 91 occurred:")) << boxes().back().toStdString();
+    EXPECT_TRUE(boxes().back().endsWith("In module # 68")) << boxes().back().toStdString();
+    const int before = openDocs();
+    w.cmdBalance->click();
+    EXPECT_TRUE(boxes().back().startsWith("KOR for Windows Error|Error number 91 occurred:"));
+    EXPECT_EQ(openDocs(), before);
+    EXPECT_TRUE(mdiRegRGB::loaded());
+}

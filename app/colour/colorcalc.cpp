@@ -18,8 +18,8 @@ float divide(float a, float b) {
 
 }  // namespace
 
-double Airmass(float altitude) {
-    const double z = (90.0 - double(altitude)) * 0.017453292519943278;
+double Airmass(double altitude) {
+    const double z = (90.0 - altitude) * 0.017453292519943278;
     return 1.0 / std::cos(z);
 }
 

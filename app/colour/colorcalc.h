@@ -18,7 +18,7 @@ enum FilterSet { SetRGB = 0, SetCMY = 1, SetRGBCMY = 2 };
 using Six = std::array<float, 6>;
 
 // Airmass at an altitude in degrees: 1 / cos of the zenith distance.
-double Airmass(float altitude);
+double Airmass(double altitude);
 // The share of the zenith flux of a band with coefficient k (magnitudes per
 // airmass) that arrives through airmass X.
 float ExtinctionFactor(float k, double X);

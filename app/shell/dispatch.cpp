@@ -30,6 +30,7 @@
 #include "cameraraw/mdicreatecolorfrombayer.h"
 #include "cameraraw/mdimosaicdemosaic.h"
 #include "colour/colorops.h"
+#include "colour/mdichannelset.h"
 #include "colour/mdicolorcalculator.h"
 #include "colour/mdicoloreffectstool.h"
 #include "colour/mdicolorimagetool.h"
@@ -509,6 +510,8 @@ void registerColourCommands() {
     Register("mnuColorCalc", [](int) {
         ToolManagement::ShowTool("mdiColorCalculator", [] { mdiColorCalculator::showForm(); });
     });
+    Register("mnuRegRGB", [](int) { ToolManagement::ShowTool("mdiRegRGB", [] { mdiRegRGB::showForm(); }); });
+    Register("mnuCMY2RGB", [](int) { ToolManagement::ShowTool("mdiCMY2RGB", [] { mdiCMY2RGB::showForm(); }); });
     Register("mnuStarColorTool", [](int) {
         ToolManagement::ShowTool("mdiStarColorTool", [] { mdiStarColorTool::showForm(); });
     });

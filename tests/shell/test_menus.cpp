@@ -319,19 +319,19 @@ TEST_F(Menus, EveryItemRunsItsNamedCommand) {
 
 TEST_F(Menus, ACommandNotBuiltStaysDisabledWhoeverEnablesIt) {
     frmKOR w;
-    QAction* show = w.item("mnuRegRGB");
-    ASSERT_FALSE(Dispatch::Available("mnuRegRGB"));
-    EXPECT_FALSE(show->isEnabled());  // no RGB channel-set window is built yet
+    QAction* show = w.item("mnuMagnitudeExtractionTool");
+    ASSERT_FALSE(Dispatch::Available("mnuMagnitudeExtractionTool"));
+    EXPECT_FALSE(show->isEnabled());  // no magnitude extraction tool is built yet
     show->setEnabled(true);
     EXPECT_FALSE(show->isEnabled());
 
     int runs = 0;
-    Dispatch::Register("mnuRegRGB", [&](int) { ++runs; });
+    Dispatch::Register("mnuMagnitudeExtractionTool", [&](int) { ++runs; });
     show->setEnabled(true);
     EXPECT_TRUE(show->isEnabled());
     show->trigger();
     EXPECT_EQ(runs, 1);
-    Dispatch::Unregister("mnuRegRGB");
+    Dispatch::Unregister("mnuMagnitudeExtractionTool");
 
     // The built commands take their designed state.
     EXPECT_TRUE(w.item("mnuOpenImage")->isEnabled());

@@ -324,4 +324,48 @@ TEST_F(ManualColour, ClosingWhileWaitingLeavesNoTemporaryFile) {
     EXPECT_TRUE(MultiProc::TempFiles.Empty());
 }
 
+TEST_F(ManualColour, OneStarAlignmentMovesTheSlaveOrLeavesItWhenNoStarIsFound) {
+    // The slave's star 5 pixels right of the master's: aligned, the last 5
+    // columns hold the master alone. A slave without a star is used as loaded.
+    struct Case {
+        const char* ext;
+        bool star;
+        Rgb left, right;
+    };
+    for (const Case& c : {Case{"png", true, {75, 110, 145}, {100, 150, 200}},
+                          Case{"fts", true, {75, 110, 145}, {100, 150, 200}},
+                          Case{"png", false, {75, 110, 145}, {75, 110, 145}},
+                          Case{"fts", false, {75, 110, 145}, {75, 110, 145}}}) {
+        SCOPED_TRACE(testing::Message() << c.ext << c.star);
+        const QString m = QStringLiteral("m.") + c.ext, sl = QStringLiteral("s.") + c.ext;
+        const ColourFrame master({100, 150, 200}, {{30, 20}});
+        ColourFrame slave({50, 70, 90}, c.star ? std::vector<std::pair<int, int>>{{35, 20}} : std::vector<std::pair<int, int>>{});
+        if (QString(c.ext) == "png") {
+            writePng(m, master);
+            writePng(sl, slave);
+        } else {
+            writeColourFits(m, master);
+            writeColourFits(sl, slave);
+        }
+        mdiMultiProc& w = setUp({m, sl}, pmAverageStack, 1, {30, 20});
+        w.hsbRadius->setValue(10);
+        w.optStarSelect[1]->setChecked(true);
+        w.cmdOK_Click();
+        ASSERT_TRUE(waiting(w));
+        if (c.star) {
+            w.ManStar1X = 35;
+            w.ManStar1Y = 20;
+            w.ManStarSet[0] = true;
+        }
+        w.cmdManOK_Click();
+        ASSERT_EQ(w.lblStat->text(), "Done");
+        EXPECT_EQ(MultiProc::RejectedFrames, 0);
+        EXPECT_EQ(history(w).count("Average of 2 images "), 1);
+        expectColour(w, 5, 5, c.left);
+        expectColour(w, 57, 5, c.right);
+        mdiMultiProc::unload();
+        frmMLog::unload();
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // manual OK and Skip carry the run on.
 #include <QFile>
 
+#include "calibration/masterstore.h"
 #include "colourfixture.h"
 #include "fileio/fitsload.h"
 #include "shell/mdistat.h"
@@ -366,6 +367,36 @@ TEST_F(ManualColour, OneStarAlignmentMovesTheSlaveOrLeavesItWhenNoStarIsFound) {
         mdiMultiProc::unload();
         frmMLog::unload();
     }
+}
+
+TEST_F(ManualColour, Colour8CalibratesEveryFrameUsedButShowsOnlySlave1Calibrated) {
+    // Every frame has a hot pixel at (45, 20); the dark has it too.
+    using namespace Calibration;
+    struct Masters {
+        ~Masters() { InitializeMasterStore(); }
+    } restore;
+    VBArray<float> dark(0, 59, 0, 40);
+    dark(45, 20) = 200;
+    MasterDark = MasterDarkGreen = MasterDarkBlue = dark;
+    DarkLoaded = -1;
+    DarkEnabled = -1;
+    DarkMode = dkSimpleSubtract;
+    CalibrationReady = 1;
+    for (const char* n : {"a.png", "b.png", "c.png"})
+        writePng(n, ColourFrame({50, 50, 50}).pixel(45, 20, {250, 250, 250}));
+    mdiMultiProc& w = setUp({"a.png", "b.png", "c.png"}, pmSumStack);
+    w.chkCalibrate->setChecked(true);
+    w.optStarSelect[1]->setChecked(true);
+    w.cmdOK_Click();
+    ASSERT_TRUE(waiting(w));
+    EXPECT_NEAR(colours(w)[0](45, 20), 50, 0.01);  // slave 1 shown calibrated
+    w.cmdManOK_Click();
+    EXPECT_NEAR(colours(w)[0](45, 20), 250, 0.01);  // slave 2 shown as loaded
+    w.cmdManOK_Click();
+    ASSERT_EQ(w.lblStat->text(), "Done");
+    expectColour(w, 45, 20, {150, 150, 150});
+    expectColour(w, 10, 10, {150, 150, 150});
+    EXPECT_TRUE(history(w).contains("Calibrated"));
 }
 
 }  // namespace

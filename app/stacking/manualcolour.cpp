@@ -43,8 +43,8 @@ std::array<float, 3> roiMeans(const CCDImageRecord& f) {
 bool showColour8(ColourRun& run, const ManualState& s, bool FirstPass) {
     mdiMultiProc& w = run.w;
     const int i = SlaveIndex;
-    mdiDoc& d = run.master();
-    d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
+    // The master window is asked for afresh after every turn of the events.
+    run.master().Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
     run.ShowCaption(i);
     {
         KOR::StatusSession progress(QStringLiteral("Loading Color Image"), 6, KOR::StatusSession::Button::Hidden);
@@ -54,10 +54,10 @@ bool showColour8(ColourRun& run, const ManualState& s, bool FirstPass) {
         progress.setProgress(2);
         if (run.frame.ImageWidth == run.width && run.frame.ImageHeight == run.height) {
             progress.setProgress(3);
-            d.CopyToRGBArrays(run.frame.RedArray, run.frame.GrnArray, run.frame.BluArray);
+            run.master().CopyToRGBArrays(run.frame.RedArray, run.frame.GrnArray, run.frame.BluArray);
             progress.setProgress(4);
-            d.Display_SizeDisplay();
-            d.Display_DrawChunk();
+            run.master().Display_SizeDisplay();
+            run.master().Display_DrawChunk();
             progress.step(4);
             if (FirstPass) {
                 run.ChannelPlanes();
@@ -69,11 +69,11 @@ bool showColour8(ColourRun& run, const ManualState& s, bool FirstPass) {
                 run.CombineIntoMaster(run.frame.RedImage, run.frame.GrnImage, run.frame.BluImage);
             } else {
                 progress.setCaption(QStringLiteral("Converting color image to HSL colorspace"));
-                d.Color_CombineRGBytes_to_LumHueSat();
+                run.master().Color_CombineRGBytes_to_LumHueSat();
             }
             progress.step(5);
             progress.setCaption(QStringLiteral("Displaying Image"));
-            d.DisplayImage(true, true, false, 0, 0);
+            run.master().DisplayImage(true, true, false, 0, 0);
             progress.setProgress(6);
         }
     }
@@ -93,8 +93,8 @@ bool showCamera(ColourRun& run, const ManualState& s, bool FirstPass) {
         run.ShowCaption(i);
     }
     {
-        KOR::StatusSession progress(FirstPass ? QStringLiteral("Loading DSLR Image") : QStringLiteral("Loading Bayer Image"),
-                                    5, KOR::StatusSession::Button::Hidden);
+        const QString caption = FirstPass ? QStringLiteral("Loading DSLR Image") : QStringLiteral("Loading Bayer Image");
+        KOR::StatusSession progress(caption, 5, KOR::StatusSession::Button::Hidden);
         progress.step(1);
         if (run.LoadCamera(i, &progress, FirstPass) == ColourRun::Outcome::Ended) {
             const ColourRun::Failure f = run.failure;

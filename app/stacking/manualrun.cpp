@@ -44,8 +44,8 @@ ManualState* CurrentManualRun() { return current().get(); }
 
 void ReleaseManualRun() {
     TempFiles.Erase();
-    for (VBArray<float>* p :
-         {&StackSum, &StackSumRed, &StackSumGreen, &StackSumBlue, &FrameCoverage, &StackCoverage, &RoiMeans, &FrameFactors})
+    for (VBArray<float>* p : {&StackSum, &StackSumRed, &StackSumGreen, &StackSumBlue, &FrameCoverage, &StackCoverage,
+                              &RoiMeans, &FrameFactors})
         *p = VBArray<float>();
     ManualFrame() = CCDImageRecord();
     current().reset();

@@ -29,7 +29,8 @@ protected:
         QObject::connect(&windows, &QTimer::timeout, [this] {
             mdiStat* s = mdiStat::ifLoaded();
             if (!s) return;
-            const QString seen = s->windowTitle() + QStringLiteral(" %1 %2").arg(s->progress()).arg(s->prgStat->value()) +
+            const QString seen = s->windowTitle() +
+                                 QStringLiteral(" %1 %2").arg(s->progress()).arg(s->prgStat->value()) +
                                  (s->cmdCancel->isVisibleTo(s) ? "+" : "");
             if (loads.isEmpty() || loads.back() != seen) loads << seen;
         });
@@ -340,7 +341,8 @@ TEST_F(ManualColour, OneStarAlignmentMovesTheSlaveOrLeavesItWhenNoStarIsFound) {
         SCOPED_TRACE(testing::Message() << c.ext << c.star);
         const QString m = QStringLiteral("m.") + c.ext, sl = QStringLiteral("s.") + c.ext;
         const ColourFrame master({100, 150, 200}, {{30, 20}});
-        ColourFrame slave({50, 70, 90}, c.star ? std::vector<std::pair<int, int>>{{35, 20}} : std::vector<std::pair<int, int>>{});
+        ColourFrame slave({50, 70, 90});
+        if (c.star) slave.stars = {{35, 20}};
         if (QString(c.ext) == "png") {
             writePng(m, master);
             writePng(sl, slave);

@@ -163,18 +163,21 @@ TEST_F(ManualColour, ASecondManualOkDuringAContinuationChangesNothing) {
     mdiMultiProc& w = start({"a.png", "b.png", "c.png"}, pmSumStack);
     ASSERT_TRUE(waiting(w));
     // Pressed whenever the continuation lets events run.
-    int pressed = 0;
+    int pressed = 0, enabled = 0;
     QTimer presser;
     presser.setInterval(0);
     QObject::connect(&presser, &QTimer::timeout, [&] {
         if (w.runControl().state() != MultiProc::RunControl::State::Running) return;
         ++pressed;
+        if (w.cmdManOK->isEnabled() || w.cmdSkip->isEnabled() || w.cmdManStar[0]->isEnabled()) ++enabled;
         w.cmdManOK_Click();
     });
     presser.start();
     w.cmdManOK_Click();
     presser.stop();
     EXPECT_GT(pressed, 0);
+    EXPECT_EQ(enabled, 0);
+    EXPECT_TRUE(w.cmdManOK->isEnabled());
     EXPECT_EQ(MultiProc::SlaveIndex, 2);
     EXPECT_TRUE(waiting(w));
     w.cmdManOK_Click();

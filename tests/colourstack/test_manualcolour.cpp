@@ -404,4 +404,24 @@ TEST_F(ManualColour, Colour8CalibratesEveryFrameUsedButShowsOnlySlave1Calibrated
     EXPECT_TRUE(history(w).contains("Calibrated"));
 }
 
+TEST_F(ManualColour, ARawFileThatCannotBeOpenedInAContinuationEndsTheRunCleanly) {
+    const QStringList names = dngSeries(3);
+    mdiMultiProc& w = start(names, pmMedianStack);
+    ASSERT_TRUE(waiting(w));
+    EXPECT_EQ(leftovers().size(), 3);
+    fitstest::writeBytes(path(names[2]), "not a raw file");
+    ui.calls.clear();
+    w.cmdManOK_Click();
+    const auto m = ui.messages();
+    ASSERT_GE(m.size(), 2u);
+    EXPECT_EQ(m[m.size() - 2].text, "Error loading slave file: " + path(names[2]) + ", quitting");
+    EXPECT_EQ(m[m.size() - 2].title, "Autoprocess Error");
+    EXPECT_EQ(m.back().text, "An error occurred, quitting.");
+    EXPECT_EQ(m.back().title, "KOR for Windows: MultiImageProc");
+    EXPECT_EQ(w.lblStat->text(), "Aborted");
+    EXPECT_FALSE(waiting(w));
+    EXPECT_FALSE(mdiStat::ifLoaded());
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
 }  // namespace

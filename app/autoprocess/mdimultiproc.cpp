@@ -616,6 +616,9 @@ void mdiMultiProc::showRunState(RunControl::State s) {
                                           cmdRegion[0],   cmdRegion[1]};
     static const char* const kHeld = "runHeldEnabled";
     const bool idle = s == RunControl::State::Idle;
+    // One continuation at a time: it yields inside its alignment. The frame's
+    // buttons keep their own states for when it has returned.
+    fraManTrack->setEnabled(s != RunControl::State::Running);
     for (QWidget* w : inputs) {
         const QVariant held = w->property(kHeld);
         if (!idle && !held.isValid()) {

@@ -40,20 +40,7 @@ void individualFiles(bool Camera) {
                 return;
             }
             if (o == ColourRun::Outcome::Rejected) continue;
-            StackSumRed = run.frame.RedImage;
-            StackSumGreen = run.frame.GrnImage;
-            StackSumBlue = run.frame.BluImage;
-            run.CombineIntoMaster(StackSumRed, StackSumGreen, StackSumBlue);
-            mdiDoc& d = run.master();
-            // Each output describes its own frame only.
-            d.ClearHistory();
-            if (Camera) run.ConversionHistory(false);
-            AddProcessHistory(w, run.controls);
-            AddGeometryHistory(w, run.controls);
-            d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
-            d.DisplayImage(true, true, false, 0, 0);
-            DocManagement::CurrentDoc = w.MasterDoc;
-            SaveOutputFile(run.slavePath(SlaveIndex), w);
+            run.SaveIndividual(SlaveIndex, Camera);
         }
         run.status(QStringLiteral("Done"));
         erasePlanes(&run.frame);

@@ -11,6 +11,10 @@ void RegisterColourPipelines() {
     RegisterPipeline(QStringLiteral("AverageStackDSLR"), [](bool& IsAverage) { AverageStackDSLR(IsAverage); });
     RegisterPipeline(QStringLiteral("MedianStackDSLR"), [](bool& SigmaClip) { MedianStackDSLR(SigmaClip); });
     RegisterPipeline(QStringLiteral("IndividualFilesDSLR"), [](bool&) { IndividualFilesDSLR(); });
+    RegisterPipeline(QStringLiteral("ManTrackStartColor"), [](bool&) { ManTrackStartColor(); });
+    RegisterPipeline(QStringLiteral("ManTrackNextColor"), [](bool& Skip) { ManTrackNextColor(Skip); });
+    RegisterPipeline(QStringLiteral("ManTrackStartDSLR"), [](bool&) { ManTrackStartDSLR(); });
+    RegisterPipeline(QStringLiteral("ManTrackNextDSLR"), [](bool& Skip) { ManTrackNextDSLR(Skip); });
 }
 
 }  // namespace MultiProc

@@ -7,11 +7,14 @@
 #include "autoprocess/alignment.h"
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/multiprocstate.h"
+#include "autoprocess/outputfile.h"
+#include "autoprocess/stages.h"
 #include "binder/binder.h"
 #include "calibration/calibrate.h"
 #include "cameraraw/bayertype.h"
 #include "cameraraw/colourservices.h"
 #include "cameraraw/dslr.h"
+#include "document/docmanagement.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
@@ -22,6 +25,7 @@
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "shell/doevents.h"
+#include "shell/mdistat.h"
 #include "shell/numberformat.h"
 #include "stacking/colourstack.h"
 #include "ui/ui.h"
@@ -111,7 +115,7 @@ void ColourRun::loadFailed(const QString& path) {
                      kAutoprocessError);
 }
 
-void ColourRun::showCaption(int i) {
+void ColourRun::ShowCaption(int i) {
     mdiDoc& d = master();
     d.SetCaption(MasterCaption(d, QStringLiteral("Slave File ") + QString::number(i) + QStringLiteral(": ") +
                                       slavePath(i)));
@@ -140,7 +144,7 @@ bool ColourRun::elongated() {
 
 // FloatPlanes: the aligners move RedImage, GrnImage, BluImage; otherwise the
 // byte planes. Both track on FPDImage.
-bool ColourRun::alignFrame(VBArray<float>* Coverage, bool FloatPlanes) {
+bool ColourRun::alignFrame(VBArray<float>* Coverage, bool FloatPlanes, bool Judge) {
     bool aligned = true;
     if (align == 1) {
         if (FloatPlanes)
@@ -167,43 +171,40 @@ bool ColourRun::alignFrame(VBArray<float>* Coverage, bool FloatPlanes) {
     } else {
         alignLog(kCRLF);
     }
-    if (aligned) return true;
+    if (aligned || !Judge) return true;
     const QString text = QStringLiteral("Unable to find alignment stars, rejecting image");
     reject(text, text);
     return false;
 }
 
-ColourRun::Outcome ColourRun::PrepareColour8(int i, VBArray<float>* Coverage) {
+bool ColourRun::LoadColour8(int i) {
     const QString path = slavePath(i);
-    announce(i);
     VBArray<uint8_t> red, grn, blu;
     int16_t fw = 0, fh = 0;
     if (!FileIO::ImportImage(path, red, grn, blu, fw, fh)) {
+        failure = Failure::Load;
         loadFailed(path);
         status(QStringLiteral("Aborted"));
-        return Outcome::Ended;
+        return false;
     }
     frame.RedArray = std::move(red);
     frame.GrnArray = std::move(grn);
     frame.BluArray = std::move(blu);
     setSize(frame, fw, fh);
     alignLog(QStringLiteral("Slave file ") + QString::number(i) + QStringLiteral(": ") + path);
-    if (Coverage) fpFillSingle(Coverage->ppsa(), 1.0f);
-    // Bytes of another size cannot stand in the master window's view.
-    if (sizeDiffers()) return Outcome::Rejected;
-    {
-        mdiDoc& d = master();
-        d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
-        d.CopyToRGBArrays(frame.RedArray, frame.GrnArray, frame.BluArray);
-        d.Display_DrawChunk();
-        showCaption(i);
-    }
-    if (align != 0) MarkTrackedStars();
-    sizePlane(frame.FPDImage, fw, fh);
+    return true;
+}
+
+void ColourRun::ChannelPlanes() { channelPlanes(frame); }
+
+void ColourRun::TrackingPlane() {
+    sizePlane(frame.FPDImage, frame.ImageWidth, frame.ImageHeight);
     fpCopyByteArrayToSingleArray(frame.FPDImage.ppsa(), frame.RedArray.ppsa());
     fpAddByteArrayToSingleArray(frame.FPDImage.ppsa(), frame.GrnArray.ppsa());
     fpAddByteArrayToSingleArray(frame.FPDImage.ppsa(), frame.BluArray.ppsa());
-    if (elongated()) return Outcome::Rejected;
+}
+
+bool ColourRun::AlignColour8(VBArray<float>* Coverage, bool Judge) {
     // Calibrated before the alignment: a shifted frame meets the masters
     // where its own hot pixels and dust are.
     const bool calibrate = w.chkCalibrate->isChecked();
@@ -212,17 +213,37 @@ ColourRun::Outcome ColourRun::PrepareColour8(int i, VBArray<float>* Coverage) {
         status(QStringLiteral("Calibrating Image"));
         Calibration::CalibrateColorImage(frame.RedImage, frame.GrnImage, frame.BluImage);
     }
-    if (!alignFrame(Coverage, calibrate)) return Outcome::Rejected;
+    if (!alignFrame(Coverage, calibrate, Judge)) return false;
     if (!calibrate) channelPlanes(frame);
-    return Outcome::Used;
+    return true;
 }
 
-ColourRun::Outcome ColourRun::PrepareCamera(int i, VBArray<float>* Coverage) {
-    const QString path = slavePath(i);
+void ColourRun::AlignCameraAccepted(VBArray<float>* Coverage) { alignFrame(Coverage, true, false); }
+
+ColourRun::Outcome ColourRun::PrepareColour8(int i, VBArray<float>* Coverage) {
     announce(i);
-    KOR::DoEvents();
+    if (!LoadColour8(i)) return Outcome::Ended;
+    if (Coverage) fpFillSingle(Coverage->ppsa(), 1.0f);
+    // Bytes of another size cannot stand in the master window's view.
+    if (sizeDiffers()) return Outcome::Rejected;
+    {
+        mdiDoc& d = master();
+        d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
+        d.CopyToRGBArrays(frame.RedArray, frame.GrnArray, frame.BluArray);
+        d.Display_DrawChunk();
+        ShowCaption(i);
+    }
+    if (align != 0) MarkTrackedStars();
+    TrackingPlane();
+    if (elongated()) return Outcome::Rejected;
+    return AlignColour8(Coverage, true) ? Outcome::Used : Outcome::Rejected;
+}
+
+ColourRun::Outcome ColourRun::LoadCamera(int i, KOR::StatusSession* Progress, bool FirstPass) {
+    const QString path = slavePath(i);
     const int32_t type = SourceImageType;
     if (type != itBayer && type != itColorFITS && type != itTIFF16) {
+        failure = Failure::Unsupported;
         Ui::get().msgBox(QStringLiteral("Unsupported image type, quitting."), Ui::OKOnly, kAutoprocessError);
         return Outcome::Ended;
     }
@@ -239,6 +260,7 @@ ColourRun::Outcome ColourRun::PrepareCamera(int i, VBArray<float>* Coverage) {
     else
         loaded = FileIO::LoadTIFF16Color(path);
     if (!loaded) {
+        failure = raw ? Failure::RawOpen : Failure::Load;
         loadFailed(path);
         if (raw && mode == Mode::Median) errorNumberZero();
         status(QStringLiteral("Aborted"));
@@ -247,7 +269,7 @@ ColourRun::Outcome ColourRun::PrepareCamera(int i, VBArray<float>* Coverage) {
     DSLR::DSLRDataRecord& D = KOR::DSLRData;
     // An individual file is interpolated with its own camera description,
     // which reaches the interpolation through the master window only.
-    if (raw && mode == Mode::Individual) master().CopyToDSLRData();
+    if (raw && (mode == Mode::Individual || mode == Mode::Manual)) master().CopyToDSLRData();
     // Nothing yields between the loader and here: the frame is the run's.
     frame = std::move(KOR::CCDImage);
     FileIO::InitCCDImage();
@@ -266,10 +288,15 @@ ColourRun::Outcome ColourRun::PrepareCamera(int i, VBArray<float>* Coverage) {
         }
         for (VBArray<float>* p : {&frame.RedImage, &frame.GrnImage, &frame.BluImage})
             sizePlane(*p, frame.ImageWidth, frame.ImageHeight);
+        if (Progress) {
+            Progress->setCaption(QStringLiteral("Interpolating color channels"));
+            Progress->step(2);
+        }
         status(QStringLiteral("Interpolating color channels"));
         KOR::DoEvents();
         const int16_t result = DSLR::DeBayerCCDImage(w, frame);
         if (result != 0) {
+            failure = Failure::Interpolation;
             Ui::get().msgBox(
                 QStringLiteral("An error ocurred while interpolating color channels, quitting. Error code = ") +
                     QString::number(result),
@@ -292,22 +319,56 @@ ColourRun::Outcome ColourRun::PrepareCamera(int i, VBArray<float>* Coverage) {
         KOR::DoEvents();
         DSLR::NoiseFilterColorPlanes(frame, w.Deviation);
     }
+    if (Progress) {
+        Progress->setCaption(QStringLiteral("Building internal color model"));
+        Progress->step(3);
+    }
     status(QStringLiteral("Building internal color model"));
     KOR::DoEvents();
     CombineIntoMaster(frame.RedImage, frame.GrnImage, frame.BluImage);
     master().CopyFromFPDImage(frame.FPDImage);
-    status(QStringLiteral("Displaying image"));
-    KOR::DoEvents();
+    if (Progress) {
+        if (FirstPass) Progress->setCaption(QStringLiteral("Displaying image"));
+        Progress->step(4);
+    } else {
+        status(QStringLiteral("Displaying image"));
+        KOR::DoEvents();
+    }
     {
         mdiDoc& d = master();
         d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
         d.DisplayImage(true, true, false, 0, 0);
-        showCaption(i);
+        ShowCaption(i);
     }
+    if (Progress) Progress->setProgress(5);
+    return Outcome::Used;
+}
+
+ColourRun::Outcome ColourRun::PrepareCamera(int i, VBArray<float>* Coverage) {
+    announce(i);
+    KOR::DoEvents();
+    if (LoadCamera(i) == Outcome::Ended) return Outcome::Ended;
     if (align != 0) MarkTrackedStars();
     if (Coverage) fpFillSingle(Coverage->ppsa(), 1.0f);
     if (sizeDiffers() || elongated()) return Outcome::Rejected;
     return alignFrame(Coverage, true) ? Outcome::Used : Outcome::Rejected;
+}
+
+void ColourRun::SaveIndividual(int i, bool Camera) {
+    StackSumRed = frame.RedImage;
+    StackSumGreen = frame.GrnImage;
+    StackSumBlue = frame.BluImage;
+    CombineIntoMaster(StackSumRed, StackSumGreen, StackSumBlue);
+    mdiDoc& d = master();
+    // Each output describes its own frame only.
+    d.ClearHistory();
+    if (Camera) ConversionHistory(false);
+    AddProcessHistory(w, controls);
+    AddGeometryHistory(w, controls);
+    d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
+    d.DisplayImage(true, true, false, 0, 0);
+    DocManagement::CurrentDoc = w.MasterDoc;
+    SaveOutputFile(slavePath(i), w);
 }
 
 void ColourRun::CombineIntoMaster(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& Blu) {

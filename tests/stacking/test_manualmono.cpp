@@ -183,4 +183,33 @@ TEST_F(ManualMono, OneStarAlignmentMovesTheSlaveOntoTheMasterStar) {
     EXPECT_NEAR(r(24, 20), 207.7, 2);
 }
 
+TEST_F(ManualMono, ASecondManualOkDuringAContinuationChangesNothing) {
+    write("a.fts", Frame(100, {{20, 20}}));
+    write("b.fts", Frame(200, {{20, 20}}));
+    write("c.fts", Frame(300, {{20, 20}}));
+    mdiMultiProc& w = start({"a.fts", "b.fts", "c.fts"}, pmSumStack, 1, {20, 20});
+    ASSERT_TRUE(waiting(w));
+    // Pressed whenever the continuation lets events run (inside its alignment).
+    int pressed = 0, enabled = 0;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (w.runControl().state() != MultiProc::RunControl::State::Running) return;
+        ++pressed;
+        if (w.cmdManOK->isEnabled() || w.cmdSkip->isEnabled() || w.cmdManStar[0]->isEnabled()) ++enabled;
+        w.cmdManOK_Click();
+    });
+    presser.start();
+    w.cmdManOK_Click();
+    presser.stop();
+    EXPECT_GT(pressed, 0);
+    EXPECT_EQ(enabled, 0);
+    EXPECT_TRUE(w.cmdManOK->isEnabled());
+    EXPECT_EQ(MultiProc::SlaveIndex, 2);
+    EXPECT_TRUE(waiting(w));
+    w.cmdManOK_Click();
+    EXPECT_TRUE(history(w).contains("Sum of 3 images "));
+    EXPECT_FLOAT_EQ(result(w)(5, 5), 600);
+}
+
 }  // namespace

@@ -23,8 +23,11 @@ else
 fi
 
 long_one() {
-  local name=$1 work="$build/fuzz-work/$1" timeout=5
-  case $name in surveycatalogues) timeout=25 ;; esac
+  # The run shares the machine at the lowest priority, so a unit's wall time
+  # includes the time it waits for a CPU: the limit is wider than the short
+  # run's 5 s, and still ends a real hang.
+  local name=$1 work="$build/fuzz-work/$1" timeout=60
+  case $name in surveycatalogues) timeout=120 ;; esac
   mkdir -p "$work/corpus" "$work/artifacts" "$src/fuzz/corpus/$name"
   local log="$work/long.log" start=$SECONDS
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -3,6 +3,8 @@
 // location and the manual candidate edits.
 #include <QFile>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -630,6 +632,20 @@ TEST_F(MagExtractTest, LocationCountsMarksAndEmptiesTheGuideSlot) {
         EXPECT_FLOAT_EQ(State.MinimumStarDistance, 6);
         EXPECT_FLOAT_EQ(State.StarSigma, 4.7f);
         EXPECT_EQ(w.txtMaximumStarMag->text(), "12");
+    }
+    // The picture for the folder's README: the tool beside its master image.
+    if (const QByteArray shots = qgetenv("KOR_SHOT_DIR"); !shots.isEmpty()) {
+        w.SSTab1->setCurrentIndex(2);
+        w.show();
+        QApplication::processEvents();
+        const QPixmap tool = w.grab(), images = area->grab(QRect(0, 0, 300, tool.height()));
+        QPixmap both(images.width() + tool.width() + 8, std::max(images.height(), tool.height()));
+        both.fill(Qt::lightGray);
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, images);
+        painter.drawPixmap(images.width() + 8, 0, tool);
+        painter.end();
+        both.save(QString::fromUtf8(shots) + "/magnitude-extraction-tool.png");
     }
 }
 

@@ -166,6 +166,18 @@ TEST_F(MagExtractTest, SliderControlsAndTheLaterPagesButtons) {
             EXPECT_NE(QString::fromStdString(e.description()).indexOf("is not available"), -1);
         }
     }
+    // Clicks on the "Qualify List" and "Execute" pages do nothing; on "Select
+    // Images" they pick the guide star, whose engine is not wired in yet.
+    const int16_t s = master(w, StarField());
+    for (int tab : {3, 5}) {
+        w.SSTab1->setCurrentIndex(tab);
+        w.lblPrompt->setText("kept");
+        tap(s, 61, 50);
+        EXPECT_EQ(w.lblPrompt->text(), "kept");
+        EXPECT_TRUE(marks(doc(s)).empty());
+    }
+    w.SSTab1->setCurrentIndex(4);
+    EXPECT_THROW(tap(s, 61, 50), KorError);
 }
 
 TEST_F(MagExtractTest, SaveStoresTheFaintestMagnitudeAndRecallBringsItBack) {

@@ -689,6 +689,29 @@ TEST_F(MagExtractTest, CancelEndsTheLocationWithAnEmptyList) {
     EXPECT_EQ(State.Candidates, StarDataExtractor::CandidateList(1));
 }
 
+TEST_F(MagExtractTest, ClicksWaitWhileTheLocationRuns) {
+    Tool& w = tool();
+    const int16_t s = master(w, starGrid(3));
+    w.SSTab1->setCurrentIndex(2);
+    w.txtOuter->setText("15");
+    // A click while the finder filters the columns.
+    QTimer poll;
+    bool tapped = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (tapped || !mdiStat::loaded() || mdiStat::get().progress() <= 0) return;
+        tapped = true;
+        tap(s, 50, 30);
+    });
+    poll.start(0);
+    w.cmdExtract_Click();
+    poll.stop();
+    ASSERT_TRUE(tapped);
+    EXPECT_EQ(State.Candidates.size(), 4u);
+    EXPECT_EQ(w.lblPrompt->text(), "Candidates after photometry: 3");
+    tap(s, 50, 30);  // afterwards the click adds a star
+    EXPECT_EQ(State.Candidates.size(), 5u);
+}
+
 // ---- Manual editing ----------------------------------------------------------------------
 
 TEST_F(MagExtractTest, AddedStarsMayCoincideAndCarrySoftPhotometry) {

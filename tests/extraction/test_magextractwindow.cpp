@@ -582,6 +582,20 @@ TEST_F(MagExtractTest, TestStarPromptAndMarks) {
     const int16_t e2 = master(w, edge);
     tap(e2, 10, 50);
     EXPECT_EQ(w.lblPrompt->text(), "Failed to get good photometry.");
+    // A negative gain makes the noise's radicand negative: the error
+    // computation faults, and the star has no good photometry either.
+    EXPECT_THROW(Photometry::SoftApertureMagnitudeSigma(StSum, SkSum, StPix, SkPix, -1, 0, 0, e, n), KorError);
+    State.MasterDoc = DocHandle::ofSlot(s);
+    w.txtGain->setText("-1");
+    w.txtReadOutNoise->setText("0");
+    w.txtDarkCurrent->setText("0");
+    tap(s, 61, 50);
+    EXPECT_EQ(w.lblPrompt->text(), "Failed to get good photometry.");
+    EXPECT_TRUE(marks(doc(s)).empty());
+    w.SSTab1->setCurrentIndex(2);
+    tap(s, 61, 50);
+    EXPECT_EQ(w.lblPrompt->text(), "Failed to get good photometry.");
+    EXPECT_EQ(State.Candidates.size(), 1u);
 }
 
 TEST_F(MagExtractTest, TestStarAsksForAMissingExposureEveryTime) {

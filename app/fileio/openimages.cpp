@@ -15,6 +15,7 @@
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/procerror.h"
+#include "extraction/magextractstate.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/fitsload.h"
@@ -85,6 +86,9 @@ DocHandle openGrey(const QString& Path, const QString& FileName) {
     // calibration reports its own failures.
     if (mdiMagnitudeEstimationTool::CalibrateOnOpening &&
         ToolManagement::ActiveTool == ToolManagement::ttMagnitudeEstimationTool)
+        Calibration::Calibrate(r.FPDImage);
+    if (MagExtract::State.CalibrateOnOpening &&
+        ToolManagement::ActiveTool == ToolManagement::ttMagnitudeExtractionTool)
         Calibration::Calibrate(r.FPDImage);
     d.LoadDocData();
     ClearCCDImage();

@@ -121,6 +121,14 @@ VBArray<float> MatrixPlane(const MagnitudeMatrix& m) {
     return p;
 }
 
+MagnitudeMatrix MatrixFromPlane(const VBArray<float>& p) {
+    if (p.dims() != 2) return {};
+    MagnitudeMatrix m(int32_t(p.count(1)), int32_t(p.count(2)));
+    for (int32_t r = 0; r < m.Height(); ++r)
+        for (int32_t c = 0; c < m.Width(); ++c) m(c, r) = p.data()[size_t(r) * size_t(m.Width()) + size_t(c)];
+    return m;
+}
+
 DocHandle ReportToFITSImage(const MagnitudeMatrix& m, const Prompt& prompt) {
     if (!FitsInImage(m)) {
         Ui::get().msgBox(

@@ -49,8 +49,10 @@ bool ReportToFile(const MagnitudeMatrix& m, const QString& separator, const QStr
 constexpr int32_t kMaxImageSide = 32760;
 // Whether the matrix fits in an image (both sides 1 .. 32760).
 bool FitsInImage(const MagnitudeMatrix& m);
-// The matrix as a plane (0 .. W - 1, 0 .. H - 1): pixel (x, y) = cell (x, y).
+// The matrix as a plane (0 .. W - 1, 0 .. H - 1): pixel (x, y) = cell (x, y),
+// and back.
 VBArray<float> MatrixPlane(const MagnitudeMatrix& m);
+MagnitudeMatrix MatrixFromPlane(const VBArray<float>& p);
 // "Creating a FITS image containing your data!", a new image frame of W x H
 // captioned "[n] Extracted Magnitude Image" holding the matrix, displayed,
 // then "Done. New FITS image contains your data.". A matrix too large for an

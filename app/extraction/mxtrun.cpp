@@ -112,11 +112,10 @@ Track TrackGuideStar(RunHost& host, const DocHandle& d, GuideStar& guide, float 
 RunOutcome RunExtraction(RunHost& host, CandidateList& list, const mdiDoc& master, GuideStar& guide,
                          const RunSettings& s, const QStringList& imageFiles) {
     if (list.empty()) list.resize(1);
-    StarCandidate& g0 = list[0];
-    g0.X = guide.X;
-    g0.Y = guide.Y;
-    g0.Mag = guide.Mag;
-    g0.Okay = true;
+    list[0].X = guide.X;
+    list[0].Y = guide.Y;
+    list[0].Mag = guide.Mag;
+    list[0].Okay = true;
     const float M0 = guide.Mag;
     const float L = s.FaintLimit;
     const int32_t n = int32_t(list.size()) - 1;
@@ -126,6 +125,9 @@ RunOutcome RunExtraction(RunHost& host, CandidateList& list, const mdiDoc& maste
     for (int32_t i = 1; i <= n; ++i)
         if (list[size_t(i)].Okay) qualified.push_back(i);
     const int32_t NQ = int32_t(qualified.size());
+    // The window stays live while the run yields: work from copies, so that
+    // nothing it does to the list reaches the run.
+    std::vector<StarCandidate> stars;
     host.Prompt(QStringLiteral("Running %1 images with %2 qualified stars.").arg(images).arg(NQ));
 
     RunOutcome out;
@@ -146,7 +148,11 @@ RunOutcome RunExtraction(RunHost& host, CandidateList& list, const mdiDoc& maste
         M(1, row) = sky ? c.Dec : c.Y;
     };
     coordinates(1, list[0]);
-    for (int32_t q = 0; q < NQ; ++q) coordinates(q + 2, list[size_t(qualified[size_t(q)])]);
+    for (int32_t q = 0; q < NQ; ++q) {
+        stars.push_back(list[size_t(qualified[size_t(q)])]);
+        coordinates(q + 2, stars.back());
+    }
+    const float masterX = list[0].X, masterY = list[0].Y;
     M(0, 0) = 10.0f;
     M(1, 0) = 10.0f;
     if (sky) {
@@ -201,7 +207,7 @@ RunOutcome RunExtraction(RunHost& host, CandidateList& list, const mdiDoc& maste
             if (d.alive()) host.CloseImage(d);
             break;
         }
-        const float dX = g0.X - guide.X, dY = g0.Y - guide.Y;
+        const float dX = masterX - guide.X, dY = masterY - guide.Y;
         M(col, 1) = guide.Mag;
         int32_t q = 0;
         for (; q < NQ; ++q) {
@@ -210,7 +216,7 @@ RunOutcome RunExtraction(RunHost& host, CandidateList& list, const mdiDoc& maste
                 out.Stopped = true;
                 break;
             }
-            const StarCandidate& c = list[size_t(qualified[size_t(q)])];
+            const StarCandidate& c = stars[size_t(q)];
             float x = c.X - dX, y = c.Y - dY;
             D->Photometry_Centroid(s.StarTrackRadius, x, y);
             float StSum = 0, StPix = 0, SkSum = 0, SkPix = 0, StarMax = 0;

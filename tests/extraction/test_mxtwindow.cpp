@@ -3,6 +3,9 @@
 // report buttons, the limit and list buttons, and the menu command.
 #include <QDir>
 #include <QFile>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include "calibration/masterstore.h"
@@ -206,6 +209,7 @@ TEST_F(MxtWindowTest, RunOverFilesKeepsTheMasterAndGoesPastAFileThatIsNoImage) {
     EXPECT_NEAR(State.GuideX, kGuideX + 5, 0.05);
 
     // The report to the data log, then to a new image.
+    w.option("opbColSep", 2)->setChecked(true);
     w.opbColSep_Click(2);
     w.cmdGenerateReport_Click();
     EXPECT_TRUE(logText().contains(MXT::DataLogText(M, "\t")));
@@ -217,6 +221,28 @@ TEST_F(MxtWindowTest, RunOverFilesKeepsTheMasterAndGoesPastAFileThatIsNoImage) {
     EXPECT_EQ(img.GetFPDPixel(4, 2), M(4, 2));
     EXPECT_EQ(img.Xmax, 4);
     EXPECT_EQ(img.Ymax, 3);
+
+    // The picture for the folder's README: the "Execute" page after the run
+    // beside the matrix image.
+    if (const QByteArray shots = qgetenv("KOR_SHOT_DIR"); !shots.isEmpty()) {
+        w.SSTab1->setCurrentIndex(5);
+        w.show();
+        for (QMdiSubWindow* sub : area->subWindowList()) {  // side by side, the matrix enlarged
+            const bool matrix = sub->windowTitle().contains("Extracted");
+            sub->move(matrix ? 250 : 10, 10);
+            if (matrix) sub->resize(240, 200);
+            sub->raise();
+        }
+        QApplication::processEvents();
+        const QPixmap tool = w.grab(), images = area->grab(QRect(0, 0, 520, tool.height()));
+        QPixmap both(images.width() + tool.width() + 8, std::max(images.height(), tool.height()));
+        both.fill(Qt::lightGray);
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, images);
+        painter.drawPixmap(images.width() + 8, 0, tool);
+        painter.end();
+        both.save(QString::fromUtf8(shots) + "/magnitude-extraction-run.png");
+    }
 }
 
 TEST_F(MxtWindowTest, ARunAsksForAnExposureSetToZeroAfterThePick) {

@@ -122,7 +122,12 @@ TEST_F(MxtRunTest, PickMeasuresMarksAndFails) {
     for (const GlyphEntry& g : after) EXPECT_EQ(g.Color, MXT::kYellow);
     EXPECT_NEAR(after[0].X1, kStarX[0], 0.05);
 
+    // A fault of the error computation (a negative noise radicand) is failed photometry.
     const float before = guide.Mag;
+    r = MXT::PickGuideStar(doc(m), kStarX[0], kStarY[0], 15, {6, 10, 15, 20, 2, 10, -1e9f}, 60, guide);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Prompt, QStringLiteral("Failed to get good photometry."));
+    EXPECT_EQ(guide.Mag, before);
     r = MXT::PickGuideStar(doc(m), 20, 140, 5, ph, 60, guide);  // empty sky
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.Prompt, QStringLiteral("Failed to get a good centroid."));

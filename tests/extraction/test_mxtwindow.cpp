@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "calibration/masterstore.h"
 #include "extraction/mdimagnitudeextraction.h"
@@ -17,6 +18,7 @@
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
 #include "shell/dispatch.h"
+#include "shell/mdistat.h"
 
 namespace {
 
@@ -269,6 +271,36 @@ TEST_F(MxtWindowTest, ARunAsksForAnExposureSetToZeroAfterThePick) {
     // The pick measured with 60 s, the run with 120 s.
     const MXT::MagnitudeMatrix M = MXT::MatrixFromPlane(State.Magnitudes);
     EXPECT_NEAR(M(2, 1) - State.Candidates[0].Mag, 2.5 * std::log10(2.0), 0.01);
+}
+
+TEST_F(MxtWindowTest, StopDuringTheGuideWaitKeepsTheFinishedColumns) {
+    Tool& w = tool();
+    const int16_t m = master(w);
+    State.Candidates = Candidates();
+    series(w, {Field(1, 1), Field(30, 0), Field()});  // the guide is lost in the second
+    pickGuide(w, m);
+    const int before = openDocs();
+    QTimer stopper;
+    int seen = 0;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!w.lblPrompt->text().endsWith("Click on guide star.")) return;
+        ++seen;
+        EXPECT_FALSE(w.cmdGenerateReport->isEnabled());
+        EXPECT_FALSE(w.cmdSelectImages->isEnabled());
+        EXPECT_TRUE(w.txtTolerance->isEnabled());
+        mdiStat::get().cmdCancel->click();
+    });
+    stopper.start(50);
+    w.cmdRunExtraction_Click();
+    stopper.stop();
+    EXPECT_GE(seen, 1);
+    EXPECT_EQ(w.lblPrompt->text(), "Run stopped after image 1 of 3.");
+    EXPECT_EQ(openDocs(), before);
+    EXPECT_TRUE(w.cmdGenerateReport->isEnabled());
+    const MXT::MagnitudeMatrix M = MXT::MatrixFromPlane(State.Magnitudes);
+    EXPECT_EQ(M.Width(), 3);
+    EXPECT_EQ(M.Height(), 4);
+    EXPECT_LT(M(2, 2), 19.0f);  // measured, not the faint limit
 }
 
 TEST_F(MxtWindowTest, AutoCalibrateWithoutMastersRunsNothing) {

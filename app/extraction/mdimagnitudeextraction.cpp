@@ -418,6 +418,7 @@ void mdiMagnitudeExtractionTool::InitImage() {
 // ---- Clicks on the master image --------------------------------------------------
 
 void mdiMagnitudeExtractionTool::MouseClick() {
+    if (locating_) return;
     switch (SSTab1->currentIndex()) {
         case 0:
             if (!master()) return;
@@ -555,6 +556,11 @@ void mdiMagnitudeExtractionTool::LocateCandidates() {
     }
     const DocHandle doc = State.MasterDoc;
     KOR::RunLock lock({this});
+    locating_ = true;
+    const struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{locating_};
     BusyCursor hourglass;
     lblPrompt->setText(QStringLiteral("Locating star candidates. This usually takes a long time."));
     KOR::DoEvents();

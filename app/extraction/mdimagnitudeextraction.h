@@ -84,4 +84,6 @@ private:
     void SelectGuideStar();
     void showLimits();
     void readRadii();
+
+    bool locating_ = false;  // clicks wait while the location rebuilds the list
 };

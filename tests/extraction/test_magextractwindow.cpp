@@ -571,6 +571,20 @@ TEST_F(MagExtractTest, TestStarPromptAndMarks) {
     const int16_t e2 = master(w, edge);
     tap(e2, 10, 50);
     EXPECT_EQ(w.lblPrompt->text(), "Failed to get good photometry.");
+    // A negative gain makes the noise's radicand negative: the error
+    // computation faults, and the star has no good photometry either.
+    EXPECT_THROW(Photometry::SoftApertureMagnitudeSigma(StSum, SkSum, StPix, SkPix, -1, 0, 0, e, n), KorError);
+    State.MasterDoc = DocHandle::ofSlot(s);
+    w.txtGain->setText("-1");
+    w.txtReadOutNoise->setText("0");
+    w.txtDarkCurrent->setText("0");
+    tap(s, 61, 50);
+    EXPECT_EQ(w.lblPrompt->text(), "Failed to get good photometry.");
+    EXPECT_TRUE(marks(doc(s)).empty());
+    w.SSTab1->setCurrentIndex(2);
+    tap(s, 61, 50);
+    EXPECT_EQ(w.lblPrompt->text(), "Failed to get good photometry.");
+    EXPECT_EQ(State.Candidates.size(), 1u);
 }
 
 TEST_F(MagExtractTest, TestStarAsksForAMissingExposureEveryTime) {
@@ -676,6 +690,29 @@ TEST_F(MagExtractTest, CancelEndsTheLocationWithAnEmptyList) {
     w.cmdExtract_Click();
     EXPECT_EQ(w.lblPrompt->text(), "Candidates located: 0");
     EXPECT_EQ(State.Candidates, StarDataExtractor::CandidateList(1));
+}
+
+TEST_F(MagExtractTest, ClicksWaitWhileTheLocationRuns) {
+    Tool& w = tool();
+    const int16_t s = master(w, starGrid(3));
+    w.SSTab1->setCurrentIndex(2);
+    w.txtOuter->setText("15");
+    // A click while the finder filters the columns.
+    QTimer poll;
+    bool tapped = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (tapped || !mdiStat::loaded() || mdiStat::get().progress() <= 0) return;
+        tapped = true;
+        tap(s, 50, 30);
+    });
+    poll.start(0);
+    w.cmdExtract_Click();
+    poll.stop();
+    ASSERT_TRUE(tapped);
+    EXPECT_EQ(State.Candidates.size(), 4u);
+    EXPECT_EQ(w.lblPrompt->text(), "Candidates after photometry: 3");
+    tap(s, 50, 30);  // afterwards the click adds a star
+    EXPECT_EQ(State.Candidates.size(), 5u);
 }
 
 // ---- Manual editing ----------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "document/procerror.h"
 #include "error/korerror.h"
 #include "extraction/magextract.h"
+#include "extraction/mxtwindow.h"
 #include "extraction/stardataextractor.h"
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
@@ -126,6 +127,11 @@ float mdiMagnitudeExtractionTool::OuterLeftTwips() const { return KOR::OuterLeft
 void mdiMagnitudeExtractionTool::Open() { ToolManagement::ShowTool(kWindow, [] { showForm(); }); }
 
 void mdiMagnitudeExtractionTool::closeEvent(QCloseEvent* event) {
+    if (MXT::RunInProgress()) {  // the run closes the window once it has stopped
+        MXT::StopRunAndClose();
+        event->ignore();
+        return;
+    }
     event->accept();
     unload();
 }
@@ -621,32 +627,4 @@ void mdiMagnitudeExtractionTool::RemoveCandidate() {
 
 // ---- The later pages' work -----------------------------------------------------------
 
-void mdiMagnitudeExtractionTool::SelectGuideStar() { KOR::NotAvailable("mdiMagnitudeExtractionTool.SelectGuideStar"); }
-void mdiMagnitudeExtractionTool::cmdSendCandidatesToDataLog_Click() {
-    KOR::NotAvailable("mdiMagnitudeExtractionTool.cmdSendCandidatesToDataLog_Click");
-}
-void mdiMagnitudeExtractionTool::cmdApplyPhotometricLimits_Click() {
-    KOR::NotAvailable("mdiMagnitudeExtractionTool.cmdApplyPhotometricLimits_Click");
-}
-void mdiMagnitudeExtractionTool::cmdApplyGeometricLimits_Click() {
-    KOR::NotAvailable("mdiMagnitudeExtractionTool.cmdApplyGeometricLimits_Click");
-}
-void mdiMagnitudeExtractionTool::cmdAllTrue_Click() { KOR::NotAvailable("mdiMagnitudeExtractionTool.cmdAllTrue_Click"); }
-void mdiMagnitudeExtractionTool::cmdQualifiedCandidatesToDataLog_Click() {
-    KOR::NotAvailable("mdiMagnitudeExtractionTool.cmdQualifiedCandidatesToDataLog_Click");
-}
-void mdiMagnitudeExtractionTool::chkExcludeInside_Click() {
-    KOR::NotAvailable("mdiMagnitudeExtractionTool.chkExcludeInside_Click");
-}
-void mdiMagnitudeExtractionTool::chkExcludeOutside_Click() {
-    KOR::NotAvailable("mdiMagnitudeExtractionTool.chkExcludeOutside_Click");
-}
-void mdiMagnitudeExtractionTool::cmdSelectImages_Click() {
-    KOR::NotAvailable("mdiMagnitudeExtractionTool.cmdSelectImages_Click");
-}
-void mdiMagnitudeExtractionTool::cmdRunExtraction_Click() {
-    KOR::NotAvailable("mdiMagnitudeExtractionTool.cmdRunExtraction_Click");
-}
-void mdiMagnitudeExtractionTool::cmdGenerateReport_Click() {
-    KOR::NotAvailable("mdiMagnitudeExtractionTool.cmdGenerateReport_Click");
-}
+// The limits, lists, image list, guide star, run and output are in mxtwindow.cpp.

@@ -45,6 +45,7 @@
 #include "document/mdidoc.h"
 #include "document/mdidocinformation.h"
 #include "extraction/mdiextractivephotometry.h"
+#include "extraction/mdimagnitudeextraction.h"
 #include "document/mdimag.h"
 #include "fileio/exportimage.h"
 #include "fileio/fileheader.h"
@@ -287,6 +288,7 @@ void registerPhotometryCommands() {
     Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
     Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
     Register("mnuExtractivePhotometry", [](int) { mdiExtractivePhotometry::Open(); });
+    Register("mnuMagnitudeExtractionTool", [](int) { mdiMagnitudeExtractionTool::Open(); });
     Register("mnuDistanceTool", [](int) { mdiDistTool::Open(); });
     // The tool is kept for those who still want it: it asks first.
     Register("mnuMultiPhot", [](int) {

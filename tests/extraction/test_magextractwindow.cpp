@@ -154,20 +154,8 @@ TEST_F(MagExtractTest, SliderControlsAndTheLaterPagesButtons) {
     EXPECT_EQ(w.sldThreshold->singleStep(), 1);
     EXPECT_EQ(w.sldThreshold->tickInterval(), 10);
     EXPECT_EQ(w.sldThreshold->value(), 100);
-    for (auto handler : {&Tool::cmdSendCandidatesToDataLog_Click, &Tool::cmdApplyPhotometricLimits_Click,
-                         &Tool::cmdApplyGeometricLimits_Click, &Tool::cmdAllTrue_Click,
-                         &Tool::cmdQualifiedCandidatesToDataLog_Click, &Tool::cmdSelectImages_Click,
-                         &Tool::cmdRunExtraction_Click, &Tool::cmdGenerateReport_Click}) {
-        try {
-            (w.*handler)();
-            ADD_FAILURE() << "no error";
-        } catch (const KorError& e) {
-            EXPECT_EQ(e.number(), 5);
-            EXPECT_NE(QString::fromStdString(e.description()).indexOf("is not available"), -1);
-        }
-    }
     // Clicks on the "Qualify List" and "Execute" pages do nothing; on "Select
-    // Images" they pick the guide star, whose engine is not wired in yet.
+    // Images" they pick the guide star.
     const int16_t s = master(w, StarField());
     for (int tab : {3, 5}) {
         w.SSTab1->setCurrentIndex(tab);
@@ -177,7 +165,8 @@ TEST_F(MagExtractTest, SliderControlsAndTheLaterPagesButtons) {
         EXPECT_TRUE(marks(doc(s)).empty());
     }
     w.SSTab1->setCurrentIndex(4);
-    EXPECT_THROW(tap(s, 61, 50), KorError);
+    tap(s, 61, 50);
+    EXPECT_TRUE(w.lblPrompt->text().startsWith("Guide Star (60,51). Magnitude = ")) << w.lblPrompt->text().toStdString();
 }
 
 TEST_F(MagExtractTest, SaveStoresTheFaintestMagnitudeAndRecallBringsItBack) {

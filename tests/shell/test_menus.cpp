@@ -319,9 +319,12 @@ TEST_F(Menus, EveryItemRunsItsNamedCommand) {
 
 TEST_F(Menus, ACommandNotBuiltStaysDisabledWhoeverEnablesIt) {
     frmKOR w;
+    // A built command taken away stands for a part of the program that is not
+    // built (TearDown registers it again).
+    Dispatch::Unregister("mnuMagnitudeExtractionTool");
     QAction* show = w.item("mnuMagnitudeExtractionTool");
     ASSERT_FALSE(Dispatch::Available("mnuMagnitudeExtractionTool"));
-    EXPECT_FALSE(show->isEnabled());  // no magnitude extraction tool is built yet
+    show->setEnabled(false);
     show->setEnabled(true);
     EXPECT_FALSE(show->isEnabled());
 

@@ -441,19 +441,11 @@ void ChannelSetWindow::ok() {
         return;
     }
     d.CurrentGlyph = 0;
-    Stars.Track1X = StarPicked[0] ? Star1X : Stars.Ref1X;
-    Stars.Track1Y = StarPicked[0] ? Star1Y : Stars.Ref1Y;
-    if (!d.Photometry_Centroid(Radius, Stars.Track1X, Stars.Track1Y)) {
-        say(QStringLiteral("Star 1 not found!, Try again"));
+    if (const QString lost = Registration::FindSlaveStars(d, AlignMode, Radius, StarPicked, Star1X, Star1Y, Star2X,
+                                                          Star2Y, Stars);
+        !lost.isEmpty()) {
+        say(lost);
         return;
-    }
-    if (AlignMode == 2) {
-        Stars.Track2X = StarPicked[1] ? Star2X : Stars.Ref2X;
-        Stars.Track2Y = StarPicked[1] ? Star2Y : Stars.Ref2Y;
-        if (!d.Photometry_Centroid(Radius, Stars.Track2X, Stars.Track2Y)) {
-            say(QStringLiteral("Star 2 not found!, Try again"));
-            return;
-        }
     }
     bool written = false;
     {

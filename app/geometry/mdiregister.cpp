@@ -336,19 +336,11 @@ void mdiRegister::ok() {
         Stars.Ref2Y = Pick2Y;
     } else {
         mdiDoc& d = WorkImage.require();
-        Stars.Track1X = StarPicked[0] ? Pick1X : Stars.Ref1X;
-        Stars.Track1Y = StarPicked[0] ? Pick1Y : Stars.Ref1Y;
-        if (!d.Photometry_Centroid(TrackRadius, Stars.Track1X, Stars.Track1Y)) {
-            say(QStringLiteral("Star 1 not found!, Try again"));
+        if (const QString lost = Registration::FindSlaveStars(d, AlignMode, TrackRadius, StarPicked, Pick1X, Pick1Y,
+                                                              Pick2X, Pick2Y, Stars);
+            !lost.isEmpty()) {
+            say(lost);
             return;
-        }
-        if (AlignMode == 2) {
-            Stars.Track2X = StarPicked[1] ? Pick2X : Stars.Ref2X;
-            Stars.Track2Y = StarPicked[1] ? Pick2Y : Stars.Ref2Y;
-            if (!d.Photometry_Centroid(TrackRadius, Stars.Track2X, Stars.Track2Y)) {
-                say(QStringLiteral("Star 2 not found!, Try again"));
-                return;
-            }
         }
         bool written = false;
         {

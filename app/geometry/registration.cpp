@@ -22,4 +22,16 @@ bool AlignSlave(const DocHandle& slave, int16_t AlignMode, float Radius, StarPai
     return true;
 }
 
+QString FindSlaveStars(mdiDoc& slave, int16_t AlignMode, float Radius, const std::array<bool, 2>& picked,
+                       float pick1X, float pick1Y, float pick2X, float pick2Y, StarPair& s) {
+    s.Track1X = picked[0] ? pick1X : s.Ref1X;
+    s.Track1Y = picked[0] ? pick1Y : s.Ref1Y;
+    if (!slave.Photometry_Centroid(Radius, s.Track1X, s.Track1Y)) return QStringLiteral("Star 1 not found!, Try again");
+    if (AlignMode != 2) return {};
+    s.Track2X = picked[1] ? pick2X : s.Ref2X;
+    s.Track2Y = picked[1] ? pick2Y : s.Ref2Y;
+    if (!slave.Photometry_Centroid(Radius, s.Track2X, s.Track2Y)) return QStringLiteral("Star 2 not found!, Try again");
+    return {};
+}
+
 }  // namespace Registration

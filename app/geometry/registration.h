@@ -3,9 +3,13 @@
 // pipelines, run on a staging record of its own and written back into the
 // slave's window.
 #pragma once
+#include <array>
 #include <cstdint>
 
+#include <QString>
+
 class DocHandle;
+class mdiDoc;
 
 namespace Registration {
 
@@ -23,5 +27,12 @@ struct StarPair {
 // loses a star the plane comes back unchanged. False, nothing written, when
 // the slave was closed while the aligner let events run.
 bool AlignSlave(const DocHandle& slave, int16_t AlignMode, float Radius, StarPair& stars);
+
+// Where the slave's stars start: each picked star from its click, the others
+// from the master's positions, centred by the centroid within Radius on the
+// slave (star 2 only in AlignMode 2). Empty when found, otherwise the message
+// for the user ("Star 1 not found!, Try again").
+QString FindSlaveStars(mdiDoc& slave, int16_t AlignMode, float Radius, const std::array<bool, 2>& picked,
+                       float pick1X, float pick1Y, float pick2X, float pick2Y, StarPair& stars);
 
 }  // namespace Registration

@@ -8,7 +8,14 @@
 #include "shell/plotbox.h"
 
 namespace {
-constexpr int LeftMargin = 56, BottomMargin = 20, TopMargin = 6, RightMargin = 8;
+constexpr int BottomMargin = 20, TopMargin = 8, RightMargin = 8;
+
+// A value of the axis as its label shows it: whole from 100 on or when whole,
+// else with three decimals at most.
+QString tickText(double v) {
+    const bool whole = std::abs(v) >= 100 || v == std::floor(v);
+    return NumberFormat::Format(v, whole ? QStringLiteral("0") : QStringLiteral("0.###"));
+}
 constexpr int32_t Curve = PlotBox::RGB(0, 0, 160);
 constexpr int32_t Grid = PlotBox::RGB(210, 210, 210);
 }  // namespace
@@ -60,6 +67,7 @@ void RowChart::Refresh() {
         low_ = lo;
         high_ = hi > lo ? hi : lo + 1;
     }
+    placePlot();
     p.SetLogY(false);
     p.BackColor = PlotBox::RGB(255, 255, 255);
     p.Cls();
@@ -82,7 +90,9 @@ void RowChart::resizeEvent(QResizeEvent* event) {
 }
 
 void RowChart::placePlot() {
-    picPlot->setGeometry(LeftMargin, TopMargin, std::max(1, width() - LeftMargin - RightMargin),
+    const QFontMetrics fm = fontMetrics();
+    const int left = 8 + std::max(fm.horizontalAdvance(tickText(low_)), fm.horizontalAdvance(tickText(high_)));
+    picPlot->setGeometry(left, TopMargin, std::max(1, width() - left - RightMargin),
                          std::max(1, height() - TopMargin - BottomMargin));
 }
 
@@ -108,7 +118,7 @@ void RowChart::paintEvent(QPaintEvent*) {
         for (double d = low_ * 10; d < high_ * 0.9999; d *= 10) ticks.push_back(d);
     for (double t : ticks) {
         const int y = plot.top() + int(picPlot->toPixel(0.5, t).y());
-        const QString text = NumberFormat::General(t);
+        const QString text = tickText(t);
         g.drawText(plot.left() - 4 - fm.horizontalAdvance(text), y + fm.ascent() / 2, text);
     }
 }

@@ -498,6 +498,7 @@ TEST_F(SpecTool, SlitSpectrumShowsTheAbsorptionLines) {
         ~Unhost() { DocManagement::SetWindowHost(nullptr); }
     } unhost;
     source(absorptionSpectrum());
+    current().SetCaption("[1] spectrum.fts");
     current().DisplayImage(true, true, false, 0, 0);
     mdiSpecTool& w = open();
     w.optMode_0->setChecked(true);
@@ -517,6 +518,7 @@ TEST_F(SpecTool, SlitSpectrumShowsTheAbsorptionLines) {
 
     if (const QByteArray shots = qgetenv("KOR_SHOT_DIR"); !shots.isEmpty()) {
         w.show();
+        w.cmdOK->setFocus();
         QApplication::processEvents();
         saveSideBySide(current().Window()->grab(), w.grab(), QString::fromUtf8(shots) + "/spectroscopy-tool.png");
     }

@@ -185,6 +185,10 @@ TEST_F(PixTool, RegionsNearTheEdgesAndHalfwayCentres) {
     EXPECT_EQ(w.Stats.n, 113);
     EXPECT_EQ(w.Stats.Min, 187000.0f + 6);
 
+    // An Out of 150 comes down to 100, which half the smaller side allows here.
+    w.txtRad(1)->setText("150");
+    EXPECT_EQ(w.txtRad(1)->text(), "100");
+
     // Centre 100.5 with R 1: columns 100..102, the label showing 100.
     w.txtRad(1)->setText("1");
     releaseAt(100.5f, 40);

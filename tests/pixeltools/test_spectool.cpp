@@ -409,6 +409,23 @@ TEST_F(SpecTool, ZoomReboundsAndAClosedImageClosesTheTool) {
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttNone);
 }
 
+TEST_F(SpecTool, ChartOfAThousandAndOneColumns) {
+    source(planeOf(1001, 20, [](int x, int y) { return y == 10 ? float(x % 37) : 5.0f; }));
+    mdiSpecTool& w = open();
+    rows(w, {"0", "2", "10", "11", "15", "19"});
+    w.cmdOK->click();
+    ASSERT_EQ(w.chrtSpec->RowCount(), 1001);
+    double lowest = 1e9;
+    for (int32_t row = 1; row <= 1001; ++row) {
+        EXPECT_EQ(w.chrtSpec->RowLabel(row), (row - 1) % 100 == 0 ? QString::number(row - 1) : QString()) << row;
+        lowest = std::min(lowest, w.chrtSpec->Value(row));
+    }
+    EXPECT_EQ(w.chrtSpec->RowLabel(1001), "1000");
+    EXPECT_EQ(lowest, 0.0);
+    // Sample 36 holds 36 above sample 0 (sky 5 under both).
+    EXPECT_EQ(w.chrtSpec->Value(37), 36.0);
+}
+
 TEST_F(SpecTool, TheStagingRecordIsLeftAsItWas) {
     KOR::CCDImage.FPDImage = planeOf(3, 2, [](int x, int y) { return x + 10 * y; });
     const VBArray<float> staged = KOR::CCDImage.FPDImage;

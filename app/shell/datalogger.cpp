@@ -49,6 +49,8 @@ bool HeadingNeeded(int32_t tool, int16_t doc) {
     return log.LastTool != tool || log.Last != doc;
 }
 
+bool DocumentHeadingNeeded(int16_t doc) { return frmMLog::get().Last != doc; }
+
 void HeadingWritten(int32_t tool, int16_t doc) {
     frmMLog& log = frmMLog::get();
     log.LastTool = tool;

@@ -20,6 +20,8 @@ void DataLog(const QString& text);
 // another document). Reading the record loads the log window.
 bool HeadingNeeded(int32_t tool);
 bool HeadingNeeded(int32_t tool, int16_t doc);
+// True when the last heading named another document, whatever the tool.
+bool DocumentHeadingNeeded(int16_t doc);
 void HeadingWritten(int32_t tool, int16_t doc);
 
 }  // namespace DataLogger

@@ -101,6 +101,7 @@
 #include "pixeltools/mdipixelpusher.h"
 #include "pixeltools/mdigradient.h"
 #include "pixeltools/mdipixeltool.h"
+#include "pixeltools/mdispectool.h"
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "reporterror.h"
@@ -353,6 +354,8 @@ void registerRepairCommands() {
     Register("mnuGradientCorrect", [](int) { mdiGradient::Open(); });
     // Measure > Pixel Tool: it reads the pixels and changes none.
     Register("mnuPixelTool", [](int) { ToolManagement::ShowTool("mdiPixelTool", [] { mdiPixelTool::Open(); }); });
+    // Only loads the window: an open one is neither re-bound nor brought forward.
+    Register("mnuSpectroscopy", [](int) { mdiSpecTool::Open(); });
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
 }
 

@@ -419,6 +419,16 @@ QString General(float value, DecimalPoint point) { return generalText(value, 7, 
 QString Str(double value) { return strText(value, 15); }
 QString Str(float value) { return strText(value, 7); }
 
+namespace {
+QString printText(QString s) {
+    if (s.size() > 2 && s[1] == '0' && s[2] == '.') s.remove(1, 1);
+    return s + QChar(' ');
+}
+}  // namespace
+
+QString PrintNumber(double value) { return printText(strText(value, 15)); }
+QString PrintNumber(float value) { return printText(strText(value, 7)); }
+
 Conversion LocaleToDouble(const QString& text, double& value) {
     const QChar point = decimalSeparator();
     QChar other = point == '.' ? QChar(',') : (point == ',' ? QChar('.') : QChar());

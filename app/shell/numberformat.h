@@ -69,6 +69,11 @@ QString Str(T value) {
                      : QStringLiteral(" ") + QString::number(static_cast<qint64>(value));
 }
 
+// A number as VB's Print # writes it to a file: Str's text without the zero
+// before the decimal point (" .5", "-.25") and one trailing blank.
+QString PrintNumber(double value);
+QString PrintNumber(float value);
+
 // ---- Text to number -------------------------------------------------------
 
 enum class Conversion { Ok, Mismatch, Overflow };

@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QColor colorOf(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -17,6 +19,18 @@ void PlotBox::Scale(double X1, double Y1, double X2, double Y2) {
     top_ = Y1;
     right_ = X2;
     bottom_ = Y2;
+}
+
+void PlotBox::SetLogY(bool on) {
+    if (logY_ == on) return;
+    logY_ = on;
+    render();
+}
+
+double PlotBox::axisY(double Y) const {
+    if (!logY_) return Y;
+    const double low = std::min(top_, bottom_);
+    return std::log10(Y > 0 ? Y : low);
 }
 
 void PlotBox::Cls() {
@@ -46,13 +60,15 @@ void PlotBox::Marker(double X, double Y, int16_t Size, int32_t FillColor, int32_
 }
 
 QPointF PlotBox::toPixel(double X, double Y) const {
-    const double w = right_ - left_, h = bottom_ - top_;
-    return {w == 0 ? 0 : (X - left_) / w * width(), h == 0 ? 0 : (Y - top_) / h * height()};
+    const double w = right_ - left_;
+    const double top = axisY(top_), h = axisY(bottom_) - top;
+    return {w == 0 ? 0 : (X - left_) / w * width(), h == 0 || !std::isfinite(h) ? 0 : (axisY(Y) - top) / h * height()};
 }
 
 QPointF PlotBox::toUser(QPointF pixel) const {
-    return {left_ + pixel.x() / std::max(1, width()) * (right_ - left_),
-            top_ + pixel.y() / std::max(1, height()) * (bottom_ - top_)};
+    const double top = axisY(top_);
+    const double y = top + pixel.y() / std::max(1, height()) * (axisY(bottom_) - top);
+    return {left_ + pixel.x() / std::max(1, width()) * (right_ - left_), logY_ ? std::pow(10.0, y) : y};
 }
 
 QImage PlotBox::picture() const {

@@ -2,7 +2,10 @@
 // coordinates of the top-left and bottom-right corners (either axis may grow
 // either way); Line and PSet draw in them with DrawWidth and a colour (red in
 // the low byte, -1 for ForeColor); Marker puts a filled circle of a fixed
-// size in pixels on a point; Cls clears to BackColor. Everything drawn
+// size in pixels on a point; Cls clears to BackColor. The value (y) axis is
+// linear or base-10 logarithmic (LogY): on the logarithmic axis a value is
+// placed by its log10 between the logs of the scale's two y ends, and a value
+// of 0 or below sits at the axis' low end. Everything drawn
 // is kept in a record, so the persistent picture is redrawn at the new size
 // after a resize and tests read what was drawn.
 #pragma once
@@ -26,6 +29,11 @@ public:
     int16_t DrawWidth = 1;
 
     void Scale(double X1, double Y1, double X2, double Y2);
+    // The value axis: linear (false) or base-10 logarithmic (true). The
+    // scale's two y ends must then be above 0; what was drawn is redrawn on
+    // the new axis.
+    void SetLogY(bool on);
+    bool LogY() const { return logY_; }
     // The scale as Scale set it: the top-left corner and the signed extents.
     double ScaleLeft() const { return left_; }
     double ScaleTop() const { return top_; }
@@ -70,7 +78,12 @@ private:
     void fit() const;
     void draw(const Mark& m) const;
 
+    // A y value as the axis places it: itself, or its log10 (values of 0 or
+    // below at the axis' low end).
+    double axisY(double Y) const;
+
     double left_ = 0, top_ = 0, right_ = 1, bottom_ = 1;
+    bool logY_ = false;
     std::vector<Mark> marks_;
     mutable QImage picture_;
 };

@@ -6,7 +6,9 @@
 // Tool's entire-image sample of 6000 x 4000 (gather and statistics) and its
 // histogram at 201 and 100,000 bins. The gradient tool's four models on
 // 6000 x 4000, and its preview of such an image (the reduced copy and one
-// model on it).
+// model on it). The spectroscopy tool's extraction of a 6000-column image
+// with two 100-row sky bands: "Objective" sorts all 1.2 million sky values
+// at once, "Slit" sorts 200 values per column.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -16,6 +18,7 @@
 #include "pixeltools/pixelsample.h"
 #include "pixeltools/rollingpin.h"
 #include "pixeltools/skybackground.h"
+#include "pixeltools/spectrum.h"
 #include "shell/arrayops.h"
 #include "shell/overcores.h"
 
@@ -158,8 +161,27 @@ void BM_GradientPreview6000x4000(benchmark::State& s) {
     }
 }
 
+void BM_SpectrumExtraction6000(benchmark::State& s) {
+    const VBArray<float> plane = skyPatch(0, 5999, 0, 399);
+    PixelTools::SpectrumBands b;
+    b.A1 = 0;
+    b.A2 = 99;
+    b.S1 = 150;
+    b.S2 = 250;
+    b.B1 = 300;
+    b.B2 = 399;
+    const auto mode = s.range(0) == 0 ? PixelTools::SkyMode::Objective : PixelTools::SkyMode::Slit;
+    PixelTools::SpectrumArrays out;
+    out.Resize(6000);
+    for (auto _ : s) {
+        PixelTools::ExtractSpectrum(plane, b, mode, out);
+        benchmark::DoNotOptimize(out.Delta.data());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_SpectrumExtraction6000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GradientModel6000x4000)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GradientPreview6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PixelToolEntireImage6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime();

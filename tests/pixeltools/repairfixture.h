@@ -2,6 +2,9 @@
 // around every test, scripted Ui, planes from a formula) with the generator
 // seeded, and the press and release an image window leaves.
 #pragma once
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <cmath>
 
 #include "../filters/filterfixture.h"
@@ -33,6 +36,17 @@ inline int changed(const VBArray<float>& a, const VBArray<float>& b) {
 inline void seedDeviates(uint32_t seed) {
     Random::Seed(seed);
     Math::Gaussian = {};
+}
+
+// Two pictures side by side, for the screenshots in docs/.
+inline void saveSideBySide(const QPixmap& left, const QPixmap& right, const QString& path) {
+    QImage out(left.width() + right.width() + 8, std::max(left.height(), right.height()), QImage::Format_RGB32);
+    out.fill(QColor(160, 160, 160));
+    QPainter p(&out);
+    p.drawPixmap(0, 0, left);
+    p.drawPixmap(left.width() + 8, 0, right);
+    p.end();
+    out.save(path);
 }
 
 class RepairTest : public FilterTest {

@@ -2,6 +2,8 @@
 // picture kept across a resize.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "frameapp.h"
 #include "shell/plotbox.h"
 
@@ -71,6 +73,26 @@ TEST(PlotBox, MarkersKeepTheirPixelSizeAcrossAResize) {
     EXPECT_EQ(p.picture().pixelColor(150, 150), QColor(255, 0, 0));
     EXPECT_EQ(p.picture().pixelColor(153, 150), QColor(255, 0, 0));
     EXPECT_EQ(p.picture().pixelColor(158, 150), QColor(255, 255, 255));
+}
+
+TEST(PlotBox, LogarithmicValueAxisPlacesDecadesEvenlyAndZeroAtTheBottom) {
+    frameApp();
+    PlotBox p;
+    p.resize(100, 300);
+    p.Scale(0, 1000, 10, 1);
+    p.SetLogY(true);
+    const struct {
+        double value, pixel;
+    } cases[] = {{1000, 0}, {100, 100}, {10, 200}, {1, 300}, {0, 300}, {-5, 300}};
+    for (const auto& c : cases) EXPECT_NEAR(p.toPixel(5, c.value).y(), c.pixel, 1e-9) << c.value;
+    EXPECT_NEAR(p.toUser(QPointF(50, 150)).y(), std::pow(10.0, 1.5), 1e-9);
+    // The record is redrawn on the axis it is switched to.
+    p.Line(0, 10, 10, 10, PlotBox::RGB(255, 0, 0));
+    EXPECT_EQ(p.picture().pixelColor(50, 200), QColor(255, 0, 0));
+    p.SetLogY(false);
+    EXPECT_FALSE(p.LogY());
+    EXPECT_EQ(p.picture().pixelColor(50, 200), QColor(255, 255, 255));
+    EXPECT_EQ(p.picture().pixelColor(50, int(300 * 990.0 / 999)), QColor(255, 0, 0));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ void sortUnique(float* v, size_t n) {
     constexpr size_t kPartGrain = size_t(1) << 17;
     size_t parts = 1;
     if (n >= 2 * kPartGrain) {  // asking for the core count costs more than a short sort
-        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t cores = KorThreads::Workers();
         while (parts * 2 <= cores && n / (parts * 2) >= kPartGrain) parts *= 2;
     }
     std::vector<float> buffer;

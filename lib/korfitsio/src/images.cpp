@@ -80,6 +80,34 @@ int32_t pixelCall(int32_t Fptr, int32_t Datatype, SAFEARRAY** FirstPix, int32_t 
     });
 }
 
+// count elements of type U from in to out with their bytes reversed; eight
+// or sixteen bytes at a time through the compiler's vectors (shifts and masks
+// only, so the baseline instruction set does it), the rest one by one.
+template <typename U>
+void swapRun(const unsigned char* in, unsigned char* out, size_t count) {
+    typedef U V __attribute__((vector_size(16)));
+    constexpr size_t lanes = 16 / sizeof(U);
+    size_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        V v;
+        std::memcpy(&v, in + i * sizeof(U), 16);
+        if constexpr (sizeof(U) == 2)
+            v = V((v << 8) | (v >> 8));
+        else
+            v = V((v << 24) | ((v & 0xff00u) << 8) | ((v >> 8) & 0xff00u) | (v >> 24));
+        std::memcpy(out + i * sizeof(U), &v, 16);
+    }
+    for (; i < count; ++i) {
+        U v;
+        std::memcpy(&v, in + i * sizeof(U), sizeof v);
+        if constexpr (sizeof(U) == 2)
+            v = __builtin_bswap16(v);
+        else
+            v = __builtin_bswap32(v);
+        std::memcpy(out + i * sizeof(U), &v, sizeof v);
+    }
+}
+
 // The pixels of an uncompressed image whose BITPIX is Datatype's own and
 // which has no scaling, written as CFITSIO would write them (big-endian, at
 // the first pixel's place in the data unit) but in blocks of a few megabytes:
@@ -128,22 +156,8 @@ bool writeBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, c
         unsigned char* out = block.data();
         switch (bytes) {
         case 1: std::memcpy(out, in, count); break;
-        case 2:
-            for (size_t i = 0; i < count; ++i) {
-                uint16_t v;
-                std::memcpy(&v, in + 2 * i, 2);
-                v = __builtin_bswap16(v);
-                std::memcpy(out + 2 * i, &v, 2);
-            }
-            break;
-        case 4:
-            for (size_t i = 0; i < count; ++i) {
-                uint32_t v;
-                std::memcpy(&v, in + 4 * i, 4);
-                v = __builtin_bswap32(v);
-                std::memcpy(out + 4 * i, &v, 4);
-            }
-            break;
+        case 2: swapRun<uint16_t>(in, out, count); break;
+        case 4: swapRun<uint32_t>(in, out, count); break;
         default:
             for (size_t i = 0; i < count; ++i) {
                 uint64_t v;

@@ -145,6 +145,25 @@ void fromSingles(const float* ps, TD* pd, size_t n) {
     for (; i < n; ++i) pd[i] = wrapTo<TD>(ps[i]);
 }
 
+// a[i] /= b[i] where b[i] is neither zero nor NaN; true when one was. The
+// quotient is formed everywhere and masked, in the widest lanes the processor
+// has (chosen when the library loads): a Single quotient is the same in any
+// lane width. b may be a itself.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx512f", "avx2", "default"), optimize("tree-vectorize")))
+#endif
+bool divideRun(float* a, const float* b, size_t n) {
+    int met = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const float x = a[i], y = b[i];
+        const int bad = (y == 0) | (y != y);
+        const float q = x / y;
+        a[i] = bad ? x : q;
+        met |= bad;
+    }
+    return met != 0;
+}
+
 }  // namespace
 
 KOR32FP_API int32_t fpFillSingle(SAFEARRAY** Img, float Value) {
@@ -209,17 +228,7 @@ KOR32FP_API int32_t fpDivArrays(SAFEARRAY** A, SAFEARRAY** B) {
         const float* pb = data<float>(sa[1]);
         std::atomic<bool> zeroMet{false};
         parallelFor(elements(sa[0]), kParallelGrain, [&](size_t s, size_t e) {
-            // A zero or NaN divisor leaves its element as it is and is
-            // reported; the quotient is formed everywhere and masked.
-            const F4 zero = splat4(0.0f);
-            I4 met = I4{0, 0, 0, 0};
-            auto divide = [&](F4 a, F4 b) {
-                const I4 bad = (b == zero) | (b != b);
-                met |= bad;
-                return select4(bad, a, a / b);
-            };
-            zipRun(pa + s, pb + s, e - s, divide);
-            if (any4(met)) zeroMet.store(true, std::memory_order_relaxed);
+            if (divideRun(pa + s, pb + s, e - s)) zeroMet.store(true, std::memory_order_relaxed);
         });
         return int32_t(zeroMet.load() ? fsDivideByZero : fsOK);
     });

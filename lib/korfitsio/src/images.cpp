@@ -1,6 +1,8 @@
 // The five array exports: image size and creation over an axis vector, pixel
 // writes and reads over a first-pixel vector and a plane or cube.
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "arrays.h"
 #include "handles.h"
@@ -110,7 +112,7 @@ void swapRun(const unsigned char* in, unsigned char* out, size_t count) {
 
 // The pixels of an uncompressed image whose BITPIX is Datatype's own and
 // which has no scaling, written as CFITSIO would write them (big-endian, at
-// the first pixel's place in the data unit) but in blocks of a few megabytes:
+// the first pixel's place in the data unit) but in blocks of a megabyte:
 // CFITSIO's element loop converts and writes a few kilobytes at a time. False,
 // having written nothing, for any other call; CFITSIO then does the work.
 bool writeBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, const void* data, int32_t* Status) {
@@ -144,16 +146,20 @@ bool writeBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, c
     const LONGLONG pos = dataStart + offset * bytes;
     if (pos + n * bytes > dataEnd) return false;
 
-    constexpr size_t kBlock = size_t(4) << 20;
-    std::vector<unsigned char> block(std::min<size_t>(kBlock, size_t(n) * size_t(bytes)));
-    const size_t perBlock = block.size() / size_t(bytes);
+    // A megabyte per write() stays in cache between the swap and the copy
+    // into the file; it is not cleared (every byte written is set first).
+    constexpr size_t kBlock = size_t(1) << 20;
+    const size_t blockBytes = std::min<size_t>(kBlock, size_t(n) * size_t(bytes));
+    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[blockBytes]);
+    if (!block) return false;
+    const size_t perBlock = blockBytes / size_t(bytes);
     const auto* src = static_cast<const unsigned char*>(data);
     constexpr int kIgnoreEof = 1;  // CFITSIO: a position past the end of the file is fine
     if (ffmbyt(f, pos, kIgnoreEof, Status) > 0) return true;
     for (LONGLONG done = 0; done < n;) {
         const size_t count = size_t(std::min<LONGLONG>(LONGLONG(perBlock), n - done));
         const unsigned char* in = src + size_t(done) * size_t(bytes);
-        unsigned char* out = block.data();
+        unsigned char* out = block.get();
         switch (bytes) {
         case 1: std::memcpy(out, in, count); break;
         case 2: swapRun<uint16_t>(in, out, count); break;

@@ -43,6 +43,7 @@ void stagePlane() {
 }
 
 void BM_save_bitpix16(benchmark::State& s) {
+    s.SetLabel("budget: <= 1.5 x astropy scale + writeto");
     stagePlane();
     const VBArray<float> plane = KOR::CCDImage.FPDImage;
     KOR::CCDImage.FileName = benchFile("save.fits");
@@ -58,6 +59,7 @@ void BM_save_bitpix16(benchmark::State& s) {
 // The same plane saved as BITPIX -32 (no coercion): the writer's blocks to
 // CFITSIO against astropy's writeto of a float32 array (scripts/perf-vs-peers.sh).
 void BM_save_bitpix_minus32(benchmark::State& s) {
+    s.SetLabel("budget: <= 1.0 x astropy writeto");
     stagePlane();
     KOR::CCDImage.FITSSaveBitpix = -32;
     const VBArray<float> plane = KOR::CCDImage.FPDImage;

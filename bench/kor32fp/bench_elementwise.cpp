@@ -34,6 +34,7 @@ static void BM_memcpy_plane(benchmark::State& s) {
 BENCHMARK(BM_memcpy_plane)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_fpAddArrays(benchmark::State& s) {
+    s.SetLabel("budget, 1 core: <= 1.2 x memcpy of its traffic, <= 1.0 x numpy");
     auto a = filled(1), b = filled(2);
     for (auto _ : s) benchmark::DoNotOptimize(fpAddArrays(a.ppsa(), b.ppsa()));
     setBytes(s, a.size() * 12);
@@ -41,6 +42,7 @@ static void BM_fpAddArrays(benchmark::State& s) {
 BENCHMARK(BM_fpAddArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_fpMultConst(benchmark::State& s) {
+    s.SetLabel("budget, 1 core: <= 1.2 x memcpy of its traffic, <= 1.0 x numpy");
     auto a = filled(1);
     for (auto _ : s) benchmark::DoNotOptimize(fpMultConst(a.ppsa(), 1.0001f));
     setBytes(s, a.size() * 8);
@@ -48,6 +50,7 @@ static void BM_fpMultConst(benchmark::State& s) {
 BENCHMARK(BM_fpMultConst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_fpDivArrays(benchmark::State& s) {
+    s.SetLabel("budget, 1 core: <= 1.2 x memcpy of its traffic, <= 1.0 x numpy");
     auto a = filled(1), b = filled(2);
     for (auto _ : s) benchmark::DoNotOptimize(fpDivArrays(a.ppsa(), b.ppsa()));
     setBytes(s, a.size() * 12);

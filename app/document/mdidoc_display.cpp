@@ -3,6 +3,7 @@
 // views the display panel reads. Sizing and drawing the window live in
 // mdidoc_displaywindow.cpp.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "shell/overcores.h"
+#include "safearray/safearray.h"
 #include "ui/ui.h"
 
 namespace {
@@ -33,16 +35,105 @@ binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEA
 // 1 / (monitor gamma x user gamma), kept as a Single.
 float viewExponent(double gamma) { return float(1.0 / (double(KOR::MonitorGamma) * gamma)); }
 
+template <typename T>
+bool hasShape(const VBArray<T>& a, int32_t lo1, int32_t hi1, int32_t lo2, int32_t hi2) {
+    return a.dims() == 2 && a.lbound(1) == lo1 && a.ubound(1) == hi1 && a.lbound(2) == lo2 && a.ubound(2) == hi2;
+}
+
 // (0 To xmax, 0 To ymax), all zero; a plane of that shape is cleared in place.
 void zeroPlane(VBArray<uint8_t>& a, int16_t xmax, int16_t ymax) {
-    if (a.dims() == 2 && a.lbound(1) == 0 && a.lbound(2) == 0 && a.ubound(1) == xmax && a.ubound(2) == ymax)
+    if (hasShape(a, 0, xmax, 0, ymax))
         a.fill(0);
     else
         a.redim2(0, xmax, 0, ymax);
 }
 
-void invert(VBArray<uint8_t>& a) {
-    for (uint8_t& b : a.vec()) b = uint8_t(255 - b);
+void invert(uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) p[i] = uint8_t(255 - p[i]);
+}
+void invert(VBArray<uint8_t>& a) { invert(a.data(), a.size()); }
+
+// A two-dimensional descriptor over rows [y0, y0 + rows) of a plane that
+// another array owns, so a library export works on that band in place.
+template <typename T>
+class BandView {
+public:
+    BandView(VBArray<T>& plane, size_t y0, size_t rows) {
+        SAFEARRAY* s = sa();
+        const size_t w = size_t(plane.ubound(1) - plane.lbound(1) + 1);
+        s->cDims = 2;
+        s->cbElements = sizeof(T);
+        s->pvData = plane.data() + y0 * w;
+        s->rgsabound[0] = {uint32_t(rows), plane.lbound(2) + int32_t(y0)};
+        s->rgsabound[1] = {uint32_t(w), plane.lbound(1)};
+        holder_ = s;
+    }
+    SAFEARRAY** ppsa() { return &holder_; }
+
+private:
+    SAFEARRAY* sa() { return reinterpret_cast<SAFEARRAY*>(desc_.data()); }
+    alignas(SAFEARRAY) std::array<unsigned char, sizeof(SAFEARRAY) + sizeof(SAFEARRAYBOUND)> desc_{};
+    SAFEARRAY* holder_ = nullptr;
+};
+
+// mdiDoc::MapColorToView band by band, on the cores: the same exports on rows of at
+// most a few hundred kilobytes, so the work planes stay in cache and none of
+// the image size is allocated or cleared per redraw. Every step is per pixel,
+// so each pixel is the one the whole-plane road gives. False, having done
+// nothing, when the planes do not share the view's shape (that road then
+// runs as it always has).
+bool mapColorToViewInBands(VBArray<float>& FPDImage_, VBArray<float>& SatImage_, VBArray<float>& HueImage_,
+                           VBArray<uint8_t>& RedArray_, VBArray<uint8_t>& GrnArray_, VBArray<uint8_t>& BluArray_,
+                           float Black, float White, double Gamma, bool Negative, int16_t Xmax, int16_t Ymax) {
+    if (FPDImage_.dims() != 2) return false;
+    const int32_t lo1 = FPDImage_.lbound(1), hi1 = FPDImage_.ubound(1);
+    const int32_t lo2 = FPDImage_.lbound(2), hi2 = FPDImage_.ubound(2);
+    if (lo1 != 0 || lo2 != 0 || hi1 != Xmax || hi2 != Ymax) return false;
+    if (!hasShape(SatImage_, lo1, hi1, lo2, hi2) || !hasShape(HueImage_, lo1, hi1, lo2, hi2)) return false;
+    for (VBArray<uint8_t>* plane : {&RedArray_, &GrnArray_, &BluArray_})
+        if (!hasShape(*plane, 0, Xmax, 0, Ymax)) plane->redim2(0, Xmax, 0, Ymax);
+
+    const size_t w = size_t(hi1 - lo1 + 1), h = size_t(hi2 - lo2 + 1);
+    const size_t bandRows = std::max<size_t>(1, (size_t(1) << 15) / w);
+    const size_t bands = (h + bandRows - 1) / bandRows;
+    const float e = viewExponent(Gamma);
+    const double black = Black, range = double(White) - double(Black), ex = e;
+    const size_t pieces = w * h < 65536 ? 1 : std::min(Parallel::CoreCount(), bands);
+    Parallel::ForPieces(bands, pieces, [&](size_t, size_t firstBand, size_t endBand) {
+        const int32_t bw = int32_t(w) - 1, bh = int32_t(bandRows) - 1;
+        VBArray<float> L(0, bw, 0, bh), R(0, bw, 0, bh), G(0, bw, 0, bh), B(0, bw, 0, bh);
+        for (size_t band = firstBand; band < endBand; ++band) {
+            const size_t y0 = band * bandRows, rows = std::min(bandRows, h - y0);
+            if (rows != bandRows) {
+                for (VBArray<float>* p : {&L, &R, &G, &B}) p->redim2(0, bw, 0, int32_t(rows) - 1);
+            } else {
+                R.fill(0.0f);
+                G.fill(0.0f);
+                B.fill(0.0f);
+            }
+            BandView<float> lum(FPDImage_, y0, rows), sat(SatImage_, y0, rows), hue(HueImage_, y0, rows);
+            SAFEARRAY** l = lum.ppsa();
+            if (e != 1.0f) {
+                std::copy_n(FPDImage_.data() + y0 * w, rows * w, L.data());
+                fpAddConst(L.ppsa(), -Black);
+                fpMultConst(L.ppsa(), 1.0f / (White - Black));
+                fpClip(L.ppsa(), 0.0f, 1.0f);
+                float* p = L.data();
+                for (size_t i = 0, n = rows * w; i < n; ++i) p[i] = float(black + range * std::pow(double(p[i]), ex));
+                l = L.ppsa();
+            }
+            fpColor_ConvertLumSatHue_to_RGBImages(l, sat.ppsa(), hue.ppsa(), R.ppsa(), G.ppsa(), B.ppsa());
+            for (VBArray<float>* plane : {&R, &G, &B}) fpStretch(plane->ppsa(), Black, White, 0.0f, 255.0f);
+            BandView<uint8_t> red(RedArray_, y0, rows), grn(GrnArray_, y0, rows), blu(BluArray_, y0, rows);
+            fpCopySingle2Byte(R.ppsa(), red.ppsa());
+            fpCopySingle2Byte(G.ppsa(), grn.ppsa());
+            fpCopySingle2Byte(B.ppsa(), blu.ppsa());
+            if (Negative)
+                for (VBArray<uint8_t>* plane : {&RedArray_, &GrnArray_, &BluArray_})
+                    invert(plane->data() + y0 * w, rows * w);
+        }
+    });
+    return true;
 }
 
 }  // namespace
@@ -148,6 +239,19 @@ void mdiDoc::Display_ByteArrays() {
         if (status != 0)
             Ui::get().msgBox(QStringLiteral("Display_ByteArrays: Result<>0."), Ui::OKOnly,
                              QStringLiteral("Korvane error message."));
+        return;
+    }
+    // Every pixel of the colour planes is written below when the planes share
+    // the view's shape, so they are cleared only when reshaped or when the
+    // mapping cannot cover them. The grey view plane stays blank.
+    if (mapColorToViewInBands(FPDImage_, SatImage_, HueImage_, RedArray_, GrnArray_, BluArray_, Black, White, Gamma,
+                               Negative, Xmax, Ymax)) {
+        if (hasShape(ViewArray_, 0, Xmax, 0, Ymax))
+            ViewArray_.fill(Negative ? 255 : 0);
+        else {
+            ViewArray_.redim2(0, Xmax, 0, Ymax);
+            if (Negative) ViewArray_.fill(255);
+        }
         return;
     }
     for (VBArray<uint8_t>* plane : {&ViewArray_, &RedArray_, &GrnArray_, &BluArray_}) zeroPlane(*plane, Xmax, Ymax);

@@ -195,15 +195,7 @@ T storedValue(float v, double bzero, double bscale) {
 }
 
 template <typename T>
-void convertPlane(const VBArray<float>& plane, T* out, double bzero, double bscale) {
-    const float* in = plane.data();
-    const size_t n = plane.size();
-    if constexpr (std::is_same_v<T, float>) {
-        if (bzero == 0 && bscale == 1) {
-            std::copy_n(in, n, out);
-            return;
-        }
-    }
+void convertRange(const float* in, size_t n, T* out, double bzero, double bscale) {
     // Independent elements: split over the cores, same result as one pass.
     Parallel::OverCores(
         n,
@@ -213,22 +205,51 @@ void convertPlane(const VBArray<float>& plane, T* out, double bzero, double bsca
         size_t(1) << 18);
 }
 
-// The planes as the file's type, in one array of the file's shape, written in one call.
+// The planes as the file's type, one after the other along the third axis of
+// a colour image. A plane stored as it is goes to the library straight from
+// memory; any other is converted a band of whole rows at a time (a few
+// megabytes), so no second image-sized array is made.
 template <typename T>
 int32_t writePixels(int32_t fptr, std::vector<VBArray<float>*> planes, int32_t w, int32_t h, double bzero,
                     double bscale, int32_t& status) {
     const int axes = planes.size() == 1 ? 2 : 3;
-    VBArray<T> data = axes == 2 ? VBArray<T>(0, w - 1, 0, h - 1)
-                                : VBArray<T>(0, w - 1, 0, h - 1, 0, int32_t(planes.size()) - 1);
-    const size_t n = size_t(w) * size_t(h);
-    for (size_t k = 0; k < planes.size(); ++k) {
-        convertPlane<T>(*planes[k], data.data() + k * n, bzero, bscale);
-        if (axes == 3) planes[k]->erase();
-    }
     VBArray<int32_t> first(0, axes - 1);
     first.fill(1);
-    if (data.size() > size_t(std::numeric_limits<int32_t>::max())) throw KorError::standard(6);
-    return FITSIO::FITSWritePix(fptr, Stored<T>::type, first.ppsa(), int32_t(data.size()), data.ppsa(), &status);
+    const size_t n = size_t(w) * size_t(h);
+    if (n * planes.size() > size_t(std::numeric_limits<int32_t>::max())) throw KorError::standard(6);
+    // A colour image's planes are given up once written, failure or not.
+    struct EraseAfter {
+        std::vector<VBArray<float>*>& planes;
+        bool colour;
+        ~EraseAfter() {
+            if (colour)
+                for (auto* p : planes) p->erase();
+        }
+    } eraseAfter{planes, axes == 3};
+    const int32_t bandRows = int32_t(std::clamp<size_t>((size_t(4) << 20) / sizeof(T) / std::max<size_t>(1, size_t(w)), 1,
+                                                        size_t(std::max(h, 1))));
+    VBArray<T> band;
+    for (size_t k = 0; k < planes.size(); ++k) {
+        if (axes == 3) first(2) = int32_t(k) + 1;
+        if constexpr (std::is_same_v<T, float>) {
+            if (bzero == 0 && bscale == 1) {
+                first(1) = 1;
+                FITSIO::FITSWritePix(fptr, Stored<T>::type, first.ppsa(), int32_t(n), planes[k]->ppsa(), &status);
+                if (status != 0) return status;
+                continue;
+            }
+        }
+        const float* in = planes[k]->data();
+        for (int32_t y0 = 0; y0 < h; y0 += bandRows) {
+            const int32_t rows = std::min(bandRows, h - y0);
+            if (band.dims() != 2 || band.ubound(2) != rows - 1) band.redim2(0, w - 1, 0, rows - 1);
+            convertRange<T>(in + size_t(y0) * size_t(w), size_t(rows) * size_t(w), band.data(), bzero, bscale);
+            first(1) = y0 + 1;
+            FITSIO::FITSWritePix(fptr, Stored<T>::type, first.ppsa(), int32_t(band.size()), band.ppsa(), &status);
+            if (status != 0) return status;
+        }
+    }
+    return status;
 }
 
 int32_t writeAnyPixels(int32_t bitpix, int32_t fptr, const std::vector<VBArray<float>*>& planes, int32_t w,

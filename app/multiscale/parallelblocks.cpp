@@ -1,7 +1,5 @@
 #include "multiscale/parallelblocks.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -9,16 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "korthreads.h"
+
 namespace Multiscale {
 
 size_t WorkerCount() {
-    static const size_t count = [] {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max<size_t>(1, size_t(CPU_COUNT(&set)));
-        return std::max<size_t>(1, std::thread::hardware_concurrency());
-    }();
-    return count;
+    return KorThreads::Workers();
 }
 
 void ForEachBlock(size_t blocks, const std::function<void(size_t, size_t)>& task) {

@@ -7,10 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "korthreads.h"
+
 namespace Parallel {
 
 // The number of pieces a whole-plane loop is cut into: one per core, 1 .. 16.
-inline size_t CoreCount() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16); }
+inline size_t CoreCount() { return std::clamp<size_t>(KorThreads::Workers(), 1, 16); }
 
 // Cuts [0, n) into `pieces` contiguous pieces and runs f(piece, begin, end)
 // for each on its own thread (the first on the caller's).

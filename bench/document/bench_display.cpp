@@ -40,6 +40,7 @@ void displayOnce(benchmark::State& state, int32_t type) {
         d.CopyToSatImage(noisePlane(0, 1, 2));
         d.CopyToHueImage(noisePlane(0, 359, 3));
     }
+    state.SetLabel("budget: <= 0.1 s on 8 cores");
     for (auto _ : state) {
         d.DisplayImage(true, false, false, 0, 0);
         d.Picture()->repaint();

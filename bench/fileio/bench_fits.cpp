@@ -43,11 +43,31 @@ void stagePlane() {
 }
 
 void BM_save_bitpix16(benchmark::State& s) {
+    s.SetLabel("budget: <= 1.5 x astropy scale + writeto");
     stagePlane();
     const VBArray<float> plane = KOR::CCDImage.FPDImage;
     KOR::CCDImage.FileName = benchFile("save.fits");
     for (auto _ : s) {
+        s.PauseTiming();  // the copy restores what the coercion changed; not part of a save
         KOR::CCDImage.FPDImage = plane;
+        s.ResumeTiming();
+        FileIO::CoerceFITSData();
+        benchmark::DoNotOptimize(FileIO::WriteFITSMono());
+    }
+}
+
+// The same plane saved as BITPIX -32 (no coercion): the writer's blocks to
+// CFITSIO against astropy's writeto of a float32 array (scripts/perf-vs-peers.sh).
+void BM_save_bitpix_minus32(benchmark::State& s) {
+    s.SetLabel("budget: <= 1.0 x astropy writeto");
+    stagePlane();
+    KOR::CCDImage.FITSSaveBitpix = -32;
+    const VBArray<float> plane = KOR::CCDImage.FPDImage;
+    KOR::CCDImage.FileName = benchFile("save32.fits");
+    for (auto _ : s) {
+        s.PauseTiming();  // the copy restores what the coercion changed; not part of a save
+        KOR::CCDImage.FPDImage = plane;
+        s.ResumeTiming();
         FileIO::CoerceFITSData();
         benchmark::DoNotOptimize(FileIO::WriteFITSMono());
     }
@@ -101,6 +121,7 @@ void BM_astropy_save_bitpix16(benchmark::State& s) {
 }  // namespace
 
 BENCHMARK(BM_save_bitpix16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_save_bitpix_minus32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_load_bitpix16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_astropy_load_bitpix16)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_astropy_save_bitpix16)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

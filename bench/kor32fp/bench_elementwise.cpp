@@ -1,5 +1,7 @@
 // Element-wise exports on a 6000 x 4000 plane; a memcpy of the same bytes is
-// the yardstick, since these loops are bound by memory bandwidth.
+// the yardstick, since these loops are bound by memory bandwidth. Budget on
+// one core (KORVANE_THREADS=1): each export <= 1.2 x memcpy of its bytes and
+// <= 1.0 x numpy's in-place operation (scripts/perf-vs-peers.sh).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -32,6 +34,7 @@ static void BM_memcpy_plane(benchmark::State& s) {
 BENCHMARK(BM_memcpy_plane)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_fpAddArrays(benchmark::State& s) {
+    s.SetLabel("budget, 1 core: <= 1.2 x memcpy of its traffic, <= 1.0 x numpy");
     auto a = filled(1), b = filled(2);
     for (auto _ : s) benchmark::DoNotOptimize(fpAddArrays(a.ppsa(), b.ppsa()));
     setBytes(s, a.size() * 12);
@@ -39,6 +42,7 @@ static void BM_fpAddArrays(benchmark::State& s) {
 BENCHMARK(BM_fpAddArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_fpMultConst(benchmark::State& s) {
+    s.SetLabel("budget, 1 core: <= 1.2 x memcpy of its traffic, <= 1.0 x numpy");
     auto a = filled(1);
     for (auto _ : s) benchmark::DoNotOptimize(fpMultConst(a.ppsa(), 1.0001f));
     setBytes(s, a.size() * 8);
@@ -46,6 +50,7 @@ static void BM_fpMultConst(benchmark::State& s) {
 BENCHMARK(BM_fpMultConst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_fpDivArrays(benchmark::State& s) {
+    s.SetLabel("budget, 1 core: <= 1.2 x memcpy of its traffic, <= 1.0 x numpy");
     auto a = filled(1), b = filled(2);
     for (auto _ : s) benchmark::DoNotOptimize(fpDivArrays(a.ppsa(), b.ppsa()));
     setBytes(s, a.size() * 12);
@@ -66,3 +71,16 @@ static void BM_fpClip(benchmark::State& s) {
     setBytes(s, a.size() * 8);
 }
 BENCHMARK(BM_fpClip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// memcpy moving 12 bytes per element (6 read, 6 written), the traffic of a
+// two-plane export (8 read, 4 written): its yardstick.
+static void BM_memcpy_same_traffic_as_two_planes(benchmark::State& s) {
+    auto a = filled(1), b = filled(2), c = filled(3);
+    for (auto _ : s) {
+        std::memcpy(c.data(), a.data(), a.size() * 4);
+        std::memcpy(b.data(), a.data(), a.size() * 2);
+        benchmark::ClobberMemory();
+    }
+    setBytes(s, a.size() * 12);
+}
+BENCHMARK(BM_memcpy_same_traffic_as_two_planes)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -83,3 +83,15 @@ static void BM_fpConvolveWithKernal_15x15(benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(fpConvolveWithKernal(a.ppsa(), k.ppsa()));
 }
 BENCHMARK(BM_fpConvolveWithKernal_15x15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The kernel sizes the scipy.ndimage.convolve budget names (ours <= 1.0 x on
+// one core: run with KORVANE_THREADS=1, as scripts/perf-vs-peers.sh does).
+static void BM_fpConvolveWithKernal_vs_scipy_le1x(benchmark::State& s) {
+    auto a = image();
+    const int n = int(s.range(0));
+    VBArray<float> k(0, n - 1, 0, n - 1);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) k(i, j) = float(1 + (i * j) % 7) / float(n * n);
+    for (auto _ : s) benchmark::DoNotOptimize(fpConvolveWithKernal(a.ppsa(), k.ppsa()));
+}
+BENCHMARK(BM_fpConvolveWithKernal_vs_scipy_le1x)->Arg(3)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -57,3 +57,8 @@ static void BM_fpGetSky(benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(fpGetSky(a.ppsa(), 10, &sky, 0.5f));
 }
 BENCHMARK(BM_fpGetSky)->Unit(benchmark::kMicrosecond);
+
+// A whole 6000 x 4000 plane as one vector; the budget is 1.5 x numpy's sort
+// on one core (KORVANE_THREADS=1).
+static void BM_fpQSort_plane_vs_numpy_le1p5x(benchmark::State& s) { sortRound(s, fpQSort); }
+BENCHMARK(BM_fpQSort_plane_vs_numpy_le1p5x)->Arg(24000000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,6 +2,10 @@
 // the 8-bit view and colour planes, and the histogram views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "docfixture.h"
 
 namespace {
@@ -234,5 +238,54 @@ TEST_F(Display, ColourMappingBendsTheLuminanceOnly) {
         EXPECT_EQ(g(1, 0), c.green1);
         EXPECT_EQ(r(1, 0), c.negative ? 255 : 0);
         EXPECT_EQ(view(d)(1, 0), c.view);
+    }
+}
+
+// The redraw maps a colour image band by band on the cores; each byte must be
+// the one the whole-plane mapping gives, over hues outside every sector, NaN,
+// infinities and levels that clip, with the bands' last one short.
+TEST_F(Display, ColourRedrawInBandsMatchesTheWholePlaneMapping) {
+    const int w = 700, h = 301;
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1 << 24);
+    };
+    const float specials[] = {std::nanf(""), INFINITY, -INFINITY, -0.0f, 1e-40f, -60.0f, 361.0f, 360.0f};
+    auto pick = [&](float lo, float hi) {
+        const float u = next();
+        return u < 0.02f ? specials[size_t(next() * 8) % 8] : lo + (hi - lo) * next();
+    };
+    const VBArray<float> lum = planeOf(w, h, [&](int, int) { return pick(-20, 1200); });
+    const VBArray<float> sat = planeOf(w, h, [&](int, int) { return pick(-0.2f, 1.2f); });
+    const VBArray<float> hue = planeOf(w, h, [&](int, int) { return pick(-90, 400); });
+    struct Case { float monitor; bool negative; float black, white; };
+    const Case cases[] = {{1, false, 0, 1000}, {1.8f, false, 100, 900}, {1, true, -5, 300}, {2.2f, true, 0, 1000}};
+    mdiDoc& d = doc(create(itColor, int16_t(w), int16_t(h)));
+    d.CopyToFPDImage(lum);
+    d.CopyToSatImage(sat);
+    d.CopyToHueImage(hue);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.monitor << " " << c.negative << " " << c.black);
+        KOR::MonitorGamma = c.monitor;
+        panel.CurrentNegative = c.negative;
+        d.DisplayImage(true, false, true, c.black, c.white);  // the second and later redraws reuse the planes
+        VBArray<uint8_t> r, g, b;
+        d.CopyFromRGBArrays(r, g, b);
+        EXPECT_TRUE(std::all_of(view(d).vec().begin(), view(d).vec().end(),
+                                [&](uint8_t v) { return v == (c.negative ? 255 : 0); }));
+        d.MapColorToView();  // the whole-plane road, never inverted
+        VBArray<uint8_t> r0, g0, b0;
+        d.CopyFromRGBArrays(r0, g0, b0);
+        size_t differ = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t k = c.negative ? 255 : 0;
+                differ += (r(x, y) ^ k) != r0(x, y) || (g(x, y) ^ k) != g0(x, y) || (b(x, y) ^ k) != b0(x, y);
+            }
+        EXPECT_EQ(differ, 0u);
+        // Not a blank image: the mapping reached every band.
+        EXPECT_GT(std::count(r0.vec().begin(), r0.vec().end(), uint8_t(255)), 1000);
+        EXPECT_GT(std::count_if(g0.vec().begin(), g0.vec().end(), [](uint8_t v) { return v > 0 && v < 255; }), 10000);
     }
 }

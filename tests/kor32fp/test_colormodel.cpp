@@ -148,3 +148,57 @@ TEST(ColourModel, ShapesAreCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(fpConvertArraysUVtoHS(v.ppsa(), v.ppsa()), 1);
     EXPECT_EQ(fpColor_ConvertLumSatHue_to_RGBImages(l.ppsa(), h.ppsa(), s.ppsa(), l.ppsa(), l.ppsa(), l.ppsa()), 3);
 }
+
+// The inverse conversion picks its sector without a jump per pixel; every
+// channel must carry the bits of the sector-by-sector formulas, over hues in
+// and outside the six sectors (360 and -60 included), saturations of 0, NaN,
+// above 1 and below 0, negative and NaN luminances, and channels that keep
+// their old values where no sector applies.
+TEST(ColourModel, InverseConversionOverRandomPlanesMatchesTheSectorFormulas) {
+    const int w = 613, h = 457;  // split over threads, with a ragged end
+    uint32_t s = 99;
+    auto next = [&s] { s = s * 1664525u + 1013904223u; return s >> 8; };
+    auto pick = [&](float lo, float hi, std::initializer_list<float> special) {
+        if (next() % 16 == 0) return *(special.begin() + next() % special.size());
+        return lo + (hi - lo) * float(next()) / float(1 << 24);
+    };
+    auto L = plane(w, h), S = plane(w, h), H = plane(w, h), R = plane(w, h), G = plane(w, h), B = plane(w, h);
+    for (size_t i = 0; i < L.size(); ++i) {
+        L.data()[i] = pick(-10, 300, {NaN, 0.0f, -0.0f, INFINITY, 1e-40f});
+        S.data()[i] = pick(-0.5f, 1.5f, {NaN, 0.0f, -0.0f, 1.0f});
+        H.data()[i] = pick(-80, 380, {NaN, 360.0f, -60.0f, -59.99f, 0.0f, 359.99f, 300.0f});
+        R.data()[i] = 7;
+        G.data()[i] = 8;
+        B.data()[i] = 9;
+    }
+    std::vector<float> wr(L.size(), 7), wg(L.size(), 8), wb(L.size(), 9);
+    for (size_t i = 0; i < L.size(); ++i) {
+        const float v = L.data()[i] > 0 ? L.data()[i] : 0.0f, sat = S.data()[i];
+        if (sat == 0 || std::isnan(sat)) {
+            wr[i] = wg[i] = wb[i] = v;
+            continue;
+        }
+        float hue = H.data()[i];
+        if (hue == 360.0f) hue = 0.0f;
+        const float hh = float(double(hue) / 60.0);
+        const int64_t k = std::fabs(hh) < 9.2e18f ? int64_t(hh) : 0;
+        const float f = float(double(hh) - double(k));
+        const float p = float(double(v) * (1.0 - double(sat)));
+        const float q = float(double(v) * (1.0 - double(sat) * double(f)));
+        const float t = float(double(v) * (1.0 - double(sat) * (1.0 - double(f))));
+        const float table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+        if (k < 0 || k > 5) continue;
+        wr[i] = table[k][0];
+        wg[i] = table[k][1];
+        wb[i] = table[k][2];
+    }
+    ASSERT_EQ(fpColor_ConvertLumSatHue_to_RGBImages(L.ppsa(), S.ppsa(), H.ppsa(), R.ppsa(), G.ppsa(), B.ppsa()), fsOK);
+    size_t differ = 0, kept = 0;
+    for (size_t i = 0; i < L.size(); ++i) {
+        differ += fptest::bits(R.data()[i]) != fptest::bits(wr[i]) || fptest::bits(G.data()[i]) != fptest::bits(wg[i]) ||
+                  fptest::bits(B.data()[i]) != fptest::bits(wb[i]);
+        kept += R.data()[i] == 7 && G.data()[i] == 8 && B.data()[i] == 9;
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(kept, 1000u);  // hues outside the sectors were met
+}

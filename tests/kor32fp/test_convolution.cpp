@@ -226,3 +226,54 @@ TEST(Convolution, WideRowsMatchTheNarrowPath) {
         EXPECT_EQ(wide(x, 4), acc / div) << x;
     }
 }
+
+// The interior of a row goes eight outputs at a time in lanes; every output
+// must be the one-by-one double sum over the kernel (column by column, rows
+// within a column, taps outside the frame left out), with NaN, infinities,
+// signed zeros and subnormals among the pixels, for even, odd, one-tap and
+// larger-than-image kernels.
+TEST(ConvolveWithKernal, LanesGiveTheOneByOneSums) {
+    struct Case { int w, h, kw, kh; };
+    const Case cases[] = {{37, 23, 3, 3}, {61, 19, 9, 9}, {29, 17, 4, 2}, {20, 9, 1, 1},
+                          {13, 11, 15, 5}, {300, 900, 5, 3}};
+    uint32_t s = 7;
+    auto next = [&s] { s = s * 1664525u + 1013904223u; return s; };
+    const float specials[] = {NAN, INFINITY, -INFINITY, -0.0f, 1e-41f, -3e-39f};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << ", kernel " << c.kw << " x " << c.kh);
+        VBArray<float> img(0, c.w - 1, 0, c.h - 1), k(0, c.kw - 1, 0, c.kh - 1);
+        for (float& v : img.vec())
+            v = next() % 97 == 0 ? specials[next() % 6] : float(int(next() % 20001) - 10000) / 7.0f;
+        for (float& v : k.vec()) v = float(int(next() % 19) - 6) / 3.0f;
+        const VBArray<float> src = img;
+        std::vector<float> want(img.size());
+        double sum = 0;
+        for (float v : k.vec()) sum += v;
+        const int a = (c.kw - 1) / 2, b = (c.kh - 1) / 2;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                double acc = 0.0;
+                for (int i = 0; i < c.kw; ++i) {
+                    const int sx = x + i - a;
+                    if (sx < 1 || sx > c.w - 2) continue;
+                    for (int j = 0; j < c.kh; ++j) {
+                        const int sy = y + j - b;
+                        if (sy < 1 || sy > c.h - 2) continue;
+                        acc += double(k(i, j)) * src(sx, sy);
+                    }
+                }
+                want[size_t(y) * c.w + x] = float(acc / sum);
+            }
+        ASSERT_EQ(fpConvolveWithKernal(img.ppsa(), k.ppsa()), fsOK);
+        size_t differ = 0;
+        for (size_t i = 0; i < want.size(); ++i)
+            // A sum meeting two NaNs (a NaN pixel, infinity times zero) keeps
+            // one of them; which is the compiler's operand order.
+            if (fptest::bits(img.data()[i]) != fptest::bits(want[i]) &&
+                !(std::isnan(img.data()[i]) && std::isnan(want[i]))) {
+                ++differ;
+                ADD_FAILURE() << i << std::hex << " got " << fptest::bits(img.data()[i]) << " want " << fptest::bits(want[i]);
+            }
+        EXPECT_EQ(differ, 0u);
+    }
+}

@@ -226,3 +226,39 @@ TEST(Sorting, SkyOfRegionsOfExtremeShape) {
     EXPECT_EQ(fpGetSky(withNaN.ppsa(), 0, &sky, 1), 0);
     EXPECT_TRUE(std::isnan(sky));
 }
+
+// Long vectors without NaN and without both zeros sort by their bits; the
+// result must be std::sort's, over every sign, exponent and subnormal, one
+// zero of either sign, infinities, runs of equal values, and vectors on
+// either side of the length where the bit sort starts.
+TEST(Sorting, LongVectorsSortedByTheirBitsMatchStdSort) {
+    std::mt19937 rng(11);
+    auto anyFloat = [&] {
+        float f;
+        do {
+            const uint32_t u = rng();
+            std::memcpy(&f, &u, 4);
+        } while (std::isnan(f) || f == 0);
+        return f;
+    };
+    struct Case { size_t n; int kind; };
+    const Case cases[] = {{4095, 0}, {4096, 0}, {100003, 0}, {100003, 1}, {100003, 2}, {300000, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " kind " << c.kind);
+        V v(c.n);
+        for (size_t i = 0; i < c.n; ++i) {
+            switch (c.kind) {
+            case 0: v[i] = anyFloat(); break;
+            case 1: v[i] = float(int(rng() % 50) - 25); break;  // few distinct values, +0 among them
+            case 2: v[i] = i % 3 ? -float(rng() % 1000) * 1e-42f : -std::numeric_limits<float>::infinity(); break;
+            default: v[i] = 1000.0f + float(rng() % 65536) / 64.0f; break;  // one exponent: shared digits
+            }
+        }
+        if (c.kind == 0) v[c.n / 2] = -0.0f;  // one zero, of the negative sign
+        auto a = vec(v);
+        ASSERT_EQ(fpQSort(a.ppsa()), fsOK);
+        V want = v;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(bitsOf(a.vec()), bitsOf(want));
+    }
+}

@@ -1,20 +1,12 @@
 // Shared steps: the per-colour scale, the frame fill at the image edges, the
 // layout test and the worker count.
-#include <sched.h>
-
+#include "korthreads.h"
 #include "mosaic.h"
 #include "parallel.h"
 
 namespace debayer {
 
-unsigned workerCount() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        int n = CPU_COUNT(&set);
-        if (n > 0) return unsigned(n);
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-}
+unsigned workerCount() { return unsigned(KorThreads::Workers()); }
 
 std::vector<ptrdiff_t> rowBands(ptrdiff_t rows, size_t parts, ptrdiff_t minRows) {
     ptrdiff_t n = std::max<ptrdiff_t>(1, std::min<ptrdiff_t>(ptrdiff_t(parts), rows / std::max<ptrdiff_t>(minRows, 1)));

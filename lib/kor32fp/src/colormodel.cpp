@@ -44,16 +44,41 @@ KOR32FP_API int32_t fpColor_CombineRGBImages_to_LumSatHue(SAFEARRAY** Red, SAFEA
 
 KOR32FP_API int32_t fpColor_ConvertLumSatHue_to_RGBImages(SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue,
                                                           SAFEARRAY** Red, SAFEARRAY** Grn, SAFEARRAY** Blu) {
-    return perElement<6>({{{Lum, 2, 4}, {Sat, 2, 4}, {Hue, 2, 4}, {Red, 2, 4}, {Grn, 2, 4}, {Blu, 2, 4}}},
-                         [](const auto& sa, size_t i) {
-                             color::Channels c;
-                             if (!color::toChannels(color::prepared(data<float>(sa[0])[i]), data<float>(sa[1])[i],
-                                                    data<float>(sa[2])[i], c))
-                                 return;  // no sector: the channels keep their values
-                             data<float>(sa[3])[i] = c.r;
-                             data<float>(sa[4])[i] = c.g;
-                             data<float>(sa[5])[i] = c.b;
-                         });
+    return frame<6>({{{Lum, 2, 4}, {Sat, 2, 4}, {Hue, 2, 4}, {Red, 2, 4}, {Grn, 2, 4}, {Blu, 2, 4}}},
+                    SameShapeAsFirst{}, [&](const auto& sa) {
+        const float* lum = data<float>(sa[0]);
+        const float* sat = data<float>(sa[1]);
+        const float* hue = data<float>(sa[2]);
+        float* red = data<float>(sa[3]);
+        float* grn = data<float>(sa[4]);
+        float* blu = data<float>(sa[5]);
+        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) {
+                // color::toChannels with the sector chosen by selects rather
+                // than a jump per pixel (the sectors of noisy hues are random).
+                const float v = color::prepared(lum[i]);
+                const float s = sat[i];
+                float h0 = hue[i];
+                if (h0 == 360.0f) h0 = 0.0f;
+                const float h = float(double(h0) / 60.0);
+                const int64_t k = truncate64(h);
+                const float f = float(double(h) - double(k));
+                const float p = float(double(v) * (1.0 - double(s)));
+                const float q = float(double(v) * (1.0 - double(s) * double(f)));
+                const float t = float(double(v) * (1.0 - double(s) * (1.0 - double(f))));
+                const bool grey = s == 0 || std::isnan(s);
+                if (!grey && (k < 0 || k > 5)) continue;  // no sector: the channels keep their values
+                float r = k == 0 || k == 5 ? v : (k == 1 ? q : (k == 4 ? t : p));
+                float g = k == 1 || k == 2 ? v : (k == 0 ? t : (k == 3 ? q : p));
+                float bl = k == 3 || k == 4 ? v : (k == 2 ? t : (k == 5 ? q : p));
+                if (grey) r = g = bl = v;
+                red[i] = r;
+                grn[i] = g;
+                blu[i] = bl;
+            }
+        });
+        return int32_t(fsOK);
+    });
 }
 
 KOR32FP_API int32_t fpConvertArraysHStoUV(SAFEARRAY** Hue, SAFEARRAY** Sat) {

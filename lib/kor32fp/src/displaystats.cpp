@@ -87,8 +87,7 @@ void binRegion(const Plane<float>& p, const Region& r, double min, double range,
         }
     };
     std::fill(hist, hist + n, 0);
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    size_t parts = std::min<size_t>({hw, r.rows(), r.rows() * r.cols() / kParallelGrain});
+    size_t parts = std::min<size_t>({KorThreads::Workers(), r.rows(), r.rows() * r.cols() / kParallelGrain});
     // Private histograms per thread only while they stay small.
     if (n > (size_t(1) << 20)) parts = 1;
     if (parts <= 1) {

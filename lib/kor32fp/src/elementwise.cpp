@@ -5,16 +5,77 @@
 #include <limits>
 
 #include "frame.h"
+#include "simd4.h"
 
 using namespace kfp;
 
 namespace {
 
+using namespace kfp::simd;
+
 // Bits 7F7FFFFD: what a logarithm of a value that is not positive gives.
 constexpr float kLogSentinel = 3.402823E+38f;
 
+// The formulas below are written once, on four lanes; the last few elements
+// of a run go through the same code in lane 0. A Single sum, difference,
+// product or quotient formed in double and rounded once to single is the
+// Single operation itself (double carries more than twice the bits), so the
+// lanes work in single precision and give the bits the double form gave.
+template <typename V>
+inline float lane0(V v) { return v[0]; }
+
+// Four elements of a plane as Singles.
+inline F4 load4As(const float* p) { return load4(p); }
+inline F4 load4As(const uint8_t* p) {
+    typedef uint8_t B4 __attribute__((vector_size(4)));
+    B4 b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, F4);
+}
+inline F4 load4As(const int32_t* p) {
+    I4 v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, F4);
+}
+inline F4 load4As(const int16_t* p) {
+    typedef int16_t S4 __attribute__((vector_size(8)));
+    S4 v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, F4);
+}
+
+// p[i] = op(p[i]) over a run.
+template <typename Op>
+void mapRun(float* p, size_t n, Op op) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        store4(p + i, op(load4(p + i)));
+        store4(p + i + 4, op(load4(p + i + 4)));
+    }
+    for (; i < n; ++i) p[i] = lane0(op(splat4(p[i])));
+}
+
+// a[i] = op(a[i], b[i]) over a run; b may be a itself but never a shifted
+// part of it (planes are separate blocks or one and the same).
+template <typename TB, typename Op>
+void zipRun(float* a, const TB* b, size_t n, Op op) {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) store4(a + i, op(load4(a + i), load4As(b + i)));
+    for (; i < n; ++i) a[i] = lane0(op(splat4(a[i]), splat4(float(b[i]))));
+}
+
 template <typename Op>
 int32_t onePlane(SAFEARRAY** img, Op op) {
+    return frame<1>({{{img, 2, 4}}}, NoCountTest{}, [&](const auto& sa) {
+        float* p = data<float>(sa[0]);
+        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t b, size_t e) { mapRun(p + b, e - b, op); });
+        return int32_t(fsOK);
+    });
+}
+
+// One element at a time, for the formulas a library function computes.
+template <typename Op>
+int32_t onePlaneScalar(SAFEARRAY** img, Op op) {
     return frame<1>({{{img, 2, 4}}}, NoCountTest{}, [&](const auto& sa) {
         float* p = data<float>(sa[0]);
         parallelFor(elements(sa[0]), kParallelGrain, [&](size_t b, size_t e) {
@@ -30,80 +91,135 @@ int32_t twoPlanes(SAFEARRAY** a, SAFEARRAY** b, Op op) {
     return frame<2>({{{a, 2, 4}, {b, 2, sizeof(TB)}}}, SameShapeAsFirst{}, [&](const auto& sa) {
         float* pa = data<float>(sa[0]);
         const TB* pb = data<TB>(sa[1]);
-        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t s, size_t e) {
-            for (size_t i = s; i < e; ++i) pa[i] = op(pa[i], pb[i]);
-        });
+        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t s, size_t e) { zipRun(pa + s, pb + s, e - s, op); });
         return int32_t(fsOK);
     });
 }
 
 // Source to destination of one shape.
-template <typename TS, typename TD, typename Op>
-int32_t copyPlane(SAFEARRAY** src, SAFEARRAY** dst, Op op) {
+template <typename TS, typename TD, typename Run>
+int32_t copyPlane(SAFEARRAY** src, SAFEARRAY** dst, Run run) {
     return frame<2>({{{src, 2, sizeof(TS)}, {dst, 2, sizeof(TD)}}}, SameShapeAsFirst{}, [&](const auto& sa) {
         const TS* ps = data<TS>(sa[0]);
         TD* pd = data<TD>(sa[1]);
-        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t s, size_t e) {
-            for (size_t i = s; i < e; ++i) pd[i] = op(ps[i]);
-        });
+        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t s, size_t e) { run(ps + s, pd + s, e - s); });
         return int32_t(fsOK);
     });
+}
+
+// Integers to Singles, exact or rounded as a conversion rounds.
+template <typename TS>
+void toSingles(const TS* ps, float* pd, size_t n) {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) store4(pd + i, load4As(ps + i));
+    for (; i < n; ++i) pd[i] = float(ps[i]);
+}
+
+// Singles to integers by wrapTo. Four lanes below 2^31 in magnitude
+// truncate exactly as the 64-bit road does and keep the same low bits; a
+// group with a NaN or a larger value goes element by element.
+template <typename TD>
+void fromSingles(const float* ps, TD* pd, size_t n) {
+    const F4 limit = splat4(2147483648.0f);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const F4 v = load4(ps + i);
+        const I4 small = fromBits4(bits4(v) & 0x7fffffff) < limit;
+        if (!all4(small)) {
+            for (size_t k = i; k < i + 4; ++k) pd[k] = wrapTo<TD>(ps[k]);
+            continue;
+        }
+        const U4 t = (U4)__builtin_convertvector(v, I4);
+        if constexpr (sizeof(TD) == 4) {
+            std::memcpy(pd + i, &t, sizeof t);
+        } else if constexpr (sizeof(TD) == 2) {
+            typedef uint16_t H4 __attribute__((vector_size(8)));
+            const H4 h = __builtin_convertvector(t, H4);
+            std::memcpy(pd + i, &h, sizeof h);
+        } else {
+            typedef uint8_t B4 __attribute__((vector_size(4)));
+            const B4 h = __builtin_convertvector(t, B4);
+            std::memcpy(pd + i, &h, sizeof h);
+        }
+    }
+    for (; i < n; ++i) pd[i] = wrapTo<TD>(ps[i]);
+}
+
+// a[i] /= b[i] where b[i] is neither zero nor NaN; true when one was. The
+// quotient is formed everywhere and masked, in the widest lanes the processor
+// has (chosen when the library loads): a Single quotient is the same in any
+// lane width. b may be a itself.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx512f", "avx2", "default"), optimize("tree-vectorize")))
+#endif
+bool divideRun(float* a, const float* b, size_t n) {
+    int met = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const float x = a[i], y = b[i];
+        const int bad = (y == 0) | (y != y);
+        const float q = x / y;
+        a[i] = bad ? x : q;
+        met |= bad;
+    }
+    return met != 0;
 }
 
 }  // namespace
 
 KOR32FP_API int32_t fpFillSingle(SAFEARRAY** Img, float Value) {
     // Four-byte elements of either type take the Single's bits.
-    return onePlane(Img, [Value](float) { return Value; });
+    return onePlane(Img, [v = splat4(Value)](F4) { return v; });
 }
 
 KOR32FP_API int32_t fpAddConst(SAFEARRAY** Img, float K) {
-    return onePlane(Img, [K](float v) { return float(double(v) + double(K)); });
+    return onePlane(Img, [k = splat4(K)](F4 v) { return v + k; });
 }
 
 KOR32FP_API int32_t fpMultConst(SAFEARRAY** Img, float K) {
-    return onePlane(Img, [K](float v) { return float(double(v) * double(K)); });
+    return onePlane(Img, [k = splat4(K)](F4 v) { return v * k; });
 }
 
 KOR32FP_API int32_t fpLog10(SAFEARRAY** Img) {
-    return onePlane(Img, [](float v) { return v > 0 ? float(std::log10(double(v))) : kLogSentinel; });
+    return onePlaneScalar(Img, [](float v) { return v > 0 ? float(std::log10(double(v))) : kLogSentinel; });
 }
 
 KOR32FP_API int32_t fpLog(SAFEARRAY** Img) {
-    return onePlane(Img, [](float v) { return v > 0 ? float(std::log(double(v))) : kLogSentinel; });
+    return onePlaneScalar(Img, [](float v) { return v > 0 ? float(std::log(double(v))) : kLogSentinel; });
 }
 
 KOR32FP_API int32_t fpExp(SAFEARRAY** Img) {
-    return onePlane(Img, [](float v) { return float(std::exp(double(v))); });
+    return onePlaneScalar(Img, [](float v) { return float(std::exp(double(v))); });
 }
 
 KOR32FP_API int32_t fpSqrt(SAFEARRAY** Img) {
-    return onePlane(Img, [](float v) { return float(std::sqrt(v < 0 ? -double(v) : double(v))); });
+    return onePlaneScalar(Img, [](float v) { return float(std::sqrt(v < 0 ? -double(v) : double(v))); });
 }
 
 KOR32FP_API int32_t fpClip(SAFEARRAY** Img, float Lo, float Hi) {
     // The upper test first; a NaN fails it and counts as below Lo.
-    return onePlane(Img, [Lo, Hi](float v) { return v > Hi ? Hi : (!(v >= Lo) ? Lo : v); });
+    return onePlane(Img, [lo = splat4(Lo), hi = splat4(Hi)](F4 v) {
+        return select4(v > hi, hi, select4(~(v >= lo), lo, v));
+    });
 }
 
 KOR32FP_API int32_t fpAbs(SAFEARRAY** Img) {
-    return onePlane(Img, [](float v) { return std::fabs(v); });
+    return onePlane(Img, [](F4 v) { return fromBits4(bits4(v) & 0x7fffffff); });
 }
 
 KOR32FP_API int32_t fpAddArrays(SAFEARRAY** A, SAFEARRAY** B) {
-    return twoPlanes<float>(A, B, [](float a, float b) { return float(double(a) + double(b)); });
+    return twoPlanes<float>(A, B, [](F4 a, F4 b) { return a + b; });
 }
 
 KOR32FP_API int32_t fpAddByteArrayToSingleArray(SAFEARRAY** A, SAFEARRAY** B) {
-    return twoPlanes<uint8_t>(A, B, [](float a, uint8_t b) { return float(double(a) + double(b)); });
+    return twoPlanes<uint8_t>(A, B, [](F4 a, F4 b) { return a + b; });
 }
 
 KOR32FP_API int32_t fpCopyByteArrayToSingleArray(SAFEARRAY** A, SAFEARRAY** B) {
-    return twoPlanes<uint8_t>(A, B, [](float, uint8_t b) { return float(b); });
+    return twoPlanes<uint8_t>(A, B, [](F4, F4 b) { return b; });
 }
 
 KOR32FP_API int32_t fpMultArrays(SAFEARRAY** A, SAFEARRAY** B) {
-    return twoPlanes<float>(A, B, [](float a, float b) { return float(double(a) * double(b)); });
+    return twoPlanes<float>(A, B, [](F4 a, F4 b) { return a * b; });
 }
 
 KOR32FP_API int32_t fpDivArrays(SAFEARRAY** A, SAFEARRAY** B) {
@@ -112,23 +228,14 @@ KOR32FP_API int32_t fpDivArrays(SAFEARRAY** A, SAFEARRAY** B) {
         const float* pb = data<float>(sa[1]);
         std::atomic<bool> zeroMet{false};
         parallelFor(elements(sa[0]), kParallelGrain, [&](size_t s, size_t e) {
-            bool met = false;
-            for (size_t i = s; i < e; ++i) {
-                float b = pb[i];
-                if (b == 0 || std::isnan(b)) {
-                    met = true;
-                } else {
-                    pa[i] = float(double(pa[i]) / double(b));
-                }
-            }
-            if (met) zeroMet.store(true, std::memory_order_relaxed);
+            if (divideRun(pa + s, pb + s, e - s)) zeroMet.store(true, std::memory_order_relaxed);
         });
         return int32_t(zeroMet.load() ? fsDivideByZero : fsOK);
     });
 }
 
 KOR32FP_API int32_t fpDrkSub(SAFEARRAY** Img, SAFEARRAY** Dark) {
-    return twoPlanes<float>(Img, Dark, [](float a, float b) { return float(double(a) - double(b)); });
+    return twoPlanes<float>(Img, Dark, [](F4 a, F4 b) { return a - b; });
 }
 
 KOR32FP_API int32_t fpFlat(SAFEARRAY** Img, SAFEARRAY** Flat, float Lo, float Hi) {
@@ -152,25 +259,27 @@ KOR32FP_API int32_t fpFlat(SAFEARRAY** Img, SAFEARRAY** Flat, float Lo, float Hi
 }
 
 KOR32FP_API int32_t fpCopy(SAFEARRAY** Src, SAFEARRAY** Dst) {
-    return copyPlane<uint32_t, uint32_t>(Src, Dst, [](uint32_t v) { return v; });
+    return copyPlane<uint32_t, uint32_t>(Src, Dst, [](const uint32_t* s, uint32_t* d, size_t n) {
+        if (s != d) std::memmove(d, s, n * sizeof *d);
+    });
 }
 
 KOR32FP_API int32_t fpCopyLong2Single(SAFEARRAY** Src, SAFEARRAY** Dst) {
-    return copyPlane<int32_t, float>(Src, Dst, [](int32_t v) { return float(v); });
+    return copyPlane<int32_t, float>(Src, Dst, toSingles<int32_t>);
 }
 
 KOR32FP_API int32_t fpCopyInteger2Single(SAFEARRAY** Src, SAFEARRAY** Dst) {
-    return copyPlane<int16_t, float>(Src, Dst, [](int16_t v) { return float(v); });
+    return copyPlane<int16_t, float>(Src, Dst, toSingles<int16_t>);
 }
 
 KOR32FP_API int32_t fpCopySingle2Long(SAFEARRAY** Src, SAFEARRAY** Dst) {
-    return copyPlane<float, int32_t>(Src, Dst, [](float v) { return wrapTo<int32_t>(v); });
+    return copyPlane<float, int32_t>(Src, Dst, fromSingles<int32_t>);
 }
 
 KOR32FP_API int32_t fpCopySingle2Integer(SAFEARRAY** Src, SAFEARRAY** Dst) {
-    return copyPlane<float, int16_t>(Src, Dst, [](float v) { return wrapTo<int16_t>(v); });
+    return copyPlane<float, int16_t>(Src, Dst, fromSingles<int16_t>);
 }
 
 KOR32FP_API int32_t fpCopySingle2Byte(SAFEARRAY** Src, SAFEARRAY** Dst) {
-    return copyPlane<float, uint8_t>(Src, Dst, [](float v) { return wrapTo<uint8_t>(v); });
+    return copyPlane<float, uint8_t>(Src, Dst, fromSingles<uint8_t>);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kor32fp.h"
+#include "korthreads.h"
 #include "safearray/safearray.h"
 
 namespace kfp {
@@ -129,8 +130,7 @@ inline I wrapTo(double v) {
 // result is the serial one. Exceptions from a worker are rethrown here.
 template <typename F>
 void parallelFor(size_t n, size_t minPerThread, F&& f) {
-    unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    size_t threads = std::min<size_t>(hw, n / std::max<size_t>(minPerThread, 1));
+    size_t threads = std::min<size_t>(KorThreads::Workers(), n / std::max<size_t>(minPerThread, 1));
     if (threads <= 1) {
         f(size_t(0), n);
         return;

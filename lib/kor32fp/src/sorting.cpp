@@ -1,6 +1,10 @@
 // Sorting of float vectors and the sky level of a plane from a sorted sample.
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <new>
+
+#include <sys/mman.h>
 
 #include "frame.h"
 #include "quicksort.h"
@@ -74,44 +78,69 @@ void exchangeSort(float* v, size_t n) {
     }
 }
 
-// Where the sorted vector is unique, any correct sort gives it: long vectors
-// are sorted in parts on several threads and the parts merged pairwise.
-void sortUnique(float* v, size_t n) {
-    constexpr size_t kPartGrain = size_t(1) << 17;
-    size_t parts = 1;
-    if (n >= 2 * kPartGrain) {  // asking for the core count costs more than a short sort
-        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-        while (parts * 2 <= cores && n / (parts * 2) >= kPartGrain) parts *= 2;
+// Floats as unsigned keys in the same order (for the values a unique order
+// allows: no NaN, not both zeros): negative values have every bit flipped,
+// others their sign bit set.
+inline uint32_t sortKey(uint32_t b) { return (b & 0x80000000u) ? ~b : (b | 0x80000000u); }
+inline uint32_t keyBits(uint32_t k) { return (k & 0x80000000u) ? (k & 0x7fffffffu) : ~k; }
+
+// Least significant digit first, four digits of 8 bits (few enough output
+// streams for the caches); a digit every key shares is skipped. The keys are unique up to equal values, so the result is
+// the one any ascending sort gives.
+bool radixSort(float* v, size_t n) {
+    typedef uint32_t __attribute__((may_alias)) Bits;  // the floats' storage seen as keys
+    // Not cleared: every element is written before it is read. Huge pages
+    // where the system gives them, for the scattered writes.
+    constexpr size_t kHuge = size_t(2) << 20;
+    const size_t bytes = (n * sizeof(uint32_t) + kHuge - 1) / kHuge * kHuge;
+    std::unique_ptr<uint32_t[], decltype(&std::free)> buffer(static_cast<uint32_t*>(std::aligned_alloc(kHuge, bytes)),
+                                                             &std::free);
+    if (!buffer) return false;
+    madvise(buffer.get(), bytes, MADV_HUGEPAGE);
+    constexpr int kBits = 8, kDigits = 4;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    std::vector<size_t> count(kDigits * kBuckets, 0);
+    Bits* keys = reinterpret_cast<Bits*>(v);
+    static_assert(sizeof(float) == sizeof(uint32_t));
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t b;
+        std::memcpy(&b, v + i, 4);
+        const uint32_t k = sortKey(b);
+        std::memcpy(keys + i, &k, 4);
+        ++count[k & 0xff];
+        ++count[kBuckets + ((k >> 8) & 0xff)];
+        ++count[2 * kBuckets + ((k >> 16) & 0xff)];
+        ++count[3 * kBuckets + (k >> 24)];
     }
-    std::vector<float> buffer;
-    if (parts > 1) {
-        try {
-            buffer.resize(n);
-        } catch (const std::bad_alloc&) {
-            parts = 1;
+    Bits* from = keys;
+    Bits* to = buffer.get();
+    for (int d = 0; d < kDigits; ++d) {
+        size_t* c = count.data() + size_t(d) * kBuckets;
+        const int shift = d * kBits;
+        if (c[(from[0] >> shift) & (kBuckets - 1)] == n) continue;  // every key has this digit
+        size_t sum = 0;
+        for (size_t j = 0; j < kBuckets; ++j) {
+            const size_t t = c[j];
+            c[j] = sum;
+            sum += t;
         }
-    }
-    if (parts == 1) {
-        std::sort(v, v + n);
-        return;
-    }
-    std::vector<size_t> bound(parts + 1);
-    for (size_t p = 0; p <= parts; ++p) bound[p] = n * p / parts;
-    parallelFor(parts, 1, [&](size_t b, size_t e) {
-        for (size_t p = b; p < e; ++p) std::sort(v + bound[p], v + bound[p + 1]);
-    });
-    float* from = v;
-    float* to = buffer.data();
-    for (size_t run = 1; run < parts; run *= 2) {
-        parallelFor(parts / (2 * run), 1, [&](size_t b, size_t e) {
-            for (size_t q = b; q < e; ++q) {
-                const size_t lo = bound[2 * run * q], mid = bound[2 * run * q + run], hi = bound[2 * run * (q + 1)];
-                std::merge(from + lo, from + mid, from + mid, from + hi, to + lo);
-            }
-        });
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t k = from[i];
+            to[c[(k >> shift) & (kBuckets - 1)]++] = k;
+        }
         std::swap(from, to);
     }
-    if (from != v) std::memcpy(v, from, n * sizeof(float));
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t b = keyBits(from[i]);
+        std::memcpy(v + i, &b, 4);
+    }
+    return true;
+}
+
+// Where the sorted vector is unique, any correct sort gives it: short vectors
+// by comparison, long ones by their bits.
+void sortUnique(float* v, size_t n) {
+    if (n < (size_t(1) << 12) || !radixSort(v, n)) std::sort(v, v + n);
 }
 
 struct NullResult {};

@@ -1,8 +1,17 @@
 // The five array exports: image size and creation over an axis vector, pixel
 // writes and reads over a first-pixel vector and a plane or cube.
+#include <cstring>
+#include <memory>
+#include <new>
+
 #include "arrays.h"
 #include "handles.h"
 #include "korfitsio.h"
+
+// CFITSIO's block writer at the current byte position (declared in its
+// internal header): a block of MINDIRECT bytes or more goes to the file in
+// one write.
+extern "C" int ffpbyt(fitsfile* fptr, LONGLONG nbytes, void* buffer, int* status);
 
 namespace korfits {
 namespace {
@@ -73,6 +82,103 @@ int32_t pixelCall(int32_t Fptr, int32_t Datatype, SAFEARRAY** FirstPix, int32_t 
     });
 }
 
+// count elements of type U from in to out with their bytes reversed; eight
+// or sixteen bytes at a time through the compiler's vectors (shifts and masks
+// only, so the baseline instruction set does it), the rest one by one.
+template <typename U>
+void swapRun(const unsigned char* in, unsigned char* out, size_t count) {
+    typedef U V __attribute__((vector_size(16)));
+    constexpr size_t lanes = 16 / sizeof(U);
+    size_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        V v;
+        std::memcpy(&v, in + i * sizeof(U), 16);
+        if constexpr (sizeof(U) == 2)
+            v = V((v << 8) | (v >> 8));
+        else
+            v = V((v << 24) | ((v & 0xff00u) << 8) | ((v >> 8) & 0xff00u) | (v >> 24));
+        std::memcpy(out + i * sizeof(U), &v, 16);
+    }
+    for (; i < count; ++i) {
+        U v;
+        std::memcpy(&v, in + i * sizeof(U), sizeof v);
+        if constexpr (sizeof(U) == 2)
+            v = __builtin_bswap16(v);
+        else
+            v = __builtin_bswap32(v);
+        std::memcpy(out + i * sizeof(U), &v, sizeof v);
+    }
+}
+
+// The pixels of an uncompressed image whose BITPIX is Datatype's own and
+// which has no scaling, written as CFITSIO would write them (big-endian, at
+// the first pixel's place in the data unit) but in blocks of a megabyte:
+// CFITSIO's element loop converts and writes a few kilobytes at a time. False,
+// having written nothing, for any other call; CFITSIO then does the work.
+bool writeBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, const void* data, int32_t* Status) {
+    int bytes = 0, want = 0;
+    switch (datatype) {
+    case TBYTE: bytes = 1; want = BYTE_IMG; break;
+    case TSHORT: bytes = 2; want = SHORT_IMG; break;
+    case TINT: bytes = 4; want = LONG_IMG; break;
+    case TFLOAT: bytes = 4; want = FLOAT_IMG; break;
+    case TDOUBLE: bytes = 8; want = DOUBLE_IMG; break;
+    default: return false;
+    }
+    int s = 0, hdutype = -1;
+    if (n <= 0 || ffghdt(f, &hdutype, &s) > 0 || hdutype != IMAGE_HDU) return false;
+    if (fits_is_compressed_image(f, &s) || s > 0) return false;
+    LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
+    if (ffghadll(f, &headStart, &dataStart, &dataEnd, &s) > 0) return false;  // also reads a changed header
+    const FITSfile* F = f->Fptr;
+    if (F->writemode != READWRITE || !F->tableptr || F->tableptr->tscale != 1.0 || F->tableptr->tzero != 0.0)
+        return false;
+    int bitpix = 0, naxis = 0;
+    LONGLONG naxes[9] = {};
+    if (ffgiprll(f, 9, &bitpix, &naxis, naxes, &s) > 0 || bitpix != want || naxis < 1 || naxis > 9) return false;
+    LONGLONG offset = 0, stride = 1;
+    for (int i = 0; i < naxis; ++i) {
+        if (first[i] < 1 || first[i] > naxes[i]) return false;
+        offset += (first[i] - 1) * stride;
+        stride *= naxes[i];
+    }
+    if (n > stride - offset) return false;
+    const LONGLONG pos = dataStart + offset * bytes;
+    if (pos + n * bytes > dataEnd) return false;
+
+    // A megabyte per write() stays in cache between the swap and the copy
+    // into the file; it is not cleared (every byte written is set first).
+    constexpr size_t kBlock = size_t(1) << 20;
+    const size_t blockBytes = std::min<size_t>(kBlock, size_t(n) * size_t(bytes));
+    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[blockBytes]);
+    if (!block) return false;
+    const size_t perBlock = blockBytes / size_t(bytes);
+    const auto* src = static_cast<const unsigned char*>(data);
+    constexpr int kIgnoreEof = 1;  // CFITSIO: a position past the end of the file is fine
+    if (ffmbyt(f, pos, kIgnoreEof, Status) > 0) return true;
+    for (LONGLONG done = 0; done < n;) {
+        const size_t count = size_t(std::min<LONGLONG>(LONGLONG(perBlock), n - done));
+        const unsigned char* in = src + size_t(done) * size_t(bytes);
+        unsigned char* out = block.get();
+        switch (bytes) {
+        case 1: std::memcpy(out, in, count); break;
+        case 2: swapRun<uint16_t>(in, out, count); break;
+        case 4: swapRun<uint32_t>(in, out, count); break;
+        default:
+            for (size_t i = 0; i < count; ++i) {
+                uint64_t v;
+                std::memcpy(&v, in + 8 * i, 8);
+                v = __builtin_bswap64(v);
+                std::memcpy(out + 8 * i, &v, 8);
+            }
+            break;
+        }
+        if (ffpbyt(f, LONGLONG(count) * bytes, out, Status) > 0) return true;
+        done += LONGLONG(count);
+    }
+    return true;
+}
+
 }  // namespace
 }  // namespace korfits
 
@@ -107,6 +213,7 @@ int32_t FITSCreateImg(int32_t Fptr, int32_t Bitpix, int32_t Naxis, SAFEARRAY** N
 int32_t FITSWritePix(int32_t Fptr, int32_t Datatype, SAFEARRAY** FirstPix, int32_t NElements, SAFEARRAY** Pixels,
                      int32_t* Status) {
     return pixelCall(Fptr, Datatype, FirstPix, NElements, Pixels, Status, [&](fitsfile* f, long* first, void* data) {
+        if (writeBlocks(f, Datatype, first, LONGLONG(NElements), data, Status)) return *Status;
         return ffppx(f, Datatype, first, LONGLONG(NElements), data, Status);
     });
 }

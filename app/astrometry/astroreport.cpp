@@ -10,6 +10,7 @@
 #include "astrometry/astrotool.h"
 #include "astrometry/platesolution.h"
 #include "document/mdidoc.h"
+#include "fileio/filehelpers.h"
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
 #include "shell/datalogger.h"
@@ -135,19 +136,7 @@ QString residual(float v) {
     return NumberFormat::Format(v, v >= 0 ? QStringLiteral("+0.000") : QStringLiteral("0.000"));
 }
 
-bool samePath(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) return false;
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
-}
 
-QString imagePath(const mdiDoc& d) {
-    if (d.OriginalFileName.isEmpty()) return {};
-    QString p = d.OriginalFilePath;
-    if (!p.isEmpty() && !p.endsWith('/')) p += '/';
-    return p + d.OriginalFileName;
-}
 
 // The header's first lines, common to both reports.
 QString header(const mdiDoc& d) {
@@ -202,7 +191,7 @@ QString askReportPath(const mdiDoc& d) {
         if (res.cancelled()) return {};
         path = res.path;
     }
-    if (samePath(path, imagePath(d))) {
+    if (FileIO::SameFile(path, FileIO::DocumentFilePath(d))) {
         Ui::get().msgBox(path + QStringLiteral(" is being measured; choose another name."), Ui::OKOnly, kTitle);
         return {};
     }

@@ -1,13 +1,13 @@
 // The master frame store's files: loading a defect map and saving each master
 // as a FITS file through the staging record.
 #include <QDir>
-#include <QFileInfo>
 
 #include "calibration/mastermenus.h"
 #include "calibration/masterstore.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
+#include "fileio/filehelpers.h"
 #include "fileio/filetype.h"
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
@@ -49,16 +49,11 @@ void loadDefectMap() {
     if (KOR::ImageLoaded) Menus::SetItemEnabled("mnuApplyDefectMap", true);
 }
 
-bool samePath(const QString& a, const QString& b) {
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
 
 // A master is never written over one of the frames it was made from.
 bool notASource(const QStringList& sources, const QString& path) {
     for (const QString& s : sources)
-        if (samePath(s, path)) {
+        if (FileIO::SameFile(s, path)) {
             Ui::get().msgBox(QStringLiteral("Cannot save a master frame over one of its own source frames."),
                              Ui::OKOnly, QStringLiteral("Korvane"));
             return false;

@@ -16,6 +16,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "extraction/extractivereport.h"
+#include "fileio/filehelpers.h"
 #include "fileio/savefitsas.h"
 #include "photometry/constantboxes.h"
 #include "photometry/radiigroup.h"
@@ -62,11 +63,6 @@ struct BoxRule {
     bool plainText = false;  // the box then shows the plain number text of the value
 };
 
-QString canonical(const QString& path) {
-    const QFileInfo f(path);
-    const QString c = f.canonicalFilePath();
-    return c.isEmpty() ? f.absoluteFilePath() : c;
-}
 
 }  // namespace
 
@@ -394,14 +390,9 @@ QString mdiExtractivePhotometry::chooseReportFile(const mdiDoc& doc) {
     }
     if (res.cancelled()) return {};
     KOR::PhotoPath = QFileInfo(res.path).absolutePath();
-    if (!doc.OriginalFileName.isEmpty()) {
-        QString image = doc.OriginalFilePath;
-        if (!image.isEmpty() && !image.endsWith(QLatin1Char('/'))) image += QLatin1Char('/');
-        if (canonical(res.path) == canonical(image + doc.OriginalFileName)) {
-            Ui::get().msgBox(res.path + QStringLiteral(" is being measured; choose another name."), Ui::OKOnly,
-                             kWarning);
-            return {};
-        }
+    if (FileIO::SameFile(res.path, FileIO::DocumentFilePath(doc))) {
+        Ui::get().msgBox(res.path + QStringLiteral(" is being measured; choose another name."), Ui::OKOnly, kWarning);
+        return {};
     }
     if (!FileIO::MayOverwrite(res.path)) return {};
     return res.path;

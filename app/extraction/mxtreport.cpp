@@ -7,6 +7,7 @@
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
+#include "fileio/filehelpers.h"
 #include "fileio/savefitsas.h"
 #include "shell/datalogger.h"
 #include "shell/numberformat.h"
@@ -18,11 +19,6 @@ namespace {
 
 const QString kEnd = QStringLiteral("\r\n");
 
-QString canonical(const QString& path) {
-    const QFileInfo f(path);
-    const QString c = f.canonicalFilePath();
-    return c.isEmpty() ? f.absoluteFilePath() : c;
-}
 
 }  // namespace
 
@@ -61,9 +57,9 @@ QString ProposedReportPath(const QString& imageFolder) {
 }
 
 bool NamesListedImage(const QString& path, const QString& imageFolder, const QStringList& imageFiles) {
-    const QString target = canonical(path);
+    const QString target = FileIO::CanonicalPath(path);
     for (const QString& name : imageFiles)
-        if (canonical(QDir(imageFolder).filePath(name)) == target) return true;
+        if (FileIO::CanonicalPath(QDir(imageFolder).filePath(name)) == target) return true;
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "document/mdidoc.h"
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "ui/ui.h"
@@ -105,6 +106,26 @@ void SaveImageList(const QStringList& Files, const QString& DefaultName) {
     if (ok) ok = f.commit();
     else f.cancelWriting();
     if (!ok) warn(QStringLiteral("Error occurred trying to save file, please retry."), QString());
+}
+
+QString CanonicalPath(const QString& path) {
+    const QFileInfo f(path);
+    const QString c = f.canonicalFilePath();
+    return c.isEmpty() ? f.absoluteFilePath() : c;
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+QString DocumentFilePath(const mdiDoc& d) {
+    if (d.OriginalFileName.isEmpty()) return {};
+    QString p = d.OriginalFilePath;
+    if (!p.isEmpty() && !p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
+    return p + d.OriginalFileName;
 }
 
 }  // namespace FileIO

@@ -6,6 +6,8 @@
 
 #include "tempfile/tempfile.h"
 
+class mdiDoc;
+
 namespace FileIO {
 
 // A new, empty file "kor…" in the system's temporary folder; the file goes
@@ -24,5 +26,16 @@ bool LoadImageList(QStringList& Files);
 // Asks for a file name (DefaultName shown) and writes Files(1..) as UTF-8
 // lines ending CR LF. The old file is replaced only by a complete new one.
 void SaveImageList(const QStringList& Files, const QString& DefaultName);
+
+// The path with links resolved when the file exists, otherwise made absolute.
+QString CanonicalPath(const QString& path);
+
+// Whether two paths name one file: both resolved when both exist, otherwise
+// compared as absolute, cleaned paths. An empty path names no file.
+bool SameFile(const QString& a, const QString& b);
+
+// The file an image was opened from ("<folder>/<name>"); empty for an image
+// made in the program. Reports use it to refuse writing over the image.
+QString DocumentFilePath(const mdiDoc& d);
 
 }  // namespace FileIO

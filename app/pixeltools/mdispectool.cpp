@@ -1,7 +1,6 @@
 #include "pixeltools/mdispectool.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -14,6 +13,7 @@
 #include "document/mdidoc.h"
 #include "document/picturebox.h"
 #include "error/korerror.h"
+#include "fileio/filehelpers.h"
 #include "fileio/savefitsas.h"
 #include "shell/doevents.h"
 #include "shell/numberformat.h"
@@ -29,18 +29,6 @@ const QString kTitle = QStringLiteral("KOR for Windows");
 
 void say(const QString& text, int buttons = Ui::OKOnly) { Ui::get().msgBox(text, buttons, kTitle); }
 
-// The path of the file an image came from; empty for an image made here.
-QString imageFile(const mdiDoc& d) {
-    if (d.OriginalFileName.isEmpty()) return {};
-    QString p = d.OriginalFilePath;
-    if (!p.isEmpty() && !p.endsWith('/')) p += '/';
-    return p + d.OriginalFileName;
-}
-
-bool namesFile(const QString& path, const QString& file) {
-    const QFileInfo a(path), b(file);
-    return !file.isEmpty() && a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
-}
 
 bool writeText(const QString& path, const QString& text) {
     QSaveFile f(path);
@@ -247,7 +235,7 @@ void mdiSpecTool::cmdSave_Click() {
         path = Ui::get().saveFile(r).path;
     }
     if (path.isEmpty()) return;
-    if (const mdiDoc* d = Active.get(); d && namesFile(path, imageFile(*d))) {
+    if (const mdiDoc* d = Active.get(); d && FileIO::SameFile(path, FileIO::DocumentFilePath(*d))) {
         say(path + QStringLiteral(" is being measured; choose another name."));
         return;
     }

@@ -15,6 +15,7 @@
 #include "document/procerror.h"
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
+#include "fileio/filehelpers.h"
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
@@ -94,11 +95,6 @@ Seams standIns() {
 
 QString imagePath(const MultiImageRun& r, int32_t i) { return r.FileList[0] + QLatin1Char('/') + r.FileList[i]; }
 
-QString canonical(const QString& path) {
-    const QFileInfo f(path);
-    const QString c = f.canonicalFilePath();
-    return c.isEmpty() ? f.absoluteFilePath() : c;
-}
 
 // The report path, or empty after Cancel, a refusal or No to the overwrite.
 QString chooseReportFile(MultiImageRun& r) {
@@ -120,9 +116,9 @@ QString chooseReportFile(MultiImageRun& r) {
     if (res.cancelled()) return {};
     r.OutputFileName = res.path;
     KOR::PhotoPath = QFileInfo(res.path).absolutePath();
-    const QString target = canonical(res.path);
+    const QString target = FileIO::CanonicalPath(res.path);
     for (int32_t i = 1; i <= r.FileCount; ++i)
-        if (canonical(imagePath(r, i)) == target) {
+        if (FileIO::CanonicalPath(imagePath(r, i)) == target) {
             Ui::get().msgBox(res.path + QStringLiteral(" is being measured; choose another name."), Ui::OKOnly,
                              kTitle);
             return {};

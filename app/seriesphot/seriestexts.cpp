@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include "fileio/ccdimage.h"
+#include "fileio/filehelpers.h"
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
@@ -25,11 +26,6 @@ QString recordText(const QVariant& v) {
 
 bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
-QString canonical(const QString& path) {
-    const QFileInfo f(path);
-    const QString c = f.canonicalFilePath();
-    return c.isEmpty() ? f.absoluteFilePath() : c;
-}
 
 }  // namespace
 
@@ -82,9 +78,9 @@ QString ChooseReportFile(const QString& initialName, const QStringList& sources,
     }
     if (res.cancelled()) return {};
     KOR::PhotoPath = QFileInfo(res.path).absolutePath();
-    const QString target = canonical(res.path);
+    const QString target = FileIO::CanonicalPath(res.path);
     for (const QString& source : sources)
-        if (canonical(source) == target) {
+        if (FileIO::CanonicalPath(source) == target) {
             Ui::get().msgBox(res.path + QStringLiteral(" is being ") + doing + QStringLiteral("; choose another name."),
                              Ui::OKOnly, title);
             return {};

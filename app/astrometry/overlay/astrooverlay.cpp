@@ -1,6 +1,5 @@
 #include "astrooverlay.h"
 
-#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "document/mdidoc.h"
 #include "document/procerror.h"
 #include "error/korerror.h"
+#include "fileio/filehelpers.h"
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "safearray/vbarray.h"
@@ -287,12 +287,6 @@ QString AstroOverlay::GSCLine(double raHours, double decDegrees, int16_t mag) {
 }
 
 namespace {
-bool samePath(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) return false;
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
-}
 }  // namespace
 
 void AstroOverlay::SaveOverlay() {
@@ -309,13 +303,9 @@ void AstroOverlay::SaveOverlay() {
     KOR::SelectedFileName = path;
 
     // Neither the image being measured nor the list's own source is replaced.
-    QString imageFile;
-    if (const mdiDoc* d = Active.get(); d && !d->OriginalFileName.isEmpty()) {
-        imageFile = d->OriginalFilePath;
-        if (!imageFile.isEmpty() && !imageFile.endsWith('/')) imageFile += '/';
-        imageFile += d->OriginalFileName;
-    }
-    if (samePath(path, imageFile) || samePath(path, HubName)) {
+    const mdiDoc* d = Active.get();
+    const QString imageFile = d ? FileIO::DocumentFilePath(*d) : QString();
+    if (FileIO::SameFile(path, imageFile) || FileIO::SameFile(path, HubName)) {
         Ui::get().msgBox(path + QStringLiteral(" is being measured; choose another name."), Ui::OKOnly, kTitle);
         return;
     }

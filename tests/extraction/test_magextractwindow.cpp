@@ -25,6 +25,7 @@
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
 #include "shell/mdistat.h"
+#include "planefits.h"
 
 namespace {
 
@@ -34,27 +35,6 @@ using MagExtract::State;
 constexpr int32_t kCyan = 16776960, kBlue = 16711680, kGreen = 65280, kRed = 255;
 const QString kSelectMaster = QStringLiteral("Select the master image first.");
 const QString kCanceled = QStringLiteral("Master Image Selection canceled.");
-
-// A grey FITS file of plane p (32-bit floats) with the given exposure.
-void writeFITS(const QString& path, const VBArray<float>& p, float exposure = 60) {
-    FileIO::InitCCDImage();
-    CCDImageRecord& r = KOR::CCDImage;
-    r.ImageType = itImageFrame;
-    r.ImageWidth = int16_t(p.count(1));
-    r.ImageHeight = int16_t(p.count(2));
-    r.Xmax = int16_t(r.ImageWidth - 1);
-    r.Ymax = int16_t(r.ImageHeight - 1);
-    r.FileName = path;
-    r.FITSSaveBitpix = -32;
-    r.FITSSaveBZero = 0;
-    r.FITSSaveBScale = 1;
-    r.Exposure = exposure;
-    r.FITSExposure = NumberFormat::General(exposure);
-    r.FPDImage = p;
-    const bool written = FileIO::WriteFITSMono();
-    FileIO::ClearCCDImage();
-    ASSERT_TRUE(written);
-}
 
 // Stars (peak 5000, sigma 2) on a sky of 100 at 20-pixel spacing: columns and
 // rows from 30, count of them, in a 260 x 260 plane.
@@ -345,7 +325,7 @@ TEST_F(MagExtractTest, MasterImageTakesOverSizeExposureAndAstrometry) {
 TEST_F(MagExtractTest, SelectMasterImageOpensTheChosenFile) {
     Tool& w = tool();
     const QString path = dir.filePath("master.fts");
-    writeFITS(path, StarField(), 30);
+    WritePlaneFITS(path, StarField(), 30);
     ui.opens.push_back({{path}, dir.path(), 1});
     w.cmdGetMasterImage_Click();
     ASSERT_TRUE(State.MasterDoc.alive());
@@ -388,7 +368,7 @@ TEST_F(MagExtractTest, MasterIsCalibratedAsItOpensWhenReadyAndTicked) {
     EXPECT_TRUE(w.chkCalibrateImages->isChecked());
     EXPECT_TRUE(State.CalibrateOnOpening);
     const QString path = dir.filePath("master.fts");
-    writeFITS(path, StarField());
+    WritePlaneFITS(path, StarField(), 60);
     ASSERT_TRUE(FileIO::LoadImage(path));
     VBArray<float> expected = KOR::CCDImage.FPDImage;
     FileIO::ClearCCDImage();

@@ -19,33 +19,13 @@
 #include "settings/toolparameters.h"
 #include "shell/dispatch.h"
 #include "shell/mdistat.h"
+#include "planefits.h"
 
 namespace {
 
 using Tool = mdiMagnitudeExtractionTool;
 using MagExtract::State;
 using namespace mxtfix;
-
-// A grey FITS file of plane p (32-bit floats) with the given exposure.
-void writeFITS(const QString& path, const VBArray<float>& p, float exposure = 60) {
-    FileIO::InitCCDImage();
-    CCDImageRecord& r = KOR::CCDImage;
-    r.ImageType = itImageFrame;
-    r.ImageWidth = int16_t(p.count(1));
-    r.ImageHeight = int16_t(p.count(2));
-    r.Xmax = int16_t(r.ImageWidth - 1);
-    r.Ymax = int16_t(r.ImageHeight - 1);
-    r.FileName = path;
-    r.FITSSaveBitpix = -32;
-    r.FITSSaveBZero = 0;
-    r.FITSSaveBScale = 1;
-    r.Exposure = exposure;
-    r.FITSExposure = NumberFormat::General(exposure);
-    r.FPDImage = p;
-    const bool written = FileIO::WriteFITSMono();
-    FileIO::ClearCCDImage();
-    ASSERT_TRUE(written);
-}
 
 class MxtWindowTest : public StarWindowTest {
 protected:
@@ -87,7 +67,7 @@ protected:
         QStringList paths;
         for (size_t k = 0; k < planes.size(); ++k) {
             paths << dir.filePath(QStringLiteral("img%1.fts").arg(k + 1));
-            writeFITS(paths.back(), planes[k]);
+            WritePlaneFITS(paths.back(), planes[k], 60);
         }
         ui.opens.push_back({paths, dir.path(), 1});
         w.cmdSelectImages_Click();

@@ -25,6 +25,7 @@
 #include "settings/toolparameters.h"
 #include "shell/numberformat.h"
 #include "shell/stringops.h"
+#include "planefits.h"
 
 namespace {
 
@@ -111,22 +112,6 @@ protected:
                                        DocHandle::ofSlot(slot), 1, 0);
     }
     // A 32-bit FITS file of the plane, written by the program's own writer.
-    static void writeFITS(const QString& path, const VBArray<float>& p) {
-        FileIO::InitCCDImage();
-        CCDImageRecord& r = KOR::CCDImage;
-        r.ImageType = itImageFrame;
-        r.ImageWidth = int16_t(p.count(1));
-        r.ImageHeight = int16_t(p.count(2));
-        r.Xmax = int16_t(r.ImageWidth - 1);
-        r.Ymax = int16_t(r.ImageHeight - 1);
-        r.FileName = path;
-        r.FITSSaveBitpix = -32;
-        r.FITSSaveBZero = 0;
-        r.FITSSaveBScale = 1;
-        r.FPDImage = p;
-        ASSERT_TRUE(FileIO::WriteFITSMono());
-        FileIO::ClearCCDImage();
-    }
     // The next dialog of files answers these paths (empty: Cancel).
     void chooseFiles(const QStringList& paths, const QString& folder = {}) {
         ui.opens.push_back({paths, folder, 1});
@@ -272,7 +257,7 @@ TEST_F(MMTPicking, TheOnScreenListHoldsGreyFramesSortedBySourceName) {
 }
 
 TEST_F(MMTPicking, TheDiskPickOpensTheFileAndAFileThatFailsKeepsThePick) {
-    writeFITS(images.filePath("one.fit"), field());
+    WritePlaneFITS(images.filePath("one.fit"), field());
     Tool& w = open();
     w.cmdOpenDiskFiletoSelectStars_Click();
     EXPECT_EQ(texts(), QStringList{"Korvane|Select one image...."});
@@ -306,7 +291,7 @@ TEST_F(MMTPicking, TheDiskPickOpensTheFileAndAFileThatFailsKeepsThePick) {
 
 TEST_F(MMTPicking, TheToolCalibratesTheFramesItOpensWhenAsked) {
     const VBArray<float> plane = field();
-    writeFITS(images.filePath("raw.fit"), plane);
+    WritePlaneFITS(images.filePath("raw.fit"), plane);
     Calibration::MasterDark = photfix::Plane(170, 130, 10);
     Calibration::DarkLoaded = -1;
     Calibration::DarkEnabled = -1;

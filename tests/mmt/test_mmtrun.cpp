@@ -26,6 +26,7 @@
 #include "seriesphot/mdiphotoplot.h"
 #include "shell/frmmlog.h"
 #include "shell/placement.h"
+#include "planefits.h"
 
 namespace {
 
@@ -81,26 +82,10 @@ protected:
         flushDeletes();
     }
 
+    // Frame i, 60 s, ten minutes after the one before.
     static void writeFITS(const QString& path, const VBArray<float>& p, int i) {
-        FileIO::InitCCDImage();
-        CCDImageRecord& r = KOR::CCDImage;
-        r.ImageType = itImageFrame;
-        r.ImageWidth = int16_t(p.count(1));
-        r.ImageHeight = int16_t(p.count(2));
-        r.Xmax = int16_t(r.ImageWidth - 1);
-        r.Ymax = int16_t(r.ImageHeight - 1);
-        r.FileName = path;
-        r.FITSSaveBitpix = -32;
-        r.FITSSaveBZero = 0;
-        r.FITSSaveBScale = 1;
-        r.Exposure = 60;
-        r.FITSExposure = QStringLiteral("60");
-        r.FITSDate = QStringLiteral("2026-03-14");
-        r.FITSTime = QStringLiteral("02:%1:00").arg(10 * i, 2, 10, QChar('0'));
-        r.FPDImage = p;
-        const bool written = FileIO::WriteFITSMono();
-        FileIO::ClearCCDImage();
-        ASSERT_TRUE(written);
+        WritePlaneFITS(path, p, 60, QStringLiteral("2026-03-14"),
+                       QStringLiteral("02:%1:00").arg(10 * i, 2, 10, QChar('0')));
     }
 
     // The observer, the aperture and a third star (C2) in the list.

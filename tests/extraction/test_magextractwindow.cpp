@@ -15,7 +15,7 @@
 #include "calibration/masterstore.h"
 #include "extraction/magextract.h"
 #include "extraction/mdimagnitudeextraction.h"
-#include "extractionfixture.h"
+#include "magextractwindowfixture.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/fitswrite.h"
@@ -30,7 +30,6 @@
 namespace {
 
 using ToolManagement::ttMagnitudeExtractionTool;
-using Tool = mdiMagnitudeExtractionTool;
 using MagExtract::State;
 constexpr int32_t kCyan = 16776960, kBlue = 16711680, kGreen = 65280, kRed = 255;
 const QString kSelectMaster = QStringLiteral("Select the master image first.");
@@ -44,46 +43,9 @@ VBArray<float> starGrid(int count) {
     return p;
 }
 
-class MagExtractTest : public StarWindowTest {
+class MagExtractTest : public MagExtractWindowTest {
 protected:
-    void SetUp() override {
-        StarWindowTest::SetUp();
-        State = MagExtract::ToolState{};
-        ToolManagement::Parameters.MagnitudeExtractionTool = {};
-        Calibration::InitializeMasterStore();
-        saved_ = KOR::ImagePath;
-        KOR::ImagePath = dir.path();
-    }
-    void TearDown() override {
-        Tool::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Calibration::InitializeMasterStore();
-        State = MagExtract::ToolState{};
-        KOR::ImagePath = saved_;
-        StarWindowTest::TearDown();
-    }
-    static Tool& tool() { return Tool::showForm(); }
     static QRadioButton* option(Tool& w, const char* name, int i) { return w.option(name, i); }
-    // A document of plane p made the master image; its slot.
-    int16_t master(Tool& w, const VBArray<float>& p, float exposure = 60) {
-        const int16_t s = image(p, exposure);
-        doc(s).AspectRatio = 1;
-        State.MasterDoc = DocHandle::ofSlot(s);
-        w.InitImage();
-        return s;
-    }
-    // A left press at (xd, yd) and release at (xu, yu) on the document of the
-    // slot, routed to the active tool.
-    void drag(int16_t slot, float xd, float yd, float xu, float yu, int16_t button = 1) {
-        mdiDoc& d = doc(slot);
-        d.XPixelDown = xd;
-        d.YPixelDown = yd;
-        d.XPixelUp = xu;
-        d.YPixelUp = yu;
-        ToolManagement::CallMouseEntry(ToolManagement::ActiveTool, ToolManagement::MouseEvent::Release,
-                                       DocHandle::ofSlot(slot), button, 0);
-    }
-    void tap(int16_t slot, float x, float y) { drag(slot, x, y, x, y); }
     static std::vector<GlyphEntry> marks(const mdiDoc& d) {
         std::vector<GlyphEntry> out;
         for (const GlyphEntry& g : d.Glyphs())
@@ -94,8 +56,6 @@ protected:
         box->setText(text);
         emit box->returnPressed();
     }
-    QTemporaryDir dir;
-    QString saved_;
 };
 
 // ---- Window and settings -------------------------------------------------------

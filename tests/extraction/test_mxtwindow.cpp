@@ -14,6 +14,7 @@
 #include "extraction/mxtreport.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitswrite.h"
+#include "magextractwindowfixture.h"
 #include "mxtfixture.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
@@ -23,45 +24,14 @@
 
 namespace {
 
-using Tool = mdiMagnitudeExtractionTool;
 using MagExtract::State;
 using namespace mxtfix;
 
-class MxtWindowTest : public StarWindowTest {
+class MxtWindowTest : public MagExtractWindowTest {
 protected:
-    void SetUp() override {
-        StarWindowTest::SetUp();
-        State = MagExtract::ToolState{};
-        ToolManagement::Parameters.MagnitudeExtractionTool = {};
-        Calibration::InitializeMasterStore();
-        saved_ = KOR::ImagePath;
-        KOR::ImagePath = dir.path();
-    }
-    void TearDown() override {
-        Tool::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Calibration::InitializeMasterStore();
-        State = MagExtract::ToolState{};
-        KOR::ImagePath = saved_;
-        StarWindowTest::TearDown();
-    }
-    static Tool& tool() { return Tool::showForm(); }
-    // The master image: a document of plane p with the given exposure; its slot.
-    int16_t master(Tool& w, const VBArray<float>& p = Field(), float exposure = 60) {
-        const int16_t s = image(p, exposure);
-        doc(s).AspectRatio = 1;
-        State.MasterDoc = DocHandle::ofSlot(s);
-        w.InitImage();
-        return s;
-    }
-    // A left release at (x, y) on the document of the slot, routed to the tool.
-    void tap(int16_t slot, float x, float y) {
-        mdiDoc& d = doc(slot);
-        d.XPixelDown = d.XPixelUp = x;
-        d.YPixelDown = d.YPixelUp = y;
-        ToolManagement::CallMouseEntry(ToolManagement::ActiveTool, ToolManagement::MouseEvent::Release,
-                                       DocHandle::ofSlot(slot), 1, 0);
-    }
+    using MagExtractWindowTest::master;
+    // The master image: the field of mxtfix with a 60 s exposure; its slot.
+    int16_t master(Tool& w) { return master(w, Field()); }
     // Files img1.fts .. of the planes in the test folder, chosen with "Select Images".
     QStringList series(Tool& w, const std::vector<VBArray<float>>& planes) {
         QStringList paths;
@@ -82,8 +52,6 @@ protected:
         for (int16_t i = 1; i <= DocManagement::UBoundDocs(); ++i) n += DocManagement::DocOrNull(i) != nullptr;
         return n;
     }
-    QTemporaryDir dir;
-    QString saved_;
 };
 
 TEST_F(MxtWindowTest, ImageListFromTheDialog) {

@@ -50,7 +50,6 @@ protected:
         return w;
     }
     QString out() const { return dir.filePath("out"); }
-    static bool waiting(const mdiMultiProc& w) { return w.fraManTrack->isVisibleTo(&w); }
     QStringList dngSeries(int n) {
         QStringList names;
         for (int i = 0; i < n; ++i) {
@@ -162,19 +161,7 @@ TEST_F(ManualColour, ASecondManualOkDuringAContinuationChangesNothing) {
     for (const char* n : {"a.png", "b.png", "c.png"}) writePng(n, ColourFrame({10, 20, 30}));
     mdiMultiProc& w = start({"a.png", "b.png", "c.png"}, pmSumStack);
     ASSERT_TRUE(waiting(w));
-    // Pressed whenever the continuation lets events run.
-    int pressed = 0, enabled = 0;
-    QTimer presser;
-    presser.setInterval(0);
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        if (w.runControl().state() != MultiProc::RunControl::State::Running) return;
-        ++pressed;
-        if (w.cmdManOK->isEnabled() || w.cmdSkip->isEnabled() || w.cmdManStar[0]->isEnabled()) ++enabled;
-        w.cmdManOK_Click();
-    });
-    presser.start();
-    w.cmdManOK_Click();
-    presser.stop();
+    const auto [pressed, enabled] = okDuringContinuation(w);
     EXPECT_GT(pressed, 0);
     EXPECT_EQ(enabled, 0);
     EXPECT_TRUE(w.cmdManOK->isEnabled());

@@ -111,6 +111,26 @@ protected:
         h.removeAll(QString());
         return h;
     }
+    // Whether a manual run waits for OK or Skip.
+    static bool waiting(const mdiMultiProc& w) { return w.fraManTrack->isVisibleTo(&w); }
+    // One manual OK whose continuation is pressed OK again whenever it lets
+    // events run: how many presses came, and how many of them found a
+    // button of the manual frame enabled.
+    static std::pair<int, int> okDuringContinuation(mdiMultiProc& w) {
+        int pressed = 0, enabled = 0;
+        QTimer presser;
+        presser.setInterval(0);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            if (w.runControl().state() != MultiProc::RunControl::State::Running) return;
+            ++pressed;
+            if (w.cmdManOK->isEnabled() || w.cmdSkip->isEnabled() || w.cmdManStar[0]->isEnabled()) ++enabled;
+            w.cmdManOK_Click();
+        });
+        presser.start();
+        w.cmdManOK_Click();
+        presser.stop();
+        return {pressed, enabled};
+    }
     // "kor…" files left in the temporary folder.
     QStringList leftovers() const { return QDir(tmp.path()).entryList({QStringLiteral("kor*")}, QDir::Files); }
 

@@ -21,7 +21,6 @@ protected:
         w.cmdOK_Click();
         return w;
     }
-    static bool waiting(const mdiMultiProc& w) { return w.fraManTrack->isVisibleTo(&w); }
 };
 
 TEST_F(ManualMono, TwoFilesFinishInTheContinuationWithOkOrSkip) {
@@ -189,19 +188,7 @@ TEST_F(ManualMono, ASecondManualOkDuringAContinuationChangesNothing) {
     write("c.fts", Frame(300, {{20, 20}}));
     mdiMultiProc& w = start({"a.fts", "b.fts", "c.fts"}, pmSumStack, 1, {20, 20});
     ASSERT_TRUE(waiting(w));
-    // Pressed whenever the continuation lets events run (inside its alignment).
-    int pressed = 0, enabled = 0;
-    QTimer presser;
-    presser.setInterval(0);
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        if (w.runControl().state() != MultiProc::RunControl::State::Running) return;
-        ++pressed;
-        if (w.cmdManOK->isEnabled() || w.cmdSkip->isEnabled() || w.cmdManStar[0]->isEnabled()) ++enabled;
-        w.cmdManOK_Click();
-    });
-    presser.start();
-    w.cmdManOK_Click();
-    presser.stop();
+    const auto [pressed, enabled] = okDuringContinuation(w);
     EXPECT_GT(pressed, 0);
     EXPECT_EQ(enabled, 0);
     EXPECT_TRUE(w.cmdManOK->isEnabled());

@@ -4,6 +4,7 @@
 // mdidoc_displaywindow.cpp.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -99,12 +100,15 @@ bool mapColorToViewInBands(VBArray<float>& FPDImage_, VBArray<float>& SatImage_,
     const float e = viewExponent(Gamma);
     const double black = Black, range = double(White) - double(Black), ex = e;
     const size_t pieces = w * h < 65536 ? 1 : std::min(Parallel::CoreCount(), bands);
-    Parallel::ForPieces(bands, pieces, [&](size_t, size_t firstBand, size_t endBand) {
+    // Each worker takes the next band as it finishes one, so a core slowed by
+    // other work holds up no fixed share of the image.
+    std::atomic<size_t> nextBand{0};
+    Parallel::ForPieces(pieces, pieces, [&](size_t, size_t, size_t) {
         const int32_t bw = int32_t(w) - 1, bh = int32_t(bandRows) - 1;
         VBArray<float> L(0, bw, 0, bh), R(0, bw, 0, bh), G(0, bw, 0, bh), B(0, bw, 0, bh);
-        for (size_t band = firstBand; band < endBand; ++band) {
+        for (size_t band; (band = nextBand.fetch_add(1, std::memory_order_relaxed)) < bands;) {
             const size_t y0 = band * bandRows, rows = std::min(bandRows, h - y0);
-            if (rows != bandRows) {
+            if (L.ubound(2) != int32_t(rows) - 1) {
                 for (VBArray<float>* p : {&L, &R, &G, &B}) p->redim2(0, bw, 0, int32_t(rows) - 1);
             } else {
                 R.fill(0.0f);

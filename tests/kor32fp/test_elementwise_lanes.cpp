@@ -72,6 +72,14 @@ long firstDifference(const VBArray<T>& got, const std::vector<T>& want) {
     return -1;
 }
 
+float stretchOne(float v, float lo, float hi, float outLo, float outHi) {
+    const float r = float(double(hi) - double(lo)), s = float(double(outHi) - double(outLo));
+    float t = float((double(v) - double(lo)) / double(r));
+    if (!(t >= 0)) t = 0;
+    if (t > 1) t = 1;
+    return float(double(outLo) + double(s) * double(t));
+}
+
 struct Size { int w, h; };
 // Tails of 1 to 7, a single element, and a plane the library splits over threads.
 const Size kSizes[] = {{1, 1}, {3, 1}, {5, 3}, {7, 9}, {31, 17}, {1031, 263}};
@@ -94,6 +102,12 @@ TEST(ElementwiseLanes, OnePlaneExportsGiveTheScalarBits) {
         {"fpClip", [&](SAFEARRAY** a) { return fpClip(a, Lo, Hi); }, [&](float v) { return v > Hi ? Hi : (!(v >= Lo) ? Lo : v); }},
         {"fpAbs", [](SAFEARRAY** a) { return fpAbs(a); }, [](float v) { return std::fabs(v); }},
         {"fpFillSingle", [](SAFEARRAY** a) { return fpFillSingle(a, -0.0f); }, [](float) { return -0.0f; }},
+        {"fpStretch", [](SAFEARRAY** a) { return fpStretch(a, -300.5f, 60000.0f, 0.0f, 255.0f); },
+         [](float v) { return stretchOne(v, -300.5f, 60000.0f, 0.0f, 255.0f); }},
+        {"fpStretch -0 out", [](SAFEARRAY** a) { return fpStretch(a, 1e-3f, 2e-3f, -0.0f, -7.5f); },
+         [](float v) { return stretchOne(v, 1e-3f, 2e-3f, -0.0f, -7.5f); }},
+        {"fpStretch Lo = Hi", [](SAFEARRAY** a) { return fpStretch(a, 5.0f, 5.0f, 1.0f, 2.0f); },
+         [](float v) { return stretchOne(v, 5.0f, 5.0f, 1.0f, 2.0f); }},
     };
     for (const auto& s : kSizes) {
         const auto v = values(size_t(s.w) * size_t(s.h), uint32_t(s.w * 7919 + s.h));
@@ -227,6 +241,60 @@ TEST(ElementwiseLanes, ConversionsGiveTheScalarBits) {
             for (size_t i = 0; i < n; ++i) want[i] = float(bytes[i]);
             EXPECT_EQ(firstDifference(a, want), -1) << "fpCopyByteArrayToSingleArray";
         }
+    }
+}
+
+// The colour model's inverse, one pixel at a time; without a sector the
+// channels keep what they held.
+void channelsOne(float lum, float s, float h0, float& red, float& grn, float& blu) {
+    const float v = lum > 0 ? lum : 0.0f;
+    if (h0 == 360.0f) h0 = 0.0f;
+    const float h = float(double(h0) / 60.0);
+    const int64_t k = truncate64(h);
+    const float f = float(double(h) - double(k));
+    const float p = float(double(v) * (1.0 - double(s)));
+    const float q = float(double(v) * (1.0 - double(s) * double(f)));
+    const float t = float(double(v) * (1.0 - double(s) * (1.0 - double(f))));
+    const bool grey = s == 0 || std::isnan(s);
+    if (grey) {
+        red = grn = blu = v;
+        return;
+    }
+    switch (k) {
+        case 0: red = v, grn = t, blu = p; break;
+        case 1: red = q, grn = v, blu = p; break;
+        case 2: red = p, grn = v, blu = t; break;
+        case 3: red = p, grn = q, blu = v; break;
+        case 4: red = t, grn = p, blu = v; break;
+        case 5: red = v, grn = p, blu = q; break;
+        default: break;
+    }
+}
+
+TEST(ElementwiseLanes, LumSatHueToChannelsGivesTheScalarBits) {
+    for (const auto& sz : kSizes) {
+        const size_t n = size_t(sz.w) * size_t(sz.h);
+        std::mt19937 rng{uint32_t(n)};
+        auto lum = values(n, uint32_t(n + 1)), sat = values(n, uint32_t(n + 2)), hue = values(n, uint32_t(n + 3));
+        // Ordinary saturations and hues, sector edges and just past the ends.
+        const float edges[] = {-60.0f, -59.99f, -0.0f, 0.0f, 59.99f, 60.0f, 120.0f, 300.0f, 359.99f, 360.0f, 360.01f, 420.0f};
+        for (size_t i = 0; i < n; ++i) {
+            if (rng() % 2) sat[i] = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+            const uint32_t kind = rng() % 4;
+            if (kind == 0) hue[i] = edges[rng() % std::size(edges)];
+            else if (kind == 1) hue[i] = std::uniform_real_distribution<float>(-70.0f, 430.0f)(rng);
+        }
+        const auto old = values(n, uint32_t(n + 4));
+        auto L = planeOf(sz.w, sz.h, lum), S = planeOf(sz.w, sz.h, sat), H = planeOf(sz.w, sz.h, hue);
+        auto R = planeOf(sz.w, sz.h, old), G = planeOf(sz.w, sz.h, old), B = planeOf(sz.w, sz.h, old);
+        ASSERT_EQ(fpColor_ConvertLumSatHue_to_RGBImages(L.ppsa(), S.ppsa(), H.ppsa(), R.ppsa(), G.ppsa(), B.ppsa()),
+                  fsOK);
+        std::vector<float> r = old, g = old, b = old;
+        for (size_t i = 0; i < n; ++i) channelsOne(lum[i], sat[i], hue[i], r[i], g[i], b[i]);
+        SCOPED_TRACE(testing::Message() << sz.w << " x " << sz.h);
+        EXPECT_EQ(firstDifference(R, r), -1);
+        EXPECT_EQ(firstDifference(G, g), -1);
+        EXPECT_EQ(firstDifference(B, b), -1);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "colormodel.h"
 
 #include "frame.h"
+#include "simd4.h"
 
 using namespace kfp;
 
@@ -12,6 +13,72 @@ void store(const std::array<SAFEARRAY*, 6>& sa, size_t first, size_t i, const co
     data<float>(sa[first])[i] = m.lum;
     data<float>(sa[first + 1])[i] = m.sat;
     data<float>(sa[first + 2])[i] = m.hue;
+}
+
+// color::toChannels with the sector chosen by selects rather than a jump per
+// pixel (the sectors of noisy hues are random), one pixel at a time.
+inline void toChannelsOne(const float* lum, const float* sat, const float* hue, float* red, float* grn, float* blu,
+                          size_t i) {
+    const float v = color::prepared(lum[i]);
+    const float s = sat[i];
+    float h0 = hue[i];
+    if (h0 == 360.0f) h0 = 0.0f;
+    const float h = float(double(h0) / 60.0);
+    const int64_t k = truncate64(h);
+    const float f = float(double(h) - double(k));
+    const float p = float(double(v) * (1.0 - double(s)));
+    const float q = float(double(v) * (1.0 - double(s) * double(f)));
+    const float t = float(double(v) * (1.0 - double(s) * (1.0 - double(f))));
+    const bool grey = s == 0 || std::isnan(s);
+    if (!grey && (k < 0 || k > 5)) return;  // no sector: the channels keep their values
+    float r = k == 0 || k == 5 ? v : (k == 1 ? q : (k == 4 ? t : p));
+    float g = k == 1 || k == 2 ? v : (k == 0 ? t : (k == 3 ? q : p));
+    float bl = k == 3 || k == 4 ? v : (k == 2 ? t : (k == 5 ? q : p));
+    if (grey) r = g = bl = v;
+    red[i] = r;
+    grn[i] = g;
+    blu[i] = bl;
+}
+
+// The same over a run, four lanes at a time in the widest instructions the
+// processor has (chosen when the library loads). truncate64 gives the sector
+// 0 to 5 exactly for -1 < h < 6, and 0 for a NaN, an infinity or a value past
+// 2^63; any other hue has no sector.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void toChannelsRun(const float* lum, const float* sat, const float* hue, float* red, float* grn, float* blu,
+                   size_t n) {
+    using namespace kfp::simd;
+    const F4 zero = splat4(0.0f), full = splat4(360.0f), lowest = splat4(-1.0f), six = splat4(6.0f);
+    const F4 limit = splat4(9223372036854775808.0f);
+    const D4 one{1.0, 1.0, 1.0, 1.0}, sixty{60.0, 60.0, 60.0, 60.0};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const F4 l = load4(lum + i), s = load4(sat + i), hu = load4(hue + i);
+        const F4 v = select4(l > zero, l, zero);
+        const F4 h0 = select4(hu == full, zero, hu);
+        const F4 h = __builtin_convertvector(__builtin_convertvector(h0, D4) / sixty, F4);
+        const I4 inRange = (h > lowest) & (h < six);
+        const I4 huge = ~(fromBits4(bits4(h) & 0x7fffffff) < limit);
+        const I4 k = __builtin_convertvector(select4(inRange, h, zero), I4);
+        const D4 df = __builtin_convertvector(
+            __builtin_convertvector(__builtin_convertvector(h, D4) - __builtin_convertvector(k, D4), F4), D4);
+        const D4 dv = __builtin_convertvector(v, D4), ds = __builtin_convertvector(s, D4);
+        const F4 p = __builtin_convertvector(dv * (one - ds), F4);
+        const F4 q = __builtin_convertvector(dv * (one - ds * df), F4);
+        const F4 t = __builtin_convertvector(dv * (one - ds * (one - df)), F4);
+        const I4 grey = (s == zero) | (s != s);
+        const I4 keep = ~grey & ~inRange & ~huge;
+        const I4 k0 = k == 0, k1 = k == 1, k2 = k == 2, k3 = k == 3, k4 = k == 4, k5 = k == 5;
+        const F4 r = select4(grey | k0 | k5, v, select4(k1, q, select4(k4, t, p)));
+        const F4 g = select4(grey | k1 | k2, v, select4(k0, t, select4(k3, q, p)));
+        const F4 bl = select4(grey | k3 | k4, v, select4(k2, t, select4(k5, q, p)));
+        store4(red + i, select4(keep, load4(red + i), r));
+        store4(grn + i, select4(keep, load4(grn + i), g));
+        store4(blu + i, select4(keep, load4(blu + i), bl));
+    }
+    for (; i < n; ++i) toChannelsOne(lum, sat, hue, red, grn, blu, i);
 }
 
 }  // namespace
@@ -53,29 +120,7 @@ KOR32FP_API int32_t fpColor_ConvertLumSatHue_to_RGBImages(SAFEARRAY** Lum, SAFEA
         float* grn = data<float>(sa[4]);
         float* blu = data<float>(sa[5]);
         parallelFor(elements(sa[0]), kParallelGrain, [&](size_t b, size_t e) {
-            for (size_t i = b; i < e; ++i) {
-                // color::toChannels with the sector chosen by selects rather
-                // than a jump per pixel (the sectors of noisy hues are random).
-                const float v = color::prepared(lum[i]);
-                const float s = sat[i];
-                float h0 = hue[i];
-                if (h0 == 360.0f) h0 = 0.0f;
-                const float h = float(double(h0) / 60.0);
-                const int64_t k = truncate64(h);
-                const float f = float(double(h) - double(k));
-                const float p = float(double(v) * (1.0 - double(s)));
-                const float q = float(double(v) * (1.0 - double(s) * double(f)));
-                const float t = float(double(v) * (1.0 - double(s) * (1.0 - double(f))));
-                const bool grey = s == 0 || std::isnan(s);
-                if (!grey && (k < 0 || k > 5)) continue;  // no sector: the channels keep their values
-                float r = k == 0 || k == 5 ? v : (k == 1 ? q : (k == 4 ? t : p));
-                float g = k == 1 || k == 2 ? v : (k == 0 ? t : (k == 3 ? q : p));
-                float bl = k == 3 || k == 4 ? v : (k == 2 ? t : (k == 5 ? q : p));
-                if (grey) r = g = bl = v;
-                red[i] = r;
-                grn[i] = g;
-                blu[i] = bl;
-            }
+            toChannelsRun(lum + b, sat + b, hue + b, red + b, grn + b, blu + b, e - b);
         });
         return int32_t(fsOK);
     });

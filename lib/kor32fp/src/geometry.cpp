@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame.h"
+#include "simd4.h"
 
 using namespace kfp;
 
@@ -108,21 +109,44 @@ KOR32FP_API int32_t fpMerge(float Wa, SAFEARRAY** A, float Wb, SAFEARRAY** B, fl
     });
 }
 
+namespace {
+
+// The stretch of a run, four lanes at a time in the widest instructions the
+// processor has (chosen when the library loads): each lane does the double
+// operations of one element, the tail goes element by element.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void stretchRun(float* p, size_t n, float lo, float r, float outLo, float s) {
+    using namespace kfp::simd;
+    const double l = lo, q = r, o = outLo, m = s;
+    const D4 dLo{l, l, l, l}, dR{q, q, q, q}, dOutLo{o, o, o, o}, dS{m, m, m, m};
+    const F4 zero = splat4(0.0f), one = splat4(1.0f);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        F4 t = __builtin_convertvector((__builtin_convertvector(load4(p + i), D4) - dLo) / dR, F4);
+        t = select4(t >= zero, t, zero);
+        t = select4(t > one, one, t);
+        store4(p + i, __builtin_convertvector(dOutLo + dS * __builtin_convertvector(t, D4), F4));
+    }
+    for (; i < n; ++i) {
+        // With Hi = Lo the quotient is an infinity or a NaN; the limits send
+        // it to OutHi or OutLo.
+        float t = float((double(p[i]) - double(lo)) / double(r));
+        if (!(t >= 0)) t = 0;
+        if (t > 1) t = 1;
+        p[i] = float(double(outLo) + double(s) * double(t));
+    }
+}
+
+}  // namespace
+
 KOR32FP_API int32_t fpStretch(SAFEARRAY** Img, float Lo, float Hi, float OutLo, float OutHi) {
     return frame<1>({{{Img, 2, 4}}}, NoCountTest{}, [&](const auto& sa) {
         const float r = float(double(Hi) - double(Lo));
         const float s = float(double(OutHi) - double(OutLo));
         float* p = data<float>(sa[0]);
-        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t b, size_t e) {
-            for (size_t i = b; i < e; ++i) {
-                // With Hi = Lo the quotient is an infinity or a NaN; the
-                // limits send it to OutHi or OutLo.
-                float t = float((double(p[i]) - double(Lo)) / double(r));
-                if (!(t >= 0)) t = 0;
-                if (t > 1) t = 1;
-                p[i] = float(double(OutLo) + double(s) * double(t));
-            }
-        });
+        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t b, size_t e) { stretchRun(p + b, e - b, Lo, r, OutLo, s); });
         return int32_t(fsOK);
     });
 }

@@ -29,10 +29,12 @@ inline F4 select4(I4 m, F4 a, F4 b) { return fromBits4((m & bits4(a)) | (~m & bi
 inline bool any4(I4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 inline bool all4(I4 m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
 
+// Four doubles, for formulas a Single plane forms in double.
+typedef double D4 __attribute__((vector_size(32)));
+
 // 0.25 a + 0.5 b + 0.25 c formed in double, rounded once to single.
 inline float taps3(float a, float b, float c) { return float(0.25 * a + 0.5 * b + 0.25 * c); }
 inline F4 taps3(F4 a, F4 b, F4 c) {
-    typedef double D4 __attribute__((vector_size(32)));
     D4 s = 0.25 * __builtin_convertvector(a, D4) + 0.5 * __builtin_convertvector(b, D4) +
            0.25 * __builtin_convertvector(c, D4);
     return __builtin_convertvector(s, F4);

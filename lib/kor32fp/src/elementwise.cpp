@@ -2,6 +2,8 @@
 // result computed in double and rounded to single where it is stored.
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "frame.h"
@@ -148,18 +150,24 @@ void fromSingles(const float* ps, TD* pd, size_t n) {
 // a[i] /= b[i] where b[i] is neither zero nor NaN; true when one was. The
 // quotient is formed everywhere and masked, in the widest lanes the processor
 // has (chosen when the library loads): a Single quotient is the same in any
-// lane width. b may be a itself.
+// lane width. b may be a itself. The mask selects bits, not floats: a float
+// select is a branch to the compiler, which then leaves the loop scalar
+// wherever there are no mask registers (AVX2, SSE2).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx512f", "avx2", "default"), optimize("tree-vectorize")))
 #endif
 bool divideRun(float* a, const float* b, size_t n) {
-    int met = 0;
+    uint32_t met = 0;
     for (size_t i = 0; i < n; ++i) {
         const float x = a[i], y = b[i];
-        const int bad = (y == 0) | (y != y);
         const float q = x / y;
-        a[i] = bad ? x : q;
-        met |= bad;
+        uint32_t xb, qb;
+        std::memcpy(&xb, &x, sizeof xb);
+        std::memcpy(&qb, &q, sizeof qb);
+        const uint32_t keep = -uint32_t((y == 0) | (y != y));
+        const uint32_t r = (xb & keep) | (qb & ~keep);
+        std::memcpy(a + i, &r, sizeof r);
+        met |= keep;
     }
     return met != 0;
 }

@@ -11,6 +11,7 @@
 #include "binder/binder.h"
 #include "displaypanel.h"
 #include "docmanagement.h"
+#include "gammacurve.h"
 #include "error/korerror.h"
 #include "mdidoc.h"
 #include "settings/startup.h"
@@ -123,7 +124,7 @@ bool mapColorToViewInBands(VBArray<float>& FPDImage_, VBArray<float>& SatImage_,
                 fpMultConst(L.ppsa(), 1.0f / (White - Black));
                 fpClip(L.ppsa(), 0.0f, 1.0f);
                 float* p = L.data();
-                for (size_t i = 0, n = rows * w; i < n; ++i) p[i] = float(black + range * std::pow(double(p[i]), ex));
+                GammaCurve::Apply(p, rows * w, black, range, ex);
                 l = L.ppsa();
             }
             fpColor_ConvertLumSatHue_to_RGBImages(l, sat.ppsa(), hue.ppsa(), R.ppsa(), G.ppsa(), B.ppsa());
@@ -283,7 +284,7 @@ void mdiDoc::MapColorToView() {
         const double black = Black, range = double(White) - double(Black), ex = e;
         float* p = L.data();
         Parallel::OverCores(L.size(), [=](size_t b, size_t end) {
-            for (size_t i = b; i < end; ++i) p[i] = float(black + range * std::pow(double(p[i]), ex));
+            GammaCurve::Apply(p + b, end - b, black, range, ex);
         });
     }
     fpColor_ConvertLumSatHue_to_RGBImages(L.ppsa(), SatImage_.ppsa(), HueImage_.ppsa(), R.ppsa(), G.ppsa(),

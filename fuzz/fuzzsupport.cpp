@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLocale>
 #include <filesystem>
@@ -45,6 +46,10 @@ ScriptedUi& ui() {
 }
 
 void freshOpen() {
+    // Windows the last input unloaded wait for an event loop to destroy them,
+    // as the program's main loop does between commands; without this they
+    // pile up over a long run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ui().calls.clear();
     FileIO::InitCCDImage();
 }

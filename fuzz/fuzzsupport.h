@@ -21,7 +21,8 @@ QString writeInput(const QString& name, const uint8_t* data, size_t size);
 QString scratchPath(const QString& name);
 // The Ui that answers every box and dialog; its record is emptied per call.
 ScriptedUi& ui();
-// Empties the Ui's record and the staging record, as a new open starts.
+// Empties the Ui's record and the staging record, as a new open starts, and
+// destroys the windows an earlier input unloaded.
 void freshOpen();
 
 // For readers of more than one file: the input cut at each "KORPART" into at

@@ -36,6 +36,15 @@ inline D4 fromBits(I4 v) {
 // Bitwise choice: a vector ?: on doubles is not always kept as a blend.
 inline D4 select(I4 mask, D4 a, D4 b) { return fromBits((mask & bitsOf(a)) | (~mask & bitsOf(b))); }
 
+// The polynomial with these coefficients, highest power first.
+template <size_t N>
+inline D4 horner(D4 x, const double (&c)[N]) {
+    D4 v = splat(c[0]);
+#pragma GCC unroll 16
+    for (size_t i = 1; i < N; ++i) v = v * x + c[i];
+    return v;
+}
+
 double reference(double x, double black, double range, double exponent) {
     return black + range * std::pow(x, exponent);
 }
@@ -72,16 +81,7 @@ void block(const float* in, float* out, uint8_t* bad, size_t n, double black, do
         k = select(big, k + 1.0, k);
         // log(m) = 2 atanh(s), |s| < 0.172: ten terms reach 1e-16.
         const D4 s = (m - one) / (m + one), z = s * s;
-        D4 q = splat(1.0 / 19);
-        q = q * z + 1.0 / 17;
-        q = q * z + 1.0 / 15;
-        q = q * z + 1.0 / 13;
-        q = q * z + 1.0 / 11;
-        q = q * z + 1.0 / 9;
-        q = q * z + 1.0 / 7;
-        q = q * z + 1.0 / 5;
-        q = q * z + 1.0 / 3;
-        q = q * z + 1.0;
+        const D4 q = horner(z, {1.0 / 19, 1.0 / 17, 1.0 / 15, 1.0 / 13, 1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0});
         const D4 lnm = 2.0 * s * q;
         const D4 t = dex * (k * ln2hi + (k * ln2lo + lnm));
         std::memcpy(tBuf + i, &t, sizeof t);
@@ -96,20 +96,9 @@ void block(const float* in, float* out, uint8_t* bad, size_t n, double black, do
         const D4 jShifted = t * log2e + shifter;
         const D4 j = jShifted - shifter;
         const D4 r = (t - j * ln2hi) - j * ln2lo;
-        D4 e = splat(1.0 / 6227020800.0);
-        e = e * r + 1.0 / 479001600.0;
-        e = e * r + 1.0 / 39916800.0;
-        e = e * r + 1.0 / 3628800.0;
-        e = e * r + 1.0 / 362880.0;
-        e = e * r + 1.0 / 40320.0;
-        e = e * r + 1.0 / 5040.0;
-        e = e * r + 1.0 / 720.0;
-        e = e * r + 1.0 / 120.0;
-        e = e * r + 1.0 / 24.0;
-        e = e * r + 1.0 / 6.0;
-        e = e * r + 0.5;
-        e = e * r + 1.0;
-        e = e * r + 1.0;
+        const D4 e = horner(r, {1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
+                                1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0,
+                                1.0 / 6.0, 0.5, 1.0, 1.0});
         const I4 jInt = bitsOf(jShifted) - shiftBits;
         D4 y = e * fromBits((jInt + 1023) << 52);
         // Normal positive x and a t whose power stays a normal double.

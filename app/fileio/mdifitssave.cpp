@@ -11,6 +11,7 @@
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
+#include "shell/placement.h"
 #include "shell/stringops.h"
 #include "ui/ui.h"
 #include "ui_mdifitssave.h"
@@ -134,12 +135,17 @@ void mdiFITSsave::optCoerce_Click(int index) {
 }
 
 void mdiFITSsave::cmdSaveFile_Click() {
-    FileIO::FITSSaveUserRange.Min = StringOps::TextToSingle(ui->txtMin->text());
-    FileIO::FITSSaveUserRange.Max = StringOps::TextToSingle(ui->txtMax->text());
+    // The boxes are empty for the formats that take no coercion: only the
+    // user-range stretch reads them.
+    const int b = Staged.FITSSaveBitpix;
+    if ((b == 8 || b == 16 || b == 32) && Staged.FITSSaveCoerce == FileIO::fcStretchUserRange) {
+        FileIO::FITSSaveUserRange.Min = StringOps::TextToSingle(ui->txtMin->text());
+        FileIO::FITSSaveUserRange.Max = StringOps::TextToSingle(ui->txtMax->text());
+    }
     KOR::CCDImage = Staged;
     const bool written = FileIO::SaveStagedFITS();
-    close();
+    KOR::CloseChildWindow(this);
     if (written && onWritten_) onWritten_();
 }
 
-void mdiFITSsave::cmdCancel_Click() { close(); }
+void mdiFITSsave::cmdCancel_Click() { KOR::CloseChildWindow(this); }

@@ -160,11 +160,11 @@ public:
     virtual void SetToolEnabled(bool enabled) = 0;
     virtual void BringToFront() = 0;
     // The window's outer top and left edges in twips, in the main window's
-    // client area, for "Save Current Tool Window Positions". A window placed
-    // by GetToolWindowPosition reports them (KOR::OuterTopTwips and
-    // KOR::OuterLeftTwips of shell/placement.h read them from a widget).
-    virtual float OuterTopTwips() const { return 0; }
-    virtual float OuterLeftTwips() const { return 0; }
+    // client area, for "Save Current Tool Window Positions". A window that is
+    // a widget reports where it stands (WindowOuterPositionTwips); one that
+    // is not reports 0.
+    virtual float OuterTopTwips() const;
+    virtual float OuterLeftTwips() const;
 };
 
 // The contract's steps (see the top of this file).

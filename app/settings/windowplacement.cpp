@@ -1,5 +1,6 @@
 #include "windowplacement.h"
 
+#include <QWidget>
 #include <cmath>
 
 #include "settings/settingsstore.h"
@@ -10,6 +11,17 @@
 namespace ToolManagement {
 
 std::function<QSizeF()> MainWindowOuterTwips;
+std::function<QPointF(const QWidget*)> WindowOuterPositionTwips;
+
+float ToolWindow::OuterTopTwips() const {
+    const auto* w = dynamic_cast<const QWidget*>(this);
+    return w && WindowOuterPositionTwips ? float(WindowOuterPositionTwips(w).y()) : 0.0f;
+}
+
+float ToolWindow::OuterLeftTwips() const {
+    const auto* w = dynamic_cast<const QWidget*>(this);
+    return w && WindowOuterPositionTwips ? float(WindowOuterPositionTwips(w).x()) : 0.0f;
+}
 
 namespace {
 

@@ -6,11 +6,14 @@
 // Positions and sizes are twips as 32-bit integers, rounded halves to even,
 // so a main window wider than 32767 twips places its windows correctly.
 #pragma once
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+class QWidget;
 
 namespace ToolManagement {
 
@@ -30,6 +33,9 @@ const std::vector<WindowStem>& WindowStems();
 // The main window's outer size (frame and caption included) in twips. The
 // main window installs it; unset, the size is 0 x 0.
 extern std::function<QSizeF()> MainWindowOuterTwips;
+// A window's outer top-left corner in twips within the main window's client
+// area (x left, y top). The main window installs it; unset, 0 / 0.
+extern std::function<QPointF(const QWidget*)> WindowOuterPositionTwips;
 
 // The position for a window of the given outer height and width (twips):
 // centred on the main window's outer size, or with positions on the stored

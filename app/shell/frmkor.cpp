@@ -93,6 +93,10 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     item(QStringLiteral("mnuTools"))->setChecked(true);
     connect(mnuWindow, &QMenu::aboutToShow, this, &frmKOR::fillWindowList);
 
+    // A closing window hands the focus back to the one used before it, so
+    // closing a tool never makes another image current.
+    mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+
     // The background receives moves without a button held too.
     mdiArea->viewport()->setMouseTracking(true);
     mdiArea->viewport()->installEventFilter(this);

@@ -146,6 +146,9 @@ float OuterTopTwips(const QWidget* w) { return float(posInClient(const_cast<QWid
 float OuterLeftTwips(const QWidget* w) { return float(posInClient(const_cast<QWidget*>(w)).x() * TwipsPerPixel); }
 
 void InstallMainWindowSize() {
+    ToolManagement::WindowOuterPositionTwips = [](const QWidget* w) {
+        return QPointF(double(OuterLeftTwips(w)), double(OuterTopTwips(w)));
+    };
     ToolManagement::MainWindowOuterTwips = [] {
         frmKOR* main = frmKOR::instance();
         if (!main) return QSizeF(0, 0);
@@ -153,6 +156,8 @@ void InstallMainWindowSize() {
         return QSizeF(double(s.width()) * TwipsPerPixel, double(s.height()) * TwipsPerPixel);
     };
 }
+
+void CloseChildWindow(QWidget* w) { OuterWindow(w)->close(); }
 
 void BringChildToFront(QWidget* w) {
     QWidget* outer = OuterWindow(w);

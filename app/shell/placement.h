@@ -59,6 +59,10 @@ float OuterLeftTwips(const QWidget* w);
 // The main window's outer size in twips; 0 x 0 without a main window.
 void InstallMainWindowSize();
 
+// Closes w with its frame: a window that closes itself from its own handler
+// calls this, since closing the form alone leaves its empty frame behind.
+void CloseChildWindow(QWidget* w);
+
 // Shows w's outer window and raises it (a tool window's BringToFront).
 void BringChildToFront(QWidget* w);
 // The same, and w's window becomes the active one of the MDI area.

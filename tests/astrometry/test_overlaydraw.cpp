@@ -265,6 +265,18 @@ TEST_F(OverlayTest, ShiftMovesOnThePressAndOnEveryTick) {
     EXPECT_EQ(panel.cmdFast->text(), "x1");
 }
 
+TEST_F(OverlayTest, AClickWhoseReleaseArrivesDuringThePressRedrawMovesOneStep) {
+    image();
+    OverlayPanel panel(ov);
+    ov.ToggleOverlay();
+    // The redraw lets events run, and the release is among them.
+    ov.DrawMarks = [&](mdiDoc&) { panel.cmdShift_MouseUp(); };
+    panel.cmdShift_MouseDown(1);
+    EXPECT_EQ(ov.hsamoff, 1);
+    EXPECT_FALSE(panel.tmrShift.isActive());
+    ov.DrawMarks = nullptr;
+}
+
 TEST_F(OverlayTest, FailingTickStopsTheShiftTimer) {
     mdiDoc& d = image();
     OverlayPanel panel(ov);

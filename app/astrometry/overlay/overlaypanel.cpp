@@ -55,10 +55,15 @@ void OverlayPanel::ShowState() {
 void OverlayPanel::cmdOverlay_Click() { overlay_.ToggleOverlay(); }
 
 void OverlayPanel::cmdShift_MouseDown(int index) {
-    if (overlay_.ShiftPress(index)) tmrShift.start();
+    shiftHeld_ = true;
+    // The redraw may handle the release already: repeat only while still held.
+    if (overlay_.ShiftPress(index) && shiftHeld_) tmrShift.start();
 }
 
-void OverlayPanel::cmdShift_MouseUp() { tmrShift.stop(); }
+void OverlayPanel::cmdShift_MouseUp() {
+    shiftHeld_ = false;
+    tmrShift.stop();
+}
 
 void OverlayPanel::tmrShift_Timer() {
     try {

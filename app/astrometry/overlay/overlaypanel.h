@@ -42,4 +42,5 @@ protected:
 
 private:
     Astrometry::AstroOverlay& overlay_;
+    bool shiftHeld_ = false;  // a shift button is down
 };

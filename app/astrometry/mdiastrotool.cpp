@@ -189,6 +189,10 @@ void mdiAstroTool::Initform() {
         for (QPushButton* b : {cmdRef, cmdClrRef, cmdLoadRefData, panel_->cmdOverlay, panel_->cmdMirror_0,
                                panel_->cmdMirror_1})
             b->setEnabled(false);
+    } else {
+        // Re-bound from a solved image: the reference controls come back.
+        for (QPushButton* b : {cmdClrRef, cmdLoadRefData, panel_->cmdOverlay, panel_->cmdMirror_0, panel_->cmdMirror_1})
+            b->setEnabled(true);
     }
     // The up-downs limit one another: three passes let the recalled radii
     // stand in all of them.

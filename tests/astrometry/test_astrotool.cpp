@@ -246,15 +246,34 @@ TEST_F(AstroToolTest, MenuCommandOpensOnceAndLeavesAnOpenWindowAlone) {
     EXPECT_EQ(w->SSTab1->currentIndex(), 1);
 }
 
-TEST_F(AstroToolTest, StoredSolutionLeavesOnlyTheTargetControls) {
-    const int16_t s = image();
-    doc(s).AstrometrySet = true;
+TEST_F(AstroToolTest, StoredSolutionLeavesOnlyTheTargetControlsUntilReboundToAnUnsolvedImage) {
+    const int16_t solved = image();
+    doc(solved).AstrometrySet = true;
     mdiAstroTool& w = tool();
-    EXPECT_TRUE(w.Tool().DocHasSolution);
-    for (QPushButton* b : {w.cmdTarg, w.cmdClrTarg, w.cmdDataLogReport}) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-    for (QPushButton* b : {w.cmdRef, w.cmdClrRef, w.cmdLoadRefData, w.Panel()->cmdOverlay, w.Panel()->cmdMirror_0,
-                           w.Panel()->cmdMirror_1, w.cmdFocal, w.cmdDiskFileReport, w.cmdMPCReport})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    const std::vector<QPushButton*> reference = {w.cmdClrRef, w.cmdLoadRefData, w.Panel()->cmdOverlay,
+                                                 w.Panel()->cmdMirror_0, w.Panel()->cmdMirror_1};
+    auto expectSolved = [&](const char* when) {
+        EXPECT_TRUE(w.Tool().DocHasSolution) << when;
+        for (QPushButton* b : {w.cmdTarg, w.cmdClrTarg, w.cmdDataLogReport})
+            EXPECT_TRUE(b->isEnabled()) << when << " " << b->objectName().toStdString();
+        for (QPushButton* b : reference) EXPECT_FALSE(b->isEnabled()) << when << " " << b->objectName().toStdString();
+        for (QPushButton* b : {w.cmdRef, w.cmdFocal, w.cmdDiskFileReport, w.cmdMPCReport})
+            EXPECT_FALSE(b->isEnabled()) << when << " " << b->objectName().toStdString();
+    };
+    expectSolved("opened on the solved image");
+
+    const int16_t unsolved = image();
+    w.Form_Activate();
+    EXPECT_EQ(w.Tool().Active.slot(), unsolved);
+    EXPECT_FALSE(w.Tool().DocHasSolution);
+    for (QPushButton* b : reference) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(w.cmdClrTarg->isEnabled());
+    // Select as Reference waits for reference stars; the target side for a solution.
+    for (QPushButton* b : {w.cmdRef, w.cmdTarg, w.cmdDataLogReport}) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+    DocManagement::CurrentDoc = solved;
+    w.Form_Activate();
+    expectSolved("re-bound to the solved image");
 }
 
 TEST_F(AstroToolTest, ReleasesDrawTheCrossAtTheLastLeftRelease) {

@@ -23,6 +23,10 @@ constexpr float kIntegrationTime = 60, kZeroPoint = 20;
 
 void advise(const char* text) { Ui::get().msgBox(QString::fromLatin1(text), Ui::OKOnly, kAdvisory); }
 
+// The labels stand after the window's own "RA:" and "DEC:", so the position
+// carries no prefix of its own, as under the mouse.
+QString locationRA(double hours) { return QLatin1Char(' ') + StringOps::HoursToHMS(hours); }
+
 }  // namespace
 
 int32_t AstroTool::MatchOverlayStar(float x, float y) const {
@@ -85,8 +89,7 @@ void AstroTool::cmdRef_Click() {
         if (view.ShowNumRef) view.ShowNumRef(RefSelected);
 
         if (view.ShowLocation)
-            view.ShowLocation(QStringLiteral("RA: ") + StringOps::HoursToHMS(s.RA),
-                              QStringLiteral("Dec: ") + StringOps::DeclinationToDMS(s.Dec));
+            view.ShowLocation(locationRA(s.RA), StringOps::DeclinationToDMS(s.Dec));
         if (view.ShowMagnitudes)
             view.ShowMagnitudes(NumberFormat::General(s.Mcat), NumberFormat::Format(s.Mpho, QStringLiteral("#00.00")));
         d.Draw_Circle(s.X, s.Y, TargRadius, kGreen, kTool);
@@ -138,8 +141,7 @@ void AstroTool::cmdTarg_Click() {
             AstrometryStar& added = TargStars[size_t(TargSelected)];
             ConvertXYtoRADEC(doc, x, y, added.RA, added.Dec);
             if (view.ShowLocation)
-                view.ShowLocation(QStringLiteral("RA: ") + StringOps::HoursToHMS(added.RA),
-                                  QStringLiteral("Dec: ") + StringOps::DeclinationToDMS(added.Dec));
+                view.ShowLocation(locationRA(added.RA), StringOps::DeclinationToDMS(added.Dec));
             if (view.ShowMagnitudes)
                 view.ShowMagnitudes(NumberFormat::General(added.Mcat),
                                     NumberFormat::Format(added.Mpho, QStringLiteral("#00.00")));

@@ -966,7 +966,8 @@ void mdiJoinColorsTool::LuminanceChannelEndpoints_Manual() {
 void mdiJoinColorsTool::txtEndPoint_DblClick(int Index) {
     const mdiDoc* work = WorkDoc.get();
     if (!work) return;  // no working image, no picked pixel
-    const auto X = int16_t(std::lround(work->DblClickX)), Y = int16_t(std::lround(work->DblClickY));
+    // Halves to even, as the document rounds the same click.
+    const auto X = int16_t(std::nearbyint(work->DblClickX)), Y = int16_t(std::nearbyint(work->DblClickY));
     int source = -1;
     if (Index == 0 || Index == 2 || Index == 4) {
         source = Index / 2;

@@ -57,7 +57,10 @@ void mdiDoc::Color_CombineRGBImages_to_LumHueSat(VBArray<float>& RedImage, VBArr
     if (status != 0) colourError(statusText(status), WhileConverting);
 }
 
-// No conversion of this kind is defined for the program; nothing calls it.
+// The colour tools' own hue-saturation-lightness conversion from min/max
+// normalised channels is described by no more than that, and no command
+// reaches this member, so it reports that it is not available rather than
+// guess a conversion.
 void mdiDoc::Color_ConvertRGBImages_to_LumHueSat(VBArray<float>&, VBArray<float>&, VBArray<float>&, float, float,
                                                  float, float, float, float) {
     KOR::NotAvailable("Color_ConvertRGBImages_to_LumHueSat");

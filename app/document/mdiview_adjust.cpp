@@ -18,6 +18,14 @@ namespace {
 const QString LevelPicture = QStringLiteral("####0.0##");
 
 bool noDocument() { return DocManagement::FirstOpenDoc() == 0; }
+
+// The zoom in percent, up to two decimals; a whole zoom shows no bare
+// decimal point ("400%", not "400.%").
+QString zoomPercent(float zoom) {
+    QString text = NumberFormat::Format(zoom * 100.0f, QStringLiteral("###0.##"));
+    if (!text.isEmpty() && !text.back().isDigit()) text.chop(1);
+    return text + QLatin1Char('%');
+}
 mdiDoc& current() { return DocManagement::Docs(DocManagement::CurrentDoc); }
 }  // namespace
 
@@ -65,7 +73,7 @@ void mdiView::DisplayUserBlackWhiteGammaNegZoom() {
     doc.Negative = CurrentNegative;
 
     // Only the zoom box's own Enter reads it.
-    ui->txtZoom->setText(NumberFormat::Format(CurrentZoom * 100.0f, QStringLiteral("###0.##")) + QLatin1Char('%'));
+    ui->txtZoom->setText(zoomPercent(CurrentZoom));
     clearPending(ui->txtZoom);
     doc.Zoom = CurrentZoom;
     redisplay();
@@ -137,7 +145,7 @@ void mdiView::updGamma_DownClick() { stepGamma(false); }
 // ---- Zoom ----
 
 void mdiView::txtZoom_Enter() {
-    const QString shown = NumberFormat::Format(CurrentZoom * 100.0f, QStringLiteral("###0.##")) + QLatin1Char('%');
+    const QString shown = zoomPercent(CurrentZoom);
     float z = 0;
     try {
         z = StringOps::PercentToSingle(ui->txtZoom->text());

@@ -112,8 +112,8 @@ TEST_F(SelectionTest, ReferencesAreMeasuredShownAndTheThirdSolves) {
     // Net signal of the Gaussian: 2π σ² × peak, at 60 s and zero point 20.
     EXPECT_NEAR(r1.Mpho, 20 - 2.5 * std::log10(2 * M_PI * 1.5 * 1.5 * 1000 / 60), 0.01);
     EXPECT_EQ(w.txtNumRef->text(), QStringLiteral("1"));
-    EXPECT_EQ(w.lblLoc_0->text(), QStringLiteral("RA: ") + StringOps::HoursToHMS(r1.RA));
-    EXPECT_EQ(w.lblLoc_1->text(), QStringLiteral("Dec: ") + StringOps::DeclinationToDMS(r1.Dec));
+    EXPECT_EQ(w.lblLoc_0->text(), QStringLiteral(" ") + StringOps::HoursToHMS(r1.RA));
+    EXPECT_EQ(w.lblLoc_1->text(), StringOps::DeclinationToDMS(r1.Dec));
     EXPECT_EQ(w.lblRefMag->text(), QStringLiteral("11"));
     EXPECT_EQ(w.lblPhoMag->text(), NumberFormat::Format(r1.Mpho, QStringLiteral("#00.00")));
     ASSERT_EQ(marks(gkCircle, kGreen).size(), 1u);
@@ -187,7 +187,7 @@ TEST_F(SelectionTest, TargetsGetPositionsOnlyFromThreeReferences) {
     double ra = 0, dec = 0;
     field_.sky(s[5].x, s[5].y, ra, dec);
     EXPECT_LT(arcsecApart(t2.RA, t2.Dec, ra, dec), 0.05);
-    EXPECT_EQ(w.lblLoc_0->text(), QStringLiteral("RA: ") + StringOps::HoursToHMS(t2.RA));
+    EXPECT_EQ(w.lblLoc_0->text(), QStringLiteral(" ") + StringOps::HoursToHMS(t2.RA));
     EXPECT_EQ(t.TargStars[0].X, float(image().Xmax / 2.0));
     EXPECT_EQ(t.TargStars[0].Y, float(image().Ymax / 2.0));
     // Every target is put on the catalogue scale by the references' fit;

@@ -203,7 +203,12 @@ TEST_F(PanelTest, TypedZoomByImageTypeReachesTheDocument) {
     type("txtZoom", "1.2.3%");
     panel->txtZoom_Enter();
     EXPECT_EQ(panel->CurrentZoom, 0.4f);
-    EXPECT_EQ(text("txtZoom"), "40.%");
+    EXPECT_EQ(text("txtZoom"), "40%");
+    // A fractional zoom keeps its decimals.
+    panel->CurrentZoom = 0.125f;
+    type("txtZoom", "1.2.3%");
+    panel->txtZoom_Enter();
+    EXPECT_EQ(text("txtZoom"), "12.5%");
 }
 
 // ---- Level, gamma and speed steps ----

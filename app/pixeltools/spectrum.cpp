@@ -74,9 +74,10 @@ void ExtractSpectrum(const VBArray<float>& plane, const SpectrumBands& b, SkyMod
         }
     }, 4096);
 
+    // Each column sums nS rows, each with its own sky: nS sky levels come off.
     const int32_t nS = b.nS(), nB = b.nB();
+    auto corrected = [nS](float sum, float sky) { return float(double(sum) - double(nS) * double(sky)); };
     if (mode == SkyMode::Slit) {
-        const double scale = double(nS) / double(nB);
         VBArray<float> sky(0, nB - 1);
         float* s = sky.data();
         for (int32_t x = 0; x < width; ++x) {
@@ -85,7 +86,7 @@ void ExtractSpectrum(const VBArray<float>& plane, const SpectrumBands& b, SkyMod
             for (int32_t y = b.B1; y <= b.B2; ++y) s[k++] = rowOf(y)[x];
             fpQSort(sky.ppsa());
             back[x] = s[nB / 2];
-            delta[x] = float(double(spec[x]) - double(back[x]) / scale);
+            delta[x] = corrected(spec[x], back[x]);
         }
         return;
     }
@@ -105,7 +106,7 @@ void ExtractSpectrum(const VBArray<float>& plane, const SpectrumBands& b, SkyMod
     const float M = MiddleHalfMean(sky);
     for (int32_t x = 0; x < width; ++x) {
         back[x] = M;
-        delta[x] = spec[x] - M;
+        delta[x] = corrected(spec[x], M);
     }
 }
 

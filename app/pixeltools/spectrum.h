@@ -43,8 +43,9 @@ struct SpectrumArrays {
 float MiddleHalfMean(VBArray<float>& values);
 
 // Fills the arrays (already sized to the plane's width) from plane, a
-// working copy indexed (x, y) from 0. A band outside the plane raises
-// KorError 9 before anything is summed.
+// working copy indexed (x, y) from 0. Delta is the column's sum less nS
+// times its sky level. A band outside the plane raises KorError 9 before
+// anything is summed.
 void ExtractSpectrum(const VBArray<float>& plane, const SpectrumBands& b, SkyMode mode, SpectrumArrays& out);
 
 // The chart's values: Delta less its smallest element, so the curve's lowest

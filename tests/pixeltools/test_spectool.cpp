@@ -70,15 +70,35 @@ TEST(Spectrum, SkyOfOneHundredUnderASpectrumOfFifty) {
     for (int x = 0; x < 16; ++x) {
         EXPECT_EQ(slit.Spectrum(x), 1650.0f);
         EXPECT_EQ(slit.Background(x), 100.0f);
-        // The background scaled by nB / nS, not multiplied by nS.
-        EXPECT_FLOAT_EQ(slit.Delta(x), float(1650 - 100.0 * 7 / 11));
-        EXPECT_NEAR(slit.Delta(x), 1586.364, 1e-3);
+        // Each column sums 11 rows, so 11 rows of sky come off: 11 x 50 is left.
+        EXPECT_EQ(slit.Delta(x), 550.0f);
         EXPECT_EQ(objective.Spectrum(x), 1650.0f);
         EXPECT_EQ(objective.Background(x), 100.0f);
-        EXPECT_EQ(objective.Delta(x), 1550.0f);
+        EXPECT_EQ(objective.Delta(x), 550.0f);
     }
     EXPECT_EQ(slit.minsam, 0);
     EXPECT_EQ(slit.maxsam, 15);
+}
+
+TEST(Spectrum, SlitRemovesASkyLineUnderTheSpectrum) {
+    // The same sky with a line 40 brighter in columns 10..12, along the whole slit.
+    const VBArray<float> plane = planeOf(16, 50, [](int x, int y) {
+        return (y >= 20 && y <= 30 ? 150.0f : 100.0f) + (x >= 10 && x <= 12 ? 40.0f : 0.0f);
+    });
+    const SpectrumBands b = bands(10, 5, 30, 20, 40, 40);
+    const SpectrumArrays slit = extract(plane, b, SkyMode::Slit);
+    const SpectrumArrays objective = extract(plane, b, SkyMode::Objective);
+    for (int x = 0; x < 16; ++x) {
+        SCOPED_TRACE(x);
+        const bool line = x >= 10 && x <= 12;
+        EXPECT_EQ(slit.Spectrum(x), line ? 2090.0f : 1650.0f);
+        EXPECT_EQ(slit.Background(x), line ? 140.0f : 100.0f);
+        EXPECT_EQ(slit.Delta(x), 550.0f);
+        // One level for the whole image: 21 of the 112 sky values are in the
+        // line, all above the middle half, so the line stays in the spectrum.
+        EXPECT_EQ(objective.Background(x), 100.0f);
+        EXPECT_EQ(objective.Delta(x), line ? 990.0f : 550.0f);
+    }
 }
 
 TEST(Spectrum, SlitTakesTheUpperMiddleOfEachColumnsSky) {
@@ -128,7 +148,7 @@ TEST(Spectrum, ObjectiveOnAWideImageWithTwoTwentyRowSkyBands) {
     const float M = float(10476288.0 / 20481);
     EXPECT_EQ(s.Background(0), M);
     EXPECT_EQ(s.Background(1023), M);
-    EXPECT_EQ(s.Delta(500), 100000.0f - M);
+    EXPECT_FLOAT_EQ(s.Delta(500), float(100000 - 10 * 10476288.0 / 20481));
 }
 
 TEST(Spectrum, ABandOutsideThePlaneIsASubscriptError) {
@@ -235,7 +255,7 @@ TEST_F(SpecTool, ExtractsPlotsAndSaves) {
     w.cmdOK->click();
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_TRUE(w.cmdSave->isEnabled());
-    EXPECT_FLOAT_EQ(w.Samples.Delta(7), float(1650 - 700.0 / 11));
+    EXPECT_EQ(w.Samples.Delta(7), 550.0f);
     EXPECT_EQ(w.chrtSpec->RowCount(), 40);
     EXPECT_EQ(w.chrtSpec->RowLabel(1), "0");
     EXPECT_EQ(w.chrtSpec->RowLabel(2), "");
@@ -262,12 +282,14 @@ TEST_F(SpecTool, ExtractsPlotsAndSaves) {
     const QString text = QString::fromLatin1(f.readAll());
     f.close();
     EXPECT_TRUE(text.startsWith("Sample        Spectrum      Background    Delta\r\n 0             1650          100"
-                                "           1586 \r\n"))
+                                "           550 \r\n"))
         << text.left(120).toStdString();
     EXPECT_EQ(text.count("\r\n"), 41);
 
-    // No to the overwrite question leaves the file; Yes replaces it.
+    // No to the overwrite question leaves the file; Yes replaces it. The
+    // spectrum band one row shorter (rows 20..29) tells the two files apart.
     w.optMode_1->setChecked(true);
+    enter(w.txtLine(2), "29");
     w.cmdOK->click();
     ui.saves.push_back({path, 1});
     ui.answers.push_back(Ui::No);
@@ -281,7 +303,7 @@ TEST_F(SpecTool, ExtractsPlotsAndSaves) {
     ui.answers.push_back(Ui::Yes);
     w.cmdSave->click();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("\r\n 0             1650          100           1550 \r\n"));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("\r\n 0             1500          100           500 \r\n"));
     f.close();
 }
 

@@ -23,7 +23,8 @@ using namespace Calibration;
 
 namespace {
 
-constexpr double kWidthTwips = 2865;
+// Wide enough for the longest button caption in the desktop font.
+constexpr double kWidthTwips = 3225;
 
 int16_t truth(bool b) { return b ? int16_t(-1) : int16_t(0); }
 

@@ -196,6 +196,16 @@ double clsPhotometry::HardieAirmass(double X) {
     return X - 0.0018167 * u - 0.002875 * u * u - 0.0008083 * u * u * u;
 }
 
+double clsPhotometry::HardieLimit() {
+    // Where the polynomial's slope in X falls to 0: the root of
+    // 3 c3 u^2 + 2 c2 u - (1 - c1) = 0 with u = X - 1.
+    static const double limit = [] {
+        const double a = 3 * 0.0008083, b = 2 * 0.002875, c = -(1 - 0.0018167);
+        return 1 + (-b + std::sqrt(b * b - 4 * a * c)) / (2 * a);
+    }();
+    return limit;
+}
+
 bool clsPhotometry::ComputeAirmass(int32_t image, int32_t star) {
     constexpr double pi = 3.1415926535;
     const double ra = mStarRA[std::size_t(star)], dec = mStarDEC[std::size_t(star)];
@@ -219,6 +229,12 @@ bool clsPhotometry::ComputeAirmass(int32_t image, int32_t star) {
     const double Xc = X > 0 && X < 1 ? 1.0 : X;
     const double zenith = std::acos(1 / Xc) * 57.2958;
     if (!(zenith < 90)) {
+        mAirmass(image, star) = -100;
+        return false;
+    }
+    // Past its maximum the polynomial falls with the secant, below 1 and then
+    // below 0: a star that low has no airmass the formula can give.
+    if (X > HardieLimit()) {
         mAirmass(image, star) = -100;
         return false;
     }

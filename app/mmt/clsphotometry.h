@@ -127,11 +127,15 @@ public:
     // mSignal, mNoise, mMeasGood and mMagComputed of the pair.
     bool ComputeMagnitude(int32_t image, int32_t star);
     // Writes mAirmass of the pair: -100 and false for a star on or below the
-    // horizon or with a position that was not given.
+    // horizon, too low for Hardie's formula (secant above HardieLimit) or with
+    // a position that was not given.
     bool ComputeAirmass(int32_t image, int32_t star);
 
     // Hardie's airmass of a secant of the zenith distance.
     static double HardieAirmass(double X);
+    // The secant (about 20.14, 2.85 degrees high) up to which Hardie's
+    // polynomial still rises; beyond it the polynomial turns down.
+    static double HardieLimit();
     // Where the Earth stands seen from the Sun at JD (the direction ComputeHJD
     // projects on).
     static EarthDirection SunToEarth(double JD);
@@ -175,7 +179,7 @@ public:
     MMTGrid<float> mStarSum, mStarPixels, mSkySum, mSkyPixels, mADUMax;
     MMTGrid<float> mSignal, mNoise;        // electrons
     MMTGrid<float> mRawMag, mRawSigma;     // 0 when not computed
-    MMTGrid<float> mAirmass;               // 0 until computed, -100 below the horizon
+    MMTGrid<float> mAirmass;               // 0 until computed, -100 when not computable
     MMTGrid<char> mMeasGood;
     // Whether ComputeMagnitude succeeded: tells a magnitude that could not be
     // computed (stored as 0) from a real one, bad or good.

@@ -38,7 +38,9 @@ TEST(MMTOracle, AirmassIsHardiesFormulaOnTheErfaAltitude) {
     };
     std::mt19937 rng(79);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-    std::vector<Case> cases;
+    // First the fault report's target 1.03 degrees high (observer 10 E, 50 N)
+    // and a star 30 degrees high seen from the pole; then random skies.
+    std::vector<Case> cases{{2451560.372, 50, 10, 180, 10}, {2460000.5, 90, 12, 150, 30}};
     for (int i = 0; i < 1500; ++i)
         cases.push_back({uniform(2440000, 2470000), uniform(-80, 80), uniform(-180, 180), float(uniform(0, 360)),
                          float(uniform(-85, 85))});
@@ -54,21 +56,34 @@ TEST(MMTOracle, AirmassIsHardiesFormulaOnTheErfaAltitude) {
               "    print(repr(float(np.degrees(alt))), repr(float(X - 0.0018167 * (X - 1) - 0.002875 * (X - 1)**2"
               " - 0.0008083 * (X - 1)**3)))\n";
     std::istringstream expected(oracle::runPython(script.str()));
-    int compared = 0;
-    for (const Case& c : cases) {
+    int compared = 0, tooLow = 0;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
         double altitude = 0, airmass = 0;
         ASSERT_TRUE(expected >> altitude >> airmass);
-        if (altitude <= 15) continue;
+        if (k == 0) EXPECT_NEAR(altitude, 1.03, 0.005);
+        if (k == 1) EXPECT_NEAR(altitude, 30, 1e-6);
+        if (altitude <= 0) continue;
         clsPhotometry p;
         ASSERT_TRUE(p.ObserverProperties("KOR", c.lon, c.lat, 0));
         p.PrepareToReceiveData(1, 0, 1);
         p.AddTargetStar(0, "VAR", "V", c.ra, c.dec);
         p.AddAnImage(0, "a.fits", 10, "V", c.jd, false);
-        ASSERT_TRUE(p.ComputeAirmass(0, 0)) << c.jd << " " << altitude;
-        EXPECT_NEAR(p.mAirmass(0, 0), airmass, 1e-6 * airmass) << c.jd << " " << c.lat << " " << c.ra;
-        ++compared;
+        // Below 2.8 degrees (secant above 20.47) Hardie's polynomial has
+        // turned down: no airmass. Between 2.8 and 2.9 lies the top itself.
+        const double secant = 1 / std::sin(altitude * M_PI / 180);
+        if (altitude < 2.8) {
+            EXPECT_FALSE(p.ComputeAirmass(0, 0)) << c.jd << " " << altitude << " " << secant;
+            EXPECT_EQ(p.mAirmass(0, 0), -100.0f);
+            ++tooLow;
+        } else if (altitude > 2.9) {
+            ASSERT_TRUE(p.ComputeAirmass(0, 0)) << c.jd << " " << altitude;
+            EXPECT_NEAR(p.mAirmass(0, 0), airmass, 1e-6 * airmass) << c.jd << " " << c.lat << " " << c.ra;
+            ++compared;
+        }
     }
     EXPECT_GE(compared, 300);
+    EXPECT_GE(tooLow, 2);
 }
 
 TEST(MMTOracle, HeliocentricDateWithinTheFixedLightTimeOfAstropy) {

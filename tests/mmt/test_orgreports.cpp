@@ -377,3 +377,37 @@ TEST_F(OrgReports, VSSFlagsAndMarkers) {
     p.mStarDEC[0] = -80;
     EXPECT_EQ(Field(VSSLines(p.ReportVSSFormat()).value(0), 12, QLatin1Char(',')), "999.");
 }
+
+TEST_F(OrgReports, AirmassNearTheHorizon) {
+    // Observed from the pole the target stays at the altitude of its
+    // declination. 1 degree up the secant is 57.3, past the top of Hardie's
+    // polynomial (which would give -96.1): no airmass. 30 degrees up the
+    // secant is 2 and Hardie gives 2 - 0.0018167 - 0.002875 - 0.0008083.
+    struct Case {
+        const char* report;
+        std::function<QString(clsPhotometry&)> field;  // the target's airmass on image 0
+        const char *low, *high;
+    };
+    auto aavso = [](AAVSOMember m) {
+        return [m](clsPhotometry& s) { return Field(AAVSOLines((s.*m)(false, true, false, false, "FITS", "")).value(0), 11); };
+    };
+    const Case cases[] = {
+        {"AAVSO V-C1", aavso(VC1), "na", "1.9945"},
+        {"AAVSO V-C1 with C2", aavso(VC1C2), "na", "1.9945"},
+        {"AAVSO ensemble", aavso(Ensemble), "na", "1.9945"},
+        {"CBA", [](clsPhotometry& s) { return Field(CBALines(s.ReportCBAFormat(true, ";")).value(0), 3); }, "     n/a",
+         "   1.995"},
+        {"VSS", [](clsPhotometry& s) { return Field(VSSLines(s.ReportVSSFormat()).value(0), 12, QLatin1Char(',')); },
+         "999.", "1.9945"},
+    };
+    ASSERT_TRUE(p.ObserverProperties("KOR", -75.5, 90, -5));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        p.mStarDEC[0] = 1;
+        EXPECT_EQ(c.field(p), c.low);
+        EXPECT_EQ(p.mAirmass(0, 0), -100.0f);
+        p.mStarDEC[0] = 30;
+        EXPECT_EQ(c.field(p), c.high);
+        EXPECT_NEAR(p.mAirmass(0, 0), 1.9945, 1e-6);
+    }
+}

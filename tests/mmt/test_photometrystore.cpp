@@ -208,19 +208,32 @@ TEST(PhotometryStore, Airmass) {
     EXPECT_NEAR(clsPhotometry::HardieAirmass(1.01638), 1.0163494675, 1e-10);
     EXPECT_EQ(clsPhotometry::HardieAirmass(1), 1.0);
 
+    // Hardie's polynomial tops out at a secant of 20.1379 (2.846 degrees
+    // high): 1 + the positive root of its slope 1 - 0.0018167 - 0.00575 u -
+    // 0.0024249 u^2.
+    EXPECT_NEAR(clsPhotometry::HardieLimit(), 20.1379, 1e-4);
+
     struct Case {
         const char* what;
         double latitude, ra, dec;
         bool above;
         float airmass;
+        double tolerance = 0;
     };
     // At the pole every star keeps its altitude: a star at the pole stands in
-    // the zenith, a star of declination -10 below the horizon.
+    // the zenith, a star of declination -10 below the horizon. Near the
+    // horizon the secants 57.30 (1 degree), 20.47 (2.8) and 19.77 (2.9) lie
+    // past, past and before the top of the polynomial; at 30 degrees the
+    // secant 2 gives 2 - 0.0018167 - 0.002875 - 0.0008083.
     const Case cases[] = {
         {"zenith", 90, 150, 90, true, 1.0f},
         {"below the horizon", 90, 150, -10, false, -100.0f},
         {"RA not given", 45, -100, 45, false, -100.0f},
         {"Dec not given", 45, 150, 95, false, -100.0f},
+        {"1 degree high", 90, 150, 1, false, -100.0f},
+        {"2.8 degrees high", 90, 150, 2.8, false, -100.0f},
+        {"2.9 degrees high", 90, 150, 2.9, true, 13.37762f, 1e-4},
+        {"30 degrees high", 90, 150, 30, true, 1.9945f, 1e-6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,7 +243,23 @@ TEST(PhotometryStore, Airmass) {
         p.AddTargetStar(0, "VAR", "V", c.ra, c.dec);
         p.AddAnImage(0, "a.fits", 10, "V", 2460000.5, false);
         EXPECT_EQ(p.ComputeAirmass(0, 0), c.above);
-        EXPECT_EQ(p.mAirmass(0, 0), c.airmass);
+        if (c.tolerance > 0)
+            EXPECT_NEAR(p.mAirmass(0, 0), c.airmass, c.tolerance);
+        else
+            EXPECT_EQ(p.mAirmass(0, 0), c.airmass);
+    }
+
+    // Observer at 10 E, 50 N; the target at RA 180, Dec 10 stands 1.03
+    // degrees high at JD 2451560.372 (secant 55.6, where the polynomial
+    // gives -84.6).
+    {
+        clsPhotometry p;
+        ASSERT_TRUE(p.ObserverProperties("KOR", 10, 50, 0));
+        p.PrepareToReceiveData(1, 0, 1);
+        p.AddTargetStar(0, "VAR", "V", 180, 10);
+        p.AddAnImage(0, "a.fits", 10, "V", 2451560.372, false);
+        EXPECT_FALSE(p.ComputeAirmass(0, 0));
+        EXPECT_EQ(p.mAirmass(0, 0), -100.0f);
     }
 
     // 40 degrees from the zenith at latitude 40 on the equator's meridian

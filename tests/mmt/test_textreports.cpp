@@ -290,3 +290,38 @@ TEST_F(TextReports, ErrorsGiveNoText) {
     EXPECT_EQ(errorOf([&] { return p.ReportPhotometryInTextFormat(true, true, true, 3, ";"); }), 5);
     EXPECT_EQ(errorOf([&] { return p.ReportRawInstrumentalMagnitudes(false, true, true, true, ";"); }), 5);
 }
+
+TEST_F(TextReports, AirmassNearTheHorizon) {
+    // From the pole the target stays at the altitude of its declination: 1
+    // degree up lies past the top of Hardie's polynomial (each report's
+    // marker), 30 degrees up gives Hardie's 1.9945 of a secant of 2.
+    struct Case {
+        const char* report;
+        std::function<QString(clsPhotometry&)> cell;  // the target's airmass on image 0, trimmed
+        const char *low, *high;
+    };
+    auto cell = [](const QString& line, int k) { return line.split(';').value(k).trimmed(); };
+    const Case cases[] = {
+        {"standard", [&](clsPhotometry& s) { return cell(After(s.ReportPhotometryInTextFormat(true, true, false, 3, ";"), "Seq_#")[0], 14); },
+         "0.0", "1.9945"},
+        {"instrumental, image lines, airmass of the image",
+         [&](clsPhotometry& s) { return cell(After(s.ReportRawInstrumentalMagnitudes(true, false, false, true, ";"), "Seq_#")[0], 4); },
+         "error", "1.9945"},
+        {"instrumental, image lines, airmass of each star",
+         [&](clsPhotometry& s) { return cell(After(s.ReportRawInstrumentalMagnitudes(true, false, true, true, ";"), "Seq_#")[0], 6); },
+         "error", "1.995"},
+        {"instrumental, star lines",
+         [&](clsPhotometry& s) { return cell(After(s.ReportRawInstrumentalMagnitudes(false, false, false, true, ";"), "Filt;")[0], 1); },
+         "0.0", "1.9945"},
+        {"raw", [&](clsPhotometry& s) { return cell(After(s.ReportRawStarMeasurements(3, ";"), "Image#")[0], 19); },
+         "0.0", "1.9945"},
+    };
+    ASSERT_TRUE(p.ObserverProperties("KOR", -75.5, 90, -5));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        p.mStarDEC[0] = 1;
+        EXPECT_EQ(c.cell(p).toStdString(), c.low);
+        p.mStarDEC[0] = 30;
+        EXPECT_EQ(c.cell(p).toStdString(), c.high);
+    }
+}

@@ -53,6 +53,7 @@ public:
         if (!computed(0)) return v;
         std::optional<float> standard;
         float differential = 0;
+        int32_t last = -1;  // the ensemble's last computed comparison star
         if (variant_ != Variant::Ensemble) {
             if (!computed(1)) return v;
             differential = m(0) - m(1);
@@ -69,7 +70,7 @@ public:
         } else {
             // Stars whose magnitude was not computed stay out of every mean,
             // and stars without a catalogue magnitude out of the standard ones.
-            int32_t last = -1, n = 0;
+            int32_t n = 0;
             float sumStd = 0, sumErr = 0, sumCheck = 0;
             for (int32_t s = 1; s <= p_.mStarMax; ++s) {
                 if (!computed(s)) continue;
@@ -99,6 +100,10 @@ public:
         if (variant_ == Variant::Ensemble && v.standard) {
             v.cname = QStringLiteral("ENSEMBLE");
             v.cmag.reset();
+        } else if (variant_ == Variant::Ensemble) {
+            // A differential line reports m(target) - m(last): its error is
+            // that of the one difference, not the ensemble's.
+            v.verr = std::sqrt(sigma(0) * sigma(0) + sigma(last) * sigma(last));
         }
         return v;
     }

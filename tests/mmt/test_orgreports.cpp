@@ -162,10 +162,31 @@ TEST_F(OrgReports, AAVSOEnsembleTakesOnlyComputedStars) {
     EXPECT_EQ(std0, "VAR;2460000.60000;10.200;0.016;V;NO;STD;ENSEMBLE;na;C2;11.100;1.1551;na;X12345;(Bad C3)");
     // The differential magnitude is the difference to the last computed star.
     const QString dif0 = AAVSOLines(AAVSO(Ensemble, {}, "FITS", false)).value(0);
-    EXPECT_EQ(dif0, "VAR;2460000.60000;-0.900;0.016;V;NO;DIF;C2;13.200;C2;11.100;1.1551;na;X12345;(Bad C3)");
+    EXPECT_EQ(dif0, "VAR;2460000.60000;-0.900;0.022;V;NO;DIF;C2;13.200;C2;11.100;1.1551;na;X12345;(Bad C3)");
     // Comparison and check star: C2 enters neither VMAG nor VERR.
     EXPECT_EQ(AAVSOLines(AAVSO(VC1C2)).value(0),
               "VAR;2460000.60000;10.300;0.022;V;NO;STD;C1;12.000;C2;13.200;1.1551;na;X12345;na");
+}
+
+TEST_F(OrgReports, AAVSOEnsembleErrorOfEachMagnitudeType) {
+    // Sigmas 0.012 (VAR), 0.016, 0.009 and 0.035 (C1..C3) on image 0: the
+    // target against each star 0.020, 0.015 and 0.037. A standard line
+    // averages the ensemble, its error (0.020 + 0.015 + 0.037) / 3 / sqrt 3
+    // = 0.0139; a differential line is the difference to C3 alone, its error
+    // that difference's 0.037.
+    const float sigmas[] = {0.012f, 0.016f, 0.009f, 0.035f};
+    for (int s = 0; s <= 3; ++s) mmtfix::SetRaw(p, 0, s, mmtfix::RawMag(0, s), sigmas[s]);
+    struct Case {
+        bool standard;
+        const char* line;
+    };
+    for (const Case& c : {
+             Case{true, "VAR;2460000.60000;10.200;0.014;V;NO;STD;ENSEMBLE;na;C2;11.100;1.1551;na;X12345;na"},
+             Case{false, "VAR;2460000.60000;-1.300;0.037;V;NO;DIF;C3;13.600;C2;11.100;1.1551;na;X12345;na"},
+         }) {
+        SCOPED_TRACE(c.standard);
+        EXPECT_EQ(AAVSOLines(AAVSO(Ensemble, {}, "FITS", c.standard)).value(0), c.line);
+    }
 }
 
 TEST_F(OrgReports, AAVSOValuesThatCannotBeComputed) {
@@ -202,11 +223,12 @@ TEST_F(OrgReports, AAVSOWithoutCatalogueMagnitudesIsDifferential) {
     const QString e0 = AAVSOLines(AAVSO(Ensemble)).value(0);
     EXPECT_EQ(e0, "VAR;2460000.60000;10.150;0.019;V;NO;STD;ENSEMBLE;na;C2;11.050;1.1551;na;X12345;na");
     // No catalogue magnitude at all in V: the ensemble's V lines are
-    // differential against C3, with no error and no check magnitude.
+    // differential against C3, with the error of that difference,
+    // sqrt(0.01^2 + 0.03^2), and no check magnitude.
     p.mCompMag(2, 0).Mag = -100;
     p.mCompMag(3, 0).Mag = -100;
     EXPECT_EQ(AAVSOLines(AAVSO(Ensemble)).value(0),
-              "VAR;2460000.60000;-1.300;na;V;NO;DIF;C3;13.600;C2;na;1.1551;na;X12345;na");
+              "VAR;2460000.60000;-1.300;0.032;V;NO;DIF;C3;13.600;C2;na;1.1551;na;X12345;na");
 }
 
 TEST_F(OrgReports, AAVSOFilterSubstitute) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "astrometry/platesolution.h"
 #include "error/korerror.h"
 #include "mmt/mmtreport.h"
 #include "shell/datalogger.h"
@@ -193,14 +194,13 @@ void clsAstrometry::ComputePlateSolution() {
 void clsAstrometry::SkyPosition(double x, double y, double& ra, double& dec) const {
     const double X = Quot(x * XPixelSize, FocalLength), Y = Quot(y * YPixelSize, FocalLength);
     const double xi = A * X + B * Y + C, eta = D * X + E * Y + F;
-    const double d0 = DC0 * DegToRad;
-    const double t = std::cos(d0) - eta * std::sin(d0);
-    const double decl = std::atan(Quot(std::cos(d0) * eta + std::sin(d0), std::sqrt(t * t + xi * xi))) * RadToDeg;
+    // The Astrometry Tool's inverse projection: its two-argument arctangent
+    // keeps a point beyond the pole on the far side of it.
+    double hours = 0, decl = 0;
+    Astrometry::StandardToRADEC(xi, eta, RA0, DC0, hours, decl);
     CheckFinite({decl});
     dec = decl;
-    double r = std::atan(Quot(xi, t)) * RadToDeg + RA0;
-    if (r < 0) r += 360;
-    if (r >= 360) r -= 360;
+    const double r = hours * 15;
     CheckFinite({r});
     ra = r;
 }

@@ -71,7 +71,8 @@ public:
 private:
     void ComputePlateSolution();
     void ComputeScaleAndAngle(int32_t IM);
-    // The sky position of a pixel position under the current solution; ra
-    // and dec take each value as soon as it is known.
+    // The sky position of a pixel position under the current solution, by the
+    // Astrometry Tool's inverse projection; ra and dec take each value as soon
+    // as it is known.
     void SkyPosition(double x, double y, double& ra, double& dec) const;
 };

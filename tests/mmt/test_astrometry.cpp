@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "astrometry/platesolution.h"
+#include "document/mdidoc.h"
 #include "mmt/clsastrometry.h"
 #include "mmt/mmtreport.h"
 #include "mmtfixture.h"
@@ -158,6 +160,89 @@ TEST_F(Astrometry, ScaleAndAngleAcrossRightAscensionZero) {
     run.a.AddTargetXYandSolve(0, "a.fits", 0, 0, 2460000.5, false);
     EXPECT_NEAR(run.a.ImageFocalLength[0], 1856.4, 0.05);
     EXPECT_NEAR(run.a.ImagePA[0], 90, 0.01);
+}
+
+// A field about the pole: reference stars at RA 80 and 100, Dec 89.5 and at
+// RA 90, Dec 89.3 and 89.7 on a gnomonic plate about their mean (90, 89.5),
+// 10 micrometre pixels at 1000 mm, y growing to the south, the tangent point
+// at pixel (500, 1400) so that the pole lies at (500, 527.3).
+struct PoleField {
+    static constexpr float PixelMM = 0.01f, FocalMM = 1000;
+    static constexpr double X0 = 500, Y0 = 1400;
+    // The pixel of a sky position (xi = -x, eta = -y in pixels from X0, Y0).
+    static std::pair<double, double> pixel(double ra, double dec) {
+        const double k = M_PI / 180, scale = 0.01 / 1000;
+        const double d = dec * k, d0 = 89.5 * k, dA = (ra - 90) * k;
+        const double q = std::cos(d) * std::cos(d0) * std::cos(dA) + std::sin(d) * std::sin(d0);
+        const double xi = std::cos(d) * std::sin(dA) / q;
+        const double eta = (std::sin(d) * std::cos(d0) - std::cos(d) * std::sin(d0) * std::cos(dA)) / q;
+        return {X0 - xi / scale, Y0 - eta / scale};
+    }
+    clsAstrometry a;
+    PoleField() {
+        const double refs[][2] = {{80, 89.5}, {100, 89.5}, {90, 89.3}, {90, 89.7}};
+        a.PrepareToReceiveData(1, 4);
+        a.SetImageScale(PixelMM, PixelMM, FocalMM);
+        for (int k = 1; k <= 4; ++k) {
+            const auto [x, y] = pixel(refs[k - 1][0], refs[k - 1][1]);
+            a.AddRefStarRADEC(k, refs[k - 1][0], refs[k - 1][1]);
+            a.AddRefStarXY(0, k, float(x), float(y));
+        }
+    }
+};
+
+TEST_F(Astrometry, TargetsAcrossThePoleKeepTheirRightAscension) {
+    struct Case {
+        double ra, dec;
+    };
+    // Beyond the pole seen from the tangent point, and on this side of it.
+    for (const Case& c : {Case{270, 89.7}, Case{200, 89.9}, Case{330, 89.95}, Case{45, 89.6}, Case{90, 89.9}}) {
+        SCOPED_TRACE(c.ra);
+        PoleField f;
+        const auto [x, y] = f.pixel(c.ra, c.dec);
+        f.a.AddTargetXYandSolve(0, "a.fits", float(x), float(y), 2460000.5, false);
+        ASSERT_TRUE(f.a.ImageGood[0]);
+        EXPECT_NEAR(f.a.SolvedRA[0], c.ra, 1e-4);
+        EXPECT_NEAR(f.a.SolvedDEC[0], c.dec, 1e-6);
+    }
+}
+
+TEST_F(Astrometry, ScaleAndAngleAcrossThePoleAgreeWithTheAstrometryTool) {
+    // The target's two points 10 pixels above and below lie on both sides of
+    // the pole's row (527.3), or on one side; the Astrometry Tool measures
+    // the same 20 pixels down the centre column of an image whose centre is
+    // the target, under the same plate constants. Pixels of 7.8125
+    // micrometres (2^-7 mm) scale the same in both tools' units.
+    struct Case {
+        float x, y;
+    };
+    for (const Case& c : {Case{503, 531}, Case{497, 524}, Case{510, 528}, Case{500, 600}}) {
+        SCOPED_TRACE(c.y);
+        PoleField f;
+        f.a.SetImageScale(0.0078125f, 0.0078125f, 1000);
+        f.a.AddTargetXYandSolve(0, "a.fits", c.x, c.y, 2460000.5, false);
+        ASSERT_TRUE(f.a.ImageGood[0]);
+        mdiDoc doc;
+        doc.Xmax = int16_t(2 * c.x);
+        doc.Ymax = int16_t(2 * c.y);
+        doc.PixelWidth = doc.PixelHeight = 7.8125f;
+        doc.FocalLength = 1000;
+        doc.RA0 = f.a.RA0;
+        doc.DEC0 = f.a.DC0;
+        doc.AstromA = f.a.A, doc.AstromB = f.a.B, doc.AstromC = f.a.C;
+        doc.AstromD = f.a.D, doc.AstromE = f.a.E, doc.AstromF = f.a.F;
+        float PA = 0, FL = 0;
+        ::Astrometry::RefinePositionAngleAndFocalLength(doc, PA, FL);
+        double hours = 0, dec = 0;
+        ::Astrometry::ConvertXYtoRADEC(doc, c.x, c.y, hours, dec);
+        EXPECT_EQ(f.a.SolvedRA[0], hours * 15);
+        EXPECT_EQ(f.a.SolvedDEC[0], dec);
+        // The tool's degree is 57.2958, the store's 57.29577951308238: the
+        // two cosines of a mean declination within 0.01 degree of the pole
+        // differ by 0.3 per cent, so do the two right-ascension spans.
+        EXPECT_NEAR(f.a.ImagePA[0], PA, 0.1);
+        EXPECT_NEAR(f.a.ImageFocalLength[0], FL, 0.01 * FL);
+    }
 }
 
 TEST_F(Astrometry, NonSquarePixelsMeasureTheFocalLengthAlongY) {

@@ -127,6 +127,9 @@ TEST(MMTOracle, PlateSolutionOnAstropyTangentPlanes) {
         {150, 30, 17, false, 433.25, 371.5},   {0.05, -20, 17, false, 610.5, 222.75},
         {359.95, 70, 17, false, 290, 555.5},   {150, 30, 0, true, 512, 384},
         {150, 30, 0, false, 512, 384},
+        // About the pole, which lies 720 pixels north of the tangent point:
+        // targets beyond it (RA 270 and 240).
+        {90, 89.8, 0, false, 512, 1254},       {90, 89.8, 0, false, 400, 1600},
     };
     std::ostringstream script;
     script.precision(17);
@@ -177,7 +180,8 @@ TEST(MMTOracle, PlateSolutionOnAstropyTangentPlanes) {
         EXPECT_NEAR((a.SolvedDEC[0] - dec) * 3600, 0, 0.01);
         EXPECT_NEAR(a.ImageFocalLength[0], 1856.4, 0.1);
         EXPECT_NEAR(a.ImagePA[0], angle, 0.01);
-        if (c.rotation == 0) {
+        // (Beyond the pole north lies the other way.)
+        if (c.rotation == 0 && c.dec0 < 89) {
             EXPECT_NEAR(a.ImagePA[0], c.ySouth ? 0 : 180, 0.01);
         }
         EXPECT_NEAR(a.CurrentRArms, 0, 0.01);

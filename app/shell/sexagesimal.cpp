@@ -67,7 +67,11 @@ double HMSToHours(const QString& text) {
 }
 
 QString HoursToHMS(double hours, NumberFormat::DecimalPoint point) {
-    return sexagesimal(hours, 59.995, QStringLiteral("00.00"), true, point);
+    // A negative value (a sidereal time west of Greenwich, an hour angle) is
+    // its size with a minus in front, so that minutes and seconds count away
+    // from 0 as the hours do.
+    const QString t = sexagesimal(std::fabs(hours), 59.995, QStringLiteral("00.00"), true, point);
+    return hours < 0 ? QStringLiteral("-") + t : t;
 }
 
 QString DegreesToDMS(double degrees) {

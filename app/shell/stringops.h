@@ -44,7 +44,7 @@ double DMSToDegrees(const QString& text);      // columns ±DD MM SS.S
 double DMToDegrees(const QString& text);       // columns ±DD MM.M
 double HMSToHours(const QString& text);        // columns HH:MM:SS.SSS
 // The seconds' decimal point is the user's; files for other programs pass Dot.
-QString HoursToHMS(double hours,               // HH MM SS.SS
+QString HoursToHMS(double hours,               // [-]HH MM SS.SS
                    NumberFormat::DecimalPoint point = NumberFormat::DecimalPoint::User);
 QString DegreesToDMS(double degrees);          // [-]DD MM SS.SS
 QString DeclinationToDMS(double degrees,        // ±DD MM SS.S

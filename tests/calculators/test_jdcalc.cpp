@@ -144,6 +144,11 @@ TEST_F(JDCalcWindowTest, ClickMarksTheBoxAndEnterReformatsCoordinates) {
     EXPECT_EQ(win->txtDEC->text(), "-05 30 00.0");
     calctest::enter(win->txtRA, "5:35:17.3");
     EXPECT_EQ(win->txtRA->text(), "05 35 17.30");
+    // A negative entry keeps its size: the minus goes in front.
+    calctest::enter(win->txtRA, "-1:30:00");
+    EXPECT_EQ(win->txtRA->text(), "-01 30 00.00");
+    calctest::enter(win->txtRA, "-0.25");
+    EXPECT_EQ(win->txtRA->text(), "-00 15 00.00");
 }
 
 TEST_F(JDCalcWindowTest, SiderealTimeHourAngleAndAirmass) {
@@ -211,6 +216,10 @@ TEST(JDCalcCore, NegativeSiderealTimeAndHorizon) {
     EXPECT_LT(r.LST, 0);
     const QString hms = r.SiderealText.mid(r.SiderealText.indexOf(" = ") + 3);
     EXPECT_TRUE(hms.startsWith("-")) << r.SiderealText.toStdString();
+    // 2000-01-02 00:00 UT at 120 W: the sidereal time is -1 h 16 m 11.17 s,
+    // of which the label shows the first eight characters.
+    EXPECT_EQ(JDCalc::CalculateAirmass(2451545.5, "120 W", "45", "0", "0").SiderealText,
+              "LST= -1.26977 = -01 16 1");
     EXPECT_DOUBLE_EQ(JDCalc::GreenwichSiderealTime(2451545.0), 280.46061837 / 15);
 
     // On the horizon (the pole seen from the equator): ZD 90, below the horizon.

@@ -43,6 +43,39 @@ TEST(JDCalcOracle, GreenwichSiderealTimeMatchesGmst82) {
     }
 }
 
+TEST(JDCalcOracle, SiderealTimeLabelMatchesGmst82) {
+    // The label's sexagesimal part against erfa's a2tf of the same sidereal
+    // time, west of Greenwich where it comes out negative and east where it
+    // stays below 24 h; 2000-01-02 00:00 UT at 120 W is the fault report's.
+    struct Case {
+        double jd;
+        const char* longitude;
+        double hours;
+    };
+    calctest::app();  // the arc cosine is bound through the program's binder
+    const Case cases[] = {{2451545.5, "120 W", -8}, {2451545.5, "150 W", -10}, {2451545.75, "120 W", -8},
+                          {2451545.5, "30 E", 2},   {2455000.3, "75 W", -5}};
+    std::ostringstream script;
+    script.precision(17);
+    script << "import erfa, math\nfor jd, lon in [";
+    for (const Case& c : cases) script << "(" << c.jd << "," << c.hours << "),";
+    script << "]:\n"
+              "    lst = erfa.gmst82(jd, 0.0) * 12 / math.pi\n"
+              "    lst -= 24 * math.floor(lst / 24)\n"
+              "    lst += lon\n"
+              "    sign, (h, m, s, f) = erfa.a2tf(2, lst * math.pi / 12)\n"
+              "    minus = '-' if sign == b'-' else ''\n"
+              "    print('%.5f %s%02d %02d %02d.%02d' % (lst, minus, h, m, s, f))\n";
+    std::istringstream expected(oracle::runPython(script.str()));
+    for (const Case& c : cases) {
+        std::string decimal, hms;
+        ASSERT_TRUE(expected >> decimal);
+        std::getline(expected, hms);
+        const QString label = "LST= " + QString::fromStdString(decimal) + " = " + QString::fromStdString(hms).trimmed().left(8);
+        EXPECT_EQ(JDCalc::CalculateAirmass(c.jd, c.longitude, "45", "0", "0").SiderealText, label) << c.jd;
+    }
+}
+
 TEST(JDCalcOracle, ZenithDistanceMatchesHd2ae) {
     calctest::app();  // the arc cosine is bound through the program's binder
     std::mt19937 rng(7);

@@ -69,18 +69,26 @@ for _ in range(400):
     print(repr(h), Angle(h, unit=u.hourangle).to_string(unit=u.hourangle, sep=' ', precision=2, pad=True), sep='|', end='|')
     print(repr(d), Angle(d, unit=u.deg).to_string(unit=u.deg, sep=' ', precision=2, pad=True), sep='|', end='|')
     print(repr(dec), Angle(dec, unit=u.deg).to_string(unit=u.deg, sep=' ', precision=1, pad=True, alwayssign=True), sep='|')
+# Negative hours (sidereal times west of Greenwich, hour angles).
+for h in [-1.26977, -1.5, -0.25, 1.5] + [random.uniform(-23.99, 0) for _ in range(100)]:
+    print(repr(h), Angle(h, unit=u.hourangle).to_string(unit=u.hourangle, sep=' ', precision=2, pad=True), sep='|')
 )");
     LocaleScope scope(Sep::Point);
     std::istringstream in(out);
     std::string line;
-    int n = 0;
+    int n = 0, hoursOnly = 0;
     while (std::getline(in, line)) {
         QStringList f = QString::fromStdString(line).split('|');
-        ASSERT_EQ(f.size(), 6) << line;
+        ASSERT_TRUE(f.size() == 6 || f.size() == 2) << line;
         EXPECT_EQ(StringOps::HoursToHMS(f[0].toDouble()), f[1]) << f[0].toStdString();
+        if (f.size() == 2) {
+            ++hoursOnly;
+            continue;
+        }
         EXPECT_EQ(StringOps::DegreesToDMS(f[2].toDouble()), f[3]) << f[2].toStdString();
         EXPECT_EQ(StringOps::DeclinationToDMS(f[4].toDouble()), f[5]) << f[4].toStdString();
         ++n;
     }
     EXPECT_EQ(n, 400);
+    EXPECT_EQ(hoursOnly, 104);
 }

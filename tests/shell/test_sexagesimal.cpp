@@ -67,6 +67,11 @@ TEST(Sexagesimal, WritingWithCarries) {
         {[](double v) { return HoursToHMS(v); }, 5.0 + 59.0 / 60 + 59.996 / 3600, "06 00 00.00"},
         {[](double v) { return HoursToHMS(v); }, 5.0 + 59.0 / 60 + 59.994 / 3600, "05 59 59.99"},
         {[](double v) { return HoursToHMS(v); }, 25.25, "01 15 00.00"},
+        // Negative hours: the size's hours, minutes and seconds after a minus.
+        {[](double v) { return HoursToHMS(v); }, -1.26977, "-01 16 11.17"},
+        {[](double v) { return HoursToHMS(v); }, -1.5, "-01 30 00.00"},
+        {[](double v) { return HoursToHMS(v); }, -0.25, "-00 15 00.00"},
+        {[](double v) { return HoursToHMS(v); }, -(5.0 + 59.0 / 60 + 59.996 / 3600), "-06 00 00.00"},
         {DegreesToDMS, -0.5, "-00 30 00.00"},
         {DegreesToDMS, 123.456, "123 27 21.60"},
         {DegreesToDMS, 359.9999999, "360 00 00.00"},

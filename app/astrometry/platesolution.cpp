@@ -51,15 +51,20 @@ void ConvertXYtoRADEC(const mdiDoc& doc, float X, float Y, double& AA, double& D
 
 double MotionEpoch(double imageEpoch) { return imageEpoch < 1000 ? 2000.0 : imageEpoch; }
 
-void ReferenceStandardCoordinates(double alpha, double delta, float pmRA, float pmDec, double ra0, double dec0,
-                                  double epoch, double& xi, double& eta) {
-    const double years = epoch - 2000;
-    double dAlpha = wrapped(alpha - ra0, 360);
+void ProperMotionShift(double delta, double pmRA, double pmDec, double years, double& dAlpha, double& dDelta) {
     // pmRA is the motion on the sky (mu-alpha cos delta); the right
     // ascension moves by its secant. Without motion no secant is formed, so
     // a star at the pole stays finite.
-    if (years != 0 && pmRA != 0) dAlpha += years * double(pmRA) / (3600 * std::cos(delta * DegToRad));
-    const double d = (years * double(pmDec) / 3600 + delta) * DegToRad;
+    dAlpha = years != 0 && pmRA != 0 ? years * pmRA / (3600 * std::cos(delta * DegToRad)) : 0;
+    dDelta = years * pmDec / 3600;
+}
+
+void ReferenceStandardCoordinates(double alpha, double delta, float pmRA, float pmDec, double ra0, double dec0,
+                                  double epoch, double& xi, double& eta) {
+    double shiftA = 0, shiftD = 0;
+    ProperMotionShift(delta, pmRA, pmDec, epoch - 2000, shiftA, shiftD);
+    const double dAlpha = wrapped(alpha - ra0, 360) + shiftA;
+    const double d = (shiftD + delta) * DegToRad;
     const double da = dAlpha * DegToRad;
     const double d0 = dec0 * DegToRad;
     const double H = std::cos(d) * std::cos(d0) * std::cos(da) + std::sin(d) * std::sin(d0);

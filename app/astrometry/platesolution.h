@@ -30,6 +30,12 @@ void ConvertXYtoRADEC(const mdiDoc& doc, float X, float Y, double& AA, double& D
 // decimal year, or 2000.0 (no motion) when it is below 1000.
 double MotionEpoch(double imageEpoch);
 
+// How far proper motions (arcseconds a year; pmRA is mu-alpha times cos
+// delta) carry a star at declination delta (degrees) in years (the epoch
+// moved to minus the catalogue's): degrees of right ascension and of
+// declination.
+void ProperMotionShift(double delta, double pmRA, double pmDec, double years, double& dAlpha, double& dDelta);
+
 // Standard coordinates (radians) about (ra0, dec0) (degrees) of a catalogue
 // star at alpha, delta (degrees, equinox and epoch 2000.0) moved to epoch by
 // its proper motions (arcseconds a year; pmRA is mu-alpha times cos delta).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "astrometry/catalogues/ucac2.h"
+#include "astrometry/platesolution.h"
 #include "binder/binder.h"
 #include "settings/startup.h"
 #include "error/korerror.h"
@@ -545,7 +546,8 @@ void Synthetic_AddRealStarfield(VBArray<float>& Image, double CenterRA, double C
 
     const int32_t W = Image.ubound(1) + 1, H = Image.ubound(2) + 1;
     const bool move = std::fabs(float(ImageEpoch - CatalogEpoch)) > 0.01f;
-    const double dt = double(CatalogEpoch - ImageEpoch);
+    // The catalogue's positions carried forward to the image's epoch.
+    const double years = double(ImageEpoch - CatalogEpoch);
     constexpr double kRad = 0.017453292519943278;
     const double a0 = CenterRA * 15 * kRad, d0 = CenterDec * kRad;
     const double s0 = std::sin(d0), c0 = std::cos(d0);
@@ -557,9 +559,10 @@ void Synthetic_AddRealStarfield(VBArray<float>& Image, double CenterRA, double C
     for (const Astrometry::UCAC2Star& star : found.stars) {
         double ra = star.RA * 15, dec = star.Dec;
         if (move) {
-            const double c = std::cos(dec * 3.14159265358979 / 180);
-            ra += dt * (star.PMRA / 3600);
-            dec += dt * (star.PMDec / 3600) * c;
+            double shiftA = 0, shiftD = 0;
+            Astrometry::ProperMotionShift(dec, star.PMRA, star.PMDec, years, shiftA, shiftD);
+            ra += shiftA;
+            dec += shiftD;
         }
         const double a = ra * kRad, d = dec * kRad;
         const double dA = a - a0;

@@ -128,7 +128,8 @@ double RealStarfieldScale(float FocalLength, float PixelSize);
 float RealStarfieldFlux(float Aperture, float Exposure, float ZeroMagFlux);
 
 // The UCAC2 stars of the 1 × 1 degree field about (CenterRA hours, CenterDec
-// degrees), moved by their proper motions to ImageEpoch, projected on the
+// degrees), moved by their proper motions from CatalogEpoch to ImageEpoch
+// (not at all when these lie within 0.01 year), projected on the
 // tangent plane with the field centre at (W / 2, H / 2 − 2) and north
 // PositionAngle degrees from up towards east (left), each spread bilinearly
 // over the four pixels around it, strictly inside 0 .. W − 2, 0 .. H − 2.

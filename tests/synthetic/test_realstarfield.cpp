@@ -139,21 +139,24 @@ TEST_F(RealStarfield, StarsLandAtTheirTangentPlaneOffsets) {
     EXPECT_TRUE(temporaries().isEmpty());
 }
 
-TEST_F(RealStarfield, ProperMotionMovesByMinusTheEpochDifference) {
-    // 1"/yr in each coordinate, read in degrees per year.
+TEST_F(RealStarfield, ProperMotionCarriesTheStarToTheImageEpoch) {
+    // 1"/yr on the sky in each coordinate (mu-alpha cos d as UCAC2 gives it):
+    // the star moves 1" a year east (x falls) and 1" a year north (y falls).
     ucac2test::Star s = star(kRA, kDec);
     s.pmRa = 10000;
     s.pmDec = 10000;
     catalogue({s});
-    const Centroid still = centroid(run(200, 200, 2000.005f));
-    EXPECT_NEAR(still.x, 100, 0.05);
-    EXPECT_NEAR(still.y, 98, 0.05);
-    const Centroid moved = centroid(run(200, 200, 2010));
-    // -10" in RA (x grows to the west), -10" cos d in declination (south).
-    const double arcsec = 1.0 / 3600 * kRad;
-    const double c0 = std::cos(kDec * kRad);
-    EXPECT_NEAR(moved.x, 100 + kScale * c0 * 10 * arcsec, 0.05);
-    EXPECT_NEAR(moved.y, 98 + kScale * 10 * arcsec * c0, 0.05);
+    const double arcsec = kScale / 3600 * kRad;  // pixels
+    struct Case {
+        float imageEpoch;
+        double years;  // of motion on the image
+    };
+    for (const Case& c : {Case{2000.005f, 0}, Case{1999.995f, 0}, Case{2010, 10}, Case{1990, -10}, Case{2000.5f, 0.5}}) {
+        SCOPED_TRACE(c.imageEpoch);
+        const Centroid m = centroid(run(200, 200, c.imageEpoch));
+        EXPECT_NEAR(m.x, 100 - c.years * arcsec, 0.05);
+        EXPECT_NEAR(m.y, 98 - c.years * arcsec, 0.05);
+    }
 }
 
 TEST_F(RealStarfield, TheQueryIsOneDegreeWhateverTheImage) {

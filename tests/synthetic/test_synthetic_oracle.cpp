@@ -1,16 +1,22 @@
 // The star generators against scipy and numpy: a 2-D Gaussian fitted to one
 // star, the centroids of the default grid's 121 stars against the points and
 // the draws that moved them, the random field's luminosity function and blur,
-// and the object profile evaluated by numpy.
+// the object profile evaluated by numpy, and the real star field's proper
+// motion against astropy's space motion.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <random>
 #include <sstream>
 
+#include "../filters/filterfixture.h"
+#include "../kor32fp/ucac2catalogue.h"
 #include "oracle.h"
 #include "safearray/safearray.h"
+#include "settings/startup.h"
 #include "shell/random.h"
 #include "synthetic/syntheticimages.h"
 
@@ -237,3 +243,72 @@ TEST(SyntheticCCDOracle, TheDarkMapHasItsHeavyTailedQuantiles) {
 }
 
 }  // namespace
+
+TEST(SyntheticOracle, RealStarfieldMovesStarsAsAstropysSpaceMotion) {
+    // A star of Barnard's motion (-798.6 and +10328.1 mas a year, UCAC2's
+    // 0.1 mas units) alone in a mini catalogue, at a position a 32-bit float
+    // holds exactly; the field centred on it with the defaults' optics. Its
+    // drawn centre against astropy's apply_space_motion from 2000.0 to the
+    // image epoch, projected on the same tangent plane.
+    app();
+    ScriptedUi ui;
+    const QString previousPath = KOR::UCAC2Path;
+    readerfiles::TempDir cat;
+    KOR::UCAC2Path = QString::fromStdString(cat.path()) + '/';
+    constexpr double ra = 269.453125, dec = 4.71875;
+    const double scale = double(911.0f / 0.0068f);  // pixels per radian
+    constexpr int W = 256, H = 256;
+    struct Case {
+        int32_t pmRa, pmDec;  // 0.1 mas a year
+        float imageEpoch;
+    };
+    const Case cases[] = {{-7986, 103281, 2010}, {-7986, 103281, 1990}, {25000, -4000, 2025.5f}};
+    std::ostringstream script;
+    script.precision(17);
+    script << "import warnings\nwarnings.simplefilter('ignore')\n"
+              "import numpy as np\nimport astropy.units as u\nfrom astropy.time import Time\n"
+              "from astropy.coordinates import SkyCoord\n"
+              "a0, d0, k = np.radians(" << ra << "), np.radians(" << dec << "), " << scale << "\n"
+              "for pmra, pmdec, epoch in [";
+    for (const Case& c : cases) script << "(" << c.pmRa << "," << c.pmDec << "," << c.imageEpoch << "),";
+    script << "]:\n"
+              "    s = SkyCoord(" << ra << " * u.deg, " << dec << " * u.deg, pm_ra_cosdec=pmra / 10 * u.mas / u.yr,"
+              " pm_dec=pmdec / 10 * u.mas / u.yr, obstime=Time(2000.0, format='jyear'), frame='icrs')\n"
+              "    m = s.apply_space_motion(new_obstime=Time(epoch, format='jyear'))\n"
+              "    a, d = m.ra.radian, m.dec.radian\n"
+              "    den = np.cos(d) * np.cos(d0) * np.cos(a - a0) + np.sin(d) * np.sin(d0)\n"
+              "    xi = np.cos(d) * np.sin(a - a0) / den\n"
+              "    eta = (np.sin(d) * np.cos(d0) - np.cos(d) * np.sin(d0) * np.cos(a - a0)) / den\n"
+              "    print(repr(" << W / 2.0 << " - k * xi), repr(" << H / 2.0 - 2 << " - k * eta))\n";
+    std::istringstream expected(oracle::runPython(script.str()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.imageEpoch);
+        double wantX = 0, wantY = 0;
+        ASSERT_TRUE(expected >> wantX >> wantY);
+        std::filesystem::remove_all(cat.path());
+        std::filesystem::create_directories(cat.path());
+        ucac2test::Star star = ucac2test::at(ra, dec);
+        star.mag = 1500;
+        star.pmRa = c.pmRa;
+        star.pmDec = c.pmDec;
+        ucac2test::Catalogue main(false);
+        main.add(star);
+        main.write(cat.path());
+        VBArray<float> a = zeros(W, H);
+        SyntheticImages::Synthetic_AddRealStarfield(a, ra / 15, dec, 2000, c.imageEpoch, 203, 911, 0.0068f, 0,
+                                                    8.8e9f, 60, 1.6f, 0);
+        // The flux-weighted centre: the blur keeps it for a star away from the edges.
+        double sx = 0, sy = 0, sum = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                sx += x * double(a(x, y));
+                sy += y * double(a(x, y));
+                sum += double(a(x, y));
+            }
+        ASSERT_GT(sum, 0);
+        const double arcsecPerPixel = 206264.806 / scale;
+        EXPECT_LT(std::hypot(sx / sum - wantX, sy / sum - wantY) * arcsecPerPixel, 0.05)
+            << sx / sum << " " << sy / sum << " against " << wantX << " " << wantY;
+    }
+    KOR::UCAC2Path = previousPath;
+}

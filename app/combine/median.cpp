@@ -155,11 +155,14 @@ void listFrame(int32_t frameType, const QString& path) {
 
 void storeMaster(VBArray<float>& result, int32_t frameType, int16_t W, int16_t H, int16_t count,
                  const QString& firstFile) {
+    CCDImageRecord& r = KOR::CCDImage;
     if (frameType == itDarkFrame || frameType == itFlatFrame || frameType == itBiasFrame) {
         Calibration::StoreBuiltMaster(frameType, std::move(result), count, firstFile);
+        // The setup window takes the dark's type from here, as after an
+        // average: a grey master dark gets its hot-pixel table.
+        if (frameType == itDarkFrame) r.ImageType = itImageFrame;
         return;
     }
-    CCDImageRecord& r = KOR::CCDImage;
     r.FPDImage = std::move(result);
     r.ImageWidth = W;
     r.ImageHeight = H;

@@ -8,6 +8,7 @@
 #include "../combine/combinefixture.h"
 #include "actionstate.h"
 #include "calibration/calframes.h"
+#include "calibration/darkmatch.h"
 #include "calibration/mdicalsetup.h"
 #include "fileio/savefitsas.h"
 #include "shell/busy.h"
@@ -404,6 +405,61 @@ TEST_F(CalSetupTest, AutomaticDarkMatchingBuildsTheHotPixelTable) {
         EXPECT_EQ(CalibrationReady, -1) << c.method;
         EXPECT_TRUE(w.chkDarkSub->isChecked());
     }
+}
+
+// Five 64 x 48 darks of 60 s (bias 100, a dark current of 40 or 48 by column,
+// 150 hot pixels) whose frames scatter by -2..2 around the same values, so that their
+// average and their median are the same master. Either combine gives the same
+// table; a 45 s light then matches at 0.75 and calibrates to its sky alone,
+// as subtracting the bias and 45/60 of the bias-free dark does.
+TEST_F(CalSetupTest, MedianAndAverageDarksGiveTheSameTableAndFactor) {
+    constexpr int w = 64, h = 48;
+    constexpr float bias = 100, sky = 500;
+    std::vector<float> current(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) current[size_t(y * w + x)] = 40.0f + 8.0f * float(x % 2);
+    for (int k = 0; k < 150; ++k) current[size_t((6 + 2 * (k / 15)) * w + 8 + 3 * (k % 15))] += float(1000 + 4 * k);
+    QStringList darks;
+    for (int i = 0; i < 5; ++i) {
+        std::vector<int16_t> px(size_t(w * h));
+        for (size_t p = 0; p < px.size(); ++p) px[p] = int16_t(bias + current[p] + float(int((p + size_t(i)) % 5) - 2));
+        darks << fits(QStringLiteral("hd%1.fts").arg(i), w, h, px);
+    }
+    VBArray<float> light(0, w - 1, 0, h - 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) light(x, y) = bias + sky + 45.0f / 60.0f * current[size_t(y * w + x)];
+
+    struct Case {
+        const char* combine;
+        int option;
+    } cases[] = {{"average", 0}, {"median", 1}};
+    std::vector<std::vector<float>> tables;
+    for (const Case& c : cases) {
+        InitializeMasterStore();
+        W& win = reopen();
+        advanced(win);
+        win.optNumBias_1->click();
+        win.optDarkProcess_1->click();
+        choose(darks);
+        win.cmdSelectDarks->click();
+        win.optDarkCombine[size_t(c.option)]->click();
+        win.cmdCreateMasterDark->click();
+        EXPECT_TRUE(ui.messages().empty()) << c.combine;
+        EXPECT_EQ(DarkMedianCombine, c.option) << c.combine;
+        EXPECT_EQ(DarkImageType, itImageFrame) << c.combine;
+        ASSERT_EQ(HotPixelCount, 120) << c.combine;
+        // The hottest: 1000 + 4 x 148 on an odd column's current of 48, at (47, 24).
+        EXPECT_EQ(HotPixelTable.front().x, 47.0f) << c.combine;
+        EXPECT_EQ(HotPixelTable.front().y, 24.0f) << c.combine;
+        std::vector<float> flat;
+        for (const HotPixel& p : HotPixelTable) flat.insert(flat.end(), {p.x, p.y, p.amplitude});
+        tables.push_back(flat);
+
+        VBArray<float> plane = light;
+        EXPECT_EQ(DarkMatchImage(plane), 0.75f) << c.combine;
+        EXPECT_EQ(plane.vec(), std::vector<float>(size_t(w * h), sky)) << c.combine;
+    }
+    EXPECT_EQ(tables[0], tables[1]);
 }
 
 }  // namespace

@@ -185,8 +185,7 @@ bool AvgCombineFiles() {
         KOR::SelectedFileName = paths[i - 1];
         if (!FileIO::LoadImage(KOR::SelectedFileName)) return false;
         const CCDImageRecord& r = KOR::CCDImage;
-        // The history names each frame as the dialog gave it.
-        dates.AddImage(Files[i], r.FITSDate, r.FITSTime, r.Exposure);
+        dates.AddImage(r.FileName, r.FITSDate, r.FITSTime, r.Exposure);
         if (i == 1) {
             W = r.ImageWidth;
             H = r.ImageHeight;

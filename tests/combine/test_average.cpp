@@ -75,6 +75,13 @@ TEST_F(AverageTest, ThreeFilesScaleTheirSumByTheSinglePrecisionThird) {
     EXPECT_EQ(menus.back(), itImageFrame);
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(ui.calls[0].title, "Select Files to Average...");
+    // Several files come back from the dialog as a folder and bare names;
+    // the history names each frame by its full path all the same.
+    const QStringList h = history(result());
+    ASSERT_EQ(h.size(), 8);
+    const char* names[] = {"a.fts", "b.fts", "c.fts"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(h[3 + i], QString("%1 T 0.00 sec. ").arg(i + 1, 4, 10, QChar('0')) + path(names[i]));
 }
 
 TEST_F(AverageTest, OneFileIsCopiedWithItsBookkeepingAndNoStatusWindow) {
@@ -117,8 +124,8 @@ TEST_F(AverageTest, FitsAndCameraFilesAverageWithTheirDatesInTheHistory) {
     const QStringList h = history(d);
     ASSERT_EQ(h.size(), 8);
     EXPECT_EQ(h[2], "MEAN of 2 disk files.");
-    EXPECT_EQ(h[3], "0001 T 12.34 sec. b.st7");
-    EXPECT_EQ(h[4], "0002 2001-02-11T00:00:30 7.66 sec. a.fit");
+    EXPECT_EQ(h[3], "0001 T 12.34 sec. " + path("b.st7"));
+    EXPECT_EQ(h[4], "0002 2001-02-11T00:00:30 7.66 sec. " + path("a.fit"));
     EXPECT_EQ(h[5], "Set EXPTIME  = 20 / Total exposure in seconds.");
     EXPECT_EQ(h[6], "Set DATE-AVG = 2001-02-11T00:00:34 / Average midpoint of exposures.");
 }
@@ -129,7 +136,7 @@ TEST_F(AverageTest, UndatedFilesWriteNoDateAvg) {
     mdiDoc& d = result();
     EXPECT_FALSE(history(d).join('\n').contains("DATE-AVG"));
     // The reader's blank date and time texts do not push the name off the card.
-    EXPECT_EQ(history(d)[3], "0001 T 0.00 sec. a.fts");
+    EXPECT_EQ(history(d)[3], "0001 T 0.00 sec. " + path("a.fts"));
     EXPECT_EQ(history(d)[5], "Set EXPTIME  = 0 / Total exposure in seconds.");
     // The saved file: EXPTIME 0, and no DATE-AVG card.
     d.CopyDocToCCDImage();

@@ -202,38 +202,41 @@ void AstroTool::LoadUCAC2Stars() {
     // The box is CDField wide in degrees of right ascension, as the catalogue
     // search takes it, not widened by sec δ.
     const UCAC2Search found = SearchUCAC2(folder, f.CDRA * 15, f.CDDec, f.CDField, f.CDField);
-    if (found.status == UCAC2Search::kNoIndex || found.status == UCAC2Search::kFailed) {
+    if (found.status == UCAC2Search::kNoIndex || found.status == UCAC2Search::kFailed ||
+        found.status == UCAC2Search::kNoTempFile) {
         list.hstars = 0;
-        Ui::get().msgBox(found.status == UCAC2Search::kNoIndex
-                             ? QStringLiteral("No UCAC2 catalogue index was found in ") + QDir::cleanPath(folder) + '.'
-                             : QStringLiteral("The UCAC2 search failed; no stars were loaded."),
-                         Ui::OKOnly, kAdvisory);
+        QString text;
+        if (found.status == UCAC2Search::kNoIndex)
+            text = QStringLiteral("No UCAC2 catalogue index was found in ") + QDir::cleanPath(folder) + '.';
+        else if (found.status == UCAC2Search::kFailed)
+            text = QStringLiteral("The UCAC2 search failed; no stars were loaded.");
+        else
+            text = QStringLiteral("No temporary file could be made for the UCAC2 search; no stars were loaded.");
+        Ui::get().msgBox(text, Ui::OKOnly, kAdvisory);
         return;
     }
-    if (found.status != UCAC2Search::kNoTempFile) {
-        if (found.stars.empty()) {
-            list.hstars = 0;
-            return;
-        }
-        list.Dimension(0);
-        overlay.OverlayEpochRA.assign(1, 0);
-        overlay.OverlayEpochDec.assign(1, 0);
-        for (const UCAC2Star& s : found.stars) {
-            if (s.Mag100 > float(f.MagLimit)) continue;
-            list.Add(s.RA, s.Dec, NumberFormat::RoundToInt16(s.Mag100));
-            const size_t j = size_t(list.hstars);
-            // Positions stay at the catalogue's epoch 2000.0: the plate
-            // solution carries each reference to the image's epoch once.
-            list.OverlayPMRA[j] = s.PMRA;
-            list.OverlayPMDec[j] = s.PMDec;
-            overlay.OverlayEpochRA.push_back(s.EpochRA);
-            overlay.OverlayEpochDec.push_back(s.EpochDec);
-        }
-        list.OverlayRA[0] = f.CDRA;
-        list.OverlayDec[0] = f.CDDec;
-        if (list.hstars >= 1) FormatOverlay(list);
-        Ui::get().msgBox(QStringLiteral("Overlay contains %1 stars.").arg(list.hstars), Ui::OKOnly, kAdvisory);
+    if (found.stars.empty()) {
+        list.hstars = 0;
+        return;
     }
+    list.Dimension(0);
+    overlay.OverlayEpochRA.assign(1, 0);
+    overlay.OverlayEpochDec.assign(1, 0);
+    for (const UCAC2Star& s : found.stars) {
+        if (s.Mag100 > float(f.MagLimit)) continue;
+        list.Add(s.RA, s.Dec, NumberFormat::RoundToInt16(s.Mag100));
+        const size_t j = size_t(list.hstars);
+        // Positions stay at the catalogue's epoch 2000.0: the plate
+        // solution carries each reference to the image's epoch once.
+        list.OverlayPMRA[j] = s.PMRA;
+        list.OverlayPMDec[j] = s.PMDec;
+        overlay.OverlayEpochRA.push_back(s.EpochRA);
+        overlay.OverlayEpochDec.push_back(s.EpochDec);
+    }
+    list.OverlayRA[0] = f.CDRA;
+    list.OverlayDec[0] = f.CDDec;
+    if (list.hstars >= 1) FormatOverlay(list);
+    Ui::get().msgBox(QStringLiteral("Overlay contains %1 stars.").arg(list.hstars), Ui::OKOnly, kAdvisory);
     if (EnableSelectAsReference) EnableSelectAsReference(true);
     Ui::get().setBusy(false);
 }

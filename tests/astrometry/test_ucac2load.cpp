@@ -171,6 +171,19 @@ TEST_F(UCAC2Test, FailedSearchSaysSoAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(temporaries().isEmpty());
 }
 
+// With no temporary file for the star list the catalogue is not searched:
+// the load says nothing was loaded and leaves "Select as Reference" off.
+TEST_F(UCAC2Test, NoTemporaryFileLoadsNothingAndSaysSo) {
+    catalogue({star(150.05, 30.2, 1000)});
+    tool.overlay.List.Dimension(2);
+    setenv("TMPDIR", (tmp.path() + "/missing").toLocal8Bit().constData(), 1);
+    tool.LoadUCAC2Stars();
+    EXPECT_EQ(tool.overlay.List.hstars, 0);
+    EXPECT_EQ(boxes(), std::vector<QString>{"Korvane advisory.|No temporary file could be made for the UCAC2 "
+                                            "search; no stars were loaded."});
+    EXPECT_TRUE(refEnabled.empty());
+}
+
 TEST_F(UCAC2Test, CatalogueFolderIsAskedForOnce) {
     catalogue({star(150.05, 30.2, 1000)});
     KOR::ProgramPath = "/opt/korvane";

@@ -202,12 +202,11 @@ bool clsMosaicDemosaic::RGB_GradientAwareBiLinearDeMosaic(Plane& Lum, Plane& hue
 }
 
 bool clsMosaicDemosaic::RGB_AdaptiveColorPlaneDeMosaic(Plane& Lum, Plane& hue, Plane& Sat) {
-    // Other layouts than RGGB leave R, G and B at 0: a black image.
-    const bool rggb = CFAType_ == QLatin1String("RGGB");
+    RedSite red;
+    if (!rgbLayout(CFAType_, red)) return false;
     return interpolate(Lum, hue, Sat, [&](Plane& M, Plane& R, Plane& G, Plane& B) {
-        if (!rggb) return;
-        PreMultiplyRGGB(M, RedPreMultiplier_, BluPreMultiplier_);
-        AdaptiveColorPlaneRGGB(M, R, G, B);
+        PreMultiply(M, red, RedPreMultiplier_, BluPreMultiplier_);
+        AdaptiveColorPlane(M, red, R, G, B);
     });
 }
 

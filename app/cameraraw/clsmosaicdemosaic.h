@@ -11,8 +11,8 @@
 // Layouts, compared exactly: "RGGB", "BGGR", "GRGB" (green-red over
 // blue-green), "GBRG", "CYGM" (cyan-yellow over green-magenta) and "CYGMCYMG"
 // (2 x 4, mosaic only). Interpolations of the RGB layouts: "BLI", "GABI",
-// "ACP" (RGGB only; black for the other layouts) and "VNG" (the bilinear
-// steps); "CYGM" always runs its own bilinear interpolation.
+// "ACP" and "VNG" (the bilinear steps), each reading the mosaic from its
+// layout's own origin; "CYGM" always runs its own bilinear interpolation.
 //
 // Errors: a Lum that is not a 0-based two-dimensional plane, or a hue or Sat
 // plane smaller than Lum, raises KorError 9; a result that is not finite

@@ -96,13 +96,15 @@ void CYGMBiLinear(const Plane& M, Plane& R, Plane& G, Plane& B) {
         }
 }
 
-void PreMultiplyRGGB(Plane& M, float Red, float Blu) {
+void PreMultiply(Plane& M, RedSite red, float Red, float Blu) {
     if (Red == 1.0f && Blu == 1.0f) return;
     const int Xmax = M.ubound(1), Ymax = M.ubound(2);
+    // Red and blue sites share the columns of their own row's parity shift.
+    const int shift = (red.x + red.y) % 2;
     for (int y = 0; y <= Ymax; ++y)
-        for (int x = y % 2; x <= Xmax; x += 2) {
+        for (int x = (y + shift) % 2; x <= Xmax; x += 2) {
             float& m = M(x, y);
-            const float product = m * (y % 2 == 0 ? Red : Blu);
+            const float product = m * (y % 2 == red.y ? Red : Blu);
             if (std::isfinite(m) && !std::isfinite(product)) throw KorError::standard(6, "clsMosaicDemosaic");
             m = product;
         }
@@ -144,17 +146,16 @@ float diagonalAt(const Plane& M, const Plane& G, int x, int y) {
 
 }  // namespace
 
-void AdaptiveColorPlaneRGGB(const Plane& M, Plane& R, Plane& G, Plane& B) {
-    constexpr RedSite rggb{0, 0};
+void AdaptiveColorPlane(const Plane& M, RedSite red, Plane& R, Plane& G, Plane& B) {
     const int Xmax = M.ubound(1), Ymax = M.ubound(2);
     for (int y = 2; y <= Ymax - 2; ++y)
         for (int x = 2; x <= Xmax - 2; ++x) {
-            const Site site = SiteOf(rggb, x, y);
+            const Site site = SiteOf(red, x, y);
             G(x, y) = site == Site::Red || site == Site::Blue ? greenAt(M, x, y) : M(x, y);
         }
     // One pixel wider than green's region: the ring reads the zeros G holds there.
     for (int y = 1; y <= Ymax - 1; ++y)
-        for (int x = 1; x <= Xmax - 1; ++x) switch (SiteOf(rggb, x, y)) {
+        for (int x = 1; x <= Xmax - 1; ++x) switch (SiteOf(red, x, y)) {
                 case Site::GreenInRedRow:
                     R(x, y) = alongLine(M, G, x, y, x - 1, y, x + 1, y);
                     B(x, y) = alongLine(M, G, x, y, x, y - 1, x, y + 1);

@@ -31,12 +31,12 @@ void GradientCorrections(const Plane& M, RedSite red, Plane& R, Plane& G, Plane&
 // The cyan sites of the "CYGM" layout (x and y even, inside the border) only.
 void CYGMBiLinear(const Plane& M, Plane& R, Plane& G, Plane& B);
 
-// Red samples (x and y even) times Red, blue samples (x and y odd) times Blu,
-// in place, the border included; nothing when both are exactly 1. A product
-// that overflows raises KorError 6.
-void PreMultiplyRGGB(Plane& M, float Red, float Blu);
-// Edge-directed green, then red and blue from colour differences against it,
-// for the "RGGB" layout.
-void AdaptiveColorPlaneRGGB(const Plane& M, Plane& R, Plane& G, Plane& B);
+// Red samples times Red, blue samples times Blu, in place, the border
+// included; nothing when both are exactly 1. A product that overflows raises
+// KorError 6.
+void PreMultiply(Plane& M, RedSite red, float Red, float Blu);
+// Edge-directed green over 2 <= x <= Xmax - 2, 2 <= y <= Ymax - 2, then red
+// and blue from colour differences against it one pixel wider.
+void AdaptiveColorPlane(const Plane& M, RedSite red, Plane& R, Plane& G, Plane& B);
 
 }  // namespace MosaicInterpolation

@@ -279,12 +279,38 @@ TEST(AdaptiveColorPlane, UniformMosaicIsGreyAwayFromTheRing) {
     for (int x = 0; x < w; ++x) expectPixel(c, x, 0, 0, 0, 0);
 }
 
-TEST(AdaptiveColorPlane, OtherLayoutsGiveBlack) {
-    for (const char* cfa : {"BGGR", "GRGB", "GBRG"}) {
-        clsMosaicDemosaic t = tool(cfa, "ACP");
-        const Colour c = demosaic(t, randomMosaic(8, 7, 2));
-        const Colour black{filled(8, 7, 0), filled(8, 7, 0), filled(8, 7, 0)};
-        expectSame(c, black);
+// Every layout is the RGGB rule on the mosaic read from its red site: away
+// from the ring, each pixel is the RGGB result of the same scene with its
+// origin moved there; the pre-multipliers scale the layout's own red and blue
+// sites.
+TEST(AdaptiveColorPlane, OtherLayoutsAreRggbReadFromTheirOwnOrigin) {
+    const struct {
+        const char* cfa;
+        int rx, ry;  // the red site of the layout's 2 x 2 cell
+    } cases[] = {{"BGGR", 1, 1}, {"GRGB", 1, 0}, {"GBRG", 0, 1}};
+    const int w = 12, h = 11;
+    const Plane m = randomMosaic(w, h, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cfa);
+        Plane shifted(0, w - 1 - c.rx, 0, h - 1 - c.ry);
+        for (int y = 0; y <= shifted.ubound(2); ++y)
+            for (int x = 0; x <= shifted.ubound(1); ++x) shifted(x, y) = m(x + c.rx, y + c.ry);
+        clsMosaicDemosaic t = tool(c.cfa, "ACP"), rggb = tool("RGGB", "ACP");
+        for (clsMosaicDemosaic* e : {&t, &rggb}) {
+            e->RedPreMultiplier(2);
+            e->BluPreMultiplier(3);
+        }
+        const Colour got = demosaic(t, m), want = demosaic(rggb, shifted);
+        int lit = 0;
+        for (int y = 3; y <= shifted.ubound(2) - 3; ++y)
+            for (int x = 3; x <= shifted.ubound(1) - 3; ++x) {
+                const int gx = x + c.rx, gy = y + c.ry;
+                EXPECT_EQ(got.Lum(gx, gy), want.Lum(x, y)) << x << "," << y;
+                EXPECT_EQ(got.hue(gx, gy), want.hue(x, y)) << x << "," << y;
+                EXPECT_EQ(got.Sat(gx, gy), want.Sat(x, y)) << x << "," << y;
+                lit += got.Lum(gx, gy) > 0;
+            }
+        EXPECT_GT(lit, (shifted.ubound(1) - 5) * (shifted.ubound(2) - 5) / 2);  // not black
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <limits>
 
 #include "autoprocess/roiregion.h"
 #include "combine/framefiles.h"
@@ -57,7 +58,7 @@ bool monoKernel(CCDImageRecord& Image, const VBArray<float>& Factors, const QStr
     {
         KOR::StatusSession status(caption, float(H - 1), KOR::StatusSession::Button::Hidden);
         if (!Median::CombineFileRows(TempFiles.Colour(0), W, H, monoFactors(Factors, TempFiles.Frames()), rule,
-                                     result, &status))
+                                     result, &status, 0, nullptr, true))
             return false;
     }
     TempFiles.Erase();
@@ -76,7 +77,7 @@ bool colourKernel(const CCDImageRecord& Image, std::array<VBArray<float>*, 3> ou
         const std::vector<TempFile>& files = TempFiles.Colour(c);
         if (files.empty()) return false;
         if (!Median::CombineFileRows(files, W, H, colourFactors(Factors, c, int(files.size())), rule, *out[size_t(c)],
-                                     &status, float(c) * float(H - 1)))
+                                     &status, float(c) * float(H - 1), nullptr, true))
             return false;
     }
     return true;
@@ -117,6 +118,16 @@ bool TempFileSigmaClipRGB(const CCDImageRecord& Image, VBArray<float>& OutR, VBA
     return colourKernel(Image, {&OutR, &OutG, &OutB}, Factors,
                         QStringLiteral("Creating Sigma-Clip Average of %1 images").arg(TempFiles.Frames()),
                         sigmaRule(K));
+}
+
+void MarkUncovered(const VBArray<float>& Coverage, std::initializer_list<VBArray<float>*> Planes) {
+    constexpr float kUncovered = std::numeric_limits<float>::quiet_NaN();
+    const float* c = Coverage.data();
+    for (VBArray<float>* p : Planes) {
+        float* v = p->data();
+        const size_t n = std::min(p->size(), Coverage.size());
+        for (size_t i = 0; i < n; ++i) v[i] = c[i] > 0 ? v[i] : kUncovered;
+    }
 }
 
 float RoiMean(const VBArray<float>& Plane) {

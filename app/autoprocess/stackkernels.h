@@ -6,6 +6,7 @@
 // own the files: on every path they are deleted and TempFiles is empty.
 #pragma once
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "fileio/ccdimage.h"
@@ -40,10 +41,16 @@ extern RunTempFiles TempFiles;
 // monochrome runs, (0 .. 2, 1 .. n) for colour runs.
 extern VBArray<float> RoiMeans, FrameFactors;
 
+// The samples of Planes where Coverage (their size, moved with the frame by
+// the alignment: 1 inside the frame, 0 where no sample of it lands) is 0
+// become NaN, so that the kernels leave them out.
+void MarkUncovered(const VBArray<float>& Coverage, std::initializer_list<VBArray<float>*> Planes);
+
 // Image.FPDImage becomes the per-pixel median (the lower middle value for an
 // even count) of the n frames of TempFiles, frame j multiplied by
-// Factors(j) (1 .. n) first; the size comes from Image. True when it
-// finished; after a failed read the plane keeps what it held.
+// Factors(j) (1 .. n) first; the size comes from Image. A sample marked NaN
+// (MarkUncovered) is left out of its pixel, and a pixel without any other is
+// 0. True when it finished; after a failed read the plane keeps what it held.
 bool TempFileMedian(CCDImageRecord& Image, const VBArray<float>& Factors);
 // The same per colour into OutR, OutG and OutB with Factors(colour, j).
 // After a failed read the planes are not a result.

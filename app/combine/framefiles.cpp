@@ -28,6 +28,12 @@ float SelectElement(float* Values, int N, int M) {
     return Values[M];
 }
 
+float RuleOverNumbers(const PixelRule& Rule, float* Values, int N) {
+    float* numbers = std::partition(Values, Values + N, [](float v) { return v == v; });
+    const int n = int(numbers - Values);
+    return n > 0 ? Rule(Values, n) : 0.0f;
+}
+
 void FrameFiles::fileError(const QString& where) const {
     Ui::get().msgBox(KOR::FPStatusText(8) + QStringLiteral(": ") + where, Ui::Exclamation,
                      QStringLiteral("KOR for Windows: ") + operation_);
@@ -50,7 +56,7 @@ bool FrameFiles::Add(VBArray<float>& Plane) {
 
 bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, const std::vector<float>& Factors,
                      const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status, float ProgressBase,
-                     int* FailedFile) {
+                     int* FailedFile, bool SkipNaN) {
     const int N = int(Files.size());
     const size_t w = size_t(W);
     const size_t band = std::clamp<size_t>(kBandBytes / (w * size_t(N) * 4), 1, size_t(H));
@@ -64,6 +70,7 @@ bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, c
         const size_t r = std::min(band, size_t(H) - y0);
         if (Status) Status->setProgress(ProgressBase + float(y0));
         if (r < band) rows.redim({0}, {int32_t(r * w) - 1});
+        bool marked = false;
         for (int k = 0; k < N; ++k) {
             if (fpRaw32ReadLine(paths[size_t(k)].constData(), int32_t(y0 * w), rows.ppsa()) != 0) {
                 Result.erase();
@@ -79,16 +86,26 @@ bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, c
                 const float f = Factors[size_t(k)];
                 for (size_t i = 0; i < n; ++i) dst[i * size_t(N)] = src[i] * f;
             }
+            if (SkipNaN)
+                for (size_t i = 0; i < n; ++i) marked |= src[i] != src[i];
         }
         float* out = Result.data() + y0 * w;
         // Each pixel is computed alone from its own values: any split gives
         // the serial result.
-        Parallel::OverCores(
-            r * w,
-            [&](size_t b, size_t e) {
-                for (size_t i = b; i < e; ++i) out[i] = Rule(stack.data() + i * size_t(N), N);
-            },
-            4096);
+        if (marked)
+            Parallel::OverCores(
+                r * w,
+                [&](size_t b, size_t e) {
+                    for (size_t i = b; i < e; ++i) out[i] = RuleOverNumbers(Rule, stack.data() + i * size_t(N), N);
+                },
+                4096);
+        else
+            Parallel::OverCores(
+                r * w,
+                [&](size_t b, size_t e) {
+                    for (size_t i = b; i < e; ++i) out[i] = Rule(stack.data() + i * size_t(N), N);
+                },
+                4096);
     }
     return true;
 }

@@ -32,15 +32,21 @@ inline float LowerMedian(float* Values, int N) { return SelectElement(Values, N,
 // into the result.
 using PixelRule = std::function<float(float* Values, int N)>;
 
+// Rule over the pixel's numbers alone: a NaN marks a sample that lies
+// outside its frame after alignment and takes no part. A pixel without a
+// number is 0.
+float RuleOverNumbers(const PixelRule& Rule, float* Values, int N);
+
 // The combining core over staged files: Result (W x H, dimensioned here) =
 // Rule over every pixel's values, file k's multiplied by Factors[k] first
 // when Factors is not empty. Status, when given, shows ProgressBase plus the
-// row. Each file is read once, a band of rows at a time. On a failed read it
-// tells nobody: Result is erased and FailedFile, when given, names the
-// file's index; false.
+// row. Each file is read once, a band of rows at a time. With SkipNaN a band
+// that holds a NaN is combined by RuleOverNumbers; any other band, and every
+// band without SkipNaN, by Rule itself. On a failed read it tells nobody:
+// Result is erased and FailedFile, when given, names the file's index; false.
 bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, const std::vector<float>& Factors,
                      const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status,
-                     float ProgressBase = 0, int* FailedFile = nullptr);
+                     float ProgressBase = 0, int* FailedFile = nullptr, bool SkipNaN = false);
 
 class FrameFiles {
 public:

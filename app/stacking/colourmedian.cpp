@@ -47,7 +47,7 @@ struct RunFiles {
     RunFiles() { TempFiles.Erase(); }
     ~RunFiles() {
         TempFiles.Erase();
-        for (VBArray<float>* p : {&StackSumRed, &StackSumGreen, &StackSumBlue}) *p = VBArray<float>();
+        for (VBArray<float>* p : {&StackSumRed, &StackSumGreen, &StackSumBlue, &FrameCoverage}) *p = VBArray<float>();
     }
 };
 
@@ -73,15 +73,19 @@ void medianStack(bool SigmaClip, bool Camera) {
         std::vector<Means> means;
         if (normalising) means.push_back(roiMeans(StackSumRed, StackSumGreen, StackSumBlue));
         writeFrame({&StackSumRed, &StackSumGreen, &StackSumBlue});
+        // Where an aligned slave does not reach, its samples are marked and
+        // left out of the pixel, as the average divides by the coverage.
+        FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
 
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
             if (run.stopRequested()) break;
-            const ColourRun::Outcome o =
-                Camera ? run.PrepareCamera(SlaveIndex, nullptr) : run.PrepareColour8(SlaveIndex, nullptr);
+            const ColourRun::Outcome o = Camera ? run.PrepareCamera(SlaveIndex, &FrameCoverage)
+                                                : run.PrepareColour8(SlaveIndex, &FrameCoverage);
             if (o == ColourRun::Outcome::Ended) return;
             if (o == ColourRun::Outcome::Rejected) continue;
             CCDImageRecord& f = run.frame;
             if (normalising) means.push_back(roiMeans(f.RedImage, f.GrnImage, f.BluImage));
+            MarkUncovered(FrameCoverage, {&f.RedImage, &f.GrnImage, &f.BluImage});
             writeFrame({&f.RedImage, &f.GrnImage, &f.BluImage});
         }
         // A Stop during the loop ends the loop only: the frames so far are

@@ -50,7 +50,7 @@ bool showColour8(ColourRun& run, const ManualState& s, bool FirstPass) {
         KOR::StatusSession progress(QStringLiteral("Loading Color Image"), 6, KOR::StatusSession::Button::Hidden);
         progress.step(1);
         if (!run.LoadColour8(i)) return false;
-        if (s.mode == pmAverageStack) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
+        if (s.tracksCoverage()) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
         progress.setProgress(2);
         if (run.frame.ImageWidth == run.width && run.frame.ImageHeight == run.height) {
             progress.setProgress(3);
@@ -110,7 +110,7 @@ bool showCamera(ColourRun& run, const ManualState& s, bool FirstPass) {
             return false;
         }
     }
-    if (s.mode == pmAverageStack) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
+    if (s.tracksCoverage()) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
     WaitForPicks(run);
     return true;
 }
@@ -120,7 +120,7 @@ bool showSlave(ColourRun& run, const ManualState& s, bool Camera, bool FirstPass
 }
 
 void use(ColourRun& run, ManualState& s, bool Camera) {
-    VBArray<float>* coverage = s.mode == pmAverageStack ? &FrameCoverage : nullptr;
+    VBArray<float>* coverage = s.tracksCoverage() ? &FrameCoverage : nullptr;
     if (Camera) {
         run.AlignCameraAccepted(coverage);
     } else {
@@ -134,11 +134,12 @@ void use(ColourRun& run, ManualState& s, bool Camera) {
         fpAddArrays(StackSumRed.ppsa(), f.RedImage.ppsa());
         fpAddArrays(StackSumGreen.ppsa(), f.GrnImage.ppsa());
         fpAddArrays(StackSumBlue.ppsa(), f.BluImage.ppsa());
-        if (coverage) fpAddArrays(StackCoverage.ppsa(), FrameCoverage.ppsa());
+        if (s.mode == pmAverageStack) fpAddArrays(StackCoverage.ppsa(), FrameCoverage.ppsa());
         break;
     case pmMedianStack:
     case pmSigmaClipStack:
         s.means.push_back(s.normalising() ? roiMeans(f) : std::array<float, 3>{0, 0, 0});
+        MarkUncovered(FrameCoverage, {&f.RedImage, &f.GrnImage, &f.BluImage});
         WriteManualFrame({&f.RedImage, &f.GrnImage, &f.BluImage});
         break;
     default:
@@ -209,6 +210,7 @@ void start(bool Camera) {
         case pmSigmaClipStack:
             if (s.normalising()) s.means.push_back(roiMeans(m));
             WriteManualFrame({&m.RedImage, &m.GrnImage, &m.BluImage});
+            FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
             break;
         default:
             if (w.FileType >= 0 && w.FileType <= 3) SavePreferencesDialog()(w.FileType);  // BMP has no options

@@ -37,7 +37,7 @@ void noteMean(const StackRun& run, float m) {
 bool showSlave(StackRun& run, const ManualState& s) {
     const int i = SlaveIndex;
     if (!run.loadFrame(i)) return false;
-    if (s.mode == pmAverageStack) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
+    if (s.tracksCoverage()) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
     run.prepare();
     run.show(i);
     WaitForPicks(run);
@@ -66,7 +66,7 @@ void alignAccepted(StackRun& run, const ManualState& s, VBArray<float>* coverage
 void use(StackRun& run, ManualState& s) {
     mdiMultiProc& w = run.w;
     const bool average = s.mode == pmAverageStack;
-    alignAccepted(run, s, average ? &FrameCoverage : nullptr);
+    alignAccepted(run, s, s.tracksCoverage() ? &FrameCoverage : nullptr);
     switch (s.mode) {
     case pmAverageStack:
     case pmSumStack:
@@ -81,6 +81,7 @@ void use(StackRun& run, ManualState& s) {
             m = RoiMean(run.frame.FPDImage);
             noteMean(run, m);
         }
+        MarkUncovered(FrameCoverage, {&run.frame.FPDImage});
         WriteManualFrame({&run.frame.FPDImage});
         s.means.push_back({m, 0, 0});
         break;
@@ -165,6 +166,7 @@ void ManTrackStartMono() {
                 noteMean(run, s.means.back()[0]);
             }
             WriteManualFrame({&plane});
+            FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
             break;
         }
         default: {

@@ -28,6 +28,10 @@ std::unique_ptr<ManualState>& current() {
 
 bool ManualState::normalising() const { return mode == pmSigmaClipStack || (mode == pmMedianStack && normalize); }
 
+bool ManualState::tracksCoverage() const {
+    return mode == pmAverageStack || mode == pmMedianStack || mode == pmSigmaClipStack;
+}
+
 ManualState& BeginManualRun(mdiMultiProc& w, int files) {
     ReleaseManualRun();
     auto s = std::make_unique<ManualState>();

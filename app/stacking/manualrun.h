@@ -35,6 +35,8 @@ struct ManualState {
     std::vector<std::array<float, 3>> means;
 
     bool normalising() const;
+    // Average, median and sigma clip follow where each aligned slave covers.
+    bool tracksCoverage() const;
 };
 
 // A new run on the window's settings (the run before it released); null

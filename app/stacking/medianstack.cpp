@@ -1,6 +1,7 @@
 // The greyscale median, normalized median and sigma-clip stack: every frame
 // used, the master first, waits on disk in a temporary raw file until the
-// loop has ended; a kernel then combines the files a band of rows at a time.
+// loop has ended, the samples an aligned slave does not cover marked NaN; a
+// kernel then combines the files a band of rows at a time.
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/multiprocstate.h"
 #include "autoprocess/rundispatch.h"
@@ -21,6 +22,7 @@ namespace MultiProc {
 namespace {
 
 const binder::Export<int32_t(const char*, SAFEARRAY**)> fpRaw32Write{"libkor32fp.so", "fpRaw32Write"};
+const binder::Export<int32_t(SAFEARRAY**, float)> fpFillSingle{"libkor32fp.so", "fpFillSingle"};
 
 // A temporary file that could not be made or written, or a kernel that
 // failed: the run ends with one message.
@@ -43,6 +45,7 @@ struct RunTables {
         TempFiles.Erase();
         RoiMeans = VBArray<float>();
         FrameFactors = VBArray<float>();
+        FrameCoverage = VBArray<float>();
     }
 };
 
@@ -71,19 +74,24 @@ void MedianStackMono(bool& SigmaClip) {
             noteMean(means.back());
         }
         writeFrame(masterPlane);
+        // Where an aligned slave does not reach, its samples are marked and
+        // left out of the pixel, as the average divides by the coverage.
+        FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
 
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
             if (run.stopRequested()) break;
             if (!run.loadSlave(SlaveIndex)) return;
+            fpFillSingle(FrameCoverage.ppsa(), 1.0f);
             run.prepare();
             run.show(SlaveIndex);
             float m = 0;
-            const bool used = run.alignAndJudge(nullptr, [&] {
+            const bool used = run.alignAndJudge(&FrameCoverage, [&] {
                 if (!normalising) return;
                 m = RoiMean(run.frame.FPDImage);
                 noteMean(m);
             });
             if (!used) continue;
+            MarkUncovered(FrameCoverage, {&run.frame.FPDImage});
             writeFrame(run.frame.FPDImage);
             if (normalising) means.push_back(m);
         }

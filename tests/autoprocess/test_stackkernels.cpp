@@ -8,11 +8,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "../document/windowfixture.h"
 #include "autoprocess/roiregion.h"
 #include "autoprocess/stackkernels.h"
+#include "combine/framefiles.h"
+#include "combine/median.h"
 #include "error/korerror.h"
 #include "shell/mdistat.h"
 
@@ -140,6 +143,76 @@ TEST_F(StackKernels, SigmaClipOfOneFrameIsTheFrameTimesItsFactor) {
     EXPECT_EQ(statusSeen, "Creating Sigma-Clip Average of 1 images");
     for (int i = 0; i < W * H; ++i) EXPECT_EQ(r.FPDImage(i % W, i / W), 2 * (float(i) - 3));
     EXPECT_EQ(leftOver(), QStringList{});
+}
+
+// Samples marked NaN (outside their frame after alignment) take no part in
+// their pixel's median or clipped mean, grey and colour; a pixel that none
+// covers is 0. Frames without a mark give what the rule gives over every
+// value, bit for bit. The reference is the rule over the marked pixel's
+// numbers alone.
+TEST_F(StackKernels, MarkedSamplesAreLeftOutOfTheirPixel) {
+    constexpr int w = 9, h = 7, n = 7;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> f{1.0f, 1.25f, 0.75f, 1.0f, 2.0f, 0.5f, 1.0f};
+    // Frame j's value at pixel i: a spread that the clip trims at some pixels.
+    const auto value = [](int j, int i) {
+        return float((j * 37 + i * 11) % 29) + (j == 3 && i % 5 == 0 ? 400.0f : 0.0f);
+    };
+    // Frame j leaves out the first j columns or, for odd j, the last j rows;
+    // pixel 0 is marked in every frame.
+    const auto marked = [](int j, int i) {
+        const int x = i % w, y = i / w;
+        return i == 0 || (j > 0 && (j % 2 ? y >= h - j : x < j));
+    };
+    struct Case {
+        const char* name;
+        bool colour, sigma, marks;
+    } cases[] = {{"grey median", false, false, true},
+                 {"grey sigma", false, true, true},
+                 {"colour median", true, false, true},
+                 {"colour sigma", true, true, true},
+                 {"grey median, no marks", false, false, false},
+                 {"colour sigma, no marks", true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int colours = c.colour ? 3 : 1;
+        for (int k = 0; k < colours; ++k)
+            for (int j = 0; j < n; ++j)
+                addFrame(k, w, h,
+                         [&](int i) { return c.marks && marked(j, i) ? nan : value(j, i) + 100.0f * float(k); });
+        VBArray<float> out[3];
+        VBArray<float> fac;
+        if (c.colour) {
+            fac.redim2(0, 2, 1, n);
+            for (int k = 0; k < 3; ++k)
+                for (int j = 1; j <= n; ++j) fac(k, j) = f[size_t(j - 1)];
+            ASSERT_TRUE(c.sigma ? TempFileSigmaClipRGB(record(w, h, 0), out[0], out[1], out[2], fac, 1.5f)
+                                : TempFileMedianRGB(record(w, h, 0), out[0], out[1], out[2], fac));
+        } else {
+            CCDImageRecord r = record(w, h, -1);
+            ASSERT_TRUE(c.sigma ? TempFileSigmaClip(r, factors(f), 1.5f) : TempFileMedian(r, factors(f)));
+            out[0] = r.FPDImage;
+        }
+        int covered = 0;
+        for (int k = 0; k < colours; ++k)
+            for (int i = 0; i < w * h; ++i) {
+                std::vector<float> v;
+                for (int j = 0; j < n; ++j)
+                    if (!(c.marks && marked(j, i))) v.push_back((value(j, i) + 100.0f * float(k)) * f[size_t(j)]);
+                float want = 0;
+                if (!v.empty())
+                    want = c.sigma ? Median::SigmaClipMeanOf(v.data(), 0, int(v.size()) - 1, 1.5f)
+                                   : Median::LowerMedian(v.data(), int(v.size()));
+                covered += int(v.size());
+                EXPECT_EQ(out[k](i % w, i / w), want) << k << " " << i;
+            }
+        if (c.marks) {
+            EXPECT_EQ(out[0](0, 0), 0.0f);  // no frame covers it
+            EXPECT_LT(covered, colours * n * w * h - colours * n);
+        }
+        EXPECT_TRUE(TempFiles.Empty());
+        EXPECT_EQ(leftOver(), QStringList{});
+    }
 }
 
 TEST_F(StackKernels, AFailedReadLeavesNoFileAndNoResult) {

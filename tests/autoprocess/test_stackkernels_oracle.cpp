@@ -1,6 +1,9 @@
 // The median kernel over random frames with random factors beside numpy:
-// element (n - 1) // 2 of the factored values sorted along the frame axis.
+// element (n - 1) // 2 of the factored values sorted along the frame axis,
+// and over frames whose uncovered samples are marked NaN, numpy leaving
+// those out.
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -49,6 +52,73 @@ TEST_F(StackKernelsOracle, MediansMatchNumpy) {
         r.ImageWidth = W, r.ImageHeight = H;
         ASSERT_TRUE(TempFileMedian(r, f));
         for (int i = 0; i < W * H; ++i) ASSERT_EQ(r.FPDImage(i % W, i / W), ref[size_t(i)]) << i;
+    }
+}
+
+// Frames shifted by up to 5 pixels as the stacks write them: where a frame
+// does not reach, its samples are NaN. numpy takes the lower middle of each
+// pixel's numbers only (0 where there is none), with the frames' factors
+// (the normalised median), grey and per colour.
+TEST_F(StackKernelsOracle, MediansOfShiftedFramesIgnoreUncoveredSamples) {
+    constexpr int W = 31, H = 13, n = 8;
+    std::mt19937 gen(77);
+    std::uniform_real_distribution<float> value(0.0f, 5000.0f), factor(0.5f, 2.0f);
+    std::uniform_int_distribution<int> shift(-5, 5);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int colours : {1, 3}) {
+        SCOPED_TRACE(colours);
+        VBArray<float> f;
+        f.redim2(0, 2, 1, n);
+        std::string script = "import numpy as np\nW, H = " + std::to_string(W) + ", " + std::to_string(H) +
+                             "\nout = []\n";
+        for (int c = 0; c < colours; ++c) {
+            script += "files = [";
+            for (int j = 1; j <= n; ++j) {
+                // The master (frame 1) covers everything; the others lose a band.
+                const int dx = j == 1 ? 0 : shift(gen), dy = j == 1 ? 0 : shift(gen);
+                std::vector<float> frame(size_t(W * H));
+                for (int i = 0; i < W * H; ++i) {
+                    const int x = i % W + dx, y = i / W + dy;
+                    frame[size_t(i)] = x >= 0 && x < W && y >= 0 && y < H ? value(gen) : nan;
+                }
+                f(c, j) = factor(gen);
+                const std::string path = TempFiles.Add(c).path().toStdString();
+                oracle::writeFloats(path, frame);
+                script += "'" + path + "',";
+            }
+            script += "]\nf = np.array([";
+            for (int j = 1; j <= n; ++j) {
+                char exact[32];
+                std::snprintf(exact, sizeof exact, "%.9g,", double(f(c, j)));
+                script += exact;
+            }
+            script += "], dtype=np.float32)\n"
+                      "cube = np.array([np.fromfile(p, dtype=np.float32) for p in files]) * f[:, None]\n"
+                      "k = (~np.isnan(cube)).sum(axis=0)\n"
+                      "s = np.sort(cube, axis=0)\n"
+                      "m = np.take_along_axis(s, np.maximum((k - 1) // 2, 0)[None, :], axis=0)[0]\n"
+                      "out.append(np.where(k > 0, m, 0).astype(np.float32))\n";
+        }
+        const std::string out = oracle::tempPath("shiftedmedian.raw");
+        script += "np.concatenate(out).tofile('" + out + "')\n";
+        oracle::runPython(script);
+        const std::vector<float> ref = oracle::readFloats(out, size_t(colours * W * H));
+        std::remove(out.c_str());
+
+        CCDImageRecord r;
+        r.ImageWidth = W, r.ImageHeight = H;
+        VBArray<float> planes[3];
+        if (colours == 1) {
+            VBArray<float> grey(1, n);
+            for (int j = 1; j <= n; ++j) grey(j) = f(0, j);
+            ASSERT_TRUE(TempFileMedian(r, grey));
+            planes[0] = r.FPDImage;
+        } else {
+            ASSERT_TRUE(TempFileMedianRGB(r, planes[0], planes[1], planes[2], f));
+        }
+        for (int c = 0; c < colours; ++c)
+            for (int i = 0; i < W * H; ++i)
+                ASSERT_EQ(planes[c](i % W, i / W), ref[size_t(c * W * H + i)]) << c << " " << i;
     }
 }
 

@@ -228,6 +228,41 @@ TEST_F(Colour8Median, MedianTakesTheLowerMiddleAndLogsNoTable) {
     EXPECT_EQ(leftovers(), QStringList());
 }
 
+// Slaves whose star lies 3 right, 4 left and 2 right of the master's leave
+// the last 3, the first 4 and the last 2 columns uncovered once aligned;
+// there each channel is the lower middle of the covering frames alone.
+TEST_F(Colour8Median, UncoveredSamplesOfShiftedFramesTakeNoPart) {
+    KOR::SaveAlignData = 0;
+    const struct {
+        const char* name;
+        float red;  // green 80 less, blue 40 less
+        int starX;
+    } frames[] = {{"m.png", 100, 30}, {"s1.png", 160, 33}, {"s2.png", 130, 26}, {"s3.png", 190, 32}};
+    QStringList names;
+    for (const auto& f : frames) {
+        ColourFrame c({f.red, f.red - 80, f.red - 40}, {{f.starX, 20}});
+        c.peak = 150;
+        writePng(f.name, c);
+        names << f.name;
+    }
+    mdiMultiProc& w = setUp(names, pmMedianStack, 1, {30, 20});
+    w.hsbRadius->setValue(12);
+    w.cmdOK_Click();
+    ASSERT_EQ(w.lblStat->text(), "Done");
+    ASSERT_EQ(MultiProc::RejectedFrames, 0);
+    const auto p = colours(w);
+    const struct {
+        int x;
+        float red;
+    } row5[] = {{30, 130}, {0, 160}, {1, 160}, {2, 160}, {58, 100}, {59, 100}};
+    for (const auto& c : row5) {
+        EXPECT_NEAR(p[0](c.x, 5), c.red, 0.01) << c.x;
+        EXPECT_NEAR(p[1](c.x, 5), c.red - 80, 0.01) << c.x;
+        EXPECT_NEAR(p[2](c.x, 5), c.red - 40, 0.01) << c.x;
+    }
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
 TEST_F(Colour8Median, SigmaClipShowsNoCountAndPutsKInTheCaptionAndKeepsTheExposure) {
     for (const char* n : {"a.png", "b.png", "c.png"}) writePng(n, ColourFrame({60, 70, 80}));
     mdiMultiProc& w = setUp({"a.png", "b.png", "c.png"}, pmSigmaClipStack);

@@ -182,6 +182,30 @@ TEST_F(ManualMono, OneStarAlignmentMovesTheSlaveOntoTheMasterStar) {
     EXPECT_NEAR(r(24, 20), 207.7, 2);
 }
 
+// Slaves picked at stars 3 right, 4 left and 2 right of the master's: once
+// aligned, what a slave does not cover takes no part in the median, as in
+// the automatic run (row 5 is sky 100, 300, 200, 400).
+TEST_F(ManualMono, MedianLeavesOutWhatAnAlignedSlaveDoesNotCover) {
+    write("m.fts", Frame(100, {{30, 20}}));
+    write("s1.fts", Frame(300, {{33, 20}}));
+    write("s2.fts", Frame(200, {{26, 20}}));
+    write("s3.fts", Frame(400, {{32, 20}}));
+    mdiMultiProc& w = start({"m.fts", "s1.fts", "s2.fts", "s3.fts"}, pmMedianStack, 1, {30, 20});
+    for (int x : {33, 26, 32}) {
+        ASSERT_TRUE(waiting(w));
+        w.ManStar1X = float(x);
+        w.ManStar1Y = 20;
+        w.ManStarSet[0] = true;
+        w.cmdManOK_Click();
+    }
+    ASSERT_EQ(w.lblStat->text(), "Done");
+    const VBArray<float> r = result(w);
+    EXPECT_NEAR(r(30, 5), 200, 1e-3);                              // all four
+    for (int x : {0, 1, 2}) EXPECT_NEAR(r(x, 5), 300, 1e-3) << x;  // 100, 300, 400
+    for (int x : {58, 59}) EXPECT_NEAR(r(x, 5), 100, 1e-3) << x;   // 100, 200
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
 TEST_F(ManualMono, ASecondManualOkDuringAContinuationChangesNothing) {
     write("a.fts", Frame(100, {{20, 20}}));
     write("b.fts", Frame(200, {{20, 20}}));

@@ -48,6 +48,45 @@ TEST_F(MedianStack, NormalizedMedianScalesEveryFrameToTheCommonBackground) {
     EXPECT_EQ(leftovers(), QStringList());
 }
 
+// Four frames whose star sits 3 right, 4 left and 2 right of the master's:
+// aligned, slave 1 leaves the last 3 columns uncovered, slave 2 the first 4,
+// slave 3 the last 2. A sample a frame does not cover takes no part in its
+// pixel. On row 5 (pure sky 100, 300, 200, 400) the median is the lower
+// middle of the covering frames' skies; normalised to the background of the
+// columns every frame covers, every pixel of the row is their mean, 250.
+TEST_F(MedianStack, UncoveredSamplesOfShiftedFramesTakeNoPart) {
+    KOR::SaveAlignData = 0;
+    write("m.fts", Frame(100, {{30, 20}}));
+    write("s1.fts", Frame(300, {{33, 20}}));
+    write("s2.fts", Frame(200, {{26, 20}}));
+    write("s3.fts", Frame(400, {{32, 20}}));
+    struct Case {
+        const char* name;
+        int mode;
+        bool normalize;
+        float interior, left, right;  // row 5 at x = 30, x = 0..2, x = 58..59
+    } cases[] = {{"median", pmMedianStack, false, 200, 300, 100},  // {100, 300, 400}, {100, 200}
+                 {"normalized median", pmMedianStack, true, 250, 250, 250},
+                 {"sigma clip", pmSigmaClipStack, false, 250, 250, 250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mdiMultiProc& w = setUp({"m.fts", "s1.fts", "s2.fts", "s3.fts"}, c.mode, 1, {30, 20});
+        w.hsbRadius->setValue(12);  // the search reaches the moved stars
+        w.chkNormalize->setChecked(c.normalize);
+        KOR::ROISelected = true;
+        KOR::ROIX1 = 10, KOR::ROIY1 = 0, KOR::ROIWidth = 40, KOR::ROIHeight = 10;
+        KOR::ROIX2 = 49, KOR::ROIY2 = 9;
+        w.cmdOK_Click();
+        ASSERT_EQ(w.lblStat->text(), "Done");
+        const VBArray<float> r = result(w);
+        EXPECT_NEAR(r(30, 5), c.interior, 1e-3);
+        for (int x : {0, 1, 2}) EXPECT_NEAR(r(x, 5), c.left, 1e-3) << x;
+        for (int x : {58, 59}) EXPECT_NEAR(r(x, 5), c.right, 1e-3) << x;
+        EXPECT_EQ(leftovers(), QStringList());
+        mdiMultiProc::unload();
+    }
+}
+
 TEST_F(MedianStack, AZeroBackgroundKeepsFactorOne) {
     KOR::SaveAlignData = 0;
     write("a.fts", Frame(0));

@@ -1,6 +1,7 @@
 #include "combine/framefiles.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "binder/binder.h"
 #include "document/procerror.h"
@@ -20,6 +21,18 @@ const binder::Export<int32_t(const char*, int32_t, SAFEARRAY**)> fpRaw32ReadLine
 // A band of rows holds about this many bytes of every frame together, so
 // the cores share enough pixels while the stack stays small.
 constexpr size_t kBandBytes = size_t(8) << 20;
+
+// Whether any of the n values is a NaN: one branch-free pass over the bits,
+// run by each core over its own share of pixels.
+bool holdsNaN(const float* v, size_t n) {
+    uint32_t any = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, v + i, sizeof bits);
+        any |= uint32_t((bits & 0x7fffffffu) > 0x7f800000u);
+    }
+    return any != 0;
+}
 
 }  // namespace
 
@@ -70,7 +83,6 @@ bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, c
         const size_t r = std::min(band, size_t(H) - y0);
         if (Status) Status->setProgress(ProgressBase + float(y0));
         if (r < band) rows.redim({0}, {int32_t(r * w) - 1});
-        bool marked = false;
         for (int k = 0; k < N; ++k) {
             if (fpRaw32ReadLine(paths[size_t(k)].constData(), int32_t(y0 * w), rows.ppsa()) != 0) {
                 Result.erase();
@@ -86,26 +98,21 @@ bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, c
                 const float f = Factors[size_t(k)];
                 for (size_t i = 0; i < n; ++i) dst[i * size_t(N)] = src[i] * f;
             }
-            if (SkipNaN)
-                for (size_t i = 0; i < n; ++i) marked |= src[i] != src[i];
         }
         float* out = Result.data() + y0 * w;
         // Each pixel is computed alone from its own values: any split gives
-        // the serial result.
-        if (marked)
-            Parallel::OverCores(
-                r * w,
-                [&](size_t b, size_t e) {
+        // the serial result. A share of pixels without a NaN takes the rule
+        // over every value, as it always did.
+        Parallel::OverCores(
+            r * w,
+            [&](size_t b, size_t e) {
+                float* v = stack.data() + b * size_t(N);
+                if (SkipNaN && holdsNaN(v, (e - b) * size_t(N)))
                     for (size_t i = b; i < e; ++i) out[i] = RuleOverNumbers(Rule, stack.data() + i * size_t(N), N);
-                },
-                4096);
-        else
-            Parallel::OverCores(
-                r * w,
-                [&](size_t b, size_t e) {
+                else
                     for (size_t i = b; i < e; ++i) out[i] = Rule(stack.data() + i * size_t(N), N);
-                },
-                4096);
+            },
+            4096);
     }
     return true;
 }

@@ -40,9 +40,9 @@ float RuleOverNumbers(const PixelRule& Rule, float* Values, int N);
 // The combining core over staged files: Result (W x H, dimensioned here) =
 // Rule over every pixel's values, file k's multiplied by Factors[k] first
 // when Factors is not empty. Status, when given, shows ProgressBase plus the
-// row. Each file is read once, a band of rows at a time. With SkipNaN a band
-// that holds a NaN is combined by RuleOverNumbers; any other band, and every
-// band without SkipNaN, by Rule itself. On a failed read it tells nobody:
+// row. Each file is read once, a band of rows at a time. With SkipNaN a
+// core's share of pixels that holds a NaN is combined by RuleOverNumbers;
+// any other share, and everything without SkipNaN, by Rule itself. On a failed read it tells nobody:
 // Result is erased and FailedFile, when given, names the file's index; false.
 bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, const std::vector<float>& Factors,
                      const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status,

@@ -361,6 +361,45 @@ TEST_F(ManualColour, OneStarAlignmentMovesTheSlaveOrLeavesItWhenNoStarIsFound) {
     }
 }
 
+// 8-bit and camera colour: slaves picked at stars 3 right, 4 left and 2 right
+// of the master's leave the last 3, the first 4 and the last 2 columns
+// uncovered once aligned; there the median takes the covering frames alone.
+TEST_F(ManualColour, MedianLeavesOutWhatAnAlignedSlaveDoesNotCover) {
+    const struct {
+        const char* stem;
+        float red;  // green 80 less, blue 40 less
+        int starX;
+    } frames[] = {{"m", 100, 30}, {"s1", 160, 33}, {"s2", 130, 26}, {"s3", 190, 32}};
+    for (const char* ext : {"png", "fts"}) {
+        SCOPED_TRACE(ext);
+        QStringList names;
+        for (const auto& f : frames) {
+            ColourFrame c({f.red, f.red - 80, f.red - 40}, {{f.starX, 20}});
+            c.peak = 150;
+            names << QStringLiteral("%1.%2").arg(f.stem, ext);
+            QString(ext) == "png" ? writePng(names.back(), c) : writeColourFits(names.back(), c);
+        }
+        mdiMultiProc& w = setUp(names, pmMedianStack, 1, {30, 20});
+        w.hsbRadius->setValue(10);
+        w.optStarSelect[1]->setChecked(true);
+        w.cmdOK_Click();
+        for (int i = 1; i <= 3; ++i) {
+            ASSERT_TRUE(waiting(w));
+            w.ManStar1X = float(frames[i].starX);
+            w.ManStar1Y = 20;
+            w.ManStarSet[0] = true;
+            w.cmdManOK_Click();
+        }
+        ASSERT_EQ(w.lblStat->text(), "Done");
+        EXPECT_EQ(MultiProc::RejectedFrames, 0);
+        for (auto [x, red] : {std::pair{30, 130.0f}, {0, 160.0f}, {2, 160.0f}, {58, 100.0f}, {59, 100.0f}})
+            expectColour(w, x, 5, {red, red - 80, red - 40});
+        EXPECT_EQ(leftovers(), QStringList());
+        mdiMultiProc::unload();
+        frmMLog::unload();
+    }
+}
+
 TEST_F(ManualColour, Colour8CalibratesEveryFrameUsedButShowsOnlySlave1Calibrated) {
     // Every frame has a hot pixel at (45, 20); the dark has it too.
     using namespace Calibration;

@@ -3,8 +3,12 @@
 #include <QString>
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <unistd.h>
 
 #include "autoprocess/roiregion.h"
+#include "binder/binder.h"
 #include "combine/framefiles.h"
 #include "combine/median.h"
 #include "error/korerror.h"
@@ -16,14 +20,99 @@ namespace MultiProc {
 RunTempFiles TempFiles;
 VBArray<float> RoiMeans, FrameFactors;
 
+namespace {
+
+const binder::Export<int32_t(const char*, SAFEARRAY**)> fpRaw32Write{"libkor32fp.so", "fpRaw32Write"};
+
+// Empty while the limit follows the free memory.
+std::optional<size_t> fixedLimit;
+
+// An eighth of the free memory, at most 128 MiB: a long run of large frames
+// goes to temporary files, whose pages the system keeps or drops as it
+// needs, so the program itself stays small.
+size_t freeMemoryShare() {
+    const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    const size_t free = pages > 0 && size > 0 ? size_t(pages) * size_t(size) : 0;
+    return std::min(free / 8, size_t(128) << 20);
+}
+
+// A frame file of this many bytes or more is written beside the run.
+constexpr size_t kWrittenAside = size_t(1) << 20;
+
+}  // namespace
+
+void RunTempFiles::SetMemoryLimit(size_t Bytes) { fixedLimit = Bytes; }
+
+void RunTempFiles::UseFreeMemory() { fixedLimit.reset(); }
+
 const TempFile& RunTempFiles::Add(int Colour) {
-    std::vector<TempFile>& list = files_[size_t(Colour)];
-    list.push_back(FileIO::GetTempFileName());
-    return list.back();
+    std::vector<Stored>& list = colours_[size_t(Colour)];
+    list.push_back(Stored{FileIO::GetTempFileName(), {}, {}});
+    list.back().path = list.back().file.path().toLocal8Bit();
+    return list.back().file;
+}
+
+bool RunTempFiles::Store(VBArray<float> Plane, int Colour) {
+    if (Empty()) {
+        inMemory_ = 0;
+        limit_ = fixedLimit ? *fixedLimit : freeMemoryShare();
+    }
+    const size_t bytes = Plane.size() * sizeof(float);
+    if (bytes <= limit_ - std::min(limit_, inMemory_)) {
+        colours_[size_t(Colour)].push_back(Stored{TempFile(), {}, std::move(Plane)});
+        inMemory_ += bytes;
+        return true;
+    }
+    if (!settle()) return false;
+    Add(Colour);
+    Stored& frame = colours_[size_t(Colour)].back();
+    if (bytes < kWrittenAside) return fpRaw32Write(frame.path.constData(), Plane.ppsa()) == 0;
+    writing_ = std::move(Plane);
+    writtenColour_ = Colour;
+    writtenFrame_ = colours_[size_t(Colour)].size() - 1;
+    writer_ = std::thread([this, path = frame.path] {
+        try {
+            writeOk_ = fpRaw32Write(path.constData(), writing_.ppsa()) == 0;
+        } catch (...) {
+            writeError_ = std::current_exception();
+        }
+    });
+    return true;
+}
+
+bool RunTempFiles::settle() {
+    if (!writer_.joinable()) return true;
+    writer_.join();
+    writing_ = VBArray<float>();
+    const bool ok = writeOk_ && !writeError_;
+    if (!ok) colours_[size_t(writtenColour_)][writtenFrame_].unwritten = true;
+    std::exception_ptr error = std::exchange(writeError_, nullptr);
+    writeOk_ = true;
+    if (error) std::rethrow_exception(error);
+    return ok;
+}
+
+const Median::FrameRows& RunTempFiles::Rows(int c) {
+    settle();
+    return rows_[size_t(c)];
+}
+
+const float* RunTempFiles::ColourRows::Rows(int K, size_t First, size_t Count, VBArray<float>& Scratch) const {
+    const Stored& s = frames_[size_t(K)];
+    if (s.unwritten) return nullptr;
+    if (!s.path.isEmpty()) return Median::ReadRawRows(s.path, First, Count, Scratch);
+    return First + Count <= s.plane.size() ? s.plane.data() + First : nullptr;
 }
 
 void RunTempFiles::Erase() {
-    for (std::vector<TempFile>& list : files_) list.clear();
+    // The write in flight ends before its file goes; its outcome no longer
+    // matters.
+    try {
+        settle();
+    } catch (...) {
+    }
+    for (std::vector<Stored>& list : colours_) list.clear();
+    inMemory_ = 0;
 }
 
 namespace {
@@ -57,8 +146,8 @@ bool monoKernel(CCDImageRecord& Image, const VBArray<float>& Factors, const QStr
     VBArray<float> result;
     {
         KOR::StatusSession status(caption, float(H - 1), KOR::StatusSession::Button::Hidden);
-        if (!Median::CombineFileRows(TempFiles.Colour(0), W, H, monoFactors(Factors, TempFiles.Frames()), rule,
-                                     result, &status, 0, nullptr, true))
+        if (!Median::CombineRows(TempFiles.Rows(0), W, H, monoFactors(Factors, TempFiles.Frames()), rule, result,
+                                 &status, 0, nullptr, true))
             return false;
     }
     TempFiles.Erase();
@@ -74,10 +163,10 @@ bool colourKernel(const CCDImageRecord& Image, std::array<VBArray<float>*, 3> ou
     if (n < 1 || W < 1 || H < 1) return false;
     KOR::StatusSession status(caption, 3.0f * float(H - 1), KOR::StatusSession::Button::Hidden);
     for (int c = 0; c < 3; ++c) {
-        const std::vector<TempFile>& files = TempFiles.Colour(c);
-        if (files.empty()) return false;
-        if (!Median::CombineFileRows(files, W, H, colourFactors(Factors, c, int(files.size())), rule, *out[size_t(c)],
-                                     &status, float(c) * float(H - 1), nullptr, true))
+        const Median::FrameRows& frames = TempFiles.Rows(c);
+        if (frames.Frames() == 0) return false;
+        if (!Median::CombineRows(frames, W, H, colourFactors(Factors, c, frames.Frames()), rule, *out[size_t(c)],
+                                 &status, float(c) * float(H - 1), nullptr, true))
             return false;
     }
     return true;

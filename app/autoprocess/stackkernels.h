@@ -1,39 +1,98 @@
 // The kernels of the median and sigma-clip stacks and the normalisation that
-// feeds them. The pipelines write each aligned frame to a temporary raw float
-// file (MultiProc::TempFiles, ImageHeight rows of ImageWidth floats, no
-// header); after the last frame a kernel combines them a band of rows at a
-// time, so memory holds one band of every frame and the result. The kernels
-// own the files: on every path they are deleted and TempFiles is empty.
+// feeds them. The pipelines store each aligned frame in MultiProc::TempFiles
+// (in memory while there is room, else in a temporary raw float file,
+// ImageHeight rows of ImageWidth floats, no header); after the last frame a
+// kernel combines them a band of rows at a time on the cores. The kernels
+// own the frames: on every path they are deleted and TempFiles is empty.
 #pragma once
+#include <QByteArray>
 #include <array>
 #include <initializer_list>
+#include <cstddef>
+#include <exception>
+#include <thread>
 #include <vector>
 
+#include "combine/framefiles.h"
 #include "fileio/ccdimage.h"
 #include "safearray/vbarray.h"
 #include "tempfile/tempfile.h"
 
 namespace MultiProc {
 
-// The run's temporary files. Monochrome runs use colour 0; colour runs the
-// colours 0 red, 1 green, 2 blue, each with the same number of frames. Frame
-// j (1 .. Frames()) of a colour is the j-th file added to it; frame 1 is the
-// master.
+// Where the run's prepared frames wait for the kernel: each frame in memory
+// while the frames kept there, this one included, take no more than the
+// memory limit, else in its own temporary raw float file. Either way the
+// kernel reads back exactly the values stored. Monochrome runs use colour 0;
+// colour runs the colours 0 red, 1 green, 2 blue, each with the same number
+// of frames. Frame j (1 .. Frames()) of a colour is the j-th frame added to
+// it; frame 1 is the master.
 class RunTempFiles {
 public:
+    RunTempFiles() = default;
+    RunTempFiles(const RunTempFiles&) = delete;
+    RunTempFiles& operator=(const RunTempFiles&) = delete;
+
     // A new, empty "kor…" file for the next frame of Colour; KorError 75
     // when the temporary folder refuses it.
     const TempFile& Add(int Colour = 0);
-    const TempFile& operator()(int Colour, int Frame) const { return files_[size_t(Colour)][size_t(Frame - 1)]; }
+    // Keeps Plane (its data block, bit for bit) as the next frame of Colour.
+    // KorError 75 when a file is needed and the folder refuses it; false
+    // when the file cannot be written. A large frame's file is written while
+    // the caller goes on (the next frame loads meanwhile); a failure of that
+    // write is the answer of the next Store, and the kernel cannot read the
+    // frame.
+    bool Store(VBArray<float> Plane, int Colour = 0);
+    // The file of a frame kept in a file (an empty owner for one in memory).
+    const TempFile& operator()(int Colour, int Frame) const { return colours_[size_t(Colour)][size_t(Frame - 1)].file; }
     // n: the number of frames (of colour 0).
-    int Frames() const { return int(files_[0].size()); }
-    bool Empty() const { return files_[0].empty() && files_[1].empty() && files_[2].empty(); }
-    const std::vector<TempFile>& Colour(int c) const { return files_[size_t(c)]; }
-    // Deletes every file now.
+    int Frames() const { return int(colours_[0].size()); }
+    bool Empty() const { return colours_[0].empty() && colours_[1].empty() && colours_[2].empty(); }
+    // The frames of colour c as the combining core reads them, every write
+    // finished.
+    const Median::FrameRows& Rows(int c);
+    // Deletes every file and frees every frame now.
     void Erase();
+    ~RunTempFiles() { Erase(); }
+
+    // The bytes of frames kept in memory at most: by default an eighth of
+    // the memory free when the run's first frame is stored, at most 128 MiB;
+    // SetMemoryLimit fixes it (0 sends every frame to a file), UseFreeMemory
+    // returns to the default.
+    static void SetMemoryLimit(size_t Bytes);
+    static void UseFreeMemory();
 
 private:
-    std::array<std::vector<TempFile>, 3> files_;
+    struct Stored {
+        TempFile file;
+        QByteArray path;
+        VBArray<float> plane;  // empty when the frame is in the file
+        bool unwritten = false;  // its file could not be written
+    };
+    // Waits for the write in flight; false when it failed (its frame is
+    // then marked unwritten).
+    bool settle();
+    class ColourRows : public Median::FrameRows {
+    public:
+        explicit ColourRows(const std::vector<Stored>& frames) : frames_(frames) {}
+        int Frames() const override { return int(frames_.size()); }
+        const float* Rows(int K, size_t First, size_t Count, VBArray<float>& Scratch) const override;
+
+    private:
+        const std::vector<Stored>& frames_;
+    };
+
+    std::array<std::vector<Stored>, 3> colours_;
+    std::array<ColourRows, 3> rows_{ColourRows(colours_[0]), ColourRows(colours_[1]), ColourRows(colours_[2])};
+    size_t inMemory_ = 0, limit_ = 0;
+    // The write in flight: its thread, the plane it writes, the frame it
+    // fills and its outcome.
+    std::thread writer_;
+    VBArray<float> writing_;
+    int writtenColour_ = 0;
+    size_t writtenFrame_ = 0;
+    bool writeOk_ = true;
+    std::exception_ptr writeError_;
 };
 
 extern RunTempFiles TempFiles;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "binder/binder.h"
 #include "document/procerror.h"
@@ -18,26 +19,27 @@ const binder::Export<int32_t(const char*, SAFEARRAY**)> fpRaw32Write{"libkor32fp
 const binder::Export<int32_t(const char*, int32_t, SAFEARRAY**)> fpRaw32ReadLine{"libkor32fp.so",
                                                                                  "fpRaw32ReadLine"};
 
-// A band of rows holds about this many bytes of every frame together, so
-// the cores share enough pixels while the stack stays small.
+// A band of rows holds about this many bytes of every frame together for
+// each core, so the cores share enough pixels while the buffers stay small.
 constexpr size_t kBandBytes = size_t(8) << 20;
 
-// Whether any of the n values is a NaN: one branch-free pass over the bits,
-// run by each core over its own share of pixels.
-bool holdsNaN(const float* v, size_t n) {
+// Whether any of the values b..e of the n frames' rows is a NaN: one
+// branch-free pass over the bits, run by each core over its own share.
+bool holdsNaN(const float* const* rows, size_t n, size_t b, size_t e) {
     uint32_t any = 0;
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, v + i, sizeof bits);
-        any |= uint32_t((bits & 0x7fffffffu) > 0x7f800000u);
-    }
+    for (size_t j = 0; j < n; ++j)
+        for (size_t i = b; i < e; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, rows[j] + i, sizeof bits);
+            any |= uint32_t((bits & 0x7fffffffu) > 0x7f800000u);
+        }
     return any != 0;
 }
 
 }  // namespace
 
 float SelectElement(float* Values, int N, int M) {
-    std::nth_element(Values, Values + M, Values + N, NumbersFirst);
+    std::nth_element(Values, Values + M, Values + N, NumbersFirstOrder{});
     return Values[M];
 }
 
@@ -67,54 +69,100 @@ bool FrameFiles::Add(VBArray<float>& Plane) {
     return true;
 }
 
-bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, const std::vector<float>& Factors,
-                     const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status, float ProgressBase,
-                     int* FailedFile, bool SkipNaN) {
-    const int N = int(Files.size());
-    const size_t w = size_t(W);
-    const size_t band = std::clamp<size_t>(kBandBytes / (w * size_t(N) * 4), 1, size_t(H));
+FileRows::FileRows(const std::vector<TempFile>& Files) {
+    paths_.reserve(Files.size());
+    for (const TempFile& f : Files) paths_.push_back(f.path().toLocal8Bit());
+}
+
+const float* ReadRawRows(const QByteArray& Path, size_t First, size_t Count, VBArray<float>& Scratch) {
+    if (Scratch.dims() != 1 || Scratch.size() != Count) Scratch.redim({0}, {int32_t(Count) - 1});
+    if (fpRaw32ReadLine(Path.constData(), int32_t(First), Scratch.ppsa()) != 0) return nullptr;
+    return Scratch.data();
+}
+
+const float* FileRows::Rows(int K, size_t First, size_t Count, VBArray<float>& Scratch) const {
+    return ReadRawRows(paths_[size_t(K)], First, Count, Scratch);
+}
+
+bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vector<float>& Factors,
+                 const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status, float ProgressBase,
+                 int* FailedFile, bool SkipNaN) {
+    const int N = Frames.Frames();
+    const size_t w = size_t(W), h = size_t(H), n = size_t(N);
+    // A round is a band of rows for every core; each frame's rows of a round
+    // are read by one core (a frame file takes one reader at a time), then
+    // the cores share the round's pixels.
+    const size_t cores = Parallel::CoreCount();
+    const size_t band = cores * std::clamp<size_t>(kBandBytes / (w * n * 4), 1, h);
     Result.redim2(0, W - 1, 0, H - 1);
-    VBArray<float> rows(0, int32_t(band * w) - 1);
-    // Pixel-major: the N values of one pixel lie together.
-    std::vector<float> stack(band * w * size_t(N));
-    std::vector<QByteArray> paths;
-    for (const TempFile& f : Files) paths.push_back(f.path().toLocal8Bit());
-    for (size_t y0 = 0; y0 < size_t(H); y0 += band) {
-        const size_t r = std::min(band, size_t(H) - y0);
+    std::vector<VBArray<float>> scratch(n);
+    std::vector<const float*> rows(n);
+    std::vector<std::exception_ptr> errors(n);
+    float* out = Result.data();
+    for (size_t y0 = 0; y0 < h; y0 += band) {
         if (Status) Status->setProgress(ProgressBase + float(y0));
-        if (r < band) rows.redim({0}, {int32_t(r * w) - 1});
-        for (int k = 0; k < N; ++k) {
-            if (fpRaw32ReadLine(paths[size_t(k)].constData(), int32_t(y0 * w), rows.ppsa()) != 0) {
+        const size_t first = y0 * w, count = std::min(band, h - y0) * w;
+        // An error raised by a reader (a library that cannot be bound) goes
+        // to the caller as it would from a serial read: the first frame's.
+        Parallel::ForPieces(n, std::min(cores, n), [&](size_t, size_t b, size_t e) {
+            for (size_t j = b; j < e; ++j) {
+                try {
+                    rows[j] = Frames.Rows(int(j), first, count, scratch[j]);
+                } catch (...) {
+                    rows[j] = nullptr;
+                    errors[j] = std::current_exception();
+                    return;
+                }
+            }
+        });
+        for (size_t j = 0; j < n; ++j) {
+            if (errors[j]) {
                 Result.erase();
-                if (FailedFile) *FailedFile = k;
+                std::rethrow_exception(errors[j]);
+            }
+            if (!rows[j]) {
+                Result.erase();
+                if (FailedFile) *FailedFile = int(j);
                 return false;
             }
-            const float* src = rows.data();
-            float* dst = stack.data() + k;
-            const size_t n = r * w;
-            if (Factors.empty()) {
-                for (size_t i = 0; i < n; ++i) dst[i * size_t(N)] = src[i];
-            } else {
-                const float f = Factors[size_t(k)];
-                for (size_t i = 0; i < n; ++i) dst[i * size_t(N)] = src[i] * f;
-            }
         }
-        float* out = Result.data() + y0 * w;
-        // Each pixel is computed alone from its own values: any split gives
-        // the serial result. A share of pixels without a NaN takes the rule
-        // over every value, as it always did.
+        // Each pixel is computed alone from its own values in frame order:
+        // any split gives the serial result. A share of pixels without a NaN
+        // takes the rule over every value, as it always did.
+        float* o = out + first;
         Parallel::OverCores(
-            r * w,
+            count,
             [&](size_t b, size_t e) {
-                float* v = stack.data() + b * size_t(N);
-                if (SkipNaN && holdsNaN(v, (e - b) * size_t(N)))
-                    for (size_t i = b; i < e; ++i) out[i] = RuleOverNumbers(Rule, stack.data() + i * size_t(N), N);
-                else
-                    for (size_t i = b; i < e; ++i) out[i] = Rule(stack.data() + i * size_t(N), N);
+                std::vector<float> values(n);
+                float* v = values.data();
+                const float* const* r = rows.data();
+                if (SkipNaN && holdsNaN(r, n, b, e)) {
+                    for (size_t i = b; i < e; ++i) {
+                        for (size_t j = 0; j < n; ++j) v[j] = Factors.empty() ? r[j][i] : r[j][i] * Factors[j];
+                        o[i] = RuleOverNumbers(Rule, v, N);
+                    }
+                } else if (Factors.empty()) {
+                    for (size_t i = b; i < e; ++i) {
+                        for (size_t j = 0; j < n; ++j) v[j] = r[j][i];
+                        o[i] = Rule(v, N);
+                    }
+                } else {
+                    const float* f = Factors.data();
+                    for (size_t i = b; i < e; ++i) {
+                        for (size_t j = 0; j < n; ++j) v[j] = r[j][i] * f[j];
+                        o[i] = Rule(v, N);
+                    }
+                }
             },
             4096);
     }
     return true;
+}
+
+bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, const std::vector<float>& Factors,
+                     const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status, float ProgressBase,
+                     int* FailedFile, bool SkipNaN) {
+    return CombineRows(FileRows(Files), W, H, Factors, Rule, Result, Status, ProgressBase, FailedFile, SkipNaN);
 }
 
 bool FrameFiles::Combine(int16_t W, int16_t H, const std::vector<float>& Factors, const PixelRule& Rule,

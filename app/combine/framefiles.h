@@ -4,7 +4,9 @@
 // a time from those files, so memory holds one band of every frame and the
 // result, never a second frame. The files go when the owner does.
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -21,6 +23,10 @@ namespace Median {
 // The ascending order of the per-pixel selections: every number before NaN,
 // NaNs equal among themselves, so every sort ends within its values.
 inline bool NumbersFirst(float a, float b) { return a < b || (a == a && b != b); }
+// The same order as a type of its own, so that the selections inline it.
+struct NumbersFirstOrder {
+    bool operator()(float a, float b) const { return NumbersFirst(a, b); }
+};
 
 // Element M of the N values in ascending order (the values are reordered).
 float SelectElement(float* Values, int N, int M);
@@ -37,13 +43,48 @@ using PixelRule = std::function<float(float* Values, int N)>;
 // number is 0.
 float RuleOverNumbers(const PixelRule& Rule, float* Values, int N);
 
-// The combining core over staged files: Result (W x H, dimensioned here) =
-// Rule over every pixel's values, file k's multiplied by Factors[k] first
-// when Factors is not empty. Status, when given, shows ProgressBase plus the
-// row. Each file is read once, a band of rows at a time. With SkipNaN a
-// core's share of pixels that holds a NaN is combined by RuleOverNumbers;
-// any other share, and everything without SkipNaN, by Rule itself. On a failed read it tells nobody:
-// Result is erased and FailedFile, when given, names the file's index; false.
+// Where the combining core finds the staged frames: Rows gives Count values
+// of frame K (0-based) from element First on, either where they already lie
+// or read into Scratch (dimensioned here); nullptr when they cannot be read.
+// Called from several threads at once for different frames, each with its
+// own Scratch.
+class FrameRows {
+public:
+    virtual ~FrameRows() = default;
+    virtual int Frames() const = 0;
+    virtual const float* Rows(int K, size_t First, size_t Count, VBArray<float>& Scratch) const = 0;
+};
+
+// Count floats of the raw float file at Path from element First on, read
+// into Scratch (dimensioned here); nullptr when they cannot be read.
+const float* ReadRawRows(const QByteArray& Path, size_t First, size_t Count, VBArray<float>& Scratch);
+
+// Frames staged in temporary raw float files, one frame a file.
+class FileRows : public FrameRows {
+public:
+    explicit FileRows(const std::vector<TempFile>& Files);
+    int Frames() const override { return int(paths_.size()); }
+    const float* Rows(int K, size_t First, size_t Count, VBArray<float>& Scratch) const override;
+
+private:
+    std::vector<QByteArray> paths_;
+};
+
+// The combining core: Result (W x H, dimensioned here) = Rule over every
+// pixel's values in frame order, frame k's multiplied by Factors[k] first
+// when Factors is not empty. Bands of rows are combined on the cores, each
+// pixel alone, so the result is the serial one. Status, when given, shows
+// ProgressBase plus the row. Each frame is read once, a band of rows at a
+// time, by one core at a time. On a failed read it tells nobody: Result is
+// erased and FailedFile, when given, names the frame's index (the first
+// failing frame of the first failing band); false. With SkipNaN a core's
+// share of pixels that holds a NaN is combined by RuleOverNumbers; any other
+// share, and everything without SkipNaN, by Rule itself.
+bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vector<float>& Factors,
+                 const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status, float ProgressBase = 0,
+                 int* FailedFile = nullptr, bool SkipNaN = false);
+
+// CombineRows over staged files.
 bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, const std::vector<float>& Factors,
                      const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status,
                      float ProgressBase = 0, int* FailedFile = nullptr, bool SkipNaN = false);

@@ -276,7 +276,7 @@ bool medianMaster(QStringList& FileNames, int Count, int32_t FrameType, const VB
 
 float SigmaClipMeanOf(float* V, int Lo, int Hi, float K) {
     const int n = Hi - Lo + 1;
-    std::sort(V, V + n, NumbersFirst);
+    std::sort(V, V + n, NumbersFirstOrder{});
     if (n < 2) return V[0];
     auto at = [&](int i) { return V[i - Lo]; };
     // One acceptance flag per position; reused by the calls of one thread.

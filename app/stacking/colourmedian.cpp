@@ -1,6 +1,6 @@
 // The colour median, normalized median and sigma-clip stacks: every frame
-// used, the master first, waits on disk as three temporary raw files (red,
-// green, blue) until the loop has ended; the colour kernel then combines
+// used, the master first, waits in the run's frame store as three planes
+// (red, green, blue; memory or temporary raw files) until the loop has ended; the colour kernel then combines
 // each colour over all frames.
 #include <array>
 #include <vector>
@@ -9,7 +9,6 @@
 #include "autoprocess/multiprocstate.h"
 #include "autoprocess/stackkernels.h"
 #include "autoprocess/stages.h"
-#include "binder/binder.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "shell/datalogger.h"
@@ -22,20 +21,15 @@ namespace MultiProc {
 
 namespace {
 
-const binder::Export<int32_t(const char*, SAFEARRAY**)> fpRaw32Write{"libkor32fp.so", "fpRaw32Write"};
-
 // A temporary file that could not be made or written, or a kernel that
 // failed: the run ends with one message.
 struct RunFailed {};
 
-// The three files of a frame are made before any is written.
+// The planes go into the store; the caller's are left empty.
 void writeFrame(const std::array<VBArray<float>*, 3>& planes) {
     try {
-        std::array<QString, 3> paths;
-        for (int c = 0; c < 3; ++c) paths[size_t(c)] = TempFiles.Add(c).path();
         for (int c = 0; c < 3; ++c)
-            if (fpRaw32Write(paths[size_t(c)].toLocal8Bit().constData(), planes[size_t(c)]->ppsa()) != 0)
-                throw RunFailed{};
+            if (!TempFiles.Store(std::move(*planes[size_t(c)]), c)) throw RunFailed{};
     } catch (const KorError& e) {
         if (e.number() != 75) throw;
         throw RunFailed{};

@@ -1,7 +1,8 @@
 // The greyscale median, normalized median and sigma-clip stack: every frame
-// used, the master first, waits on disk in a temporary raw file until the
-// loop has ended, the samples an aligned slave does not cover marked NaN; a
-// kernel then combines the files a band of rows at a time.
+// used, the master first, waits in the run's frame store (memory or a
+// temporary raw file) until the loop has ended, the samples an aligned slave
+// does not cover marked NaN; a kernel then combines the frames a band of rows
+// at a time.
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/multiprocstate.h"
 #include "autoprocess/rundispatch.h"
@@ -21,17 +22,16 @@ namespace MultiProc {
 
 namespace {
 
-const binder::Export<int32_t(const char*, SAFEARRAY**)> fpRaw32Write{"libkor32fp.so", "fpRaw32Write"};
 const binder::Export<int32_t(SAFEARRAY**, float)> fpFillSingle{"libkor32fp.so", "fpFillSingle"};
 
 // A temporary file that could not be made or written, or a kernel that
 // failed: the run ends with one message.
 struct RunFailed {};
 
+// The plane goes into the store; the caller's is left empty.
 void writeFrame(VBArray<float>& plane) {
     try {
-        const TempFile& f = TempFiles.Add();
-        if (fpRaw32Write(f.path().toLocal8Bit().constData(), plane.ppsa()) != 0) throw RunFailed{};
+        if (!TempFiles.Store(std::move(plane))) throw RunFailed{};
     } catch (const KorError& e) {
         if (e.number() != 75) throw;
         throw RunFailed{};

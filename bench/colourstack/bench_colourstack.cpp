@@ -1,8 +1,10 @@
 // The colour FITS stacks of the auto-process window, "No Alignment", over 10
-// three-plane frames of 6000 x 4000 (BITPIX -32): Average and Median, run
-// from the window's OK (the master load included), and in the same run
-// siril-cli stacking the same frames by mean without rejection and by median,
-// without normalisation. Each reports wall time and peak memory: ours the
+// three-plane frames of 6000 x 4000 (BITPIX -32): Average, Median,
+// Normalized Median and Sigma-Clip (K 3, a 1000 x 1000 background region),
+// run from the window's OK (the master load included), and in the same run
+// siril-cli stacking the same frames by mean without rejection and by median
+// without normalisation, and by median and sigma-clipped mean (3, 3) with
+// multiplicative normalisation. Each reports wall time and peak memory: ours the
 // rise of VmHWM above the resident set at the start, Siril's the maximum
 // resident set of its process. Siril's rows carry their ratios to ours.
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@
 #include "peakmemory.h"
 #include "shell/dispatch.h"
 #include "siril.h"
+#include "stackregion.h"
 #include "stacking/colourstack.h"
 
 namespace {
@@ -68,13 +71,13 @@ void writeFrames() {
     }
 }
 
-double ourSeconds[2] = {0, 0}, ourPeak[2] = {0, 0};
+double ourSeconds[4] = {0, 0, 0, 0}, ourPeak[4] = {0, 0, 0, 0};
 
-void runOurs(benchmark::State& s, int mode) {
+// which: 0 average, 1 median, 2 normalised median, 3 sigma-clip.
+void runOurs(benchmark::State& s, int mode, int which, bool normalise = false) {
     BenchWindows& bw = benchWindows("bench_colourstack");
     Dispatch::RegisterBuiltCommands();
     MultiProc::RegisterColourPipelines();
-    const bool median = mode == MultiProc::pmMedianStack;
     for (auto _ : s) {
         if (!Dispatch::Run("mnuAutoProc", 0)) std::abort();
         mdiMultiProc& w = mdiMultiProc::get();
@@ -85,6 +88,8 @@ void runOurs(benchmark::State& s, int mode) {
         w.cmdSelectFiles_Click();
         w.cboProcessType->setCurrentIndex(mode);
         w.optAlign[0]->setChecked(true);
+        w.chkNormalize->setChecked(normalise);
+        if (normalise || mode == MultiProc::pmSigmaClipStack) selectStackBackground();
         const long base = resetPeak();
         const auto t0 = std::chrono::steady_clock::now();
         w.cmdOK_Click();
@@ -94,21 +99,23 @@ void runOurs(benchmark::State& s, int mode) {
         s.SetIterationTime(secs);
         s.counters["peak_MB"] = peak / 1e6;
         s.counters["peak_frames"] = peak / FrameBytes;
-        ourSeconds[median] = secs;
-        ourPeak[median] = peak;
+        ourSeconds[which] = secs;
+        ourPeak[which] = peak;
         const int16_t master = w.MasterDoc;
         mdiMultiProc::unload();
         DocManagement::CloseDoc(master);
     }
 }
 
-void BM_AverageStackColourFits(benchmark::State& s) { runOurs(s, MultiProc::pmAverageStack); }
-void BM_MedianStackColourFits(benchmark::State& s) { runOurs(s, MultiProc::pmMedianStack); }
+void BM_AverageStackColourFits(benchmark::State& s) { runOurs(s, MultiProc::pmAverageStack, 0); }
+void BM_MedianStackColourFits(benchmark::State& s) { runOurs(s, MultiProc::pmMedianStack, 1); }
+void BM_NormalizedMedianStackColourFits(benchmark::State& s) { runOurs(s, MultiProc::pmMedianStack, 2, true); }
+void BM_SigmaClipStackColourFits(benchmark::State& s) { runOurs(s, MultiProc::pmSigmaClipStack, 3); }
 
 double runSiril(const std::string& script, double& peak) { return sirilSeconds(folder(), script, peak); }
 
 // Siril answers 0 also when the stack failed: the result file tells.
-void runSirilStack(benchmark::State& s, const std::string& stack, const std::string& result, bool median) {
+void runSirilStack(benchmark::State& s, const std::string& stack, const std::string& result, int which) {
     for (auto _ : s) {
         double peak = 0;
         const std::string out = folder() + "/" + result + ".fit";
@@ -122,23 +129,31 @@ void runSirilStack(benchmark::State& s, const std::string& stack, const std::str
         s.SetIterationTime(secs);
         s.counters["peak_MB"] = peak / 1e6;
         s.counters["peak_frames"] = peak / FrameBytes;
-        if (ourSeconds[median] > 0) {
-            s.counters["time_ratio_to_ours"] = secs / ourSeconds[median];
-            s.counters["memory_ratio_to_ours"] = peak / ourPeak[median];
+        if (ourSeconds[which] > 0) {
+            s.counters["time_ratio_to_ours"] = secs / ourSeconds[which];
+            s.counters["memory_ratio_to_ours"] = peak / ourPeak[which];
         }
     }
 }
 
 // "link seq" names the sequence "seq_"; "rej n" is the mean without rejection.
-void BM_siril_mean(benchmark::State& s) { runSirilStack(s, "stack seq_ rej n -nonorm", "sirilmean", false); }
-void BM_siril_median(benchmark::State& s) { runSirilStack(s, "stack seq_ median -nonorm", "sirilmedian", true); }
+void BM_siril_mean(benchmark::State& s) { runSirilStack(s, "stack seq_ rej n -nonorm", "sirilmean", 0); }
+void BM_siril_median(benchmark::State& s) { runSirilStack(s, "stack seq_ median -nonorm", "sirilmedian", 1); }
+void BM_siril_median_normalised(benchmark::State& s) {
+    runSirilStack(s, "stack seq_ median -norm=mul", "sirilnormmedian", 2);
+}
+void BM_siril_sigma_clip(benchmark::State& s) { runSirilStack(s, "stack seq_ rej s 3 3 -norm=mul", "sirilsigma", 3); }
 
 }  // namespace
 
 BENCHMARK(BM_AverageStackColourFits)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MedianStackColourFits)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalizedMedianStackColourFits)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SigmaClipStackColourFits)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_siril_mean)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_siril_median)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_siril_median_normalised)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_siril_sigma_clip)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     (void)std::system(("mkdir -p " + folder()).c_str());

@@ -1,11 +1,14 @@
 // The greyscale stacking runs of the auto-process window over 20 FITS frames
 // of 6000 x 4000 (16-bit, some 60 stars, each frame shifted a few pixels):
-// Average with 1-star alignment and Median with "No Alignment", each from
-// the file selection to the result in the master window (the master's load
-// included). Beside them in the same run: siril-cli registering the frames
-// and stacking them by mean without rejection, siril-cli's median stack
-// without normalisation, and numpy/astropy reading the files for a running
-// mean and for the median of the stacked cube. Each reports wall time and
+// Average with 1-star alignment, and Median, Normalized Median and
+// Sigma-Clip (K 3, a 1000 x 1000 background region) with "No Alignment",
+// each from the file selection to the result in the master window (the
+// master's load included). Beside them in the same run: siril-cli
+// registering the frames and stacking them by mean without rejection,
+// siril-cli's median stack without normalisation, its median and its
+// sigma-clipped mean (3, 3) with multiplicative normalisation, and
+// numpy/astropy reading the files for a running mean and for the median of
+// the stacked cube. Each reports wall time and
 // peak memory: ours the rise of VmHWM above the resident set at the start
 // (after a reset through /proc/self/clear_refs), Python's the same inside
 // its process, Siril's the maximum resident set of its process; the peers
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "autoprocess/mdimultiproc.h"
+#include "autoprocess/multiprocstate.h"
 #include "autoprocess/rundispatch.h"
 #include "benchfiles.h"
 #include "benchpython.h"
@@ -37,6 +41,7 @@
 #include "peakmemory.h"
 #include "shell/dispatch.h"
 #include "siril.h"
+#include "stackregion.h"
 #include "stacking/greystack.h"
 
 namespace {
@@ -85,7 +90,7 @@ void writeFrames() {
     }
 }
 
-double ourSeconds[2] = {0, 0}, ourPeak[2] = {0, 0};
+double ourSeconds[4] = {0, 0, 0, 0}, ourPeak[4] = {0, 0, 0, 0};
 
 void report(benchmark::State& s, double secs, double peak) {
     s.SetIterationTime(secs);
@@ -100,7 +105,7 @@ void ratios(benchmark::State& s, int which, double secs, double peak) {
 
 // One run through the window: the files selected, the master loaded and its
 // star picked (1-star) or left to OK (no alignment), OK.
-void runOurs(benchmark::State& s, int mode, int align, int which) {
+void runOurs(benchmark::State& s, int mode, int align, int which, bool normalise = false) {
     BenchWindows& bw = benchWindows("bench_greystack");
     Dispatch::RegisterBuiltCommands();
     MultiProc::RegisterGreyPipelines();
@@ -120,6 +125,8 @@ void runOurs(benchmark::State& s, int mode, int align, int which) {
         w.cmdSelectFiles_Click();
         w.cboProcessType->setCurrentIndex(mode);
         w.optAlign[align]->setChecked(true);
+        w.chkNormalize->setChecked(normalise);
+        if (normalise || mode == MultiProc::pmSigmaClipStack) selectStackBackground();
         if (align) {
             w.cboMaster->setCurrentIndex(0);
             w.cboMaster_Click();
@@ -143,6 +150,8 @@ void runOurs(benchmark::State& s, int mode, int align, int which) {
 
 void BM_AverageStack_1Star(benchmark::State& s) { runOurs(s, MultiProc::pmAverageStack, 1, 0); }
 void BM_MedianStack_NoAlignment(benchmark::State& s) { runOurs(s, MultiProc::pmMedianStack, 0, 1); }
+void BM_NormalizedMedianStack_NoAlignment(benchmark::State& s) { runOurs(s, MultiProc::pmMedianStack, 0, 2, true); }
+void BM_SigmaClipStack_NoAlignment(benchmark::State& s) { runOurs(s, MultiProc::pmSigmaClipStack, 0, 3); }
 
 double runSiril(const std::string& script, double& peak) { return sirilSeconds(folder(), script, peak); }
 
@@ -169,6 +178,12 @@ void BM_siril_register_and_mean(benchmark::State& s) {
 }
 void BM_siril_median(benchmark::State& s) {
     runSirilStack(s, "stack seq_ median -nonorm -out=sirilmedian\n", "sirilmedian", 1);
+}
+void BM_siril_median_normalised(benchmark::State& s) {
+    runSirilStack(s, "stack seq_ median -norm=mul -out=sirilnormmedian\n", "sirilnormmedian", 2);
+}
+void BM_siril_sigma_clip(benchmark::State& s) {
+    runSirilStack(s, "stack seq_ rej s 3 3 -norm=mul -out=sirilsigma\n", "sirilsigma", 3);
 }
 
 // numpy/astropy reading the same files: the timed body after `files`.
@@ -210,8 +225,12 @@ void BM_numpy_median_of_cube(benchmark::State& s) {
 
 BENCHMARK(BM_AverageStack_1Star)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MedianStack_NoAlignment)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalizedMedianStack_NoAlignment)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SigmaClipStack_NoAlignment)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_siril_register_and_mean)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_siril_median)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_siril_median_normalised)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_siril_sigma_clip)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_numpy_running_mean)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_numpy_median_of_cube)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <bit>
+#include <csignal>
+#include <sys/resource.h>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -33,6 +38,7 @@ protected:
     }
     void TearDown() override {
         TempFiles.Erase();
+        RunTempFiles::UseFreeMemory();
         qputenv("TMPDIR", savedTmp);
         WindowTest::TearDown();
     }
@@ -242,6 +248,138 @@ TEST_F(StackKernels, AFailedReadLeavesNoFileAndNoResult) {
     EXPECT_FALSE(TempFileMedianRGB(record(W, H, 0), out[0], out[1], out[2], f));
     EXPECT_TRUE(TempFiles.Empty());
     EXPECT_EQ(leftOver(), QStringList{});
+}
+
+// Frames wide and tall enough for several bands of rows, so that the cores
+// share the combination: pseudo-random values over a wide range.
+struct WideFrames {
+    static constexpr int W = 20000, H = 48, N = 9;
+    static float value(int j, int i) {
+        const uint32_t h = (uint32_t(i) * 2654435761u) ^ (uint32_t(j + 1) * 40503u * 2246822519u);
+        return float(h % 100000) * 0.37f - 5000.0f;
+    }
+    static VBArray<float> plane(int j) {
+        VBArray<float> p(0, W - 1, 0, H - 1);
+        for (int i = 0; i < W * H; ++i) p.data()[i] = value(j, i);
+        return p;
+    }
+};
+
+TEST_F(StackKernels, StoredFramesReadBackBitForBitFromMemoryAndFromFiles) {
+    // NaN (with its payload), -0, infinities and denormals come back as they
+    // went in, whichever road a frame took.
+    const float nan = std::bit_cast<float>(0x7fc01234u), den = std::numeric_limits<float>::denorm_min();
+    const std::vector<std::vector<float>> frames{{nan, -0.0f, 1.5f, -INFINITY, den, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+                                                 {INFINITY, 0.0f, -den, nan, 3, 2, 1, 0, -1, -2, -3, -4, -5, -6, -7},
+                                                 {1e30f, -1e-30f, 0.1f, 0.2f, 0.3f, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}};
+    const size_t frameBytes = size_t(W * H) * 4;
+    struct Road {
+        size_t limit;
+        int filesMade;
+    };
+    for (const Road road : {Road{0, 3}, Road{frameBytes, 2}, Road{3 * frameBytes, 0}}) {
+        SCOPED_TRACE(road.limit);
+        RunTempFiles::SetMemoryLimit(road.limit);
+        for (const std::vector<float>& f : frames) {
+            VBArray<float> p(0, W - 1, 0, H - 1);
+            std::copy(f.begin(), f.end(), p.data());
+            ASSERT_TRUE(TempFiles.Store(p));
+        }
+        EXPECT_EQ(leftOver().size(), size_t(road.filesMade));
+        ASSERT_EQ(TempFiles.Frames(), 3);
+        for (int j = 0; j < 3; ++j) {
+            VBArray<float> out;
+            ASSERT_TRUE(Median::CombineRows(TempFiles.Rows(0), W, H, {},
+                                            [j](float* v, int) { return v[j]; }, out, nullptr));
+            for (int i = 0; i < W * H; ++i)
+                EXPECT_EQ(std::bit_cast<uint32_t>(out.data()[i]), std::bit_cast<uint32_t>(frames[size_t(j)][size_t(i)]))
+                    << j << " " << i;
+        }
+        TempFiles.Erase();
+        EXPECT_EQ(leftOver(), QStringList{});
+    }
+    RunTempFiles::UseFreeMemory();
+}
+
+TEST_F(StackKernels, FramesInMemoryAndInFilesGiveTheSamePlanesAsOnePixelAtATime) {
+    // The same frames through the temporary files, through memory and half
+    // and half, grey and colour, median and sigma-clip: every plane equals
+    // the serial reference bit for bit.
+    using F = WideFrames;
+    std::vector<float> factor(F::N);
+    for (int j = 0; j < F::N; ++j) factor[size_t(j)] = 0.75f + 0.0625f * float(j);
+    // The reference, one pixel at a time from the values in frame order.
+    std::vector<float> median(size_t(F::W) * F::H), clipped(median.size());
+    for (size_t i = 0; i < median.size(); ++i) {
+        std::vector<float> v(F::N);
+        for (int j = 0; j < F::N; ++j) v[size_t(j)] = F::value(j, int(i)) * factor[size_t(j)];
+        std::vector<float> c = v;
+        median[i] = Median::LowerMedian(v.data(), F::N);
+        clipped[i] = Median::SigmaClipMeanOf(c.data(), 0, F::N - 1, 2.5f);
+    }
+    const auto same = [](const VBArray<float>& plane, const std::vector<float>& ref) {
+        if (plane.size() != ref.size()) return false;
+        return std::memcmp(plane.data(), ref.data(), ref.size() * 4) == 0;
+    };
+    const size_t frameBytes = size_t(F::W) * F::H * 4;
+    VBArray<float> mono(1, F::N), rgb;
+    rgb.redim2(0, 2, 1, F::N);
+    for (int j = 1; j <= F::N; ++j) {
+        mono(j) = factor[size_t(j - 1)];
+        for (int c = 0; c < 3; ++c) rgb(c, j) = factor[size_t(j - 1)];
+    }
+    for (const size_t limit : {size_t(0), 3 * size_t(F::N) * frameBytes, 4 * frameBytes}) {
+        SCOPED_TRACE(limit);
+        RunTempFiles::SetMemoryLimit(limit);
+        for (bool sigma : {false, true}) {
+            for (int j = 0; j < F::N; ++j) ASSERT_TRUE(TempFiles.Store(F::plane(j)));
+            CCDImageRecord r = record(F::W, F::H, 0);
+            ASSERT_TRUE(sigma ? TempFileSigmaClip(r, mono, 2.5f) : TempFileMedian(r, mono));
+            EXPECT_TRUE(same(r.FPDImage, sigma ? clipped : median)) << sigma;
+            for (int j = 0; j < F::N; ++j)
+                for (int c = 0; c < 3; ++c) ASSERT_TRUE(TempFiles.Store(F::plane(j), c));
+            VBArray<float> out[3];
+            ASSERT_TRUE(sigma ? TempFileSigmaClipRGB(record(F::W, F::H, 0), out[0], out[1], out[2], rgb, 2.5f)
+                              : TempFileMedianRGB(record(F::W, F::H, 0), out[0], out[1], out[2], rgb));
+            for (int c = 0; c < 3; ++c) EXPECT_TRUE(same(out[c], sigma ? clipped : median)) << sigma << " " << c;
+            EXPECT_TRUE(TempFiles.Empty());
+            EXPECT_EQ(leftOver(), QStringList{});
+        }
+    }
+    RunTempFiles::UseFreeMemory();
+}
+
+TEST_F(StackKernels, ALargeFrameThatCannotBeWrittenFailsTheNextStoreOrTheKernel) {
+    // A frame of megabytes is written while the run goes on: the file-size
+    // limit stops that write part-way, and the run learns it at its next
+    // frame, or, for the last frame, when the kernel finds it unreadable.
+    using F = WideFrames;
+    RunTempFiles::SetMemoryLimit(0);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const sighandler_t handler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last);
+        ASSERT_TRUE(TempFiles.Store(F::plane(0)));
+        TempFiles.Rows(0);  // the first frame's write has ended
+        rlimit limited = saved;
+        limited.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        EXPECT_TRUE(TempFiles.Store(F::plane(1)));
+        if (last)
+            TempFiles.Rows(0);  // the write has ended under the limit
+        else
+            EXPECT_FALSE(TempFiles.Store(F::plane(2)));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        CCDImageRecord r = record(F::W, F::H, -7);
+        VBArray<float> f(1, TempFiles.Frames());
+        f.fill(1);
+        EXPECT_FALSE(TempFileMedian(r, f));
+        EXPECT_EQ(r.FPDImage(0, 0), -7.0f);
+        EXPECT_TRUE(TempFiles.Empty());
+        EXPECT_EQ(leftOver(), QStringList{});
+    }
+    std::signal(SIGXFSZ, handler);
 }
 
 TEST_F(StackKernels, RegionMeanCountsOnlyThePixelsInside) {

@@ -1,7 +1,8 @@
 // The 8-bit colour pipelines (average and sum, median / normalized median /
 // sigma-clip, individual files) run through the auto-process window on PNG
-// frames.
+// frames; the median family's frame store also on colour FITS frames.
 #include <QFile>
+#include <cstring>
 
 #include "calibration/masterstore.h"
 #include "fileio/fitsload.h"
@@ -278,6 +279,48 @@ TEST_F(Colour8Median, SigmaClipShowsNoCountAndPutsKInTheCaptionAndKeepsTheExposu
     EXPECT_FLOAT_EQ(d.Exposure, 42);
     EXPECT_NEAR(colours(w)[1](4, 4), 70, 0.01);
     EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(Colour8Median, FramesKeptInMemoryOrInTemporaryFilesGiveTheSamePlanes) {
+    // 8-bit and colour FITS frames whose star moves, aligned on it, in every
+    // median mode: the colour planes are the same bit for bit whether the
+    // frames wait in temporary files, in memory, or partly in each.
+    const std::vector<std::pair<int, int>> stars{{30, 20}, {31, 20}, {30, 21}, {29, 19}};
+    const size_t planeBytes = 60 * 41 * 4;
+    for (const bool fits : {false, true}) {
+        QStringList names;
+        for (size_t i = 0; i < stars.size(); ++i) {
+            names << QStringLiteral("f%1.%2").arg(i).arg(fits ? "fts" : "png");
+            ColourFrame f({float(60 + 9 * i), float(90 - 7 * i), float(120 + 3 * i)}, {stars[i]});
+            f.pixel(int(5 + i), 7, {250, 10, float(40 * i)});
+            if (fits)
+                writeColourFits(names.back(), f);
+            else
+                writePng(names.back(), f);
+        }
+        for (const int mode : {0, 1, 2}) {
+            SCOPED_TRACE(QStringLiteral("%1 mode %2").arg(fits).arg(mode).toStdString());
+            std::vector<std::array<VBArray<float>, 3>> planes;
+            for (const size_t limit : {size_t(0), 100 * planeBytes, 5 * planeBytes}) {
+                MultiProc::RunTempFiles::SetMemoryLimit(limit);
+                mdiMultiProc& w = setUp(names, mode == 2 ? pmSigmaClipStack : pmMedianStack, 1, {30, 20});
+                w.chkNormalize->setChecked(mode == 1);
+                wholeRegion(60, 41);
+                w.cmdOK_Click();
+                ASSERT_EQ(w.lblStat->text(), "Done");
+                EXPECT_TRUE(doc(w.MasterDoc).Caption().contains("of 4 images"));
+                planes.push_back(colours(w));
+                EXPECT_EQ(leftovers(), QStringList());
+                mdiMultiProc::unload();
+            }
+            for (size_t r = 1; r < planes.size(); ++r)
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_EQ(planes[r][c].size(), planes[0][c].size());
+                    EXPECT_EQ(std::memcmp(planes[r][c].data(), planes[0][c].data(), planes[0][c].size() * 4), 0)
+                        << r << " " << c;
+                }
+        }
+    }
 }
 
 }  // namespace

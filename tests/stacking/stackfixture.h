@@ -49,6 +49,7 @@ protected:
         KOR::ROISelected = false;
     }
     void TearDown() override {
+        MultiProc::RunTempFiles::UseFreeMemory();
         frmMLog::unload();
         FileIO::InitCCDImage();
         KOR::SaveAlignData = 0;

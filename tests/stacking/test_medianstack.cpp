@@ -2,6 +2,7 @@
 // the auto-process window.
 #include <QFile>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 #include "stackfixture.h"
@@ -147,7 +148,46 @@ TEST_F(MedianStack, StopDuringTheLoopCombinesTheFramesSoFar) {
     EXPECT_EQ(leftovers(), QStringList());
 }
 
+TEST_F(MedianStack, FramesKeptInMemoryOrInTemporaryFilesGiveTheSamePlanes) {
+    // Five striped frames whose star moves by whole and half pixels, aligned
+    // on it: every mode gives the same plane, bit for bit, whether the frames
+    // wait in temporary files, in memory, or two in memory and the rest in
+    // files.
+    const std::vector<std::pair<int, int>> stars{{30, 20}, {31, 20}, {30, 21}, {29, 19}, {31, 21}};
+    QStringList names;
+    for (size_t i = 0; i < stars.size(); ++i) {
+        names << QStringLiteral("f%1.fts").arg(i);
+        write(names.back(), Frame(float(100 + 17 * i), {stars[i]}).stripes(float(3 + i)));
+    }
+    const size_t frameBytes = 60 * 41 * 4;
+    struct Mode {
+        int process;
+        bool normalise;
+    };
+    for (const Mode m : {Mode{pmMedianStack, false}, Mode{pmMedianStack, true}, Mode{pmSigmaClipStack, false}}) {
+        SCOPED_TRACE(m.process * 2 + m.normalise);
+        std::vector<VBArray<float>> planes;
+        for (const size_t limit : {size_t(0), 100 * frameBytes, 2 * frameBytes}) {
+            MultiProc::RunTempFiles::SetMemoryLimit(limit);
+            mdiMultiProc& w = setUp(names, m.process, 1, {30, 20});
+            w.chkNormalize->setChecked(m.normalise);
+            wholeRegion(60, 41);
+            w.cmdOK_Click();
+            EXPECT_EQ(w.lblStat->text(), "Done");
+            EXPECT_TRUE(doc(w.MasterDoc).Caption().contains("of 5 images")) << doc(w.MasterDoc).Caption().toStdString();
+            planes.push_back(result(w));
+            EXPECT_EQ(leftovers(), QStringList());
+            mdiMultiProc::unload();
+        }
+        for (size_t r = 1; r < planes.size(); ++r) {
+            ASSERT_EQ(planes[r].size(), planes[0].size());
+            EXPECT_EQ(std::memcmp(planes[r].data(), planes[0].data(), planes[0].size() * 4), 0) << r;
+        }
+    }
+}
+
 TEST_F(MedianStack, FailuresEndTheRunAndDeleteEveryTemporaryFile) {
+    MultiProc::RunTempFiles::SetMemoryLimit(0);  // every frame through a temporary file
     {
         SCOPED_TRACE("load failure");
         write("a.fts", Frame(100));
@@ -176,6 +216,7 @@ TEST_F(MedianStack, FailuresEndTheRunAndDeleteEveryTemporaryFile) {
 }
 
 TEST_F(MedianStack, AFrameThatCannotBeWrittenEndsTheRunWithoutLeftovers) {
+    MultiProc::RunTempFiles::SetMemoryLimit(0);  // every frame through a temporary file
     // The file-size limit stops the master's write part-way (9840 bytes
     // against 4096): the temporary file exists and is short.
     write("a.fts", Frame(100));
@@ -198,6 +239,7 @@ TEST_F(MedianStack, AFrameThatCannotBeWrittenEndsTheRunWithoutLeftovers) {
 }
 
 TEST_F(MedianStack, AKernelThatFailsEndsTheRunWithoutAResultOrLeftovers) {
+    MultiProc::RunTempFiles::SetMemoryLimit(0);  // every frame through a temporary file
     // The master's temporary file is cut short while slave 1 is aligned: the
     // kernel's read of it fails after the loop.
     for (bool sigma : {false, true}) {

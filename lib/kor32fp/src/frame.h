@@ -7,10 +7,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "kor32fp.h"
 #include "korthreads.h"
@@ -154,6 +159,34 @@ void parallelFor(size_t n, size_t minPerThread, F&& f) {
     for (auto& th : pool) th.join();
     for (auto& e : errors)
         if (e) std::rethrow_exception(e);
+}
+
+// A work plane of n elements. Large ones are asked for in huge pages: a
+// fresh plane is written once, and faulting it in 4 KiB pages costs more
+// than the work itself (a plane under 32 MiB comes back from the heap
+// already faulted in, a larger one is fresh on every call). Throws
+// std::bad_alloc when it cannot be had.
+struct FreeWork {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using WorkPlane = std::unique_ptr<T[], FreeWork>;
+
+template <typename T>
+WorkPlane<T> workPlane(size_t n) {
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (n > SIZE_MAX / sizeof(T) - kHuge) throw std::bad_alloc();
+    const size_t bytes = n * sizeof(T);
+    if (bytes < kHuge) {
+        void* p = std::malloc(bytes ? bytes : 1);
+        if (!p) throw std::bad_alloc();
+        return WorkPlane<T>(static_cast<T*>(p));
+    }
+    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* p = std::aligned_alloc(kHuge, rounded);
+    if (!p) throw std::bad_alloc();
+    madvise(p, rounded, MADV_HUGEPAGE);  // only advice: without it the plane still works
+    return WorkPlane<T>(static_cast<T*>(p));
 }
 
 // A plane is worth splitting from this many elements on.

@@ -1,8 +1,6 @@
 // Shift-rotate-scale transforms in place (one float plane, three float
 // planes, three byte planes sharing one mapping) and bilinear resampling onto
 // a plane of another size.
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -35,32 +33,6 @@ struct Mapping {
         return k;
     }
 };
-
-// A work plane of n elements. Large ones are asked for in huge pages: a
-// fresh plane is written once, and faulting it in 4 KiB pages costs more
-// than the transform itself. Throws std::bad_alloc when it cannot be had.
-struct FreeWork {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using WorkPlane = std::unique_ptr<T[], FreeWork>;
-
-template <typename T>
-WorkPlane<T> workPlane(size_t n) {
-    constexpr size_t kHuge = size_t(2) << 20;
-    if (n > SIZE_MAX / sizeof(T) - kHuge) throw std::bad_alloc();
-    const size_t bytes = n * sizeof(T);
-    if (bytes < kHuge) {
-        void* p = std::malloc(bytes ? bytes : 1);
-        if (!p) throw std::bad_alloc();
-        return WorkPlane<T>(static_cast<T*>(p));
-    }
-    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-    void* p = std::aligned_alloc(kHuge, rounded);
-    if (!p) throw std::bad_alloc();
-    madvise(p, rounded, MADV_HUGEPAGE);  // only advice: without it the plane still works
-    return WorkPlane<T>(static_cast<T*>(p));
-}
 
 // Where a destination pixel samples the source: the top-left of its four
 // neighbours, the steps to the right and lower ones, and their weights.

@@ -61,8 +61,12 @@ KOR32FP_API int32_t fpWaveletTransform(SAFEARRAY** Cube) {
         if (cube.planes < 2 || cube.planeSize() == 0) return int32_t(fsOK);
         // The row pass needs a plane of its own; the column pass writes the
         // detail and the smoothed image straight into the cube.
-        std::unique_ptr<float[]> work(new (std::nothrow) float[cube.planeSize()]);
-        if (!work) return int32_t(fsDivideByZero);
+        WorkPlane<float> work;
+        try {
+            work = workPlane<float>(cube.planeSize());
+        } catch (const std::bad_alloc&) {
+            return int32_t(fsDivideByZero);
+        }
         float* a = work.get();
         float* c = cube.plane(cube.planes - 1);
         const size_t w = cube.w, h = cube.h;

@@ -132,6 +132,42 @@ float singleSum(const std::vector<float>& k) {
     return s;
 }
 
+// Outputs [x0, x1) of one row whose every tap lies inside the frame: sixteen
+// at a time in double lanes held in registers, each the one-by-one sum (zero
+// plus the terms, columns outer, rows inner) over kw x kh taps divided by
+// sum. src[j] + x + i is the tap (i, j) of output x; kd[i * kh + j] its weight.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void kernelInside(const float* const* src, const double* kd, size_t kw, size_t kh, double sum, float* out,
+                  size_t x0, size_t x1) {
+    const D4 div = D4{sum, sum, sum, sum};
+    size_t x = x0;
+    for (; x + 16 <= x1; x += 16) {
+        D4 a0{}, a1{}, a2{}, a3{};
+        for (size_t i = 0; i < kw; ++i)
+            for (size_t j = 0; j < kh; ++j) {
+                const double kv = kd[i * kh + j];
+                const D4 k4 = D4{kv, kv, kv, kv};
+                const float* p = src[j] + x + i;
+                a0 = a0 + k4 * __builtin_convertvector(load4(p), D4);
+                a1 = a1 + k4 * __builtin_convertvector(load4(p + 4), D4);
+                a2 = a2 + k4 * __builtin_convertvector(load4(p + 8), D4);
+                a3 = a3 + k4 * __builtin_convertvector(load4(p + 12), D4);
+            }
+        store4(out + x, __builtin_convertvector(a0 / div, F4));
+        store4(out + x + 4, __builtin_convertvector(a1 / div, F4));
+        store4(out + x + 8, __builtin_convertvector(a2 / div, F4));
+        store4(out + x + 12, __builtin_convertvector(a3 / div, F4));
+    }
+    for (; x < x1; ++x) {
+        double a = 0.0;
+        for (size_t i = 0; i < kw; ++i)
+            for (size_t j = 0; j < kh; ++j) a += kd[i * kh + j] * src[j][x + i];
+        out[x] = float(a / sum);
+    }
+}
+
 }  // namespace
 
 KOR32FP_API int32_t fpConvolveWithGaussian(SAFEARRAY** Img, float Sigma, float AspectRatio) {
@@ -145,7 +181,7 @@ KOR32FP_API int32_t fpConvolveWithGaussian(SAFEARRAY** Img, float Sigma, float A
 
         std::vector<float> kx, ky, divX, divY;
         float sumX = 0.0f, sumY = 0.0f;
-        std::unique_ptr<float[]> work;
+        WorkPlane<float> work;
         try {
             kx = alongX ? gaussianTaps(sigmaX, img.w) : std::vector<float>{1.0f};
             ky = alongY ? gaussianTaps(sigmaY, img.h) : std::vector<float>{1.0f};
@@ -153,7 +189,7 @@ KOR32FP_API int32_t fpConvolveWithGaussian(SAFEARRAY** Img, float Sigma, float A
             sumY = singleSum(ky);
             divX = divisors(Taps{kx.data(), kx.size() / 2, sumX}, img.w);
             divY = divisors(Taps{ky.data(), ky.size() / 2, sumY}, img.h);
-            work.reset(new float[img.n()]);
+            work = workPlane<float>(img.n());
         } catch (const std::bad_alloc&) {
             return int32_t(fsDivideByZero);
         }
@@ -171,27 +207,41 @@ KOR32FP_API int32_t fpConvolveWithKernal(SAFEARRAY** Img, SAFEARRAY** Kernel) {
         Plane<float> k(sa[1]);
         double kernelSum = 0.0;
         for (size_t e = 0; e < k.n(); ++e) kernelSum += k.p[e];
-        std::unique_ptr<float[]> work(new (std::nothrow) float[img.n()]);
-        if (!work && img.n()) return int32_t(fsDivideByZero);
+        WorkPlane<float> work;
+        try {
+            work = workPlane<float>(img.n());
+        } catch (const std::bad_alloc&) {
+            return int32_t(fsDivideByZero);
+        }
 
         // Source positions count only strictly inside the outer frame.
         const int64_t w = int64_t(img.w), h = int64_t(img.h);
-        const int64_t a = (int64_t(k.w) - 1) / 2, b = (int64_t(k.h) - 1) / 2;
+        const int64_t kw = int64_t(k.w), kh = int64_t(k.h);
+        const int64_t a = (kw - 1) / 2, b = (kh - 1) / 2;
+        std::vector<double> kd(k.n());
+        for (int64_t i = 0; i < kw; ++i)
+            for (int64_t j = 0; j < kh; ++j) kd[size_t(i * kh + j)] = k.at(size_t(i), size_t(j));
+        // Outputs x in [insideX0, insideX1) of a row y in [insideY0, insideY1)
+        // have every tap inside the frame.
+        const int64_t insideX0 = 1 + a, insideX1 = std::max(insideX0, w - kw + a);
+        const int64_t insideY0 = 1 + b, insideY1 = h - kh + b;
         constexpr int64_t kTile = 512;
         forRows(img.h, img.w, [&](size_t y0, size_t y1) {
             std::vector<double> acc(static_cast<size_t>(kTile));
-            for (int64_t y = int64_t(y0); y < int64_t(y1); ++y) {
-                for (int64_t x0 = 0; x0 < w; x0 += kTile) {
-                    const int64_t x1 = std::min(w, x0 + kTile);
+            std::vector<const float*> rows(static_cast<size_t>(kh));
+            // Outputs [from, to) of row y, term by term, taps outside the frame left out.
+            auto edge = [&](int64_t y, int64_t from, int64_t to) {
+                for (int64_t x0 = from; x0 < to; x0 += kTile) {
+                    const int64_t x1 = std::min(to, x0 + kTile);
                     std::fill(acc.begin(), acc.end(), 0.0);
-                    for (int64_t i = 0; i < int64_t(k.w); ++i) {
+                    for (int64_t i = 0; i < kw; ++i) {
                         // Outputs x of this tile whose source column x + i - a lies in 1 .. w - 2.
                         const int64_t xs = std::max(x0, 1 - i + a), xe = std::min(x1, w - 1 - i + a);
                         if (xs >= xe) continue;
-                        for (int64_t j = 0; j < int64_t(k.h); ++j) {
+                        for (int64_t j = 0; j < kh; ++j) {
                             const int64_t sy = y + j - b;
                             if (sy < 1 || sy > h - 2) continue;
-                            const double kij = k.at(size_t(i), size_t(j));
+                            const double kij = kd[size_t(i * kh + j)];
                             const float* src = img.row(size_t(sy)) + (x0 + i - a);
                             for (int64_t x = xs - x0; x < xe - x0; ++x) acc[size_t(x)] += kij * src[x];
                         }
@@ -199,9 +249,22 @@ KOR32FP_API int32_t fpConvolveWithKernal(SAFEARRAY** Img, SAFEARRAY** Kernel) {
                     float* out = work.get() + y * w;
                     for (int64_t x = x0; x < x1; ++x) out[x] = float(acc[size_t(x - x0)] / kernelSum);
                 }
+            };
+            for (int64_t y = int64_t(y0); y < int64_t(y1); ++y) {
+                if (y < insideY0 || y >= insideY1 || insideX0 >= insideX1) {
+                    edge(y, 0, w);
+                    continue;
+                }
+                for (int64_t j = 0; j < kh; ++j) rows[size_t(j)] = img.row(size_t(y + j - b)) - a;
+                edge(y, 0, insideX0);
+                kernelInside(rows.data(), kd.data(), size_t(kw), size_t(kh), kernelSum, work.get() + y * w,
+                             size_t(insideX0), size_t(insideX1));
+                edge(y, insideX1, w);
             }
         });
-        std::memcpy(img.p, work.get(), img.n() * sizeof(float));
+        forRows(img.h, img.w, [&](size_t y0, size_t y1) {
+            std::memcpy(img.row(y0), work.get() + y0 * img.w, (y1 - y0) * img.w * sizeof(float));
+        });
         return int32_t(fsOK);
     });
 }
@@ -218,11 +281,11 @@ KOR32FP_API int32_t fpCross(SAFEARRAY** Img, SAFEARRAY** KX, float SumX, int32_t
         if (img.n() == 0) return int32_t(fsOK);
         const Taps tx{data<float>(sa[1]), size_t(HalfX), SumX}, ty{data<float>(sa[2]), size_t(HalfY), SumY};
         std::vector<float> divX, divY;
-        std::unique_ptr<float[]> work;
+        WorkPlane<float> work;
         try {
             divX = divisors(tx, img.w);
             divY = divisors(ty, img.h);
-            work.reset(new float[img.n()]);
+            work = workPlane<float>(img.n());
         } catch (const std::bad_alloc&) {
             return int32_t(fsNoMemory);
         }

@@ -231,11 +231,14 @@ TEST(Convolution, WideRowsMatchTheNarrowPath) {
 // must be the one-by-one double sum over the kernel (column by column, rows
 // within a column, taps outside the frame left out), with NaN, infinities,
 // signed zeros and subnormals among the pixels, for even, odd, one-tap and
-// larger-than-image kernels.
+// larger-than-image kernels, and for planes worked in bands on several cores.
 TEST(ConvolveWithKernal, LanesGiveTheOneByOneSums) {
     struct Case { int w, h, kw, kh; };
     const Case cases[] = {{37, 23, 3, 3}, {61, 19, 9, 9}, {29, 17, 4, 2}, {20, 9, 1, 1},
-                          {13, 11, 15, 5}, {300, 900, 5, 3}};
+                          {13, 11, 15, 5}, {300, 900, 5, 3},
+                          // Wide enough to be cut into bands of rows on several
+                          // cores: the rows about each border must be the source's.
+                          {2048, 700, 7, 7}, {1500, 800, 4, 6}, {1024, 600, 3, 40}};
     uint32_t s = 7;
     auto next = [&s] { s = s * 1664525u + 1013904223u; return s; };
     const float specials[] = {NAN, INFINITY, -INFINITY, -0.0f, 1e-41f, -3e-39f};

@@ -207,11 +207,11 @@ KOR32FP_API int32_t fpConvolveWithKernal(SAFEARRAY** Img, SAFEARRAY** Kernel) {
         Plane<float> k(sa[1]);
         double kernelSum = 0.0;
         for (size_t e = 0; e < k.n(); ++e) kernelSum += k.p[e];
-        WorkPlane<float> work;
-        try {
-            work = workPlane<float>(img.n());
-        } catch (const std::bad_alloc&) {
-            return int32_t(fsDivideByZero);
+        if (img.n() == 0) return int32_t(fsOK);
+        if (k.n() == 0) {
+            // No terms at all: every output is the empty sum over the kernel's.
+            std::fill(img.p, img.p + img.n(), float(0.0 / kernelSum));
+            return int32_t(fsOK);
         }
 
         // Source positions count only strictly inside the outer frame.
@@ -225,45 +225,88 @@ KOR32FP_API int32_t fpConvolveWithKernal(SAFEARRAY** Img, SAFEARRAY** Kernel) {
         // have every tap inside the frame.
         const int64_t insideX0 = 1 + a, insideX1 = std::max(insideX0, w - kw + a);
         const int64_t insideY0 = 1 + b, insideY1 = h - kh + b;
+
+        // Every output must see the plane as it was before the call, yet
+        // results go straight into it: a plane-sized copy would be written
+        // and read back once more, and above 32 MiB be fresh memory on every
+        // call. Instead the rows are cut into bands, one per worker, each at
+        // least a kernel high. A band keeps the source rows its outputs still
+        // need in a ring of its own, copied just before it overwrites them;
+        // the rows around a border between bands, which the neighbour
+        // overwrites, are copied before any band starts.
+        const size_t grainRows = std::max<size_t>(1, kParallelGrain / img.w);
+        const size_t bands = std::max<size_t>(
+            1, std::min<size_t>(KorThreads::Workers(), img.h / std::max<size_t>(grainRows, size_t(kh))));
+        const int64_t haloRows = kh - 1, ringRows = std::min(kh, h);
+        auto bandStart = [&](size_t band) { return int64_t(img.h * band / bands); };
+        std::vector<float> halo, ring;
+        try {
+            halo.resize((bands - 1) * size_t(haloRows) * img.w);
+            ring.resize(bands * size_t(ringRows) * img.w);
+        } catch (const std::bad_alloc&) {
+            return int32_t(fsDivideByZero);
+        }
+        // Border k (between bands k - 1 and k) keeps rows [start - b, start - b + kh - 1).
+        for (size_t border = 1; border < bands; ++border)
+            for (int64_t r = 0; r < haloRows; ++r) {
+                const int64_t sy = bandStart(border) - b + r;
+                if (sy >= 1 && sy <= h - 2)
+                    std::memcpy(halo.data() + ((border - 1) * size_t(haloRows) + size_t(r)) * img.w, img.row(size_t(sy)),
+                                img.w * sizeof(float));
+            }
+
         constexpr int64_t kTile = 512;
-        forRows(img.h, img.w, [&](size_t y0, size_t y1) {
+        parallelFor(bands, 1, [&](size_t firstBand, size_t endBand) {
             std::vector<double> acc(static_cast<size_t>(kTile));
             std::vector<const float*> rows(static_cast<size_t>(kh));
-            // Outputs [from, to) of row y, term by term, taps outside the frame left out.
-            auto edge = [&](int64_t y, int64_t from, int64_t to) {
-                for (int64_t x0 = from; x0 < to; x0 += kTile) {
-                    const int64_t x1 = std::min(to, x0 + kTile);
-                    std::fill(acc.begin(), acc.end(), 0.0);
-                    for (int64_t i = 0; i < kw; ++i) {
-                        // Outputs x of this tile whose source column x + i - a lies in 1 .. w - 2.
-                        const int64_t xs = std::max(x0, 1 - i + a), xe = std::min(x1, w - 1 - i + a);
-                        if (xs >= xe) continue;
-                        for (int64_t j = 0; j < kh; ++j) {
-                            const int64_t sy = y + j - b;
-                            if (sy < 1 || sy > h - 2) continue;
-                            const double kij = kd[size_t(i * kh + j)];
-                            const float* src = img.row(size_t(sy)) + (x0 + i - a);
-                            for (int64_t x = xs - x0; x < xe - x0; ++x) acc[size_t(x)] += kij * src[x];
+            for (size_t band = firstBand; band < endBand; ++band) {
+                const int64_t y0 = bandStart(band), y1 = bandStart(band + 1);
+                float* own = ring.data() + band * size_t(ringRows) * img.w;
+                // The source row sy as it was before the call; null outside 1 .. h - 2.
+                auto source = [&](int64_t sy) -> const float* {
+                    if (sy < 1 || sy > h - 2) return nullptr;
+                    if (sy < y0) return halo.data() + ((band - 1) * size_t(haloRows) + size_t(sy - (y0 - b))) * img.w;
+                    if (sy >= y1) return halo.data() + (band * size_t(haloRows) + size_t(sy - (y1 - b))) * img.w;
+                    return own + size_t(sy % ringRows) * img.w;
+                };
+                // Outputs [from, to) of row y, term by term, taps outside the frame left out.
+                auto edge = [&](int64_t y, int64_t from, int64_t to) {
+                    float* out = img.row(size_t(y));
+                    for (int64_t x0 = from; x0 < to; x0 += kTile) {
+                        const int64_t x1 = std::min(to, x0 + kTile);
+                        std::fill(acc.begin(), acc.end(), 0.0);
+                        for (int64_t i = 0; i < kw; ++i) {
+                            // Outputs x of this tile whose source column x + i - a lies in 1 .. w - 2.
+                            const int64_t xs = std::max(x0, 1 - i + a), xe = std::min(x1, w - 1 - i + a);
+                            if (xs >= xe) continue;
+                            for (int64_t j = 0; j < kh; ++j) {
+                                const float* row = source(y + j - b);
+                                if (!row) continue;
+                                const double kij = kd[size_t(i * kh + j)];
+                                const float* src = row + (x0 + i - a);
+                                for (int64_t x = xs - x0; x < xe - x0; ++x) acc[size_t(x)] += kij * src[x];
+                            }
                         }
+                        for (int64_t x = x0; x < x1; ++x) out[x] = float(acc[size_t(x - x0)] / kernelSum);
                     }
-                    float* out = work.get() + y * w;
-                    for (int64_t x = x0; x < x1; ++x) out[x] = float(acc[size_t(x - x0)] / kernelSum);
+                };
+                int64_t loaded = y0;  // the band's next row still to be copied into its ring
+                for (int64_t y = y0; y < y1; ++y) {
+                    // Rows up to y - b + kh - 1 (row y among them) before row y is written.
+                    for (; loaded < y1 && loaded <= y - b + kh - 1; ++loaded)
+                        std::memcpy(own + size_t(loaded % ringRows) * img.w, img.row(size_t(loaded)),
+                                    img.w * sizeof(float));
+                    if (y < insideY0 || y >= insideY1 || insideX0 >= insideX1) {
+                        edge(y, 0, w);
+                        continue;
+                    }
+                    for (int64_t j = 0; j < kh; ++j) rows[size_t(j)] = source(y + j - b) - a;
+                    edge(y, 0, insideX0);
+                    kernelInside(rows.data(), kd.data(), size_t(kw), size_t(kh), kernelSum, img.row(size_t(y)),
+                                 size_t(insideX0), size_t(insideX1));
+                    edge(y, insideX1, w);
                 }
-            };
-            for (int64_t y = int64_t(y0); y < int64_t(y1); ++y) {
-                if (y < insideY0 || y >= insideY1 || insideX0 >= insideX1) {
-                    edge(y, 0, w);
-                    continue;
-                }
-                for (int64_t j = 0; j < kh; ++j) rows[size_t(j)] = img.row(size_t(y + j - b)) - a;
-                edge(y, 0, insideX0);
-                kernelInside(rows.data(), kd.data(), size_t(kw), size_t(kh), kernelSum, work.get() + y * w,
-                             size_t(insideX0), size_t(insideX1));
-                edge(y, insideX1, w);
             }
-        });
-        forRows(img.h, img.w, [&](size_t y0, size_t y1) {
-            std::memcpy(img.row(y0), work.get() + y0 * img.w, (y1 - y0) * img.w * sizeof(float));
         });
         return int32_t(fsOK);
     });

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "binder/binder.h"
 #include "document/displaypanel.h"
 #include "document/documenttypes.h"
 #include "fileio/ccdimage.h"
+#include "shell/overcores.h"
 
 struct SAFEARRAY;
 
@@ -29,33 +31,58 @@ struct Extremes {
     double min, max;
 };
 
-// Smallest and largest value over all planes; NaN never counts.
+// Smallest and largest value over all planes; NaN never counts. Pieces of a
+// plane are scanned on the cores and their results taken in order with the
+// same strict tests, so the value found (down to the sign of a zero) is the
+// one a single pass finds.
 Extremes extremes(const Planes& planes) {
-    float lo = 3.4028230e38f, hi = -3.4028230e38f;
-    for (auto* p : planes)
-        for (float v : p->vec()) {
-            if (v < lo) lo = v;
-            if (v > hi) hi = v;
+    constexpr float kLo = 3.4028230e38f, kHi = -3.4028230e38f;
+    float lo = kLo, hi = kHi;
+    for (auto* p : planes) {
+        const float* d = p->data();
+        const size_t n = p->size();
+        const size_t pieces = n < (size_t(1) << 18) ? 1 : Parallel::CoreCount();
+        std::vector<std::pair<float, float>> found(pieces, {kLo, kHi});
+        Parallel::ForPieces(n, pieces, [&](size_t k, size_t b, size_t e) {
+            float l = kLo, h = kHi;
+            for (size_t i = b; i < e; ++i) {
+                if (d[i] < l) l = d[i];
+                if (d[i] > h) h = d[i];
+            }
+            found[k] = {l, h};
+        });
+        for (const auto& [l, h] : found) {
+            if (l < lo) lo = l;
+            if (h > hi) hi = h;
         }
+    }
     return {lo, hi};
 }
 
 void clip(const Planes& planes, double lo, double hi) {
-    for (auto* p : planes)
-        for (float& v : p->vec()) v = float(std::clamp(double(v), lo, hi));
+    for (auto* p : planes) {
+        float* d = p->data();
+        Parallel::OverCores(p->size(), [=](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) d[i] = float(std::clamp(double(d[i]), lo, hi));
+        });
+    }
 }
 
 // v -> lo + (hi - lo) * t, t = (v - min) / (max - min) limited to 0..1; an
 // undefined t (uniform image) counts as 0.
 void stretch(const Planes& planes, Extremes e, double lo, double hi) {
     const double range = e.max - e.min;
-    for (auto* p : planes)
-        for (float& v : p->vec()) {
-            double t = range > 0 ? (double(v) - e.min) / range : 0.0;
-            if (!(t > 0)) t = 0;
-            if (t > 1) t = 1;
-            v = float(lo + (hi - lo) * t);
-        }
+    for (auto* p : planes) {
+        float* d = p->data();
+        Parallel::OverCores(p->size(), [=](size_t b, size_t end) {
+            for (size_t i = b; i < end; ++i) {
+                double t = range > 0 ? (double(d[i]) - e.min) / range : 0.0;
+                if (!(t > 0)) t = 0;
+                if (t > 1) t = 1;
+                d[i] = float(lo + (hi - lo) * t);
+            }
+        });
+    }
 }
 
 double limitAndRound(double v) { return std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)); }

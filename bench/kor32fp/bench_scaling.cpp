@@ -4,6 +4,9 @@
 // as growth above 1; budget, one core (KORVANE_THREADS=1): growth <= 1.3.
 // Each benchmark times both sizes, best of its iterations each, and prints
 // ns/px at both sizes and their ratio; the time it reports is the large one.
+// Every call starts with the planes out of the caches: refilling them just
+// before would leave a small plane in a large last-level cache (hundreds of
+// MiB on some servers) and a large one not, which measures the refill.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +14,10 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "kor32fp.h"
 #include "safearray/vbarray.h"
@@ -31,27 +38,47 @@ VBArray<float> image(int w, int h, uint32_t seed) {
 // reads and writes, refilled from the source before every timed call.
 struct Planes {
     int w, h;
-    VBArray<float> src, a, b, c, d, half, cube;
+    VBArray<float> src, a, b, c, d, half, turned, cube;
     Planes(int w_, int h_)
         : w(w_), h(h_), src(image(w_, h_, 12345)), a(src), b(image(w_, h_, 777)), c(image(w_, h_, 999)),
-          d(image(w_, h_, 4242)), half(image(w_ / 2, h_ / 2, 55)) {}
+          d(image(w_, h_, 4242)), half(image(w_ / 2, h_ / 2, 55)), turned(0, h_ - 1, 0, w_ - 1) {}
+    // The wavelet's cube of six scales and the image, made when first asked for.
+    void refillCube() {
+        if (cube.size() == 0) cube = VBArray<float>(0, w - 1, 0, h - 1, 0, 6);
+        std::copy(src.vec().begin(), src.vec().end(), &cube(0, 0, 6));
+        evict(cube.data(), cube.size() * sizeof(float));
+    }
     void refill() {
         std::copy(src.vec().begin(), src.vec().end(), a.data());
         std::copy(src.vec().begin(), src.vec().end(), b.data());
         std::copy(src.vec().begin(), src.vec().end(), c.data());
+        for (VBArray<float>* p : {&src, &a, &b, &c, &d, &half, &turned}) evict(p->data(), p->size() * sizeof(float));
+    }
+    static void evict(const void* p, size_t bytes) {
+#if defined(__x86_64__)
+        const char* c = static_cast<const char*>(p);
+        for (size_t i = 0; i < bytes; i += 64) _mm_clflush(c + i);
+        _mm_mfence();
+#else
+        (void)p;
+        (void)bytes;
+#endif
     }
 };
 
 using Op = std::function<int32_t(Planes&)>;
 
-double secondsOf(Planes& p, const Op& op) {
-    p.refill();
+double secondsOf(Planes& p, const Op& op, bool cube) {
+    if (cube)
+        p.refillCube();
+    else
+        p.refill();
     const auto t = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(op(p));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-void perPixel(benchmark::State& s, const Op& op) {
+void perPixel(benchmark::State& s, const Op& op, bool cube = false) {
     s.SetLabel("budget, 1 core: growth <= 1.3");
     static Planes* small = nullptr;
     static Planes* large = nullptr;
@@ -59,8 +86,8 @@ void perPixel(benchmark::State& s, const Op& op) {
     if (!large) large = new Planes(6000, 4000);
     double bestSmall = 1e30, bestLarge = 1e30;
     for (auto _ : s) {
-        bestSmall = std::min(bestSmall, secondsOf(*small, op));
-        const double t = secondsOf(*large, op);
+        bestSmall = std::min(bestSmall, secondsOf(*small, op, cube));
+        const double t = secondsOf(*large, op, cube);
         bestLarge = std::min(bestLarge, t);
         s.SetIterationTime(t);
     }
@@ -119,26 +146,14 @@ const std::vector<std::pair<std::string, Op>>& cases() {
     return list;
 }
 
-// Quarter turns and the wavelet need planes of their own shape.
 void turnCase(benchmark::State& s, bool right) {
     perPixel(s, [right](Planes& p) {
-        static VBArray<float>* small = nullptr;
-        static VBArray<float>* large = nullptr;
-        VBArray<float>*& t = p.w == 3000 ? small : large;
-        if (!t) t = new VBArray<float>(0, p.h - 1, 0, p.w - 1);
-        return right ? fpRotR(p.a.ppsa(), t->ppsa()) : fpRotL(p.a.ppsa(), t->ppsa());
+        return right ? fpRotR(p.a.ppsa(), p.turned.ppsa()) : fpRotL(p.a.ppsa(), p.turned.ppsa());
     });
 }
 
 void waveletCase(benchmark::State& s) {
-    perPixel(s, [](Planes& p) {
-        static VBArray<float>* small = nullptr;
-        static VBArray<float>* large = nullptr;
-        VBArray<float>*& cube = p.w == 3000 ? small : large;
-        if (!cube) cube = new VBArray<float>(0, p.w - 1, 0, p.h - 1, 0, 6);
-        std::copy(p.src.vec().begin(), p.src.vec().end(), &(*cube)(0, 0, 6));
-        return fpWaveletTransform(cube->ppsa());
-    });
+    perPixel(s, [](Planes& p) { return fpWaveletTransform(p.cube.ppsa()); }, true);
 }
 
 const int registered = [] {

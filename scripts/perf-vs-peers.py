@@ -66,6 +66,16 @@ def save16_scaled():
 
 
 rows = []
+a_fresh = a.copy()
+a_div = np.empty_like(a)
+
+
+def fresh_quotient():
+    """The same planes for every division, as our benchmark divides: quotients
+    divided again in place soon become subnormals, which divide far slower."""
+    np.copyto(a_div, a_fresh)
+    return (a_div,)
+
 
 
 def row(figure, mine, theirs, peer_name, budget):
@@ -84,7 +94,7 @@ mult = ours("BM_fpMultConst", "one-core.json")
 div = ours("BM_fpDivArrays", "one-core.json")
 row("fpAddArrays, 1 core", add, peer(lambda: np.add(a, b, out=a)), "numpy a += b", 1.0)
 row("fpMultConst, 1 core", mult, peer(lambda: np.multiply(a, np.float32(1.0001), out=a)), "numpy a *= k", 1.0)
-row("fpDivArrays, 1 core", div, peer(lambda: np.divide(a, b, out=a)), "numpy a /= b", 1.0)
+row("fpDivArrays, 1 core", div, peer(lambda x: np.divide(x, b, out=x), setup=fresh_quotient), "numpy a /= b", 1.0)
 row("fpAddArrays, 1 core", add, memcpy12, "memcpy, same traffic", 1.2)
 row("fpMultConst, 1 core", mult, memcpy8, "memcpy, same traffic", 1.2)
 row("fpDivArrays, 1 core", div, memcpy12, "memcpy, same traffic", 1.2)

@@ -4,6 +4,7 @@
 // <= 1.0 x numpy's in-place operation (scripts/perf-vs-peers.sh).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "kor32fp.h"
@@ -49,10 +50,20 @@ static void BM_fpMultConst(benchmark::State& s) {
 }
 BENCHMARK(BM_fpMultConst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Every call divides the same planes: quotients divided again and again in
+// place sink to subnormals within a few calls, which the processor divides
+// many times more slowly than normal numbers (numpy's side in
+// scripts/perf-vs-peers.py divides the same fresh planes).
 static void BM_fpDivArrays(benchmark::State& s) {
     s.SetLabel("budget, 1 core: <= 1.2 x memcpy of its traffic, <= 1.0 x numpy");
     auto a = filled(1), b = filled(2);
-    for (auto _ : s) benchmark::DoNotOptimize(fpDivArrays(a.ppsa(), b.ppsa()));
+    const auto fresh = a;
+    for (auto _ : s) {
+        s.PauseTiming();
+        std::copy(fresh.vec().begin(), fresh.vec().end(), a.data());
+        s.ResumeTiming();
+        benchmark::DoNotOptimize(fpDivArrays(a.ppsa(), b.ppsa()));
+    }
     setBytes(s, a.size() * 12);
 }
 BENCHMARK(BM_fpDivArrays)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -136,9 +136,14 @@ void tile(const Mosaic& m, const Colour& k, TileWork& w, ptrdiff_t top, ptrdiff_
             }
             const int64_t leps = std::min(std::max(ldiff[0][0], ldiff[0][1]), std::max(ldiff[1][2], ldiff[1][3]));
             const float abeps = std::min(std::max(abdiff[0][0], abdiff[0][1]), std::max(abdiff[1][2], abdiff[1][3]));
-            for (int d = 0; d < 2; ++d)
-                for (int i = 0; i < 4; ++i)
-                    if (ldiff[d][i] <= leps && abdiff[d][i] <= abeps) ++w.homo[d][tr][tc];
+            // Counted without branches (the tests go either way at random)
+            // and stored once: a count kept in the byte array is reloaded
+            // after every float store, which may alias it.
+            for (int d = 0; d < 2; ++d) {
+                int count = 0;
+                for (int i = 0; i < 4; ++i) count += int(ldiff[d][i] <= leps) & int(abdiff[d][i] <= abeps);
+                w.homo[d][tr][tc] = static_cast<signed char>(count);
+            }
         }
 
     // The more homogeneous estimate over the 3 x 3 neighbourhood.

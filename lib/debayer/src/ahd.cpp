@@ -156,13 +156,13 @@ void tile(const Mosaic& m, const Colour& k, TileWork& w, ptrdiff_t top, ptrdiff_
                     for (ptrdiff_t j = tc - 1; j <= tc + 1; ++j) hm[d] += w.homo[d][i][j];
             const float* a = w.rgb[0][tr][tc];
             const float* b = w.rgb[1][tr][tc];
-            for (int c = 0; c < 3; ++c) {
-                float out;
-                if (hm[0] != hm[1])
-                    out = hm[1] > hm[0] ? b[c] : a[c];
-                else
-                    out = (a[c] + b[c]) * 0.5f;
-                m.plane[c][p] = out;
+            // One test of the counts for all three colours: which way they
+            // go is as good as random.
+            if (hm[0] != hm[1]) {
+                const float* more = hm[1] > hm[0] ? b : a;
+                for (int c = 0; c < 3; ++c) m.plane[c][p] = more[c];
+            } else {
+                for (int c = 0; c < 3; ++c) m.plane[c][p] = (a[c] + b[c]) * 0.5f;
             }
         }
 }

@@ -54,9 +54,11 @@ inline float clip16(float x) { return std::clamp(x, 0.0f, 65535.0f); }
 
 // The table entry for an XYZ value: truncated toward zero, limited to 0..65535.
 inline float cbrtOf(const Colour& k, float x) {
-    if (!(x > 0)) return k.cbrt[0];
-    if (x >= 65535.0f) return k.cbrt[65535];
-    return k.cbrt[static_cast<int>(x)];
+    // Written as selects, which the compiler keeps free of branches: a NaN
+    // or a value not above 0 takes entry 0, 65535 and more entry 65535.
+    const float above = x > 0 ? x : 0.0f;
+    const float limited = above < 65535.0f ? above : 65535.0f;
+    return k.cbrt[static_cast<int>(limited)];
 }
 
 void cielab(const Colour& k, const float (&x)[3], float (&lab)[3]) {
@@ -72,8 +74,11 @@ void cielab(const Colour& k, const float (&x)[3], float (&lab)[3]) {
     lab[2] = 12800 * (fy - fz);
 }
 
+// |d| truncated toward zero (the magnitude of d truncated); 0 from 2^63 on
+// or for a NaN.
 inline int64_t truncAbs(float d) {
-    return std::fabs(d) < 9223372036854775808.0f ? std::llabs(static_cast<int64_t>(d)) : 0;
+    const float a = std::fabs(d);
+    return a < 9223372036854775808.0f ? static_cast<int64_t>(a) : 0;
 }
 
 void tile(const Mosaic& m, const Colour& k, TileWork& w, ptrdiff_t top, ptrdiff_t left, bool clear) {

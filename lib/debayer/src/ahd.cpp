@@ -151,14 +151,19 @@ void tile(const Mosaic& m, const Colour& k, TileWork& w, ptrdiff_t top, ptrdiff_
             }
         }
 
-    // The more homogeneous estimate over the 3 x 3 neighbourhood.
-    for (ptrdiff_t row = top + 3; row < top + TS - 3 && row < H - 5; ++row)
-        for (ptrdiff_t col = left + 3; col < left + TS - 3 && col < W - 5; ++col) {
-            const ptrdiff_t p = row * W + col, tr = row - top, tc = col - left;
-            int hm[2] = {0, 0};
-            for (int d = 0; d < 2; ++d)
-                for (ptrdiff_t i = tr - 1; i <= tr + 1; ++i)
-                    for (ptrdiff_t j = tc - 1; j <= tc + 1; ++j) hm[d] += w.homo[d][i][j];
+    // The more homogeneous estimate over the 3 x 3 neighbourhood: each row's
+    // sums down three rows first, then three of those across.
+    int down[2][TS];
+    for (ptrdiff_t row = top + 3; row < top + TS - 3 && row < H - 5; ++row) {
+        const ptrdiff_t tr = row - top;
+        const ptrdiff_t lastCol = std::min<ptrdiff_t>(left + TS - 3, W - 5);  // one past the last output
+        for (int d = 0; d < 2; ++d)
+            for (ptrdiff_t tc = 2; tc <= lastCol - left; ++tc)
+                down[d][tc] = w.homo[d][tr - 1][tc] + w.homo[d][tr][tc] + w.homo[d][tr + 1][tc];
+        for (ptrdiff_t col = left + 3; col < lastCol; ++col) {
+            const ptrdiff_t p = row * W + col, tc = col - left;
+            const int hm[2] = {down[0][tc - 1] + down[0][tc] + down[0][tc + 1],
+                               down[1][tc - 1] + down[1][tc] + down[1][tc + 1]};
             const float* a = w.rgb[0][tr][tc];
             const float* b = w.rgb[1][tr][tc];
             // One test of the counts for all three colours: which way they
@@ -170,6 +175,7 @@ void tile(const Mosaic& m, const Colour& k, TileWork& w, ptrdiff_t top, ptrdiff_
                 for (int c = 0; c < 3; ++c) m.plane[c][p] = (a[c] + b[c]) * 0.5f;
             }
         }
+    }
 }
 
 }  // namespace

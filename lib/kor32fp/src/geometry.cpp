@@ -11,7 +11,7 @@ namespace {
 
 // Side of the square tiles a quarter turn walks, so that the strided side of
 // the copy stays in cache.
-constexpr size_t kTurnTile = 32;
+constexpr size_t kTurnTile = 64;
 
 // Dst[index(x, y)] = Src(x, y), tiled; the source columns are split over threads.
 template <typename Index>
@@ -21,8 +21,9 @@ void turn(const float* src, float* dst, size_t w, size_t h, Index index) {
             const size_t xe = std::min(e, xt + kTurnTile);
             for (size_t yt = 0; yt < h; yt += kTurnTile) {
                 const size_t ye = std::min(h, yt + kTurnTile);
-                for (size_t y = yt; y < ye; ++y)
-                    for (size_t x = xt; x < xe; ++x) dst[index(x, y)] = src[y * w + x];
+                // The destination runs along y: each tile writes whole lines.
+                for (size_t x = xt; x < xe; ++x)
+                    for (size_t y = yt; y < ye; ++y) dst[index(x, y)] = src[y * w + x];
             }
         }
     });

@@ -418,6 +418,12 @@ TEST_F(JoinColorsTest, EndPointDoubleClickPicksFromTheSources) {
     t.WorkDoc.get()->DblClickY = 1;
     t.txtEndPoint_DblClick(2);
     EXPECT_EQ(t.txtEndPoint[2]->text(), StringOps::SingleToText(62));
+    // A click on a pixel's edge takes the pixel the document rounds to: halves to even.
+    for (const auto& [x, want] : {std::pair{0.5f, 60.0f}, std::pair{1.5f, 62.0f}, std::pair{2.5f, 62.0f}}) {
+        t.WorkDoc.get()->DblClickX = x;
+        t.txtEndPoint_DblClick(2);
+        EXPECT_EQ(t.txtEndPoint[2]->text(), StringOps::SingleToText(want)) << x;
+    }
     // Black and white need a chosen luminance image; ratio boxes never pick.
     for (int i : {6, 1}) t.txtEndPoint_DblClick(i);
     EXPECT_EQ(t.txtEndPoint[6]->text(), "0");

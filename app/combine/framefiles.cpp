@@ -159,16 +159,10 @@ bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vecto
     return true;
 }
 
-bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, const std::vector<float>& Factors,
-                     const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status, float ProgressBase,
-                     int* FailedFile, bool SkipNaN) {
-    return CombineRows(FileRows(Files), W, H, Factors, Rule, Result, Status, ProgressBase, FailedFile, SkipNaN);
-}
-
 bool FrameFiles::Combine(int16_t W, int16_t H, const std::vector<float>& Factors, const PixelRule& Rule,
                          VBArray<float>& Result, KOR::StatusSession* Status) {
     int failed = 0;
-    if (CombineFileRows(files_, W, H, Factors, Rule, Result, Status, 0, &failed)) return true;
+    if (CombineRows(FileRows(files_), W, H, Factors, Rule, Result, Status, 0, &failed)) return true;
     fileError(files_[size_t(failed)].path());
     return false;
 }

@@ -84,11 +84,6 @@ bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vecto
                  const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status, float ProgressBase = 0,
                  int* FailedFile = nullptr, bool SkipNaN = false);
 
-// CombineRows over staged files.
-bool CombineFileRows(const std::vector<TempFile>& Files, int16_t W, int16_t H, const std::vector<float>& Factors,
-                     const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status,
-                     float ProgressBase = 0, int* FailedFile = nullptr, bool SkipNaN = false);
-
 class FrameFiles {
 public:
     // Errors are reported under "KOR for Windows: " + Operation.

@@ -191,16 +191,21 @@ bool clsPhotometry::ComputeMagnitude(int32_t image, int32_t star) {
     return true;
 }
 
+namespace {
+// Hardie's coefficients of u = X - 1, u^2 and u^3.
+constexpr double kHardie1 = 0.0018167, kHardie2 = 0.002875, kHardie3 = 0.0008083;
+}  // namespace
+
 double clsPhotometry::HardieAirmass(double X) {
     const double u = X - 1;
-    return X - 0.0018167 * u - 0.002875 * u * u - 0.0008083 * u * u * u;
+    return X - kHardie1 * u - kHardie2 * u * u - kHardie3 * u * u * u;
 }
 
 double clsPhotometry::HardieLimit() {
     // Where the polynomial's slope in X falls to 0: the root of
     // 3 c3 u^2 + 2 c2 u - (1 - c1) = 0 with u = X - 1.
     static const double limit = [] {
-        const double a = 3 * 0.0008083, b = 2 * 0.002875, c = -(1 - 0.0018167);
+        const double a = 3 * kHardie3, b = 2 * kHardie2, c = -(1 - kHardie1);
         return 1 + (-b + std::sqrt(b * b - 4 * a * c)) / (2 * a);
     }();
     return limit;

@@ -11,7 +11,7 @@
 #include "astrometry/quorrelreader.h"
 #include "fuzzsupport.h"
 #include "settings/startup.h"
-#include "shell/clock.h"
+#include "base/clock.h"
 
 namespace {
 

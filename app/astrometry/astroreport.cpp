@@ -13,10 +13,10 @@
 #include "fileio/filehelpers.h"
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
-#include "shell/shellstate.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
+#include "settings/shellstate.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace KOR {

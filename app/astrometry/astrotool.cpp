@@ -12,12 +12,12 @@
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "fileio/savefitsas.h"
-#include "shell/busy.h"
-#include "shell/doevents.h"
+#include "base/busy.h"
+#include "base/doevents.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace Astrometry {

@@ -8,9 +8,9 @@
 #include "astrometry/platesolution.h"
 #include "document/mdidoc.h"
 #include "photometry/photometry.h"
-#include "shell/numberformat.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace Astrometry {

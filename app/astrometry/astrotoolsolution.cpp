@@ -6,9 +6,9 @@
 #include "astrometry/platesolution.h"
 #include "document/mdidoc.h"
 #include "safearray/vbarray.h"
-#include "shell/mathops.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/mathops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace Astrometry {

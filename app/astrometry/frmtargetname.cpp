@@ -1,6 +1,6 @@
 #include "astrometry/frmtargetname.h"
 
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 frmTargetName::frmTargetName(QString& targetName, int32_t number, QWidget* parent)
     : QDialog(parent), targetName_(targetName) {

@@ -14,10 +14,10 @@
 #include "settings/pathselect.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace Astrometry {

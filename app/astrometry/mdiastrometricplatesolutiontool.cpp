@@ -5,7 +5,7 @@
 #include "brightness/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "astrometry/clsastrometricplatesolution.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiastrometricplatesolutiontool.h"
 
 class mdiAstrometricPlateSolutionTool : public QWidget,

@@ -2,7 +2,7 @@
 
 #include "astrometry/astroreport.h"
 #include "fileio/savefitsas.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 #include "ui/ui.h"
 
 using Astrometry::ReportData;

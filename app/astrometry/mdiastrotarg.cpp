@@ -2,7 +2,7 @@
 
 #include <QFontDatabase>
 
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 mdiAstroTarg::mdiAstroTarg() {
     setupUi(this);

@@ -3,7 +3,7 @@
 #pragma once
 #include <QWidget>
 
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiastrotarg.h"
 
 class mdiAstroTarg : public QWidget, public FormInstance<mdiAstroTarg>, public Forms::Ui_mdiAstroTarg {

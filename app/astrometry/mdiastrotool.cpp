@@ -15,10 +15,10 @@
 #include "document/mdidoc.h"
 #include "document/procerror.h"
 #include "photometry/radiigroup.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "astrometry/astrotool.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiastrotool.h"
 
 class OverlayPanel;

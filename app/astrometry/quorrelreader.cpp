@@ -13,9 +13,9 @@
 #include "settings/pathselect.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
-#include "shell/mathops.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
+#include "base/mathops.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 namespace Astrometry {

@@ -12,9 +12,9 @@
 #include "settings/pathselect.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace Astrometry {

@@ -8,9 +8,9 @@
 #include "cameraraw/colourservices.h"
 #include "error/korerror.h"
 #include "settings/startup.h"
-#include "shell/datalogger.h"
-#include "shell/doevents.h"
-#include "shell/numberformat.h"
+#include "settings/datalogger.h"
+#include "base/doevents.h"
+#include "base/numberformat.h"
 
 namespace MultiProc {
 

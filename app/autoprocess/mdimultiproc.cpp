@@ -17,9 +17,9 @@
 #include "document/picturebox.h"
 #include "fileio/ccdimage.h"
 #include "settings/startup.h"
-#include "shell/numberformat.h"
-#include "shell/runlock.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/runlock.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 using namespace MultiProc;

@@ -17,8 +17,8 @@
 #include "document/procerror.h"
 #include "fileio/frmsetsave.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdimultiproc.h"
 
 class QCheckBox;

@@ -27,10 +27,10 @@
 #include "fileio/openimages.h"
 #include "fileio/zt900.h"
 #include "settings/startup.h"
-#include "shell/datalogger.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 using namespace MultiProc;

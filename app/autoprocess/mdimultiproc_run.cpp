@@ -17,11 +17,11 @@
 #include "fileio/fitstext.h"
 #include "fileio/openimages.h"
 #include "settings/startup.h"
-#include "shell/busy.h"
-#include "shell/datalogger.h"
-#include "shell/doevents.h"
+#include "base/busy.h"
+#include "settings/datalogger.h"
+#include "base/doevents.h"
 #include "shell/frmkor.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 using namespace MultiProc;

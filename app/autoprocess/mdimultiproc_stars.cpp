@@ -12,10 +12,10 @@
 #include "document/picturebox.h"
 #include "document/procerror.h"
 #include "settings/startup.h"
-#include "shell/datalogger.h"
+#include "settings/datalogger.h"
 #include "shell/frmkor.h"
-#include "shell/numberformat.h"
-#include "shell/reporterror.h"
+#include "base/numberformat.h"
+#include "base/reporterror.h"
 #include "ui/ui.h"
 
 using namespace MultiProc;

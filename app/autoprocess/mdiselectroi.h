@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "autoprocess/roiregion.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiselectroi.h"
 
 class mdiSelectROI : public QWidget, public FormInstance<mdiSelectROI>, public Forms::Ui_mdiSelectROI {

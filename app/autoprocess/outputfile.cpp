@@ -11,7 +11,7 @@
 #include "fileio/exportimage.h"
 #include "fileio/tiffwriter.h"
 #include "settings/startup.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace MultiProc {

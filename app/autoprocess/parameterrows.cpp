@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace MultiProc {
 

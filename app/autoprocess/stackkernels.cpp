@@ -13,7 +13,7 @@
 #include "combine/median.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace MultiProc {
 

@@ -13,7 +13,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/cameraexports.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace MultiProc {
 namespace {

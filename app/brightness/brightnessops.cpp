@@ -6,7 +6,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "filters/kernelfilters.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "brightness/planefaults.h"
-#include "shell/overcores.h"
+#include "base/overcores.h"
 
 namespace BrightnessOps {
 namespace {

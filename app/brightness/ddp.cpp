@@ -10,7 +10,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "filters/umask.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 namespace DDP {

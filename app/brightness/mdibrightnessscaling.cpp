@@ -1,7 +1,7 @@
 #include "mdibrightnessscaling.h"
 
 #include "brightness/scalebrightness.h"
-#include "shell/doevents.h"
+#include "base/doevents.h"
 
 using namespace Photometry;
 

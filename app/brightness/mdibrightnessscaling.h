@@ -4,7 +4,7 @@
 // histogram and a preview of a reduced copy.
 #pragma once
 #include "brightness/stretchwindow.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdibrightnessscaling.h"
 
 class mdiBrightnessScaling : public StretchWindow<Forms::Ui_mdiBrightnessScaling>,

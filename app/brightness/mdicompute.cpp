@@ -5,8 +5,8 @@
 
 #include "brightness/pixelmath.h"
 #include "brightness/toolwindowload.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 mdiCompute::mdiCompute() {
     setupUi(this);

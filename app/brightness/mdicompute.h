@@ -6,8 +6,8 @@
 #include <QWidget>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdicompute.h"
 
 class mdiCompute : public QWidget,

@@ -8,8 +8,8 @@
 #include <array>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdiddp.h"
 
 class mdiDDP : public QWidget,

@@ -8,11 +8,11 @@
 #include "brightness/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/plotbox.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/plotbox.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

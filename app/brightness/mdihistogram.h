@@ -11,7 +11,7 @@
 
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdihistogram.h"
 
 class QLineEdit;

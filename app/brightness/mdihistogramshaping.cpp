@@ -1,7 +1,7 @@
 #include "mdihistogramshaping.h"
 
 #include "brightness/shapehistogram.h"
-#include "shell/doevents.h"
+#include "base/doevents.h"
 
 using namespace BrightnessOps;
 

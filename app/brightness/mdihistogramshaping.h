@@ -4,7 +4,7 @@
 // histograms before (red) and after (blue) shaping the reduced preview copy.
 #pragma once
 #include "brightness/stretchwindow.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdihistogramshaping.h"
 
 class mdiHistogramShaping : public StretchWindow<Forms::Ui_mdiHistogramShaping>,

@@ -7,9 +7,9 @@
 #include "brightness/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 namespace {
 

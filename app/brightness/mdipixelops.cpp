@@ -5,8 +5,8 @@
 
 #include "brightness/brightnessops.h"
 #include "brightness/toolwindowload.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 namespace {
 

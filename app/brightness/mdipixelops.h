@@ -9,8 +9,8 @@
 #include <QWidget>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdiminmax.h"
 #include "ui_mdithreshold.h"
 

@@ -2,7 +2,7 @@
 
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 
 namespace PixelMath {
 

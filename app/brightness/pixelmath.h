@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "document/dochandle.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace PixelMath {
 

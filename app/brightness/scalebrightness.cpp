@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "brightness/planefaults.h"
-#include "shell/mathops.h"
-#include "shell/overcores.h"
+#include "base/mathops.h"
+#include "base/overcores.h"
 
 namespace Photometry {
 namespace {

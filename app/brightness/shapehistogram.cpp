@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "brightness/planefaults.h"
-#include "shell/overcores.h"
+#include "base/overcores.h"
 #include "ui/ui.h"
 
 namespace BrightnessOps {

@@ -1,8 +1,8 @@
 #include "stretchwindow.h"
 
 #include "binder/binder.h"
-#include "shell/greypalette.h"
-#include "shell/shellstate.h"
+#include "base/greypalette.h"
+#include "settings/shellstate.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "settings/toolregistry.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 template <typename W>
 void LoadToolWindow(W* w, const char* name, const char* stem, ToolManagement::ToolType tool) {

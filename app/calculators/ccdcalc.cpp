@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "error/korerror.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 
 namespace CCDCalc {
 

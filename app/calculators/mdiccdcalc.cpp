@@ -11,10 +11,10 @@
 #include "error/korerror.h"
 #include "settings/cameras.h"
 #include "settings/startup.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 using NumberFormat::Format;

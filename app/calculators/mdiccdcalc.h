@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "calculators/ccdcalc.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiccdcalc.h"
 
 class mdiCCDCalc : public QWidget, public FormInstance<mdiCCDCalc>, public Forms::Ui_mdiCCDCalc {

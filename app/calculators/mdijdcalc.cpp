@@ -5,10 +5,10 @@
 #include "calculators/boxevents.h"
 #include "calculators/jdcalc.h"
 #include "photometry/photometry.h"
-#include "shell/clock.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "base/clock.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 
 using Calculators::SetBoxBackground;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdijdcalc.h"
 
 class mdiJDCalc : public QWidget, public FormInstance<mdiJDCalc>, public Forms::Ui_mdiJDCalc {

@@ -11,9 +11,9 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "settings/cameras.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

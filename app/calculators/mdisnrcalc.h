@@ -5,7 +5,7 @@
 #pragma once
 #include <QWidget>
 
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdisnrcalc.h"
 
 class mdiSNRCalc : public QWidget, public FormInstance<mdiSNRCalc>, public Forms::Ui_mdiSNRCalc {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "error/korerror.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace SNRCalc {
 

@@ -13,8 +13,8 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/procerror.h"
-#include "shell/numberformat.h"
-#include "shell/reporterror.h"
+#include "base/numberformat.h"
+#include "base/reporterror.h"
 #include "shell/shellfunctions.h"
 #include "ui/ui.h"
 

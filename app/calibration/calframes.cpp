@@ -5,7 +5,7 @@
 #include "document/documenttypes.h"
 #include "fileio/openimages.h"
 #include "settings/startup.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace KOR {

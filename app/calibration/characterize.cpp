@@ -8,9 +8,9 @@
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace Characterize {
 namespace {

@@ -8,8 +8,8 @@
 #include "calibration/roundedquotient.h"
 #include "document/procerror.h"
 #include "shell/shellfunctions.h"
-#include "shell/mathops.h"
-#include "shell/mdistat.h"
+#include "base/mathops.h"
+#include "base/mdistat.h"
 
 namespace Calibration {
 namespace {

@@ -9,7 +9,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "shell/frmkor.h"
-#include "shell/reporterror.h"
+#include "base/reporterror.h"
 #include "ui/ui.h"
 
 namespace Calibration {

@@ -11,8 +11,8 @@
 #include "fileio/filetype.h"
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
-#include "shell/shellstate.h"
-#include "shell/stringops.h"
+#include "settings/shellstate.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace Calibration {

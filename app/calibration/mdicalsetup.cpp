@@ -13,10 +13,10 @@
 #include "document/documenttypes.h"
 #include "document/procerror.h"
 #include "fileio/filetype.h"
-#include "shell/numberformat.h"
-#include "shell/reporterror.h"
-#include "shell/runlock.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/reporterror.h"
+#include "base/runlock.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 using namespace Calibration;

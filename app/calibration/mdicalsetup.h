@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdicalsetup.h"
 
 class QRadioButton;

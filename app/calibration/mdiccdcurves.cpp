@@ -1,7 +1,7 @@
 #include "calibration/mdiccdcurves.h"
 
 #include "calibration/xychart.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 namespace CCDCurves {
 

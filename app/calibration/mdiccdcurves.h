@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiccdlinearitycurve.h"
 #include "ui_mdiccdtransfercurve.h"
 

@@ -10,11 +10,11 @@
 #include "fileio/savefitsas.h"
 #include "settings/pathselect.h"
 #include "settings/startup.h"
-#include "shell/datalogger.h"
-#include "shell/doevents.h"
-#include "shell/placement.h"
-#include "shell/runlock.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/doevents.h"
+#include "settings/placement.h"
+#include "base/runlock.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "calibration/characterize.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdicharacterize.h"
 
 class mdiCharacterize : public QWidget, public FormInstance<mdiCharacterize>, public Forms::Ui_mdiCharacterize {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/numberformat.h"
-#include "shell/placement.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
 
 namespace {
 

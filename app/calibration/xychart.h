@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/plotbox.h"
+#include "base/plotbox.h"
 
 class XYChart : public QWidget {
     Q_OBJECT

@@ -8,8 +8,8 @@
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 #include "settings/startup.h"
-#include "shell/mdistat.h"
-#include "shell/stringops.h"
+#include "base/mdistat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace DSLR {

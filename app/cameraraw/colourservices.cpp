@@ -18,8 +18,8 @@
 #include "fileio/fitsload.h"
 #include "fileio/tiffreader.h"
 #include "settings/startup.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
 #include "ui/ui.h"
 
 namespace DSLR {

@@ -11,8 +11,8 @@
 #include "document/procerror.h"
 #include "fileio/ccdimage.h"
 #include "settings/startup.h"
-#include "shell/mathops.h"
-#include "shell/mdistat.h"
+#include "base/mathops.h"
+#include "base/mdistat.h"
 #include "ui/ui.h"
 
 namespace DSLR {

@@ -5,9 +5,9 @@
 
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 using StringOps::SingleToText;

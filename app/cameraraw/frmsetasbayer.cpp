@@ -4,7 +4,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "settings/startup.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 namespace {
 mdiDoc* currentDoc() {

@@ -9,7 +9,7 @@
 #include "document/mdidoc.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
-#include "shell/reporterror.h"
+#include "base/reporterror.h"
 #include "ui/ui.h"
 
 namespace {

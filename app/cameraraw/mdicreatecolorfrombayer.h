@@ -7,8 +7,8 @@
 
 #include "cameraraw/bayerpatternoptions.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdicreatecolorfrombayer.h"
 
 class mdiCreateColorfromBayer : public QWidget,

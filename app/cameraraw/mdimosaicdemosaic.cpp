@@ -4,8 +4,8 @@
 #include <QSignalBlocker>
 
 #include "cameraraw/mosaiccommands.h"
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "cameraraw/clsmosaicdemosaic.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdimosaicdemosaic.h"
 
 class mdiMosaicDemosaic : public QWidget,

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "cameraraw/dslr.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 #include "ui/ui.h"
 
 namespace DSLR {

@@ -11,8 +11,8 @@
 #include "fileio/mdifitsheader.h"
 #include "korraw/korraw.h"
 #include "photometry/photometry.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace KOR {

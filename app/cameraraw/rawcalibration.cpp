@@ -10,10 +10,10 @@
 #include "document/displaypanel.h"
 #include "document/dochandle.h"
 #include "document/mdidoc.h"
-#include "shell/doevents.h"
-#include "shell/frmmsg.h"
-#include "shell/mdistat.h"
-#include "shell/placement.h"
+#include "base/doevents.h"
+#include "base/frmmsg.h"
+#include "base/mdistat.h"
+#include "settings/placement.h"
 #include "ui/ui.h"
 
 namespace DSLR {

@@ -7,7 +7,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "shell/overcores.h"
+#include "base/overcores.h"
 #include "ui/ui.h"
 
 namespace ChannelSet {

@@ -15,10 +15,10 @@
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "settings/typedreaders.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

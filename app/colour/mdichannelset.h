@@ -15,8 +15,8 @@
 #include "document/dochandle.h"
 #include "geometry/registration.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdichannelset.h"
 
 class QComboBox;

@@ -11,8 +11,8 @@
 
 #include "document/dochandle.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdicoloreffectstool.h"
 
 class mdiColorEffectsTool : public QWidget,

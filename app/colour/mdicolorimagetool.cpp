@@ -15,12 +15,12 @@
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/panelwidgets.h"
-#include "shell/arrayops.h"
-#include "shell/busy.h"
-#include "shell/doevents.h"
-#include "shell/numberformat.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/arrayops.h"
+#include "base/busy.h"
+#include "base/doevents.h"
+#include "base/numberformat.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include "document/dochandle.h"
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
-#include "shell/plotbox.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
+#include "base/plotbox.h"
 
 class QFrame;
 class UpDown;

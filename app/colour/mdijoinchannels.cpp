@@ -7,7 +7,7 @@
 #include "channeljoin.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "shell/reporterror.h"
+#include "base/reporterror.h"
 
 // ---- What both windows share ----
 

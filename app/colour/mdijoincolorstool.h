@@ -21,8 +21,8 @@
 #include "document/dochandle.h"
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 
 class mdiJoinColorsTool : public QWidget, public FormInstance<mdiJoinColorsTool>, public ToolManagement::ToolWindow {
 public:

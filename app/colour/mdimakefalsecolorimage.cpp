@@ -6,8 +6,8 @@
 #include "brightness/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 #include "workimage.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "document/dochandle.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdimakefalsecolorimage.h"
 
 class mdiMakeFalseColorImage : public QWidget,

@@ -4,9 +4,9 @@
 
 #include "colour/starcolor.h"
 #include "document/mdidoc.h"
-#include "shell/doevents.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/doevents.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace {
 constexpr int32_t Yellow = 65535;  // red 255, green 255, blue 0

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "pixeltools/repairtool.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdistarcolortool.h"
 
 class mdiStarColorTool : public RepairToolWindow,

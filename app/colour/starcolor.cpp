@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "shell/numberformat.h"
-#include "shell/overcores.h"
+#include "base/numberformat.h"
+#include "base/overcores.h"
 
 namespace StarColor {
 

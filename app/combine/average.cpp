@@ -13,10 +13,10 @@
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
-#include "shell/runlock.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
+#include "base/runlock.h"
 #include "ui/ui.h"
 
 namespace Median {

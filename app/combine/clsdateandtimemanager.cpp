@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "shell/mathops.h"
-#include "shell/numberformat.h"
+#include "base/mathops.h"
+#include "base/numberformat.h"
 
 namespace {
 

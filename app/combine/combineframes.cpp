@@ -14,8 +14,8 @@
 #include "fileio/fitsload.h"
 #include "fileio/importimage.h"
 #include "fileio/tiffreader.h"
-#include "shell/doevents.h"
-#include "shell/shellstate.h"
+#include "base/doevents.h"
+#include "settings/shellstate.h"
 #include "ui/ui.h"
 
 namespace Median {

@@ -8,8 +8,8 @@
 #include "document/procerror.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
-#include "shell/mdistat.h"
-#include "shell/overcores.h"
+#include "base/mdistat.h"
+#include "base/overcores.h"
 #include "ui/ui.h"
 
 namespace Median {

@@ -1,8 +1,8 @@
 #include "combine/frmenterk.h"
 
 #include "combine/median.h"
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 frmEnterK::frmEnterK(QWidget* parent) : QDialog(parent) {

@@ -17,9 +17,9 @@
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"
-#include "shell/mdistat.h"
-#include "shell/overcores.h"
-#include "shell/runlock.h"
+#include "base/mdistat.h"
+#include "base/overcores.h"
+#include "base/runlock.h"
 #include "ui/ui.h"
 
 namespace KOR {

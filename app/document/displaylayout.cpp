@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "error/korerror.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 using NumberFormat::RoundToInt16;
 

@@ -6,8 +6,8 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "settings/toolregistry.h"
-#include "shell/placement.h"
-#include "shell/shellstate.h"
+#include "settings/placement.h"
+#include "settings/shellstate.h"
 #include "ui/ui.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "document/displaypanel.h"
 #include "document/mdidoc.h"
 #include "settings/cameras.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace ImageStatus {
 namespace {

@@ -6,7 +6,7 @@
 #include "mdidoc.h"
 #include "multiscale/convolutions.h"
 #include "procerror.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 #include "ui/ui.h"
 
 namespace {

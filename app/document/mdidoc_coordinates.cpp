@@ -2,7 +2,7 @@
 // twips, 15 to a screen pixel; the image is stretched only along the axis of
 // its pixels' longer side.
 #include "mdidoc.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 namespace {
 constexpr double Tw = KOR::TwipsPerPixel;

@@ -16,7 +16,7 @@
 #include "mdidoc.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
-#include "shell/overcores.h"
+#include "base/overcores.h"
 #include "safearray/safearray.h"
 #include "ui/ui.h"
 

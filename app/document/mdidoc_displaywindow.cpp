@@ -18,11 +18,11 @@
 #include "picturebox.h"
 #include "procerror.h"
 #include "settings/toolregistry.h"
-#include "shell/arrayops.h"
-#include "shell/doevents.h"
-#include "shell/greypalette.h"
-#include "shell/placement.h"
-#include "shell/shellstate.h"
+#include "base/arrayops.h"
+#include "base/doevents.h"
+#include "base/greypalette.h"
+#include "settings/placement.h"
+#include "settings/shellstate.h"
 #include "ui/ui.h"
 
 namespace {

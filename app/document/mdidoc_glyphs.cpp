@@ -4,7 +4,7 @@
 #include "error/korerror.h"
 #include "mdidoc.h"
 #include "picturebox.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 void mdiDoc::resetGlyphs() {
     Glyphs_.assign(1, GlyphEntry{});

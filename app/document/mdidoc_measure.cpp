@@ -10,7 +10,7 @@
 #include "multiscale/wavelets.h"
 #include "photometry/photometry.h"
 #include "procerror.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 // Sampling errors (an end before the start, a sample outside the image) give

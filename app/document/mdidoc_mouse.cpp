@@ -10,7 +10,7 @@
 #include "mdidoc.h"
 #include "picturebox.h"
 #include "settings/toolregistry.h"
-#include "shell/doevents.h"
+#include "base/doevents.h"
 #include "ui/ui.h"
 
 using namespace ToolManagement;

@@ -5,8 +5,8 @@
 #include "document/docmanagement.h"
 #include "document/imagestatus.h"
 #include "document/mdidoc.h"
-#include "shell/datalogger.h"
-#include "shell/placement.h"
+#include "settings/datalogger.h"
+#include "settings/placement.h"
 #include "ui/ui.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #pragma once
 #include <QWidget>
 
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdidocinformation.h"
 
 class mdiDocInformation : public QWidget, public FormInstance<mdiDocInformation>, public Forms::Ui_mdiDocInformation {

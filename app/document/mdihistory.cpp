@@ -5,7 +5,7 @@
 
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 namespace {
 // The Update strip's top and the text box's height, below the inner height.

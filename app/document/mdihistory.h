@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "settings/toolregistry.h"
-#include "shell/placement.h"
-#include "shell/forminstance.h"
+#include "settings/placement.h"
+#include "base/forminstance.h"
 #include "ui_mdihistory.h"
 
 class mdiHistory : public QWidget,

@@ -5,7 +5,7 @@
 #include <QFontDatabase>
 #include <QStringDecoder>
 
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 namespace {
 

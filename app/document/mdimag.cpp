@@ -8,11 +8,11 @@
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "shell/greypalette.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/shellstate.h"
-#include "shell/stringops.h"
+#include "base/greypalette.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "settings/shellstate.h"
+#include "base/stringops.h"
 
 namespace {
 

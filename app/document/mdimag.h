@@ -12,8 +12,8 @@
 
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
-#include "shell/placement.h"
-#include "shell/forminstance.h"
+#include "settings/placement.h"
+#include "base/forminstance.h"
 #include "ui_mdimag.h"
 
 class mdiMag : public QWidget, public FormInstance<mdiMag>, public ToolManagement::ToolWindow, public Forms::Ui_mdiMag {

@@ -9,9 +9,9 @@
 #include "mdiview.h"
 #include "settings/typedreaders.h"
 #include "settings/settingsstore.h"
-#include "shell/doevents.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/doevents.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui_mdiview.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "documenttypes.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 
 namespace PanelSteps {
 

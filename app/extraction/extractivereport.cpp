@@ -2,9 +2,9 @@
 
 #include "astrometry/platesolution.h"
 #include "document/mdidoc.h"
-#include "shell/numberformat.h"
-#include "shell/shellstate.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/shellstate.h"
+#include "base/stringops.h"
 
 namespace ExtractiveReport {
 

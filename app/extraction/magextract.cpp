@@ -8,8 +8,8 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "photometry/photometry.h"
-#include "shell/arrayops.h"
-#include "shell/numberformat.h"
+#include "base/arrayops.h"
+#include "base/numberformat.h"
 
 namespace MagExtract {
 

@@ -8,7 +8,7 @@
 
 #include "extraction/stardataextractor.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiextractivephotometry.h"
 
 class ConstantBoxes;

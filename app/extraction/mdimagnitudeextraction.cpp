@@ -23,12 +23,12 @@
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
 #include "settings/typedreaders.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/runlock.h"
-#include "shell/stringops.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/runlock.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

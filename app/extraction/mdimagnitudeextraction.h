@@ -8,7 +8,7 @@
 
 #include "extraction/magextractstate.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdimagnitudeextraction.h"
 
 class DocHandle;

@@ -2,8 +2,8 @@
 
 #include "astrometry/platesolution.h"
 #include "document/mdidoc.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace MXT {
 

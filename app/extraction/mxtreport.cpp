@@ -9,8 +9,8 @@
 #include "document/mdidoc.h"
 #include "fileio/filehelpers.h"
 #include "fileio/savefitsas.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 namespace MXT {

@@ -7,7 +7,7 @@
 #include "error/korerror.h"
 #include "extraction/mxtlimits.h"
 #include "photometry/photometry.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace MXT {
 

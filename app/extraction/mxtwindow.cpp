@@ -20,12 +20,12 @@
 #include "extraction/mxtreport.h"
 #include "extraction/mxtrun.h"
 #include "fileio/openimages.h"
-#include "shell/datalogger.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
-#include "shell/runlock.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
+#include "base/runlock.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

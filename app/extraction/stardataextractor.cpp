@@ -9,9 +9,9 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "photometry/photometry.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
-#include "shell/overcores.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
+#include "base/overcores.h"
 
 namespace StarDataExtractor {
 

@@ -6,8 +6,8 @@
 #include "exportimage.h"
 #include "savefitsas.h"
 #include "settings/startup.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
 
 frmTIFFSelect::frmTIFFSelect() {
     setupUi(this);

@@ -15,7 +15,7 @@
 #include "fileio/openimages.h"
 #include "fileio/tiffreader.h"
 #include "settings/startup.h"
-#include "shell/datalogger.h"
+#include "settings/datalogger.h"
 #include "ui/ui.h"
 
 namespace FileIO {

@@ -9,7 +9,7 @@
 #include "document/displaypanel.h"
 #include "document/documenttypes.h"
 #include "fileio/ccdimage.h"
-#include "shell/overcores.h"
+#include "base/overcores.h"
 
 struct SAFEARRAY;
 

@@ -3,7 +3,7 @@
 #include "fileio/fitsbridge.h"
 #include "fileio/fitstext.h"
 #include "settings/startup.h"
-#include "shell/datalogger.h"
+#include "settings/datalogger.h"
 #include "ui/ui.h"
 
 namespace FITSIO {

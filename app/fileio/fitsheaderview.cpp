@@ -5,8 +5,8 @@
 #include "ccdimage.h"
 #include "document/mdidoc.h"
 #include "settings/settingsstore.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace FileIO {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace KOR {
 bool BatchRunning = false;

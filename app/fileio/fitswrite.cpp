@@ -16,9 +16,9 @@
 #include "fileio/fitserror.h"
 #include "fileio/fitsload.h"
 #include "fileio/fitstext.h"
-#include "shell/numberformat.h"
-#include "shell/overcores.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/overcores.h"
+#include "base/stringops.h"
 
 #ifndef KOR_VERSION_MAJOR
 #define KOR_VERSION_MAJOR 0

@@ -1,7 +1,7 @@
 #include "frmcfitsiodisc.h"
 
 #include "shell/frmkor.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 frmCFITSIOdisc::frmCFITSIOdisc() : QDialog(frmKOR::instance()) {
     setupUi(this);

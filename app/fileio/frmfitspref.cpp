@@ -5,7 +5,7 @@
 #include "batchfits.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 namespace MultiProc {
 int32_t FITSSaveBitpix = -32;

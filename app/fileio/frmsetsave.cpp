@@ -2,7 +2,7 @@
 
 #include <QFileSystemModel>
 
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 frmSetSave::frmSetSave(SaveFolderRecord& tool) : tool_(tool), model_(new QFileSystemModel(this)) {
     setupUi(this);

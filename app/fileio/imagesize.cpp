@@ -12,7 +12,7 @@
 #include "fileio/tiffreader.h"
 #include "imagingkit/imagingkit.h"
 #include "korraw/korraw.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 namespace FileIO {

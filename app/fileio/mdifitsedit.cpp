@@ -10,7 +10,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/fitsheaderview.h"
 #include "shell/frmkor.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 #include "ui/ui.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "document/dochandle.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_frmfitslineedit.h"
 #include "ui_mdifitsedit.h"
 

@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 mdiFITSHeader::mdiFITSHeader() {
     setupUi(this);

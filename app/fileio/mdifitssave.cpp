@@ -11,8 +11,8 @@
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 #include "ui_mdifitssave.h"
 

@@ -26,9 +26,9 @@
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 #include "shell/startup.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace KOR {

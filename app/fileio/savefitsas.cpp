@@ -10,8 +10,8 @@
 #include "fileio/mdifitssave.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace FileIO {

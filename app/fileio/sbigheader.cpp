@@ -11,9 +11,9 @@
 #include "fileio/camerasupport.h"
 #include "fileio/ccdimage.h"
 #include "photometry/photometry.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "shell/shellfunctions.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "settings/cameras.h"
 
 namespace FileIO {

@@ -7,7 +7,7 @@
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
-#include "shell/doevents.h"
+#include "base/doevents.h"
 #include "ui/ui.h"
 
 namespace FileIO {

@@ -12,8 +12,8 @@
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
 #include "photometry/photometry.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace FileIO {
 namespace {

@@ -8,8 +8,8 @@
 #include "filters/edge.h"
 #include "filters/edgeplane.h"
 #include "filters/kernelfilters.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 namespace Edge {

@@ -11,8 +11,8 @@
 #include "filters/kernelfilters.h"
 #include "filters/mdicustom.h"
 #include "settings/startup.h"
-#include "shell/littleendian.h"
-#include "shell/numberformat.h"
+#include "base/littleendian.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 namespace Filters {

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "safearray/vbarray.h"
-#include "shell/overcores.h"
+#include "base/overcores.h"
 
 namespace EdgePlane {
 

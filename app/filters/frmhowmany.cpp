@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/shellstate.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "settings/shellstate.h"
 
 frmHowMany::frmHowMany(QWidget* parent) : QDialog(parent) {
     setupUi(this);

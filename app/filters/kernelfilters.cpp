@@ -10,8 +10,8 @@
 #include "document/mdidoc.h"
 #include "document/procerror.h"
 #include "error/korerror.h"
-#include "shell/numberformat.h"
-#include "shell/overcores.h"
+#include "base/numberformat.h"
+#include "base/overcores.h"
 #include "ui/ui.h"
 
 namespace Filters {

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiadapt.h"
 
 class mdiAdapt : public QWidget,

@@ -7,11 +7,11 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "shell/mathops.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/mathops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "document/undocopy.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiaddgaussiannoise.h"
 
 namespace Filters {

@@ -6,10 +6,10 @@
 #include "error/korerror.h"
 #include "filters/ranktools.h"
 #include "filters/umask.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 namespace {
 constexpr int HelpContextID = 43080;

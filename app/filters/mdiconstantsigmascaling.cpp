@@ -8,10 +8,10 @@
 #include "document/mdidoc.h"
 #include "filters/ranktools.h"
 #include "settings/toolparameters.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 namespace {
 constexpr int HelpContextID = 50100;

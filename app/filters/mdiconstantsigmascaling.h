@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiconstantsigmascaling.h"
 
 class mdiConstantSigmaScaling : public QWidget,

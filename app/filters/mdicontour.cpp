@@ -6,10 +6,10 @@
 #include "document/mdidoc.h"
 #include "filters/edge.h"
 #include "filters/ranktools.h"
-#include "shell/mdistat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/mdistat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 namespace {
 constexpr int HelpContextID = 9000;

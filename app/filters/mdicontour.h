@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdicontour.h"
 
 class mdiContour : public QWidget,

@@ -4,10 +4,10 @@
 #include <QMouseEvent>
 
 #include "filters/customfilter.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 namespace {
 constexpr int HelpContextID = 600;

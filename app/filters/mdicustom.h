@@ -6,7 +6,7 @@
 #include <array>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdicustom.h"
 
 class mdiCustom : public QWidget,

@@ -5,8 +5,8 @@
 #include "document/mdidoc.h"
 #include "filters/rankproc.h"
 #include "filters/ranktools.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
 
 namespace {
 constexpr int HelpContextID = 9510;

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdirankprocess.h"
 
 class mdiRankProcess : public QWidget,

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdisharpenhighvalues.h"
 
 class mdiSharpenHighValues : public QWidget,

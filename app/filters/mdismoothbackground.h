@@ -9,7 +9,7 @@
 
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdismoothbackground.h"
 
 class mdiSmoothBackground : public QWidget,

@@ -7,12 +7,12 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "filters/ranktools.h"
-#include "shell/mathops.h"
-#include "shell/numberformat.h"
-#include "shell/overcores.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/mathops.h"
+#include "base/numberformat.h"
+#include "base/overcores.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 namespace {
 constexpr int HelpContextID = 10040;

@@ -9,10 +9,10 @@
 #include "error/korerror.h"
 #include "filters/kernelfilters.h"
 #include "filters/umask.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 namespace {
 constexpr int HelpContextID = 3500;

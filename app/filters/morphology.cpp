@@ -8,8 +8,8 @@
 #include "filters/edgeplane.h"
 #include "filters/frmhowmany.h"
 #include "filters/kernelfilters.h"
-#include "shell/mdistat.h"
-#include "shell/shellstate.h"
+#include "base/mdistat.h"
+#include "settings/shellstate.h"
 #include "ui/ui.h"
 
 namespace Edge {

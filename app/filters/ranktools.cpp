@@ -11,8 +11,8 @@
 #include "document/mdidoc.h"
 #include "fileio/savefitsas.h"
 #include "filters/kernelfilters.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 namespace RankTools {

@@ -8,9 +8,9 @@
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "shell/mathops.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/mathops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace Geometry {
 

@@ -4,10 +4,10 @@
 
 #include "astrometry/platesolution.h"
 #include "document/mdidoc.h"
-#include "shell/mathops.h"
-#include "shell/numberformat.h"
-#include "shell/shellstate.h"
-#include "shell/stringops.h"
+#include "base/mathops.h"
+#include "base/numberformat.h"
+#include "settings/shellstate.h"
+#include "base/stringops.h"
 
 namespace DistanceTool {
 

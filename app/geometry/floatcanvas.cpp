@@ -7,7 +7,7 @@
 #include "document/procerror.h"
 #include "error/korerror.h"
 #include "geometry/newdocument.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 namespace Geometry {

@@ -1,6 +1,6 @@
 #include "geometry/frmplanetaryintervene.h"
 
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 frmPlanetaryIntervene::frmPlanetaryIntervene(Planetary::Answers& answers) : answers_(answers) {
     setupUi(this);

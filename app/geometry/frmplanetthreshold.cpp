@@ -10,8 +10,8 @@
 #include "document/mdidoc.h"
 #include "geometry/boxfocus.h"
 #include "geometry/planetary.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
 
 namespace Planetary {
 

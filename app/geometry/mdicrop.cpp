@@ -7,8 +7,8 @@
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "geometry/boxfocus.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
 #include "ui/ui.h"
 
 using Geometry::CropBox;

@@ -8,7 +8,7 @@
 #include "document/dochandle.h"
 #include "geometry/crop.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdicrop.h"
 
 class mdiDoc;

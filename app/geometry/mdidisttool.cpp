@@ -10,10 +10,10 @@
 #include "astrometry/platesolution.h"
 #include "document/picturebox.h"
 #include "error/korerror.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

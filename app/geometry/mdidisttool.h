@@ -9,7 +9,7 @@
 #include "document/dochandle.h"
 #include "geometry/distancetool.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdidisttool.h"
 
 class QLabel;

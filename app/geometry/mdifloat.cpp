@@ -8,9 +8,9 @@
 #include "document/mdidoc.h"
 #include "geometry/boxfocus.h"
 #include "geometry/floatcanvas.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 using ToolManagement::ttFloat;
 

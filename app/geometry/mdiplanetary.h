@@ -12,8 +12,8 @@
 #include "geometry/frmplanetthreshold.h"
 #include "geometry/planetary.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdiplanetary.h"
 
 class QLineEdit;

@@ -9,11 +9,11 @@
 #include "document/frmmultiimageselect.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/shellstate.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "settings/shellstate.h"
 #include "ui/ui.h"
 
 namespace {

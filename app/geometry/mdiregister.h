@@ -11,7 +11,7 @@
 #include "document/dochandle.h"
 #include "geometry/registration.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiregister.h"
 
 class QPushButton;

@@ -6,9 +6,9 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "geometry/boxfocus.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 using ToolManagement::ttResample;

@@ -7,7 +7,7 @@
 
 #include "geometry/resample.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiresample.h"
 
 class mdiResample : public QWidget,

@@ -8,10 +8,10 @@
 #include "document/mdidoc.h"
 #include "geometry/boxfocus.h"
 #include "shell/flipcommands.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 using Geometry::Origin;
 using StringOps::SingleToText;

@@ -7,7 +7,7 @@
 
 #include "geometry/trs.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdirotate.h"
 
 class mdiRotate : public QWidget,

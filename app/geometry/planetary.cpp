@@ -22,12 +22,12 @@
 #include "fileio/importimage.h"
 #include "fileio/tiffwriter.h"
 #include "filters/umask.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace Planetary {

@@ -5,8 +5,8 @@
 #include "document/mdidoc.h"
 #include "geometry/floatcanvas.h"
 #include "geometry/newdocument.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace Geometry {

@@ -4,7 +4,7 @@
 
 #include "document/mdidoc.h"
 #include "geometry/newdocument.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 
 namespace Geometry {
 

@@ -16,8 +16,8 @@
 #include "mmt/mmtcolours.h"
 #include "photometry/photometry.h"
 #include "photometry/stargraphs.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

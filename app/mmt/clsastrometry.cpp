@@ -5,9 +5,9 @@
 #include "astrometry/platesolution.h"
 #include "error/korerror.h"
 #include "mmt/mmtreport.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace {
 

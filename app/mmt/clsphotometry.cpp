@@ -5,7 +5,7 @@
 
 #include "error/korerror.h"
 #include "photometry/photometry.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

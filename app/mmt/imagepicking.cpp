@@ -14,9 +14,9 @@
 #include "photometry/photometry.h"
 #include "error/korerror.h"
 #include "mmt/mmtcolours.h"
-#include "shell/mathops.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/mathops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include "mmt/propertyentry.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/shellstate.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "settings/shellstate.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "mmt/stardata.h"
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdimagnitudeestimationtool.h"
 
 class mdiMagnitudeEstimationTool : public QWidget,

@@ -1,7 +1,7 @@
 // The colours of the tool's marks on images and of its preview graphs, red in
 // the low byte as the drawing calls take them.
 #pragma once
-#include "shell/plotbox.h"
+#include "base/plotbox.h"
 
 namespace MMTColours {
 constexpr int32_t kRed = PlotBox::RGB(255, 0, 0);

@@ -1,7 +1,7 @@
 #include "mmt/mmtreport.h"
 
-#include "shell/clock.h"
-#include "shell/shellstate.h"
+#include "base/clock.h"
+#include "settings/shellstate.h"
 
 namespace MMTReport {
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "mmt/mmtreport.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace OrgReport {
 

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "error/korerror.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace MMTEntry {
 

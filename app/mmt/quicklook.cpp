@@ -6,7 +6,7 @@
 
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "seriesphot/mdiphotoplot.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 bool clsPhotometry::ReportDataForGraph(std::vector<double>& TimeAxis, std::vector<float>& VariableData,

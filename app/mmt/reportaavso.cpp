@@ -11,8 +11,8 @@
 #include "error/korerror.h"
 #include "mmt/clsphotometry.h"
 #include "mmt/orgreport.h"
-#include "shell/numberformat.h"
-#include "shell/shellstate.h"
+#include "base/numberformat.h"
+#include "settings/shellstate.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // of the last run to the data log (at the end of a run and on the
 // second-report button).
 #include "mmt/mdimagnitudeestimationtool.h"
-#include "shell/datalogger.h"
-#include "shell/reporterror.h"
+#include "settings/datalogger.h"
+#include "base/reporterror.h"
 #include "ui/ui.h"
 
 namespace {

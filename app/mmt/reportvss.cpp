@@ -9,8 +9,8 @@
 #include "error/korerror.h"
 #include "mmt/clsphotometry.h"
 #include "mmt/orgreport.h"
-#include "shell/clock.h"
-#include "shell/shellstate.h"
+#include "base/clock.h"
+#include "settings/shellstate.h"
 
 QString clsPhotometry::ReportVSSFormat() {
     // The check star's columns and statistics need a second comparison star,

@@ -11,8 +11,8 @@
 #include "error/korerror.h"
 #include "fileio/clsheaderparser.h"
 #include "mmt/propertyentry.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

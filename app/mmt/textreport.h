@@ -10,7 +10,7 @@
 #include "error/korerror.h"
 #include "mmt/clsphotometry.h"
 #include "mmt/mmtreport.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace TextReport {
 

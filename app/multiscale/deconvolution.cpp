@@ -8,7 +8,7 @@
 #include "error/korerror.h"
 #include "multiscale/convolutions.h"
 #include "multiscale/parallelblocks.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 #include "ui/ui.h"
 
 namespace {

@@ -24,10 +24,10 @@
 #include "mdideconvolution.h"
 #include "settings/pathselect.h"
 #include "settings/startup.h"
-#include "shell/reporterror.h"
-#include "shell/runlock.h"
-#include "shell/shellstate.h"
-#include "shell/stringops.h"
+#include "base/reporterror.h"
+#include "base/runlock.h"
+#include "settings/shellstate.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 using namespace DeconvolutionPSF;

@@ -7,7 +7,7 @@
 
 #include "document/procerror.h"
 #include "multiscale/parallelblocks.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 #include "ui/ui.h"
 
 namespace FFT {

@@ -8,8 +8,8 @@
 #include "error/korerror.h"
 #include "multiscale/fft.h"
 #include "shell/frmkor.h"
-#include "shell/mdistat.h"
-#include "shell/doevents.h"
+#include "base/mdistat.h"
+#include "base/doevents.h"
 
 namespace FFTFilter {
 

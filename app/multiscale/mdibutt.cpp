@@ -10,11 +10,11 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "multiscale/butterworth.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

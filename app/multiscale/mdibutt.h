@@ -14,7 +14,7 @@
 #include "multiscale/paramrow.h"
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdibutt.h"
 
 class mdiButt : public QWidget,

@@ -13,8 +13,8 @@
 
 #include "multiscale/deconvolutionpsf.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdideconvolution.h"
 
 class QRadioButton;

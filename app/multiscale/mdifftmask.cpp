@@ -7,9 +7,9 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "multiscale/fftcommands.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
 
 mdiFFTMask::mdiFFTMask() {
     setupUi(this);

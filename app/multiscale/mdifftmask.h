@@ -12,7 +12,7 @@
 
 #include "document/dochandle.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdifftmask.h"
 
 class mdiFFTMask : public QWidget,

@@ -6,8 +6,8 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "multiscale/fftfilter.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
 #include "ui/ui.h"
 
 mdiFixVenetianBlind::mdiFixVenetianBlind() {

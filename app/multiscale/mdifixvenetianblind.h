@@ -8,7 +8,7 @@
 #include <array>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdifixvenetianblind.h"
 
 class mdiFixVenetianBlind : public QWidget,

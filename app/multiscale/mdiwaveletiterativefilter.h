@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdiwaveletiterativefilter.h"
 
 class mdiWaveletIterativeFilter : public QWidget,

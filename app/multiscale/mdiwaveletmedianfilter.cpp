@@ -10,11 +10,11 @@
 #include "document/mdidoc.h"
 #include "filterfolder.h"
 #include "settings/startup.h"
-#include "shell/littleendian.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/runlock.h"
-#include "shell/stringops.h"
+#include "base/littleendian.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/runlock.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

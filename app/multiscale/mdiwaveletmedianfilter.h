@@ -12,8 +12,8 @@
 
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdiwaveletmedianfilter.h"
 
 class QCheckBox;

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "settings/toolregistry.h"
-#include "shell/placement.h"
-#include "shell/forminstance.h"
+#include "settings/placement.h"
+#include "base/forminstance.h"
 #include "ui_mdiwaveletspatialfilter.h"
 
 class QCheckBox;

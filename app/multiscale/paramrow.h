@@ -5,8 +5,8 @@
 #include <QScrollBar>
 #include <cmath>
 
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 struct ParamRow {
     float scale = 1, min = 1, max = 1, def = 1, value = 1;

@@ -8,9 +8,9 @@
 #include "document/procerror.h"
 #include "error/korerror.h"
 #include "parallelblocks.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
 #include "wavelets.h"
 
 namespace {

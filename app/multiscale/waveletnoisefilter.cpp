@@ -8,8 +8,8 @@
 #include "document/procerror.h"
 #include "error/korerror.h"
 #include "parallelblocks.h"
-#include "shell/mathops.h"
-#include "shell/mdistat.h"
+#include "base/mathops.h"
+#include "base/mdistat.h"
 #include "ui/ui.h"
 #include "wavelets.h"
 

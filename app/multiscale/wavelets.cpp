@@ -7,8 +7,8 @@
 #include "binder/binder.h"
 #include "document/procerror.h"
 #include "error/korerror.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
 #include "ui/ui.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QLineEdit>
 
-#include "shell/stringops.h"
+#include "base/stringops.h"
 
 ConstantBoxes::ConstantBoxes(QObject* parent, std::initializer_list<Box> boxes, std::function<void()> edited)
     : QObject(parent), boxes_(boxes), edited_(std::move(edited)) {

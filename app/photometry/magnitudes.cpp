@@ -4,8 +4,8 @@
 
 #include "error/korerror.h"
 #include "photometry.h"
-#include "shell/mathops.h"
-#include "shell/numberformat.h"
+#include "base/mathops.h"
+#include "base/numberformat.h"
 
 namespace Photometry {
 

@@ -9,7 +9,7 @@
 
 #include "photometry/singleimage.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdisingleimagephotometry.h"
 
 class ConstantBoxes;

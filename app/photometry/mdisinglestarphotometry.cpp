@@ -11,11 +11,11 @@
 #include "photometry/radiigroup.h"
 #include "photometry/startoolload.h"
 #include "settings/toolparameters.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/plotbox.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/plotbox.h"
+#include "base/stringops.h"
 
 namespace {
 

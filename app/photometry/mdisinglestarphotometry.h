@@ -8,7 +8,7 @@
 
 #include "photometry/singlestar.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdisinglestarphotometry.h"
 
 class ConstantBoxes;

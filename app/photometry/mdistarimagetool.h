@@ -7,7 +7,7 @@
 
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdistarimagetool.h"
 
 class RadiiGroup;

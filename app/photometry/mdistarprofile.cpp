@@ -8,9 +8,9 @@
 #include "document/mdidoc.h"
 #include "photometry/staranalysis.h"
 #include "photometry/stargraphs.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 
 mdiStarProfile::mdiStarProfile() {
     setupUi(this);

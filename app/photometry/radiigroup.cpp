@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "photometry/photometry.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace SingleStar {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "photometry/staranalysis.h"
-#include "shell/plotbox.h"
+#include "base/plotbox.h"
 
 namespace StarGraphs {
 

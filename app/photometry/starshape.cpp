@@ -6,7 +6,7 @@
 
 #include "error/korerror.h"
 #include "photometry.h"
-#include "shell/mathops.h"
+#include "base/mathops.h"
 #include "starbox.h"
 
 namespace Photometry {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "error/korerror.h"
-#include "shell/overcores.h"
+#include "base/overcores.h"
 
 namespace PixelTools {
 

@@ -2,9 +2,9 @@
 
 #include "document/mdidoc.h"
 #include "pixeltools/patchfills.h"
-#include "shell/doevents.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/doevents.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 using namespace PixelTools;
 

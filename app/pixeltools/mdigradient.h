@@ -12,7 +12,7 @@
 #include "pixeltools/gradientmodels.h"
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdigradient.h"
 
 class QLineEdit;

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "pixeltools/repairtool.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdipatchtool.h"
 
 class mdiPatchTool : public RepairToolWindow, public FormInstance<mdiPatchTool>, public Forms::Ui_mdiPatchTool {

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "pixeltools/repairtool.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdipixelpusher.h"
 
 class mdiPixelPusher : public RepairToolWindow, public FormInstance<mdiPixelPusher>, public Forms::Ui_mdiPixelPusher {

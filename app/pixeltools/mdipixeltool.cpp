@@ -10,12 +10,12 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "settings/toolparameters.h"
-#include "shell/datalogger.h"
-#include "shell/doevents.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/plotbox.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/doevents.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/plotbox.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 using namespace PixelTools;

@@ -14,7 +14,7 @@
 #include "pixeltools/pixelsample.h"
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdipixeltool.h"
 
 class QLineEdit;

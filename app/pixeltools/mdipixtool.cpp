@@ -12,10 +12,10 @@
 #include "document/mdidoc.h"
 #include "document/picturebox.h"
 #include "error/korerror.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
 #include "ui/ui.h"
 
 using namespace PixelTools;

@@ -13,7 +13,7 @@
 #include "document/dochandle.h"
 #include "pixeltools/regionstats.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdipixtool.h"
 
 class QLabel;

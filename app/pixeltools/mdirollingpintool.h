@@ -6,7 +6,7 @@
 #include <array>
 
 #include "pixeltools/repairtool.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdirollingpintool.h"
 
 class mdiRollingPinTool : public RepairToolWindow,

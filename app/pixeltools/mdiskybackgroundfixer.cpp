@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "document/mdidoc.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 using namespace PixelTools;
 using NumberFormat::RoundToInt32;

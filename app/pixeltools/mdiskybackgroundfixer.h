@@ -8,7 +8,7 @@
 
 #include "pixeltools/repairtool.h"
 #include "pixeltools/skybackground.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiskybackgroundfixer.h"
 
 class mdiSkyBackgroundFixer : public RepairToolWindow,

@@ -15,10 +15,10 @@
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
 #include "fileio/savefitsas.h"
-#include "shell/doevents.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
+#include "base/doevents.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
 #include "ui/ui.h"
 
 using namespace PixelTools;

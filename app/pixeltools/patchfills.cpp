@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "document/mdidoc.h"
-#include "shell/mathops.h"
-#include "shell/overcores.h"
+#include "base/mathops.h"
+#include "base/overcores.h"
 
 namespace PixelTools {
 namespace {

@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "document/documenttypes.h"
-#include "shell/arrayops.h"
-#include "shell/mathops.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/arrayops.h"
+#include "base/mathops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace PixelTools {
 

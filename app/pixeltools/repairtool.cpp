@@ -5,8 +5,8 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "shell/doevents.h"
-#include "shell/placement.h"
+#include "base/doevents.h"
+#include "settings/placement.h"
 
 namespace {
 constexpr int16_t vbLeftButton = 1;

@@ -15,7 +15,7 @@
 #include "document/dochandle.h"
 #include "document/undocopy.h"
 #include "settings/toolregistry.h"
-#include "shell/busy.h"
+#include "base/busy.h"
 #include "ui/ui.h"
 
 class mdiDoc;

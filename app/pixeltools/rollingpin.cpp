@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "multiscale/parallelblocks.h"
-#include "shell/arrayops.h"
-#include "shell/numberformat.h"
+#include "base/arrayops.h"
+#include "base/numberformat.h"
 
 using NumberFormat::RoundToInt32;
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/numberformat.h"
-#include "shell/plotbox.h"
+#include "base/numberformat.h"
+#include "base/plotbox.h"
 
 namespace {
 constexpr int BottomMargin = 20, TopMargin = 8, RightMargin = 8;

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "error/korerror.h"
-#include "shell/arrayops.h"
-#include "shell/numberformat.h"
-#include "shell/overcores.h"
+#include "base/arrayops.h"
+#include "base/numberformat.h"
+#include "base/overcores.h"
 
 using NumberFormat::RoundToInt32;
 

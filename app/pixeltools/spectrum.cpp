@@ -5,8 +5,8 @@
 
 #include "binder/binder.h"
 #include "error/korerror.h"
-#include "shell/numberformat.h"
-#include "shell/overcores.h"
+#include "base/numberformat.h"
+#include "base/overcores.h"
 
 namespace PixelTools {
 

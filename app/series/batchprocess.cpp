@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "document/mdidoc.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace BatchProcess {
 

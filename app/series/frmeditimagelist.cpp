@@ -3,8 +3,8 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
-#include "shell/placement.h"
-#include "shell/shellstate.h"
+#include "settings/placement.h"
+#include "settings/shellstate.h"
 #include "ui/ui.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "fileio/openimages.h"
 #include "series/batchrename.h"
 #include "shell/frmkor.h"
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "fileio/zt900.h"
 #include "multiscale/mdideconvolution.h"
 #include "series/batchprocess.h"
-#include "shell/reporterror.h"
-#include "shell/runlock.h"
-#include "shell/shellstate.h"
-#include "shell/stringops.h"
+#include "base/reporterror.h"
+#include "base/runlock.h"
+#include "settings/shellstate.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "document/dochandle.h"
 #include "document/mdidoc.h"
-#include "shell/doevents.h"
+#include "base/doevents.h"
 
 mdiBlink::mdiBlink() {
     setupUi(this);

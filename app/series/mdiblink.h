@@ -12,8 +12,8 @@
 
 #include "series/blinksession.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdiblink.h"
 
 class mdiBlink : public QWidget,

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "shell/takeover.h"
 #include "ui_mdimovie.h"
 

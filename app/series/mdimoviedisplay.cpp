@@ -1,7 +1,7 @@
 #include "mdimoviedisplay.h"
 
 #include "binder/binder.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 namespace {
 binder::Export<int32_t(int32_t, uint32_t)> kdtFill{"libkordraw.so", "kdtFill"};

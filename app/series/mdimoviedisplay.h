@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdimoviedisplay.h"
 
 class mdiMovieDisplay : public QWidget, public FormInstance<mdiMovieDisplay>, public Forms::Ui_mdiMovieDisplay {

@@ -16,11 +16,11 @@
 #include "fileio/filehelpers.h"
 #include "fileio/openimages.h"
 #include "series/frmeditimagelist.h"
-#include "shell/datalogger.h"
-#include "shell/doevents.h"
-#include "shell/frmmsg.h"
-#include "shell/numberformat.h"
-#include "shell/reporterror.h"
+#include "settings/datalogger.h"
+#include "base/doevents.h"
+#include "base/frmmsg.h"
+#include "base/numberformat.h"
+#include "base/reporterror.h"
 #include "ui/ui.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "series/multiblinksession.h"
 #include "series/multiblinksets.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdimultiblink.h"
 
 class QLabel;

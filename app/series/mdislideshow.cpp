@@ -18,12 +18,12 @@
 #include "series/mdislideview.h"
 #include "series/seriesfilters.h"
 #include "settings/toolregistry.h"
-#include "shell/doevents.h"
+#include "base/doevents.h"
 #include "shell/frmkor.h"
-#include "shell/greypalette.h"
-#include "shell/placement.h"
-#include "shell/shellstate.h"
-#include "shell/stringops.h"
+#include "base/greypalette.h"
+#include "settings/placement.h"
+#include "settings/shellstate.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

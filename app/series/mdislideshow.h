@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "safearray/vbarray.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "shell/takeover.h"
 #include "ui_mdislideshow.h"
 

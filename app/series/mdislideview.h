@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdislideview.h"
 
 class mdiSlideView : public QWidget, public FormInstance<mdiSlideView>, public Forms::Ui_mdiSlideView {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "document/mdidoc.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
 
 namespace MultiBlink {
 

@@ -16,7 +16,7 @@
 #include "fileio/zt900.h"
 #include "series/blinksession.h"
 #include "shell/shellfunctions.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 
 namespace MultiBlink {
 

@@ -1,7 +1,7 @@
 #include "series/multiblinksets.h"
 
 #include "error/korerror.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 
 namespace MultiBlink {
 

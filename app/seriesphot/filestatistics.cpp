@@ -10,9 +10,9 @@
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "seriesphot/seriestexts.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
-#include "shell/stringops.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace MultiStat {

@@ -16,9 +16,9 @@
 #include "settings/settingsstore.h"
 #include "settings/toolparameters.h"
 #include "settings/typedreaders.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "seriesphot/multiimagerun.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdimultipleimagephotometry.h"
 
 class ConstantBoxes;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "seriesphot/multiimagerun.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
 
 mdiPhotoPlot::mdiPhotoPlot() {
     setupUi(this);

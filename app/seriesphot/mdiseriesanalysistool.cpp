@@ -6,8 +6,8 @@
 #include <QSignalBlocker>
 
 #include "document/procerror.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "seriesphot/seriesanalysis.h"
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
-#include "shell/placement.h"
+#include "base/forminstance.h"
+#include "settings/placement.h"
 #include "ui_mdiseriesanalysistool.h"
 
 class QLabel;

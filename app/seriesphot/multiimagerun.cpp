@@ -23,11 +23,11 @@
 #include "seriesphot/mdiphotoplot.h"
 #include "seriesphot/photoreport.h"
 #include "settings/startup.h"
-#include "shell/datalogger.h"
-#include "shell/mathops.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "settings/datalogger.h"
+#include "base/mathops.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace SeriesPhot {

@@ -5,10 +5,10 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "photometry/photometry.h"
-#include "shell/mathops.h"
-#include "shell/numberformat.h"
-#include "shell/shellstate.h"
-#include "shell/stringops.h"
+#include "base/mathops.h"
+#include "base/numberformat.h"
+#include "settings/shellstate.h"
+#include "base/stringops.h"
 
 namespace SeriesPhot {
 

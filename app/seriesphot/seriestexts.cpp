@@ -10,7 +10,7 @@
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace SeriesTexts {

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 struct CCDImageRecord;
 

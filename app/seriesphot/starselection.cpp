@@ -11,8 +11,8 @@
 #include "photometry/photometry.h"
 #include "seriesphot/multiimagerun.h"
 #include "settings/toolregistry.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace SeriesPhot {

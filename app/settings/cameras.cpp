@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "error/korerror.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "settings/settingsstore.h"
 #include "startup.h"
 #include "ui/ui.h"

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "settings/settingsstore.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
 #include "startup.h"
 #include "ui/ui.h"
 

@@ -6,8 +6,8 @@
 
 #include "pathselect.h"
 #include "settings/settingsstore.h"
-#include "shell/busy.h"
-#include "shell/placement.h"
+#include "base/busy.h"
+#include "settings/placement.h"
 #include "startup.h"
 
 namespace {

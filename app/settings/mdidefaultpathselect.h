@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdidefaultpathselect.h"
 
 class mdiDefaultPathSelect : public QWidget,

@@ -1,6 +1,6 @@
 #include "pathselect.h"
 
-#include "shell/busy.h"
+#include "base/busy.h"
 #include "startup.h"
 #include "ui/ui.h"
 

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "cameras.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "settings/settingsstore.h"
-#include "shell/busy.h"
+#include "base/busy.h"
 #include "toolparameters.h"
 #include "typedreaders.h"
 #include "ui/ui.h"

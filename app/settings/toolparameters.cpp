@@ -9,7 +9,7 @@
 #include "document/docmanagement.h"
 #include "fileio/fitstext.h"
 #include "settings/settingsstore.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "startup.h"
 #include "typedreaders.h"
 #include "ui/ui.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "shell/busy.h"
+#include "base/busy.h"
 
 namespace ToolManagement {
 

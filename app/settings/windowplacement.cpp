@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "settings/settingsstore.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "startup.h"
 #include "toolregistry.h"
 

@@ -104,7 +104,7 @@
 #include "pixeltools/mdispectool.h"
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
-#include "reporterror.h"
+#include "base/reporterror.h"
 #include "series/imagesorter.h"
 #include "series/frmrename.h"
 #include "series/mdibatchprocesstool.h"
@@ -118,9 +118,9 @@
 #include "settings/mdipref.h"
 #include "settings/toolregistry.h"
 #include "settings/windowplacement.h"
-#include "shellstate.h"
+#include "settings/shellstate.h"
 #include "synthetic/mdisyntheticimages.h"
-#include "systemcolors.h"
+#include "base/systemcolors.h"
 
 namespace Dispatch {
 namespace {

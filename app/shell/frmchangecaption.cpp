@@ -1,6 +1,6 @@
 #include "frmchangecaption.h"
 
-#include "placement.h"
+#include "settings/placement.h"
 
 frmChangeCaption::frmChangeCaption(const QString& caption, QWidget* parent) : QDialog(parent) {
     setupUi(this);

@@ -6,21 +6,21 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 
-#include "busy.h"
+#include "base/busy.h"
 #include "dispatch.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidocinformation.h"
-#include "doevents.h"
+#include "base/doevents.h"
 #include "fileio/exportimage.h"
 #include "fileio/exportoptions.h"
 #include "fileio/savefitsas.h"
-#include "frmmlog.h"
+#include "settings/frmmlog.h"
 #include "mainmenus.h"
 #include "mdisplash.h"
-#include "mdistat.h"
-#include "placement.h"
-#include "reporterror.h"
+#include "base/mdistat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
 #include "settings/keepontop.h"
 #include "settings/menustate.h"
 #include "settings/startup.h"
@@ -29,7 +29,7 @@
 #include "stacking/colourstack.h"
 #include "stacking/greystack.h"
 #include "startup.h"
-#include "shellstate.h"
+#include "settings/shellstate.h"
 #include "takeover.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "placement.h"
-#include "stringops.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace {

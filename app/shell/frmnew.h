@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "forminstance.h"
+#include "base/forminstance.h"
 #include "settings/toolregistry.h"
 #include "ui_frmnew.h"
 

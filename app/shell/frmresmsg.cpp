@@ -1,7 +1,7 @@
 #include "frmresmsg.h"
 
-#include "placement.h"
-#include "shellstate.h"
+#include "settings/placement.h"
+#include "settings/shellstate.h"
 
 frmResMsg::frmResMsg(QWidget* parent) : QDialog(parent) {
     setupUi(this);

@@ -12,7 +12,7 @@
 #include "fileio/savefitsas.h"
 #include "frmchangecaption.h"
 #include "frmkor.h"
-#include "stringops.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace KOR {

@@ -1,6 +1,6 @@
 #include "korapplication.h"
 
-#include "reporterror.h"
+#include "base/reporterror.h"
 
 KorApplication::KorApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Korvane"));

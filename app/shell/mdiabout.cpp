@@ -7,8 +7,8 @@
 #include "fileio/frmcfitsiodisc.h"
 #include "logo.h"
 #include "settings/environment.h"
-#include "placement.h"
-#include "shellstate.h"
+#include "settings/placement.h"
+#include "settings/shellstate.h"
 #include "ui/ui.h"
 
 mdiAbout::mdiAbout() {

@@ -2,7 +2,7 @@
 #pragma once
 #include <QWidget>
 
-#include "forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdiabout.h"
 
 class mdiAbout : public QWidget, public FormInstance<mdiAbout>, public Forms::Ui_mdiAbout {

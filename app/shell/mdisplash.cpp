@@ -3,8 +3,8 @@
 #include <QEvent>
 
 #include "logo.h"
-#include "placement.h"
-#include "shellstate.h"
+#include "settings/placement.h"
+#include "settings/shellstate.h"
 
 mdiSplash::mdiSplash() {
     setupUi(this);

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdisplash.h"
 
 class mdiSplash : public QWidget, public FormInstance<mdiSplash>, public Forms::Ui_mdiSplash {

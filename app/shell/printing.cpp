@@ -9,7 +9,7 @@
 #include "document/dochandle.h"
 #include "document/mdidoc.h"
 #include "document/procerror.h"
-#include "doevents.h"
+#include "base/doevents.h"
 #include "error/korerror.h"
 #include "fileio/savefitsas.h"
 #include "ui/ui.h"

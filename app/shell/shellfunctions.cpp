@@ -4,7 +4,7 @@
 
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "stringops_internal.h"
+#include "base/stringops_internal.h"
 
 namespace KOR {
 

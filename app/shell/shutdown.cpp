@@ -3,16 +3,16 @@
 #include <QDir>
 #include <cmath>
 
-#include "doevents.h"
+#include "base/doevents.h"
 #include "frmkor.h"
-#include "frmmlog.h"
-#include "greypalette.h"
-#include "placement.h"
+#include "settings/frmmlog.h"
+#include "base/greypalette.h"
+#include "settings/placement.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
 #include "settings/toolregistry.h"
-#include "systemcolors.h"
+#include "base/systemcolors.h"
 
 namespace KOR {
 

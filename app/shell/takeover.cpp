@@ -7,7 +7,7 @@
 #include "document/mdiview.h"
 #include "settings/toolregistry.h"
 #include "shell/frmkor.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 #include "ui/ui.h"
 
 namespace KOR {

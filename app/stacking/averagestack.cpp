@@ -10,7 +10,7 @@
 #include "combine/clsdateandtimemanager.h"
 #include "document/mdidoc.h"
 #include "document/procerror.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "stacking/greystack.h"
 #include "stacking/stackrun.h"
 #include "autoprocess/rundispatch.h"

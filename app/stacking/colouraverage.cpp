@@ -7,7 +7,7 @@
 #include "cameraraw/rawcalls.h"
 #include "document/mdidoc.h"
 #include "settings/toolregistry.h"
-#include "shell/doevents.h"
+#include "base/doevents.h"
 #include "stacking/colourstack.h"
 
 namespace MultiProc {

@@ -11,9 +11,9 @@
 #include "autoprocess/stages.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "shell/datalogger.h"
-#include "shell/doevents.h"
-#include "shell/numberformat.h"
+#include "settings/datalogger.h"
+#include "base/doevents.h"
+#include "base/numberformat.h"
 #include "stacking/colourstack.h"
 #include "ui/ui.h"
 

@@ -24,9 +24,9 @@
 #include "fileio/tiffreader.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
-#include "shell/numberformat.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
+#include "base/numberformat.h"
 #include "stacking/colourstack.h"
 #include "ui/ui.h"
 

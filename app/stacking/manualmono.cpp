@@ -13,7 +13,7 @@
 #include "cameraraw/rawcalls.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "stacking/greystack.h"
 #include "stacking/manualrun.h"
 #include "stacking/stackrun.h"

@@ -8,8 +8,8 @@
 #include "autoprocess/stackkernels.h"
 #include "binder/binder.h"
 #include "error/korerror.h"
-#include "shell/datalogger.h"
-#include "shell/numberformat.h"
+#include "settings/datalogger.h"
+#include "base/numberformat.h"
 #include "stacking/stackrun.h"
 #include "ui/ui.h"
 

@@ -13,9 +13,9 @@
 #include "fileio/filetype.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
-#include "shell/datalogger.h"
-#include "shell/doevents.h"
-#include "shell/numberformat.h"
+#include "settings/datalogger.h"
+#include "base/doevents.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 namespace MultiProc {

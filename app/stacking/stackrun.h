@@ -12,7 +12,7 @@
 #include "autoprocess/stages.h"
 #include "fileio/ccdimage.h"
 #include "safearray/vbarray.h"
-#include "shell/busy.h"
+#include "base/busy.h"
 
 class mdiDoc;
 class mdiMultiProc;

@@ -9,10 +9,10 @@
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/procerror.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 GeneratorWindow::GeneratorWindow(const Identity& id) : Id(id) {}
 

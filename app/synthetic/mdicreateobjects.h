@@ -2,7 +2,7 @@
 // elliptical objects of random centres, orientations, sizes and peaks added
 // to a copy of the current image. Its errors go to KOR::ReportError.
 #pragma once
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "synthetic/generatorwindow.h"
 #include "ui_mdicreateobjects.h"
 

@@ -1,8 +1,8 @@
 #include "synthetic/mdicreateoneobject.h"
 
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 #include "synthetic/syntheticimages.h"
 
 mdiCreateOneObject::mdiCreateOneObject()

@@ -2,7 +2,7 @@
 // object of a given centre, peak, axis weights and position angle added to a
 // copy of the current image. Its errors are not trapped.
 #pragma once
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "synthetic/generatorwindow.h"
 #include "ui_mdicreateoneobject.h"
 

@@ -2,7 +2,7 @@
 // given position, sigma and photons added to a copy of the current image.
 // Its errors are not trapped.
 #pragma once
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "synthetic/generatorwindow.h"
 #include "ui_mdicreateonestar.h"
 

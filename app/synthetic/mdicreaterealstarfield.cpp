@@ -1,7 +1,7 @@
 #include "synthetic/mdicreaterealstarfield.h"
 
-#include "shell/placement.h"
-#include "shell/stringops.h"
+#include "settings/placement.h"
+#include "base/stringops.h"
 #include "synthetic/syntheticimages.h"
 
 mdiCreateRealStarfield::mdiCreateRealStarfield()

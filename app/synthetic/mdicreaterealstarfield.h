@@ -3,7 +3,7 @@
 // them, added to a copy of the current image. Every load shows the defaults;
 // nothing is stored. Its errors go to KOR::ReportError.
 #pragma once
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "synthetic/generatorwindow.h"
 #include "ui_mdicreaterealstarfield.h"
 

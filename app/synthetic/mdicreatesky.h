@@ -2,7 +2,7 @@
 // typed, every pixel the sky value in photoelectrons, pixels 10 x 10
 // micrometres. Needs no open image; errors show in its own box.
 #pragma once
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "synthetic/generatorwindow.h"
 #include "ui_mdicreatesky.h"
 

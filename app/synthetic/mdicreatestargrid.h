@@ -2,7 +2,7 @@
 // equal Gaussian stars, each jittered by less than half a pixel, added to a
 // copy of the current image. Its errors are not trapped.
 #pragma once
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "synthetic/generatorwindow.h"
 #include "ui_mdicreatestargrid.h"
 

@@ -2,7 +2,7 @@
 // point stars of a fixed luminosity function, blurred once, added to a copy
 // of the current image. Its errors go to KOR::ReportError.
 #pragma once
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "synthetic/generatorwindow.h"
 #include "ui_mdicreatestars.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "synthetic/generatorwindow.h"
 #include "ui_mdisyntheticccdimage.h"
 

@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 
 #include "document/docmanagement.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 #include "synthetic/mdicreateobjects.h"
 #include "synthetic/mdicreateoneobject.h"
 #include "synthetic/mdicreateonestar.h"

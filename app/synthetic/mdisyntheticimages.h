@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "settings/toolregistry.h"
-#include "shell/forminstance.h"
+#include "base/forminstance.h"
 #include "ui_mdisyntheticimages.h"
 
 class mdiSyntheticImages : public QWidget,

@@ -4,7 +4,7 @@
 #pragma once
 #include <optional>
 
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 #include "synthetic/syntheticimages.h"
 #include "ui/ui.h"
 

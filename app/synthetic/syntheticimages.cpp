@@ -10,10 +10,10 @@
 #include "binder/binder.h"
 #include "settings/startup.h"
 #include "error/korerror.h"
-#include "shell/mathops.h"
-#include "shell/numberformat.h"
-#include "shell/overcores.h"
-#include "shell/random.h"
+#include "base/mathops.h"
+#include "base/numberformat.h"
+#include "base/overcores.h"
+#include "base/random.h"
 #include "ui/ui.h"
 
 namespace SyntheticImages {

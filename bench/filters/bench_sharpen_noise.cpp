@@ -12,7 +12,7 @@
 #include "../support/benchpython.h"
 #include "filters/mdiaddgaussiannoise.h"
 #include "filters/umask.h"
-#include "shell/random.h"
+#include "base/random.h"
 #include "ui/scriptedui.h"
 
 #include "../support/benchplanes.h"

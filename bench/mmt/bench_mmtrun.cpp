@@ -29,7 +29,7 @@
 #include "fileio/openimages.h"
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "settings/startup.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 #include "settings/toolregistry.h"
 
 namespace {

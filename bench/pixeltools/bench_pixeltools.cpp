@@ -19,8 +19,8 @@
 #include "pixeltools/rollingpin.h"
 #include "pixeltools/skybackground.h"
 #include "pixeltools/spectrum.h"
-#include "shell/arrayops.h"
-#include "shell/overcores.h"
+#include "base/arrayops.h"
+#include "base/overcores.h"
 
 namespace {
 

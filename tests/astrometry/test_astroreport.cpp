@@ -9,7 +9,7 @@
 #include "astrometry/astroreport.h"
 #include "astrometry/mdiastrorep.h"
 #include "overlayfixture.h"
-#include "shell/shellstate.h"
+#include "settings/shellstate.h"
 #include "solutionfixture.h"
 
 using Astrometry::AstrometryStar;

@@ -7,10 +7,10 @@
 #include "astrometry/frmtargetname.h"
 #include "astrometry/mdiastrotarg.h"
 #include "selectionfixture.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "shell/dispatch.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 namespace {
 

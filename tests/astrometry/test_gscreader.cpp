@@ -5,7 +5,7 @@
 
 #include "astrometry/gscreader.h"
 #include "cataloguefixture.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 using namespace SurveyCatalogues;
 using Astrometry::LoadHubbleCDROMStars;

@@ -14,7 +14,7 @@
 #include "document/documenttypes.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
-#include "shell/busy.h"
+#include "base/busy.h"
 #include "surveycatalogues.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "errorof.h"
 #include "overlayfixture.h"
 #include "settings/startup.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 using Astrometry::AstroOverlay;
 

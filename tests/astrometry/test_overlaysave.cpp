@@ -7,7 +7,7 @@
 
 #include "fileio/openimages.h"
 #include "overlayfixture.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 using Astrometry::AstroOverlay;
 

@@ -8,8 +8,8 @@
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"
 #include "fileio/openimages.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "solutionfixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "oracle.h"
 #include "selectionfixture.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "../kor32/quorrelfiles.h"
 #include "astrometry/quorrelreader.h"
 #include "cataloguefixture.h"
-#include "shell/clock.h"
+#include "base/clock.h"
 
 using namespace quorrelfiles;
 using Astrometry::LoadQuorrelCDROMStars;

@@ -4,7 +4,7 @@
 
 #include "astrometry/usnoreader.h"
 #include "cataloguefixture.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 using namespace SurveyCatalogues;
 namespace USNO = Astrometry::USNO;

@@ -10,7 +10,7 @@
 #include "autoprocess/alignment.h"
 #include "autoprocess/transforms.h"
 #include "settings/startup.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 #include "starfixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "autoprocess/processoptions.h"
 #include "autoprocess/roiregion.h"
 #include "fileio/ccdimage.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 #include "multiprocfixture.h"
 
 namespace {

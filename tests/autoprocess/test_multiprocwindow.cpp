@@ -12,8 +12,8 @@
 #include "calibration/masterstore.h"
 #include "settings/startup.h"
 #include "shell/dispatch.h"
-#include "shell/busy.h"
-#include "shell/doevents.h"
+#include "base/busy.h"
+#include "base/doevents.h"
 #include "multiprocfixture.h"
 
 namespace {

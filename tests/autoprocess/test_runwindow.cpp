@@ -12,9 +12,9 @@
 #include "autoprocess/rundispatch.h"
 #include "fileio/fitstext.h"
 #include "settings/startup.h"
-#include "shell/busy.h"
+#include "base/busy.h"
 #include "shell/dispatch.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 #include "starfixture.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -22,7 +22,7 @@
 #include "combine/framefiles.h"
 #include "combine/median.h"
 #include "error/korerror.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

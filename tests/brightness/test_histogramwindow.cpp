@@ -8,7 +8,7 @@
 
 #include "../document/inspectionfixture.h"
 #include "brightness/mdihistogram.h"
-#include "shell/plotbox.h"
+#include "base/plotbox.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "fileio/openimages.h"
 #include "imagedocfixture.h"
 #include "shell/dispatch.h"
-#include "shell/plotbox.h"
+#include "base/plotbox.h"
 #include "smallfits.h"
 
 using ToolManagement::ttProfileTool;

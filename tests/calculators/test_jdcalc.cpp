@@ -9,8 +9,8 @@
 #include "calculators/boxevents.h"
 #include "calculators/jdcalc.h"
 #include "calculators/mdijdcalc.h"
-#include "shell/clock.h"
-#include "shell/numberformat.h"
+#include "base/clock.h"
+#include "base/numberformat.h"
 #include "ui/scriptedui.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "../shell/frameapp.h"
 #include "calibration/mdiccdcurves.h"
 #include "calibration/mdicharacterize.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 
 namespace chartest {
 

@@ -11,7 +11,7 @@
 #include "calibration/darkmatch.h"
 #include "calibration/mdicalsetup.h"
 #include "fileio/savefitsas.h"
-#include "shell/busy.h"
+#include "base/busy.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
 

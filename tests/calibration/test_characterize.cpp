@@ -14,7 +14,7 @@
 #include "settings/pathselect.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
-#include "shell/placement.h"
+#include "settings/placement.h"
 
 using namespace chartest;
 using Characterize::CentralRegion;

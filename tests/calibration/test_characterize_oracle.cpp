@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "characterizefixture.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 using namespace chartest;
 

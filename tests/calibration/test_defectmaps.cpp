@@ -13,7 +13,7 @@
 #include "calibration/defectmaps.h"
 #include "document/frmselectimage.h"
 #include "planes.h"
-#include "shell/reporterror.h"
+#include "base/reporterror.h"
 
 using namespace Calibration;
 using caltest::filled;

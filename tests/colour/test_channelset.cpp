@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 #include "channelsetfixture.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "shell/dispatch.h"
-#include "shell/numberformat.h"
-#include "shell/reporterror.h"
+#include "base/numberformat.h"
+#include "base/reporterror.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "colourfixture.h"
 #include "settings/toolregistry.h"
 #include "shell/dispatch.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 
 namespace {
 

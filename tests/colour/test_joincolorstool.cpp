@@ -12,8 +12,8 @@
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "shell/dispatch.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace {
 

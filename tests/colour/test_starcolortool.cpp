@@ -11,7 +11,7 @@
 #include "colourfixture.h"
 #include "document/panelwidgets.h"
 #include "shell/dispatch.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "calibration/masterstore.h"
 #include "colourfixture.h"
 #include "fileio/fitsload.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

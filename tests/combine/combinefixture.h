@@ -21,7 +21,7 @@
 #include "fileio/tiffreader.h"
 #include "settings/cameras.h"
 #include "settings/startup.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 class CombineTest : public DocTest {
 protected:

@@ -16,7 +16,7 @@
 #include "fileio/tiffwriter.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
-#include "shell/shellstate.h"
+#include "settings/shellstate.h"
 
 using Median::AvgCombineFiles;
 using Median::AvgCombineImages;

@@ -12,7 +12,7 @@
 #include "combine/median.h"
 #include "combinefixture.h"
 #include "document/frmmultiimageselect.h"
-#include "shell/shellstate.h"
+#include "settings/shellstate.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 #include "windowfixture.h"
 
 inline void useTestSettings() {

@@ -230,7 +230,7 @@ TEST_F(ColourPlanes, TattletaleShowsTheDisplayState) {
     EXPECT_TRUE(t.endsWith("PreviouslyDisplayed: False\r\n"));
 }
 
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 #include "windowfixture.h"
 
 TEST_F(WindowTest, ColourSmoothingBlursTheChrominanceAbove02) {

@@ -16,7 +16,7 @@
 #include "document/panelwidgets.h"
 #include "settings/cameras.h"
 #include "settings/settingsstore.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "ui_mdiview.h"
 #include "windowfixture.h"
 

@@ -6,7 +6,7 @@
 #include "document/frmmultiimageselect.h"
 #include "document/frmselectimage.h"
 #include "inspectionfixture.h"
-#include "shell/shellstate.h"
+#include "settings/shellstate.h"
 
 namespace {
 

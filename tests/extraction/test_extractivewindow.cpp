@@ -11,7 +11,7 @@
 #include "extraction/mdiextractivephotometry.h"
 #include "extractionfixture.h"
 #include "settings/settingsstore.h"
-#include "shell/shellstate.h"
+#include "settings/shellstate.h"
 
 namespace {
 

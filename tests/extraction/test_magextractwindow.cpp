@@ -24,7 +24,7 @@
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 #include "planefits.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
 #include "shell/dispatch.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 #include "planefits.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "extractionfixture.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

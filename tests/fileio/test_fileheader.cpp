@@ -14,7 +14,7 @@
 #include "fileio/savefitsas.h"
 #include "fileio/tiffreader.h"
 #include "settings/startup.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 #include "tiffbuilder.h"
 #include "ui/scriptedui.h"
 #include "widgetfixture.h"

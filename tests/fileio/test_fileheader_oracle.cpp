@@ -9,7 +9,7 @@
 #include "fileio/mdifitsheader.h"
 #include "oracle.h"
 #include "settings/startup.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 #include "ui/scriptedui.h"
 #include "widgetfixture.h"
 

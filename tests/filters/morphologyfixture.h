@@ -9,8 +9,8 @@
 #include "filterfixture.h"
 #include "filters/edge.h"
 #include "filters/frmhowmany.h"
-#include "shell/mdistat.h"
-#include "shell/shellstate.h"
+#include "base/mdistat.h"
+#include "settings/shellstate.h"
 
 // A plane of zeros with the given pixels set.
 inline VBArray<float> zerosWith(int w, int h, std::initializer_list<std::tuple<int, int, float>> pixels) {

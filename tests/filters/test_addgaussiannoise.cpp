@@ -5,8 +5,8 @@
 #include "document/docmanagement.h"
 #include "filterfixture.h"
 #include "filters/mdiaddgaussiannoise.h"
-#include "shell/random.h"
-#include "shell/stringops.h"
+#include "base/random.h"
+#include "base/stringops.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "filters/rankproc.h"
 #include "filters/umask.h"
 #include "shell/dispatch.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

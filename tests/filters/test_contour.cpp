@@ -5,9 +5,9 @@
 #include "filterfixture.h"
 #include "filters/edge.h"
 #include "filters/mdicontour.h"
-#include "shell/mdistat.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/mdistat.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "errorof.h"
 #include "filterfixture.h"
 #include "filters/rankproc.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 using namespace RankProc;
 

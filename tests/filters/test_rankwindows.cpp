@@ -11,7 +11,7 @@
 #include "filters/mdirankprocess.h"
 #include "filters/rankproc.h"
 #include "shell/dispatch.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../filters/filterfixture.h"
-#include "shell/frmmlog.h"
-#include "shell/mathops.h"
+#include "settings/frmmlog.h"
+#include "base/mathops.h"
 
 // Sky 100 with circular Gaussian stars (sigma 1.5, peak 1000) at the positions.
 inline VBArray<float> starField(int w, int h, const std::vector<std::pair<double, double>>& stars) {

@@ -3,8 +3,8 @@
 // the clean-up on close.
 #include "geometry/distancetool.h"
 #include "geometry/mdidisttool.h"
-#include "shell/numberformat.h"
-#include "shell/shellstate.h"
+#include "base/numberformat.h"
+#include "settings/shellstate.h"
 #include "starfieldfixture.h"
 
 namespace {

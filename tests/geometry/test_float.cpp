@@ -2,7 +2,7 @@
 // Apply, which floats the image on the canvas in a new document.
 #include "geometry/mdifloat.h"
 #include "geometryfixture.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/tiffwriter.h"
 #include "planetaryfixture.h"
-#include "shell/reporterror.h"
+#include "base/reporterror.h"
 
 namespace {
 

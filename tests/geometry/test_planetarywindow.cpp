@@ -10,7 +10,7 @@
 #include "geometry/frmplanetthreshold.h"
 #include "geometry/mdiplanetary.h"
 #include "planetaryfixture.h"
-#include "shell/reporterror.h"
+#include "base/reporterror.h"
 #include "stacking/greystack.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Apply and the quarter turn.
 #include "geometry/mdirotate.h"
 #include "geometryfixture.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "../shell/frameapp.h"
 #include "mmt/clsphotometry.h"
-#include "shell/clock.h"
-#include "shell/shellstate.h"
+#include "base/clock.h"
+#include "settings/shellstate.h"
 
 namespace mmtfix {
 

@@ -12,9 +12,9 @@
 #include "mmt/clsastrometry.h"
 #include "mmt/mmtreport.h"
 #include "mmtfixture.h"
-#include "shell/datalogger.h"
-#include "shell/frmmlog.h"
-#include "shell/shellstate.h"
+#include "settings/datalogger.h"
+#include "settings/frmmlog.h"
+#include "settings/shellstate.h"
 
 namespace {
 

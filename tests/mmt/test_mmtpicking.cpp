@@ -23,8 +23,8 @@
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "planefits.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
 #include "seriesphot/mdiphotoplot.h"
-#include "shell/frmmlog.h"
-#include "shell/placement.h"
+#include "settings/frmmlog.h"
+#include "settings/placement.h"
 #include "planefits.h"
 
 namespace {

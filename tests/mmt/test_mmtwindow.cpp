@@ -17,10 +17,10 @@
 #include "settings/toolparameters.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
-#include "shell/frmmlog.h"
-#include "shell/stringops.h"
-#include "shell/reporterror.h"
-#include "shell/shellstate.h"
+#include "settings/frmmlog.h"
+#include "base/stringops.h"
+#include "base/reporterror.h"
+#include "settings/shellstate.h"
 #include "ui/scriptedui.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "error/korerror.h"
 #include "mmt/clsphotometry.h"
 #include "mmtfixture.h"
-#include "shell/shellstate.h"
+#include "settings/shellstate.h"
 
 namespace {
 

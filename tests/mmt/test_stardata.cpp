@@ -14,7 +14,7 @@
 #include "fileio/clsheaderparser.h"
 #include "mmt/stardata.h"
 #include "mmtfixture.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "ui/scriptedui.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QApplication>
 
 #include "../document/docfixture.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 inline void multiscaleApp() {
     static int argc = 1;

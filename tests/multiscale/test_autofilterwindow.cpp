@@ -5,7 +5,7 @@
 
 #include "../document/windowfixture.h"
 #include "multiscale/mdiautofilter.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "multiscalefixture.h"
 #include "document/procerror.h"
 #include "multiscale/convolutions.h"
-#include "shell/busy.h"
+#include "base/busy.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "oracle.h"
 #include "starfits.h"
 #include "settings/startup.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "document/picturebox.h"
 #include "multiscale/mdideconvolution.h"
 #include "shell/dispatch.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

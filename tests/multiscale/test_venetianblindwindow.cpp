@@ -2,7 +2,7 @@
 // strength on opening, the padded run and its result document, the refusal.
 #include "../document/windowfixture.h"
 #include "multiscale/mdifixvenetianblind.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "multiscale/waveletiterative.h"
 #include "multiscale/wavelets.h"
 #include "shell/dispatch.h"
-#include "shell/mdistat.h"
-#include "shell/stringops.h"
+#include "base/mdistat.h"
+#include "base/stringops.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "multiscale/wavelets.h"
 #include "settings/startup.h"
 #include "shell/dispatch.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

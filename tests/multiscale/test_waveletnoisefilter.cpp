@@ -11,9 +11,9 @@
 
 #include "../document/windowfixture.h"
 #include "multiscale/wavelets.h"
-#include "shell/mathops.h"
-#include "shell/mdistat.h"
-#include "shell/random.h"
+#include "base/mathops.h"
+#include "base/mdistat.h"
+#include "base/random.h"
 
 namespace {
 

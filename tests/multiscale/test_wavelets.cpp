@@ -8,7 +8,7 @@
 
 #include "../document/windowfixture.h"
 #include "multiscale/wavelets.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "document/dochandle.h"
 #include "photfixture.h"
 #include "settings/settingsstore.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 class StarWindowTest : public InspectionTest {
 protected:

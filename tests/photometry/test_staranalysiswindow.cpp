@@ -3,7 +3,7 @@
 // refined position handed back.
 #include "photometry/mdistarprofile.h"
 #include "photometry/staranalysis.h"
-#include "shell/plotbox.h"
+#include "base/plotbox.h"
 #include "starwindowfixture.h"
 
 namespace {

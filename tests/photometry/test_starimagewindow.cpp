@@ -2,7 +2,7 @@
 // and its zero-height error, and the header written once per program run.
 #include "photometry/mdistarimagetool.h"
 #include "photometry/starimage.h"
-#include "shell/plotbox.h"
+#include "base/plotbox.h"
 #include "starwindowfixture.h"
 
 namespace {

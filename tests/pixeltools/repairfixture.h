@@ -9,8 +9,8 @@
 
 #include "../filters/filterfixture.h"
 #include "document/dochandle.h"
-#include "shell/mathops.h"
-#include "shell/random.h"
+#include "base/mathops.h"
+#include "base/random.h"
 
 // A plane whose every pixel differs from every other: x + 1000 y.
 inline VBArray<float> rampPlane(int w, int h) {

@@ -11,8 +11,8 @@
 #include "pixeltools/mdigradient.h"
 #include "repairfixture.h"
 #include "shell/dispatch.h"
-#include "shell/numberformat.h"
-#include "shell/reporterror.h"
+#include "base/numberformat.h"
+#include "base/reporterror.h"
 
 using namespace PixelTools;
 

@@ -1,7 +1,7 @@
 // The Pixel Pusher window: the block, label and pixels of each shape, the
 // value read from its box, and Create Column.
 #include "pixeltools/mdipixelpusher.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "repairfixture.h"
 
 namespace {

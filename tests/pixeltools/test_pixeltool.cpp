@@ -13,9 +13,9 @@
 #include "settings/settingsstore.h"
 #include "settings/toolparameters.h"
 #include "shell/dispatch.h"
-#include "shell/frmmlog.h"
-#include "shell/numberformat.h"
-#include "shell/placement.h"
+#include "settings/frmmlog.h"
+#include "base/numberformat.h"
+#include "settings/placement.h"
 
 using namespace PixelTools;
 using ToolManagement::ttPixelTool;

@@ -10,9 +10,9 @@
 #include "pixeltools/mdipixtool.h"
 #include "pixeltools/regionstats.h"
 #include "repairfixture.h"
-#include "shell/frmmlog.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "settings/frmmlog.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 
 using namespace PixelTools;
 using ToolManagement::ttPixTool;

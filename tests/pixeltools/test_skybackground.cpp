@@ -8,7 +8,7 @@
 #include "../shell/shelltest.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "pixeltools/skybackground.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 #include "repairfixture.h"
 
 using namespace PixelTools;

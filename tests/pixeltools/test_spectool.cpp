@@ -22,8 +22,8 @@
 #include "pixeltools/spectrum.h"
 #include "repairfixture.h"
 #include "shell/dispatch.h"
-#include "shell/numberformat.h"
-#include "shell/plotbox.h"
+#include "base/numberformat.h"
+#include "base/plotbox.h"
 
 using namespace PixelTools;
 using ToolManagement::ttSpecTool;

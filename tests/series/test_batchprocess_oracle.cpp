@@ -19,7 +19,7 @@
 #include "series/mdibatchprocesstool.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "../document/inspectionfixture.h"
 #include "series/frmeditimagelist.h"
-#include "shell/shellstate.h"
+#include "settings/shellstate.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "moviefixture.h"
 #include "series/frmimagesorter.h"
 #include "series/imagesorter.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "series/multiblinkregister.h"
 #include "series/multiblinksets.h"
 #include "settings/toolregistry.h"
-#include "shell/numberformat.h"
-#include "shell/reporterror.h"
-#include "shell/shellstate.h"
+#include "base/numberformat.h"
+#include "base/reporterror.h"
+#include "settings/shellstate.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "series/mdislideshow.h"
 #include "series/mdislideview.h"
 #include "settings/toolregistry.h"
-#include "shell/shellstate.h"
+#include "settings/shellstate.h"
 
 namespace {
 

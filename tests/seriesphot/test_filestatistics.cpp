@@ -6,7 +6,7 @@
 #include "seriesanalysisfixture.h"
 #include "seriesphot/filestatistics.h"
 #include "settings/startup.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 
 namespace {
 

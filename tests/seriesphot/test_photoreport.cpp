@@ -5,7 +5,7 @@
 
 #include "seriesfixture.h"
 #include "seriesphot/photoreport.h"
-#include "shell/shellstate.h"
+#include "settings/shellstate.h"
 
 namespace {
 

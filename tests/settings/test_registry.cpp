@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "settings/toolregistry.h"
-#include "shell/busy.h"
+#include "base/busy.h"
 
 using namespace ToolManagement;
 

@@ -6,7 +6,7 @@
 
 #include "settings/cameras.h"
 #include "settings/startup.h"
-#include "shell/busy.h"
+#include "base/busy.h"
 #include "storefixture.h"
 #include "ui/scriptedui.h"
 

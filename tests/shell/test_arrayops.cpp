@@ -5,7 +5,7 @@
 #include "binder/binder.h"
 #include "error/korerror.h"
 #include "shelltest.h"
-#include "shell/arrayops.h"
+#include "base/arrayops.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "shell/busy.h"
+#include "base/busy.h"
 
 TEST(Busy, GuardRestoresThePreviousValueOnEveryWayOut) {
     KOR::Busy = false;

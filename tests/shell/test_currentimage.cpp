@@ -11,8 +11,8 @@
 #include "settings/settingsstore.h"
 #include "settings/toolregistry.h"
 #include "settings/windowplacement.h"
-#include "shell/placement.h"
-#include "shell/mdistat.h"
+#include "settings/placement.h"
+#include "base/mdistat.h"
 #include "threeimages.h"
 
 using CurrentImage = ThreeImages;

@@ -4,9 +4,9 @@
 #include <QTemporaryDir>
 
 #include "frameapp.h"
-#include "shell/datalogger.h"
+#include "settings/datalogger.h"
 #include "settings/toolregistry.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 #include "ui/scriptedui.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "multiscale/mdifftmask.h"
 #include "settings/toolregistry.h"
 #include "shell/frmkor.h"
-#include "shell/mdistat.h"
+#include "base/mdistat.h"
 #include "ui/scriptedui.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "oracle.h"
-#include "shell/mathops.h"
-#include "shell/stringops.h"
+#include "base/mathops.h"
+#include "base/stringops.h"
 #include "shelltest.h"
 
 TEST(HelpersOracle, GregorianJulianDaysAgreeWithErfa) {

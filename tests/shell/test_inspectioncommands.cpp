@@ -14,7 +14,7 @@
 #include "frameapp.h"
 #include "settings/toolregistry.h"
 #include "shell/frmkor.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 #include "ui/scriptedui.h"
 
 namespace {

@@ -7,13 +7,13 @@
 
 #include "frameapp.h"
 #include "settings/startup.h"
-#include "shell/busy.h"
-#include "shell/datalogger.h"
+#include "base/busy.h"
+#include "settings/datalogger.h"
 #include "shell/frmkor.h"
-#include "shell/frmmlog.h"
-#include "shell/greypalette.h"
-#include "shell/mdistat.h"
-#include "shell/shellstate.h"
+#include "settings/frmmlog.h"
+#include "base/greypalette.h"
+#include "base/mdistat.h"
+#include "settings/shellstate.h"
 #include "ui/scriptedui.h"
 
 namespace {

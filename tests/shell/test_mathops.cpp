@@ -6,9 +6,9 @@
 
 #include "error/korerror.h"
 #include "shelltest.h"
-#include "shell/clock.h"
-#include "shell/mathops.h"
-#include "shell/random.h"
+#include "base/clock.h"
+#include "base/mathops.h"
+#include "base/random.h"
 
 namespace {
 

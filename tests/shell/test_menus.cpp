@@ -15,14 +15,14 @@
 #include "settings/keepontop.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
-#include "shell/busy.h"
+#include "base/busy.h"
 #include "shell/dispatch.h"
 #include "shell/frmnew.h"
 #include "shell/help.h"
 #include "shell/mainmenus.h"
 #include "shell/mdiabout.h"
-#include "shell/shellstate.h"
-#include "shell/systemcolors.h"
+#include "settings/shellstate.h"
+#include "base/systemcolors.h"
 #include "ui/scriptedui.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "error/korerror.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "shelltest.h"
 
 using namespace NumberFormat;

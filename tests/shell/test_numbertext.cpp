@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "error/korerror.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "shelltest.h"
 #include "ui/scriptedui.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "frameapp.h"
-#include "shell/plotbox.h"
+#include "base/plotbox.h"
 
 namespace {
 

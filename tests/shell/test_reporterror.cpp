@@ -6,7 +6,7 @@
 
 #include "error/korerror.h"
 #include "frameapp.h"
-#include "shell/reporterror.h"
+#include "base/reporterror.h"
 #include "ui/scriptedui.h"
 
 TEST(ReportError, ShowsNumberStandardDescriptionAndModule) {

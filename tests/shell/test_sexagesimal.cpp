@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "shelltest.h"
 #include "ui/scriptedui.h"
 

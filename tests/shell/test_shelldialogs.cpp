@@ -6,12 +6,12 @@
 #include "frameapp.h"
 #include "settings/toolregistry.h"
 #include "shell/frmchangecaption.h"
-#include "shell/frmmsg.h"
+#include "base/frmmsg.h"
 #include "shell/frmnew.h"
 #include "shell/frmresmsg.h"
 #include "shell/mdiabout.h"
 #include "shell/mdisplash.h"
-#include "shell/shellstate.h"
+#include "settings/shellstate.h"
 #include "ui/scriptedui.h"
 
 namespace {

@@ -25,14 +25,14 @@
 #include "settings/toolregistry.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 #include "shell/frmresmsg.h"
-#include "shell/greypalette.h"
+#include "base/greypalette.h"
 #include "shell/mdisplash.h"
-#include "shell/shellstate.h"
+#include "settings/shellstate.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
-#include "shell/systemcolors.h"
+#include "base/systemcolors.h"
 #include "ui/scriptedui.h"
 
 namespace {

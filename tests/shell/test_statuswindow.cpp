@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "frameapp.h"
-#include "shell/busy.h"
-#include "shell/mdistat.h"
+#include "base/busy.h"
+#include "base/mdistat.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "error/korerror.h"
-#include "shell/stringops.h"
+#include "base/stringops.h"
 #include "shelltest.h"
 
 using namespace StringOps;

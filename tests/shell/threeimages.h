@@ -17,7 +17,7 @@
 #include "planefits.h"
 #include "settings/toolregistry.h"
 #include "shell/frmkor.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 #include "ui/scriptedui.h"
 #include "ui_mdiview.h"
 

@@ -16,7 +16,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "settings/startup.h"
-#include "shell/frmmlog.h"
+#include "settings/frmmlog.h"
 #include "stacking/greystack.h"
 #include "stacking/stackrun.h"
 

@@ -1,5 +1,5 @@
 // The greyscale average and sum stack run through the auto-process window.
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "stackfixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/fitswrite.h"
 #include "safearray/vbarray.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 // exposure below 0 leaves the record's own; date and time go into the
 // header when given.

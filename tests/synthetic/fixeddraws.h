@@ -3,7 +3,7 @@
 #pragma once
 #include <deque>
 
-#include "shell/random.h"
+#include "base/random.h"
 
 class FixedDraws {
 public:

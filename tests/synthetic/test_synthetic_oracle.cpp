@@ -17,7 +17,7 @@
 #include "oracle.h"
 #include "safearray/safearray.h"
 #include "settings/startup.h"
-#include "shell/random.h"
+#include "base/random.h"
 #include "synthetic/syntheticimages.h"
 
 namespace {

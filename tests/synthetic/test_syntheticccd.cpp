@@ -9,7 +9,7 @@
 
 #include "error/korerror.h"
 #include "fixeddraws.h"
-#include "shell/random.h"
+#include "base/random.h"
 #include "synthetic/syntheticimages.h"
 
 using namespace SyntheticImages;

@@ -13,7 +13,7 @@
 #include "error/korerror.h"
 #include "fixeddraws.h"
 #include "safearray/safearray.h"
-#include "shell/random.h"
+#include "base/random.h"
 #include "synthetic/syntheticimages.h"
 #include "ui/scriptedui.h"
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "error/korerror.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace Astrometry {
 

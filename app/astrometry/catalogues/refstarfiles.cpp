@@ -8,8 +8,8 @@
 #include "astrometry/catalogues/readerio.h"
 #include "binder/binder.h"
 #include "error/korerror.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace Astrometry {

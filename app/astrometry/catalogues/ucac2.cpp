@@ -10,7 +10,7 @@
 #include "settings/pathselect.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 namespace Astrometry {

@@ -15,9 +15,9 @@
 #include "safearray/vbarray.h"
 #include "settings/startup.h"
 #include "shell/flipcommands.h"
-#include "shell/numberformat.h"
-#include "shell/reporterror.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/reporterror.h"
+#include "base/stringops.h"
 #include "ui/ui.h"
 
 namespace Astrometry {

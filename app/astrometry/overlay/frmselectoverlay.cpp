@@ -6,7 +6,7 @@
 
 #include "astrometry/overlay/overlayfield.h"
 #include "fileio/savefitsas.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 using Astrometry::FieldBox;

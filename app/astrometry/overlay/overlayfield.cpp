@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "error/korerror.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
 
 namespace Astrometry {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "astrometry/overlay/astrooverlay.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 OverlayPanel::OverlayPanel(Astrometry::AstroOverlay& overlay, QWidget* parent) : QWidget(parent), overlay_(overlay) {
     setupUi(this);

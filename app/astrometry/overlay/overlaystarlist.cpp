@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "error/korerror.h"
-#include "shell/doevents.h"
-#include "shell/mdistat.h"
+#include "base/doevents.h"
+#include "base/mdistat.h"
 
 namespace Astrometry {
 

@@ -1,4 +1,4 @@
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 #include <QLocale>
 #include <QStringList>

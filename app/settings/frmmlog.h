@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <cstdint>
 
-#include "forminstance.h"
+#include "base/forminstance.h"
 #include "ui_frmmlog.h"
 
 class frmMLog : public QMainWindow, public FormInstance<frmMLog>, public Forms::Ui_frmMLog {

@@ -2,9 +2,9 @@
 // catalogues, FITS headers, reports and camera files.
 #include <cmath>
 
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
-#include "shell/stringops_internal.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
+#include "base/stringops_internal.h"
 
 namespace StringOps {
 

@@ -1,11 +1,11 @@
-#include "shell/mathops.h"
+#include "base/mathops.h"
 
 #include <cmath>
 #include <utility>
 
 #include "error/korerror.h"
-#include "shell/clock.h"
-#include "shell/random.h"
+#include "base/clock.h"
+#include "base/random.h"
 
 namespace Math {
 

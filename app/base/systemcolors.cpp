@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "binder/binder.h"
-#include "frmkor.h"
+#include "shell/frmkor.h"
 
 namespace KOR {
 

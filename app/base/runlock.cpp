@@ -3,7 +3,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "frmkor.h"
+#include "shell/frmkor.h"
 
 namespace KOR {
 

@@ -1,11 +1,11 @@
-#include "shell/arrayops.h"
+#include "base/arrayops.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "binder/binder.h"
 #include "error/korerror.h"
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace ArrayOps {
 

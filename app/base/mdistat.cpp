@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "doevents.h"
-#include "placement.h"
+#include "settings/placement.h"
 
 namespace {
 constexpr int BarSteps = 10000;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "shell/numberformat.h"
+#include "base/numberformat.h"
 
 namespace StringOps {
 

@@ -5,7 +5,7 @@
 #include <QEvent>
 #include <QScreen>
 
-#include "frmkor.h"
+#include "shell/frmkor.h"
 #include "settings/windowplacement.h"
 
 namespace KOR {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "error/korerror.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
-#include "shell/stringops_internal.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
+#include "base/stringops_internal.h"
 
 namespace StringOps {
 

@@ -1,6 +1,6 @@
 #include "frmmsg.h"
 
-#include "placement.h"
+#include "settings/placement.h"
 
 frmMsg::frmMsg() {
     setupUi(this);

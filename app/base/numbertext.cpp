@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "error/korerror.h"
-#include "shell/numberformat.h"
-#include "shell/stringops.h"
-#include "shell/stringops_internal.h"
+#include "base/numberformat.h"
+#include "base/stringops.h"
+#include "base/stringops_internal.h"
 #include "ui/ui.h"
 
 namespace StringOps {

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "base/busy.h"
+#include "calibration/calibrate.h"
 #include "dispatch.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
@@ -17,6 +18,7 @@
 #include "fileio/savefitsas.h"
 #include "settings/frmmlog.h"
 #include "mainmenus.h"
+#include "multiscale/documentengines.h"
 #include "mdisplash.h"
 #include "base/mdistat.h"
 #include "settings/placement.h"
@@ -115,6 +117,10 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     KOR::InstallMainWindowSize();
     // The export asks for its TIFF and JPEG options through these windows.
     FileIO::InstallExportOptionWindows();
+    // The document's deconvolution, wavelet and calibration members run the
+    // engines of those subsystems.
+    Multiscale::InstallDocumentEngines();
+    Calibration::InstallDocumentEngine();
 
     // A right press on an image shows the Image Status report.
     DocManagement::links().ShowImageAndDocumentStatus = mdiDocInformation::ShowReport;

@@ -5,7 +5,7 @@
 #include "calibration/defectcorrect.h"
 #include "calibration/masterstore.h"
 #include "document/procerror.h"
-#include "shell/shellfunctions.h"
+#include "base/shellfunctions.h"
 #include "ui/ui.h"
 
 namespace Calibration {

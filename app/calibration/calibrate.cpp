@@ -6,7 +6,7 @@
 #include "calibration/masterstore.h"
 #include "document/docengines.h"
 #include "document/procerror.h"
-#include "shell/shellfunctions.h"
+#include "base/shellfunctions.h"
 #include "ui/ui.h"
 
 namespace Calibration {

@@ -11,7 +11,7 @@
 #include "astrometry/mdiastrotarg.h"
 #include "astrometry/overlay/frmselectoverlay.h"
 #include "astrometry/overlay/overlaypanel.h"
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "document/mdidoc.h"
 #include "document/procerror.h"
 #include "photometry/radiigroup.h"

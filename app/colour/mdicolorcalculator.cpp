@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "colour/colorcalc.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"

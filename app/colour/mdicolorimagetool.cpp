@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "binder/binder.h"
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "colorops.h"
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"

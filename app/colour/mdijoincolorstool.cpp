@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "binder/binder.h"
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "colour/colorops.h"
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"

@@ -4,7 +4,7 @@
 
 #include "binder/binder.h"
 #include "calibration/masterstore.h"
-#include "cameraraw/dslr.h"
+#include "fileio/dslr.h"
 #include "combine/clsdateandtimemanager.h"
 #include "combine/combineframes.h"
 #include "document/documenttypes.h"

@@ -5,7 +5,7 @@
 
 #include "binder/binder.h"
 #include "calibration/masterstore.h"
-#include "cameraraw/dslr.h"
+#include "fileio/dslr.h"
 #include "combine/framefiles.h"
 #include "combine/frmenterk.h"
 #include "document/displaypanel.h"

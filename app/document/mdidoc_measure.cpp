@@ -8,7 +8,7 @@
 #include "mdidoc.h"
 #include "mdidocwindow.h"
 #include "multiscale/wavelets.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "procerror.h"
 #include "base/numberformat.h"
 #include "ui/ui.h"

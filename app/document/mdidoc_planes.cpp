@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "binder/binder.h"
-#include "cameraraw/dslr.h"
+#include "fileio/dslr.h"
 #include "fileio/ccdimage.h"
 #include "mdidoc.h"
 #include "procerror.h"

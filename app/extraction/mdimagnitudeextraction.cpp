@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "calibration/masterstore.h"
 #include "document/dochandle.h"
 #include "document/docmanagement.h"

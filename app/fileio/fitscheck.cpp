@@ -9,7 +9,7 @@
 #include "document/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "base/numberformat.h"
 #include "shell/shellfunctions.h"
 #include "base/stringops.h"

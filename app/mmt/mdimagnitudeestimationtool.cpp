@@ -8,7 +8,7 @@
 #include <array>
 #include <map>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "calibration/masterstore.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"

@@ -15,7 +15,7 @@
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "mmt/mmtcolours.h"
 #include "mmt/propertyentry.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "settings/toolparameters.h"
 #include "base/clock.h"
 #include "base/doevents.h"

@@ -19,7 +19,7 @@
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "seriesphot/mdiphotoplot.h"
 #include "seriesphot/photoreport.h"
 #include "settings/startup.h"

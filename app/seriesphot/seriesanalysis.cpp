@@ -10,7 +10,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "seriesphot/seriestexts.h"
 #include "base/arrayops.h"
 #include "base/clock.h"

@@ -14,7 +14,7 @@
 
 #include "../cameraraw/dngfixture.h"
 #include "../stacking/stackfixture.h"
-#include "cameraraw/dslr.h"
+#include "fileio/dslr.h"
 #include "document/documenttypes.h"
 #include "stacking/colourstack.h"
 

@@ -18,7 +18,7 @@
 #include "fileio/openimages.h"
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "mmtfixture.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "../photometry/photfixture.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"

@@ -3,8 +3,8 @@
 #include "binder/binder.h"
 #include "calibration/darkmatch.h"
 #include "calibration/defectcorrect.h"
-#include "calibration/masterstore.h"
-#include "document/procerror.h"
+#include "fileio/masterstore.h"
+#include "base/procerror.h"
 #include "shell/shellfunctions.h"
 #include "ui/ui.h"
 

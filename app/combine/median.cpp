@@ -4,15 +4,15 @@
 #include <optional>
 
 #include "binder/binder.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "fileio/dslr.h"
 #include "combine/framefiles.h"
 #include "combine/frmenterk.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"

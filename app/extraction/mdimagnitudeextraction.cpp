@@ -8,11 +8,11 @@
 #include <limits>
 
 #include "settings/toolwindowload.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "extraction/magextract.h"
 #include "extraction/mxtwindow.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "fileio/openimages.h"
 #include "mmt/mdimagnitudeestimationtool.h"

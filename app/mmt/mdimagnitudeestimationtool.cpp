@@ -9,7 +9,7 @@
 #include <map>
 
 #include "settings/toolwindowload.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "calibration/calibrate.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filehelpers.h"

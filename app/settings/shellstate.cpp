@@ -8,6 +8,7 @@ namespace KOR {
 QString DecimalSeparator = QStringLiteral(".");
 int16_t PaletteEntries = 256;
 bool CloseRequested = false;
+bool ImageLoaded = false;
 QString DialogMessage;
 bool NoShowResMsg = false;
 std::vector<int16_t> SelectedDocs(1, 0);

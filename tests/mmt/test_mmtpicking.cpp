@@ -12,7 +12,7 @@
 
 #include "../document/docfixture.h"
 #include "../shell/frameapp.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitswrite.h"
 #include "fileio/openimages.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "brightness/planefaults.h"
+#include "filters/planefaults.h"
 #include "base/mathops.h"
 #include "base/overcores.h"
 

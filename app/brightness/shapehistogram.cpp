@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "brightness/planefaults.h"
+#include "filters/planefaults.h"
 #include "base/overcores.h"
 #include "ui/ui.h"
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "brightness/constantsigma.h"
+#include "filters/constantsigma.h"
 #include "brightness/scalebrightness.h"
 #include "oracle.h"
 #include "planefixture.h"

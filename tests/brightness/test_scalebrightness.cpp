@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "brightness/constantsigma.h"
+#include "filters/constantsigma.h"
 #include "brightness/scalebrightness.h"
 #include "brightness/shapehistogram.h"
 #include "error/korerror.h"

@@ -1,9 +1,9 @@
-#include "brightness/constantsigma.h"
+#include "filters/constantsigma.h"
 
 #include <atomic>
 #include <cmath>
 
-#include "brightness/planefaults.h"
+#include "filters/planefaults.h"
 #include "base/overcores.h"
 
 namespace BrightnessOps {

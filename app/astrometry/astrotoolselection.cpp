@@ -7,7 +7,7 @@
 #include "astrometry/astrotool.h"
 #include "astrometry/platesolution.h"
 #include "document/mdidoc.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "base/numberformat.h"
 #include "base/reporterror.h"
 #include "base/stringops.h"

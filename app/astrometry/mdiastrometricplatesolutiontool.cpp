@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "settings/placement.h"

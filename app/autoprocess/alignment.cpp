@@ -5,7 +5,7 @@
 
 #include "autoprocess/startracker.h"
 #include "autoprocess/transforms.h"
-#include "cameraraw/colourservices.h"
+#include "autoprocess/colourservices.h"
 #include "error/korerror.h"
 #include "settings/startup.h"
 #include "settings/datalogger.h"

@@ -11,7 +11,7 @@
 
 #include "autoprocess/parameterrows.h"
 #include "autoprocess/processoptions.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/picturebox.h"

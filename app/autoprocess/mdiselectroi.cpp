@@ -4,7 +4,7 @@
 #include <QMainWindow>
 
 #include "document/dochandle.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/mdiview.h"
 #include "settings/toolregistry.h"

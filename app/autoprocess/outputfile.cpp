@@ -4,7 +4,7 @@
 
 #include "autoprocess/multiprocstate.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/batchfits.h"

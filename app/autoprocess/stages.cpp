@@ -8,7 +8,7 @@
 #include "calibration/calibrate.h"
 #include "cameraraw/rawcalls.h"
 #include "document/displaypanel.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/scalebrightness.h"
 #include "document/shapehistogram.h"

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "brightness/pixelmath.h"
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "base/reporterror.h"
 #include "base/stringops.h"
 

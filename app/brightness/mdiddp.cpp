@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "brightness/ddp.h"
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "base/numberformat.h"

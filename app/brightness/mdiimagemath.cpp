@@ -4,7 +4,7 @@
 #include <QSignalBlocker>
 
 #include "brightness/imagemath.h"
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "settings/placement.h"

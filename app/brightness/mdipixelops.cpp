@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "brightness/brightnessops.h"
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "base/reporterror.h"
 #include "base/stringops.h"
 

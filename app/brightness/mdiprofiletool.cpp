@@ -5,11 +5,11 @@
 #include <QSignalBlocker>
 #include <cmath>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "document/displaypanel.h"
 #include "document/dochandle.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "settings/datalogger.h"
 #include "base/mathops.h"

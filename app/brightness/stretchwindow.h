@@ -20,7 +20,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"

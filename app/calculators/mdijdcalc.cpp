@@ -4,7 +4,7 @@
 
 #include "calculators/boxevents.h"
 #include "calculators/jdcalc.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "base/clock.h"
 #include "base/numberformat.h"
 #include "settings/placement.h"

@@ -3,10 +3,12 @@
 #include "binder/binder.h"
 #include "calibration/darkmatch.h"
 #include "calibration/defectcorrect.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "document/docengines.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "base/shellfunctions.h"
+#include "fileio/masterstore.h"
+#include "base/procerror.h"
 #include "ui/ui.h"
 
 namespace Calibration {

@@ -6,8 +6,9 @@
 
 #include "calibration/calibrate.h"
 #include "calibration/roundedquotient.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "base/shellfunctions.h"
+#include "base/procerror.h"
 #include "base/mathops.h"
 #include "base/mdistat.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "safearray/vbarray.h"
 
 namespace Calibration {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "calibration/roundedquotient.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "base/shellfunctions.h"
 #include "ui/ui.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "calibration/mastermenus.h"
-#include "calibration/masterstore.h"
+#include "fileio/mastermenus.h"
+#include "fileio/masterstore.h"
 #include "document/docmanagement.h"
 #include "document/frmselectimage.h"
 #include "document/mdidoc.h"

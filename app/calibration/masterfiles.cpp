@@ -1,10 +1,12 @@
 // The master frame store's files: loading a defect map and saving each master
 // as a FITS file through the staging record.
+#include "calibration/masterfiles.h"
+
 #include <QDir>
 
-#include "calibration/mastermenus.h"
-#include "calibration/masterstore.h"
-#include "document/documenttypes.h"
+#include "fileio/mastermenus.h"
+#include "fileio/masterstore.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filehelpers.h"

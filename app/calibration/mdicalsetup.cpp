@@ -6,12 +6,13 @@
 #include <QSignalBlocker>
 
 #include "calibration/calframes.h"
-#include "calibration/mastermenus.h"
+#include "fileio/mastermenus.h"
 #include "calibration/masterbuild.h"
-#include "calibration/masterstore.h"
+#include "calibration/masterfiles.h"
+#include "fileio/masterstore.h"
 #include "combine/combineframes.h"
-#include "document/documenttypes.h"
-#include "document/procerror.h"
+#include "fileio/documenttypes.h"
+#include "base/procerror.h"
 #include "fileio/filetype.h"
 #include "base/numberformat.h"
 #include "base/reporterror.h"

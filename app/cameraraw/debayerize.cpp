@@ -1,14 +1,14 @@
 // The raw colour conversion of a raw camera document and its camera matrices.
 #include <cmath>
 
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "cameraraw/dslr.h"
 #include "cameraraw/rawcalls.h"
 #include "document/docmanagement.h"
 #include "document/dochandle.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "fileio/ccdimage.h"
 #include "settings/startup.h"
 #include "base/mathops.h"

@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "cameraraw/dslr.h"
 #include "cameraraw/frmsetasbayer.h"
 #include "document/docmanagement.h"

@@ -4,7 +4,7 @@
 // subtracted and divided unscaled, whatever the calibration setup's dark mode.
 #include <functional>
 
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "cameraraw/dslr.h"
 #include "cameraraw/rawcalls.h"
 #include "document/displaypanel.h"

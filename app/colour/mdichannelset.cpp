@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/panelwidgets.h"

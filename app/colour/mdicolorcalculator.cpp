@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "colour/colorcalc.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/panelwidgets.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "settings/typedreaders.h"

@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <QTabBar>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "colorops.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"

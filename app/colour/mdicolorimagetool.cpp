@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "binder/binder.h"
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "colorops.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/panelwidgets.h"
 #include "base/arrayops.h"

@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <QSignalBlocker>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "channeljoin.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"

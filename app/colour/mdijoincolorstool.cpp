@@ -8,10 +8,10 @@
 #include <functional>
 
 #include "binder/binder.h"
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "colour/colorops.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "settings/settingsstore.h"
 #include "settings/toolparameters.h"

@@ -3,13 +3,13 @@
 #include <optional>
 
 #include "binder/binder.h"
-#include "calibration/masterstore.h"
-#include "cameraraw/dslr.h"
+#include "fileio/masterstore.h"
+#include "fileio/dslr.h"
 #include "combine/clsdateandtimemanager.h"
 #include "combine/combineframes.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"

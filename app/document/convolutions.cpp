@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "binder/binder.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "parallelblocks.h"
+#include "base/procerror.h"
+#include "document/parallelblocks.h"
 
 namespace {
 binder::Export<int32_t(SAFEARRAY**, float, float)> fpConvolveWithGaussian{"libkor32fp.so",

@@ -8,7 +8,7 @@
 
 #include "displaypanel.h"
 #include "mdidoc.h"
-#include "procerror.h"
+#include "base/procerror.h"
 #include "settings/toolregistry.h"
 #include "base/host.h"
 

@@ -8,12 +8,8 @@
 #include "fileio/clsfitsheader.h"
 #include "docmanagement.h"
 #include "mdidocwindow.h"
-#include "procerror.h"
+#include "base/procerror.h"
 #include "settings/toolregistry.h"
-
-namespace KOR {
-bool ImageLoaded = false;
-}
 
 namespace {
 // Screen pixels per twip: the program places windows by twips at 15 to a pixel.

@@ -21,7 +21,7 @@
 #include <set>
 #include <vector>
 
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "safearray/vbarray.h"
 
 class QMdiSubWindow;
@@ -533,7 +533,5 @@ private:
     QPointer<QMdiSubWindow> window_;
 };
 
-namespace KOR {
-// At least one document has been initialised since the last one closed.
-extern bool ImageLoaded;
-}  // namespace KOR
+// KOR::ImageLoaded, which the document sets, is a shell variable.
+#include "settings/shellstate.h"

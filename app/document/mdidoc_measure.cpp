@@ -8,8 +8,12 @@
 #include "error/korerror.h"
 #include "mdidoc.h"
 #include "mdidocwindow.h"
-#include "photometry/photometry.h"
-#include "procerror.h"
+#include "fileio/photometry.h"
+#include "base/procerror.h"
+#include "multiscale/wavelets.h"
+#include "fileio/photometry.h"
+#include "base/procerror.h"
+#include "base/numberformat.h"
 #include "ui/ui.h"
 
 // Sampling errors (an end before the start, a sample outside the image) give

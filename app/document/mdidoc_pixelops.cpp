@@ -7,10 +7,11 @@
 #include "binder/binder.h"
 #include "docmanagement.h"
 #include "mdidoc.h"
-#include "procerror.h"
+#include "base/procerror.h"
 #include "ratiotransform.h"
 #include "scalebrightness.h"
 #include "shapehistogram.h"
+#include "base/procerror.h"
 #include "ui/ui.h"
 
 namespace {

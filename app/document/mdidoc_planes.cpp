@@ -6,10 +6,10 @@
 #include <QString>
 
 #include "binder/binder.h"
-#include "cameraraw/dslr.h"
+#include "fileio/dslr.h"
 #include "fileio/ccdimage.h"
 #include "mdidoc.h"
-#include "procerror.h"
+#include "base/procerror.h"
 #include "ui/ui.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "document/planefaults.h"
 #include "base/mathops.h"
 #include "base/overcores.h"
 #include "document/planefaults.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "document/planefaults.h"
 #include "base/overcores.h"
 #include "document/planefaults.h"
 #include "ui/ui.h"

@@ -7,7 +7,7 @@
 
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "base/arrayops.h"
 #include "base/numberformat.h"
 

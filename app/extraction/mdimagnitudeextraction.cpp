@@ -7,12 +7,12 @@
 #include <cmath>
 #include <limits>
 
-#include "brightness/toolwindowload.h"
-#include "calibration/masterstore.h"
+#include "settings/toolwindowload.h"
+#include "fileio/masterstore.h"
 #include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "extraction/magextract.h"
 #include "extraction/mxtwindow.h"

@@ -6,7 +6,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "extraction/mxtlimits.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "base/numberformat.h"
 
 namespace MXT {

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "extraction/mdimagnitudeextraction.h"

@@ -8,7 +8,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "base/doevents.h"
 #include "base/mdistat.h"
 #include "base/overcores.h"

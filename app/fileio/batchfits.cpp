@@ -1,6 +1,6 @@
 #include "fileio/batchfits.h"
 
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/docmanagement.h"
 #include "fileio/ccdimage.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "error/korerror.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "base/numberformat.h"
 #include "base/shellfunctions.h"
 #include "base/stringops.h"

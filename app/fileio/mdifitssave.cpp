@@ -3,7 +3,7 @@
 #include <QButtonGroup>
 #include <QSignalBlocker>
 
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "fileio/batchfits.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"

@@ -10,7 +10,7 @@
 #include "error/korerror.h"
 #include "fileio/camerasupport.h"
 #include "fileio/ccdimage.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "base/numberformat.h"
 #include "base/shellfunctions.h"
 #include "base/stringops.h"

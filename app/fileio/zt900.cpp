@@ -11,7 +11,7 @@
 #include "fileio/camerasupport.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "base/numberformat.h"
 #include "base/stringops.h"
 

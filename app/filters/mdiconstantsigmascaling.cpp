@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <cmath>
 
-#include "brightness/constantsigma.h"
+#include "filters/constantsigma.h"
 #include "document/dochandle.h"
 #include "document/mdidoc.h"
 #include "filters/ranktools.h"

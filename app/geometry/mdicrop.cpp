@@ -2,9 +2,9 @@
 
 #include <QCloseEvent>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "geometry/boxfocus.h"
 #include "settings/placement.h"

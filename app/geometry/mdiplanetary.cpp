@@ -8,7 +8,7 @@
 
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/multiprocstate.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "document/docmanagement.h"
 #include "fileio/frmsetsave.h"
 #include "fileio/openimages.h"

@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <cmath>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "geometry/boxfocus.h"

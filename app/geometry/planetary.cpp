@@ -10,7 +10,7 @@
 #include "document/displaypanel.h"
 #include "document/dochandle.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/batchfits.h"

@@ -14,7 +14,7 @@
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "mmt/propertyentry.h"
 #include "mmt/mmtcolours.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "photometry/stargraphs.h"
 #include "base/numberformat.h"
 #include "base/stringops.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "error/korerror.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "fileio/openimages.h"
 #include "mmt/mdimagnitudeestimationtool.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "error/korerror.h"
 #include "mmt/mmtcolours.h"
 #include "base/mathops.h"

@@ -8,8 +8,8 @@
 #include <array>
 #include <map>
 
-#include "brightness/toolwindowload.h"
-#include "calibration/masterstore.h"
+#include "settings/toolwindowload.h"
+#include "fileio/masterstore.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"

@@ -8,14 +8,14 @@
 #include <cmath>
 
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/openimages.h"
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "mmt/mmtcolours.h"
 #include "mmt/propertyentry.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "settings/toolparameters.h"
 #include "base/clock.h"
 #include "base/doevents.h"

@@ -7,7 +7,8 @@
 #include "document/convolutions.h"
 #include "document/mdidoc.h"
 #include "document/parallelblocks.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "ui/ui.h"
 

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "base/procerror.h"
 #include "base/mdistat.h"
 #include "document/parallelblocks.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "ui/ui.h"
 
 namespace FFT {

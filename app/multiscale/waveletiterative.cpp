@@ -3,13 +3,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "binder/binder.h"
+#include "document/mdidoc.h"
+#include "base/procerror.h"
+#include "error/korerror.h"
+#include "document/parallelblocks.h"
 #include "base/doevents.h"
 #include "base/mdistat.h"
 #include "base/numberformat.h"
 #include "binder/binder.h"
 #include "document/mdidoc.h"
 #include "document/parallelblocks.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "wavelets.h"
 

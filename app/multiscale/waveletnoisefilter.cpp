@@ -4,11 +4,15 @@
 #include <cstring>
 #include <optional>
 
+#include "binder/binder.h"
+#include "base/procerror.h"
+#include "error/korerror.h"
+#include "document/parallelblocks.h"
 #include "base/mathops.h"
 #include "base/mdistat.h"
 #include "binder/binder.h"
 #include "document/parallelblocks.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "ui/ui.h"
 #include "wavelets.h"

@@ -2,7 +2,7 @@
 
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "base/numberformat.h"
 #include "base/stringops.h"
 

@@ -5,7 +5,7 @@
 
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 
 namespace StarAnalysis {
 

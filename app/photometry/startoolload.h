@@ -4,7 +4,7 @@
 #pragma once
 #include <type_traits>
 
-#include "brightness/toolwindowload.h"
+#include "settings/toolwindowload.h"
 #include "settings/toolregistry.h"
 
 // entry: the window's member run on a release, with or without the clicked

@@ -3,12 +3,12 @@
 #include <QMdiSubWindow>
 
 #include "autoprocess/transforms.h"
-#include "calibration/mastermenus.h"
-#include "calibration/masterstore.h"
+#include "fileio/mastermenus.h"
+#include "fileio/masterstore.h"
 #include "document/displaypanel.h"
 #include "document/doccopy.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"

@@ -4,7 +4,7 @@
 
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "base/mathops.h"
 #include "base/numberformat.h"
 #include "settings/shellstate.h"

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <limits>
 
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "seriesphot/seriestexts.h"
 #include "base/arrayops.h"
 #include "base/clock.h"

@@ -8,7 +8,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "photometry/mdistarprofile.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "seriesphot/multiimagerun.h"
 #include "settings/toolregistry.h"
 #include "base/numberformat.h"

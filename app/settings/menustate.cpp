@@ -2,10 +2,12 @@
 
 #include <QAction>
 
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "document/displaypanel.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "base/host.h"
+#include "fileio/documenttypes.h"
+#include "shell/frmkor.h"
 
 namespace ToolManagement {
 namespace {

@@ -9,6 +9,7 @@ QString DecimalSeparator = QStringLiteral(".");
 int16_t PaletteEntries = 256;
 bool CloseRequested = false;
 QString CommandLine;
+bool ImageLoaded = false;
 QString DialogMessage;
 bool NoShowResMsg = false;
 std::vector<int16_t> SelectedDocs(1, 0);

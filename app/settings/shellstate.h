@@ -34,6 +34,9 @@ extern int16_t RepeatCount;
 // editor; OK replaces it by the new list, Cancel leaves it as it was.
 extern QStringList EditFileList;
 
+// At least one document has been initialised since the last one closed.
+extern bool ImageLoaded;
+
 // Set when the main window is closed while a run holds KOR::Busy: a run of
 // several files ends after the file it is on.
 extern bool CloseRequested;

@@ -14,7 +14,7 @@
 
 #include "autoprocess/roiregion.h"
 #include "binder/binder.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "combine/median.h"
 #include "dispatch.h"
 #include "document/docmanagement.h"

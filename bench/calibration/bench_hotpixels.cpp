@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "calibration/darkmatch.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "ui/scriptedui.h"
 #include "../support/benchapp.h"
 

@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 #include "autoprocess/multiprocstate.h"
-#include "cameraraw/colourservices.h"
+#include "autoprocess/colourservices.h"
 #include "cameraraw/dslr.h"
 #include "dngfixture.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 #include "settings/startup.h"

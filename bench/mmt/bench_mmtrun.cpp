@@ -20,7 +20,7 @@
 #include <string>
 
 #include "benchwindows.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 
 namespace {
 

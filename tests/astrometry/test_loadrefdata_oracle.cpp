@@ -20,7 +20,7 @@
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"
 #include "fileio/openimages.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "oracle.h"
 #include "surveycatalogues.h"
 

@@ -7,7 +7,7 @@
 
 #include "../document/windowfixture.h"
 #include "autoprocess/mdimultiproc.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "settings/startup.h"
 #include "shell/dispatch.h"
 

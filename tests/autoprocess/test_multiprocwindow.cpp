@@ -9,7 +9,7 @@
 
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/processoptions.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "settings/startup.h"
 #include "shell/dispatch.h"
 #include "base/busy.h"

@@ -9,8 +9,9 @@
 #include <random>
 #include <string>
 
-#include "brightness/constantsigma.h"
+#include "filters/constantsigma.h"
 #include "document/scalebrightness.h"
+#include "filters/constantsigma.h"
 #include "oracle.h"
 #include "planefixture.h"
 

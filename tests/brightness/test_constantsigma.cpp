@@ -1,7 +1,7 @@
 // The constant-sigma transform on hand-worked values and its faults.
 #include <gtest/gtest.h>
 
-#include "brightness/constantsigma.h"
+#include "filters/constantsigma.h"
 #include "error/korerror.h"
 #include "planefixture.h"
 

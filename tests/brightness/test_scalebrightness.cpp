@@ -8,9 +8,10 @@
 #include <limits>
 #include <random>
 
-#include "brightness/constantsigma.h"
+#include "filters/constantsigma.h"
 #include "document/scalebrightness.h"
 #include "document/shapehistogram.h"
+#include "filters/constantsigma.h"
 #include "error/korerror.h"
 #include "planefixture.h"
 

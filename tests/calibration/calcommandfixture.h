@@ -9,7 +9,7 @@
 #include "../document/docfixture.h"
 #include "../shell/frameapp.h"
 #include "actionstate.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
 

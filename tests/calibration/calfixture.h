@@ -8,7 +8,8 @@
 
 #include "../fileio/fitsfixture.h"
 #include "../shell/frameapp.h"
-#include "calibration/masterstore.h"
+#include "calibration/masterfiles.h"
+#include "fileio/masterstore.h"
 #include "document/mdidoc.h"
 #include "fileio/savefitsas.h"
 #include "shell/dispatch.h"

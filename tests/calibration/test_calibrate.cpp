@@ -7,7 +7,7 @@
 #include <string>
 
 #include "calibration/calibrate.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "planes.h"

@@ -9,8 +9,8 @@
 
 #include "../shell/frameapp.h"
 #include "calibration/darkmatch.h"
-#include "calibration/masterstore.h"
-#include "document/documenttypes.h"
+#include "fileio/masterstore.h"
+#include "fileio/documenttypes.h"
 #include "planes.h"
 #include "ui/scriptedui.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "calibration/defectcorrect.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "planes.h"
 #include "ui/scriptedui.h"
 

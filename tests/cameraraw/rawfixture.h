@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "../document/docfixture.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "cameraraw/dslr.h"
 #include "dngfixture.h"
 #include "fileio/ccdimage.h"

@@ -5,10 +5,10 @@
 
 #include "autoprocess/multiprocstate.h"
 #include "cameraraw/bayertype.h"
-#include "cameraraw/colourservices.h"
+#include "autoprocess/colourservices.h"
 #include "cameraraw/rawcalls.h"
 #include "../fileio/fitsfixture.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "rawfixture.h"
 
 namespace {

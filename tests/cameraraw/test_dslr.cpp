@@ -7,7 +7,7 @@
 
 #include "binder/binder.h"
 #include "cameraraw/bayertype.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "fileio/mdifitsheader.h"
 #include "fileio/imagesize.h"
 #include "fileio/openimages.h"

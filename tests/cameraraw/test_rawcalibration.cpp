@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "calibration/masterbuild.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "fileio/openimages.h"
 #include "rawfixture.h"
 

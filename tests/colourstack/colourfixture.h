@@ -14,8 +14,8 @@
 
 #include "../cameraraw/dngfixture.h"
 #include "../stacking/stackfixture.h"
-#include "cameraraw/dslr.h"
-#include "document/documenttypes.h"
+#include "fileio/dslr.h"
+#include "fileio/documenttypes.h"
 #include "stacking/colourstack.h"
 
 struct Rgb {

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <cstring>
 
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "fileio/fitsload.h"
 #include "colourfixture.h"
 

@@ -3,7 +3,7 @@
 // manual OK and Skip carry the run on.
 #include <QFile>
 
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "colourfixture.h"
 #include "fileio/fitsload.h"
 #include "base/mdistat.h"

@@ -14,7 +14,7 @@
 #include "../fileio/camerafixture.h"
 #include "../fileio/fitsfixture.h"
 #include "../shell/frameapp.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "fileio/cameraformats.h"
 #include "fileio/ccdimage.h"
 #include "fileio/openimages.h"

@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <memory>
 
-#include "cameraraw/dslr.h"
+#include "fileio/dslr.h"
 #include "combine/average.h"
 #include "combinefixture.h"
 #include "document/frmmultiimageselect.h"

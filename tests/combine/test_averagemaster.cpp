@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "../cameraraw/dngfixture.h"
-#include "cameraraw/dslr.h"
+#include "fileio/dslr.h"
 #include "combine/average.h"
 #include "combinefixture.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "combine/frmenterk.h"
 #include "combine/median.h"
 #include "combinefixture.h"

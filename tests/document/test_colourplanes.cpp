@@ -7,7 +7,8 @@
 #include "docfixture.h"
 #include "document/colorplaneops.h"
 #include "document/convolutions.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
+#include "base/procerror.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Plane access: whole planes, regions, patches, pixels, raw values and the histogram.
-#include "cameraraw/dslr.h"
+#include "fileio/dslr.h"
 #include "fileio/ccdimage.h"
 #include "docfixture.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "docfixture.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 
 namespace {
 

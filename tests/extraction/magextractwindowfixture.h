@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QTemporaryDir>
 
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "extraction/magextractstate.h"
 #include "extraction/mdimagnitudeextraction.h"
 #include "extractionfixture.h"

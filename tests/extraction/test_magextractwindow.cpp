@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "calibration/calibrate.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "extraction/magextract.h"
 #include "extraction/mdimagnitudeextraction.h"
 #include "magextractwindowfixture.h"

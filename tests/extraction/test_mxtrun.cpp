@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "mxtfixture.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 
 namespace {
 

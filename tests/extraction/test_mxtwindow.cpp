@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "extraction/mdimagnitudeextraction.h"
 #include "extraction/mxtreport.h"
 #include "fileio/ccdimage.h"

@@ -13,7 +13,7 @@
 #include "fileio/tiffreader.h"
 #include "fileio/tiffwriter.h"
 #include "settings/cameras.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "settings/startup.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"

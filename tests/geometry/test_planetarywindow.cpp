@@ -4,7 +4,7 @@
 
 #include "autoprocess/mdimultiproc.h"
 #include "fileio/tiffwriter.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "fileio/frmsetsave.h"
 #include "geometry/frmplanetaryintervene.h"
 #include "geometry/frmplanetthreshold.h"

@@ -14,7 +14,7 @@
 
 #include "../document/docfixture.h"
 #include "../photometry/photfixture.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitswrite.h"
 #include "fileio/openimages.h"

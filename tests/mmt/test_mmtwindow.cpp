@@ -9,7 +9,7 @@
 
 #include "../shell/frameapp.h"
 #include "mmt/mdimagnitudeestimationtool.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "error/korerror.h"
 #include "mmtfixture.h"
 #include "settings/settingsstore.h"

@@ -10,9 +10,11 @@
 #include <functional>
 #include <random>
 
+#include "multiscalefixture.h"
+#include "base/procerror.h"
 #include "base/busy.h"
 #include "document/convolutions.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "multiscalefixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 #include "safearray/vbarray.h"
 
 namespace photfix {

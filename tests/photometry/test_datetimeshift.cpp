@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <limits>
 
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 
 namespace {
 

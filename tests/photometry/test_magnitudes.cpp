@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "errorof.h"
-#include "photometry/photometry.h"
+#include "fileio/photometry.h"
 
 TEST(Magnitude, FromTheNetSignalPerSecond) {
     // S = 10 x (200 - 100) = 1000, S / t = 100: 25 - 2.5 x 2.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "photfixture.h"
-#include "photometry/starbox.h"
+#include "fileio/starbox.h"
 
 using namespace photfix;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../photometry/starwindowfixture.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "fileio/savefitsas.h"
 #include "photometry/mdistarprofile.h"
 #include "seriesphot/mdimultipleimagephotometry.h"

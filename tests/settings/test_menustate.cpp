@@ -6,9 +6,9 @@
 
 #include "../shell/frameapp.h"
 #include "actionstate.h"
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "settings/menustate.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"

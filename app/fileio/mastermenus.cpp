@@ -1,4 +1,4 @@
-#include "calibration/mastermenus.h"
+#include "fileio/mastermenus.h"
 
 #include <QAction>
 

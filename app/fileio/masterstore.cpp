@@ -1,13 +1,13 @@
-#include "calibration/masterstore.h"
+#include "fileio/masterstore.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "base/procerror.h"
 #include "binder/binder.h"
-#include "calibration/mastermenus.h"
-#include "document/mdidoc.h"
-#include "document/procerror.h"
-#include "fileio/ccdimage.h"
+#include "fileio/documenttypes.h"
+#include "fileio/mastermenus.h"
+#include "settings/shellstate.h"
 
 namespace Calibration {
 
@@ -81,25 +81,7 @@ void emptyList(QStringList& list, int16_t& count, const char* array, const char*
     count = 0;
 }
 
-// The staging record, the document and the header name the texts alike.
-template <typename From, typename To>
-void copyHeader(const From& from, To& to, bool defectMap) {
-    to.FITSDate = from.FITSDate;
-    to.FITSInstrument = from.FITSInstrument;
-    to.FITSObservat = from.FITSObservat;
-    to.FITSObserver = from.FITSObserver;
-    to.FITSTime = from.FITSTime;
-    if (defectMap) return;
-    to.FITSExposure = from.FITSExposure;
-    to.FITSTelescope = from.FITSTelescope;
-}
-
 }  // namespace
-
-void MasterHeader::takeFrom(const CCDImageRecord& r, bool defectMap) { copyHeader(r, *this, defectMap); }
-void MasterHeader::putInto(CCDImageRecord& r, bool defectMap) const { copyHeader(*this, r, defectMap); }
-void MasterHeader::takeFrom(const mdiDoc& d, bool defectMap) { copyHeader(d, *this, defectMap); }
-void MasterHeader::putInto(mdiDoc& d, bool defectMap) const { copyHeader(*this, d, defectMap); }
 
 void InitializeMasterStore() {
     for (VBArray<float>* p : {&MasterDark, &MasterDarkGreen, &MasterDarkBlue, &MasterFlat, &MasterFlatGreen,

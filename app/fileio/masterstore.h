@@ -11,9 +11,6 @@
 
 #include "safearray/vbarray.h"
 
-struct CCDImageRecord;
-class mdiDoc;
-
 namespace Calibration {
 
 // The values of DarkMode and of BiasMode (the variables below carry the names).
@@ -28,12 +25,30 @@ enum DefectClass : int32_t { dcGood = 0, dcSingle = 1, dcCluster = 2, dcColumn =
 struct MasterHeader {
     QString FITSDate, FITSExposure, FITSInstrument, FITSObservat, FITSObserver, FITSTime, FITSTelescope;
 
-    // The defect map keeps five of the seven (no exposure, no telescope).
-    void takeFrom(const CCDImageRecord& r, bool defectMap = false);
-    void putInto(CCDImageRecord& r, bool defectMap = false) const;
-    // The same texts of an image document.
-    void takeFrom(const mdiDoc& d, bool defectMap = false);
-    void putInto(mdiDoc& d, bool defectMap = false) const;
+    // From and into the staging record (CCDImageRecord) or an image document
+    // (mdiDoc), which name the texts alike. The defect map keeps five of the
+    // seven (no exposure, no telescope).
+    template <typename From>
+    void takeFrom(const From& from, bool defectMap = false) {
+        copy(from, *this, defectMap);
+    }
+    template <typename To>
+    void putInto(To& to, bool defectMap = false) const {
+        copy(*this, to, defectMap);
+    }
+
+private:
+    template <typename From, typename To>
+    static void copy(const From& from, To& to, bool defectMap) {
+        to.FITSDate = from.FITSDate;
+        to.FITSInstrument = from.FITSInstrument;
+        to.FITSObservat = from.FITSObservat;
+        to.FITSObserver = from.FITSObserver;
+        to.FITSTime = from.FITSTime;
+        if (defectMap) return;
+        to.FITSExposure = from.FITSExposure;
+        to.FITSTelescope = from.FITSTelescope;
+    }
 };
 
 // One entry of the hot-pixel table of automatic dark matching.
@@ -121,17 +136,6 @@ void AddFlatArrayItem(const QString& FileName);
 void AddBiasArrayItem(const QString& FileName);
 // The one entry of the defect list.
 void SetDefectArrayItem(const QString& FileName);
-
-// Asks for a FITS file and makes it the defect map. Cancel, a file that does
-// not load or an error keep the previous map.
-void LoadDefectMap();
-
-// Stage the master in the staging record and start the FITS save. A name
-// that is one of the master's own source frames is refused.
-void SaveMasterBias();
-void SaveMasterDark();
-void SaveMasterFlat();
-void SaveDefectMap();
 
 // Divides the plane by the mean of its central region (finite pixels only)
 // and puts 1.0 in the pixels that are then 0. False, the plane unchanged,

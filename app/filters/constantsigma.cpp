@@ -1,8 +1,9 @@
-#include "brightness/constantsigma.h"
+#include "filters/constantsigma.h"
 
 #include <atomic>
 #include <cmath>
 
+#include "document/planefaults.h"
 #include "base/overcores.h"
 #include "document/planefaults.h"
 

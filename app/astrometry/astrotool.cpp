@@ -9,7 +9,7 @@
 #include "astrometry/catalogues/refstarfiles.h"
 #include "astrometry/catalogues/ucac2.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "fileio/savefitsas.h"
 #include "base/busy.h"

@@ -13,7 +13,7 @@
 #include "astrometry/overlay/overlaypanel.h"
 #include "brightness/toolwindowload.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "photometry/radiigroup.h"
 #include "base/numberformat.h"
 #include "settings/placement.h"

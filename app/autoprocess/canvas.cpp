@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "autoprocess/transforms.h"
-#include "document/documenttypes.h"
-#include "document/procerror.h"
+#include "fileio/documenttypes.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 
 namespace MultiProc {

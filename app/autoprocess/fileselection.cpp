@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "binder/binder.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "fileio/filetype.h"
 #include "fileio/imagesize.h"
 #include "korraw/korraw.h"

@@ -14,7 +14,7 @@
 #include "autoprocess/parameterrows.h"
 #include "autoprocess/runcontrol.h"
 #include "autoprocess/stages.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "fileio/frmsetsave.h"
 #include "settings/toolregistry.h"
 #include "base/forminstance.h"

@@ -10,7 +10,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/picturebox.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "settings/startup.h"
 #include "settings/datalogger.h"
 #include "shell/frmkor.h"

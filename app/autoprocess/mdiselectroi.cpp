@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 
 #include "document/dochandle.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/mdiview.h"
 #include "settings/toolregistry.h"

@@ -4,10 +4,10 @@
 
 #include "autoprocess/multiprocstate.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 #include "fileio/exportimage.h"
 #include "fileio/tiffwriter.h"
 #include "settings/startup.h"

@@ -3,7 +3,7 @@
 #include <QHash>
 
 #include "autoprocess/multiprocstate.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 
 namespace MultiProc {
 namespace {

@@ -9,7 +9,7 @@
 #include "calibration/calibrate.h"
 #include "cameraraw/rawcalls.h"
 #include "document/displaypanel.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/cameraexports.h"

@@ -6,7 +6,7 @@
 #include "binder/binder.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "filters/umask.h"

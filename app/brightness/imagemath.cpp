@@ -4,9 +4,9 @@
 
 #include "binder/binder.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "multiscale/convolutions.h"
 #include "ui/ui.h"

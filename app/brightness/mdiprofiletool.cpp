@@ -9,7 +9,7 @@
 #include "document/displaypanel.h"
 #include "document/dochandle.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "settings/datalogger.h"
 #include "base/mathops.h"

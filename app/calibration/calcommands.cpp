@@ -12,7 +12,7 @@
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "base/numberformat.h"
 #include "base/reporterror.h"
 #include "shell/shellfunctions.h"

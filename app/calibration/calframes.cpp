@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "fileio/openimages.h"
 #include "settings/startup.h"
 #include "base/stringops.h"

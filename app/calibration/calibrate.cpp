@@ -4,7 +4,7 @@
 #include "calibration/darkmatch.h"
 #include "calibration/defectcorrect.h"
 #include "calibration/masterstore.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "shell/shellfunctions.h"
 #include "ui/ui.h"
 

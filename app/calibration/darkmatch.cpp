@@ -6,7 +6,7 @@
 
 #include "calibration/calibrate.h"
 #include "calibration/roundedquotient.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "shell/shellfunctions.h"
 #include "base/mathops.h"
 #include "base/mdistat.h"

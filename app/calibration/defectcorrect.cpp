@@ -5,7 +5,7 @@
 
 #include "calibration/masterstore.h"
 #include "calibration/roundedquotient.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "shell/shellfunctions.h"
 #include "ui/ui.h"

@@ -4,7 +4,7 @@
 
 #include "calibration/mastermenus.h"
 #include "calibration/masterstore.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filehelpers.h"

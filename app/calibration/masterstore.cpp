@@ -6,7 +6,7 @@
 #include "binder/binder.h"
 #include "calibration/mastermenus.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "fileio/ccdimage.h"
 
 namespace Calibration {

@@ -11,7 +11,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/panelwidgets.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "settings/typedreaders.h"

@@ -12,7 +12,7 @@
 #include "brightness/toolwindowload.h"
 #include "colorops.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/panelwidgets.h"
 #include "base/arrayops.h"

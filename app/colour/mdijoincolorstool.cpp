@@ -11,7 +11,7 @@
 #include "brightness/toolwindowload.h"
 #include "colour/colorops.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "settings/settingsstore.h"
 #include "settings/toolparameters.h"

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "binder/binder.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
 #include "base/mdistat.h"

@@ -2,7 +2,7 @@
 // levels at the histogram fractions, and the moments of the central part.
 #include "binder/binder.h"
 #include "mdidoc.h"
-#include "procerror.h"
+#include "base/procerror.h"
 #include "ui/ui.h"
 
 namespace {

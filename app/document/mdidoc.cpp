@@ -8,7 +8,7 @@
 #include "fileio/clsfitsheader.h"
 #include "docmanagement.h"
 #include "mdidocwindow.h"
-#include "procerror.h"
+#include "base/procerror.h"
 #include "settings/toolregistry.h"
 
 namespace KOR {

@@ -21,7 +21,7 @@
 #include <set>
 #include <vector>
 
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "safearray/vbarray.h"
 
 class QMdiSubWindow;

@@ -5,7 +5,7 @@
 #include "colour/colorops.h"
 #include "mdidoc.h"
 #include "multiscale/convolutions.h"
-#include "procerror.h"
+#include "base/procerror.h"
 #include "base/mdistat.h"
 #include "ui/ui.h"
 

@@ -16,7 +16,7 @@
 #include "mdidoc.h"
 #include "mdidocwindow.h"
 #include "picturebox.h"
-#include "procerror.h"
+#include "base/procerror.h"
 #include "settings/toolregistry.h"
 #include "base/arrayops.h"
 #include "base/doevents.h"

@@ -5,7 +5,7 @@
 
 #include "binder/binder.h"
 #include "mdidoc.h"
-#include "procerror.h"
+#include "base/procerror.h"
 
 namespace {
 

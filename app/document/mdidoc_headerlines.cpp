@@ -8,7 +8,7 @@
 #include "fileio/clsfitsheader.h"
 #include "mdidoc.h"
 #include "mdihistory.h"
-#include "procerror.h"
+#include "base/procerror.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "mdidocwindow.h"
 #include "multiscale/wavelets.h"
 #include "photometry/photometry.h"
-#include "procerror.h"
+#include "base/procerror.h"
 #include "base/numberformat.h"
 #include "ui/ui.h"
 

@@ -10,7 +10,7 @@
 #include "brightness/shapehistogram.h"
 #include "docmanagement.h"
 #include "mdidoc.h"
-#include "procerror.h"
+#include "base/procerror.h"
 #include "ui/ui.h"
 
 namespace {

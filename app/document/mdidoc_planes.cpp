@@ -9,7 +9,7 @@
 #include "cameraraw/dslr.h"
 #include "fileio/ccdimage.h"
 #include "mdidoc.h"
-#include "procerror.h"
+#include "base/procerror.h"
 #include "ui/ui.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // never shared.
 #include "fileio/ccdimage.h"
 #include "mdidoc.h"
-#include "procerror.h"
+#include "base/procerror.h"
 
 namespace {
 

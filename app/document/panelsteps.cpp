@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "base/stringops.h"
 
 namespace PanelSteps {

@@ -5,7 +5,7 @@
 #include <QSaveFile>
 
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "fileio/filehelpers.h"
 #include "fileio/savefitsas.h"

@@ -1,6 +1,6 @@
 #include "fileio/ccdimage.h"
 
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "ui/ui.h"
 
 CCDImageRecord KOR::CCDImage;

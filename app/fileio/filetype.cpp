@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "binder/binder.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitsload.h"
 #include "fileio/fitstext.h"

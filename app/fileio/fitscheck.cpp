@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "error/korerror.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
 #include "photometry/photometry.h"

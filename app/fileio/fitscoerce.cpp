@@ -7,7 +7,7 @@
 
 #include "binder/binder.h"
 #include "document/displaypanel.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "base/overcores.h"
 

@@ -1,7 +1,7 @@
 #include "fileio/importimage.h"
 
 #include "binder/binder.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "imagingkit/imagingkit.h"

@@ -3,8 +3,8 @@
 #include <QButtonGroup>
 #include <QSignalBlocker>
 
-#include "document/documenttypes.h"
-#include "fileio/batchfits.h"
+#include "fileio/documenttypes.h"
+#include "fileio/batchparams.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/mdifitsedit.h"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"

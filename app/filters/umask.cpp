@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "binder/binder.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "settings/toolregistry.h"
 #include "base/mdistat.h"

@@ -5,7 +5,7 @@
 
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "base/mathops.h"

@@ -4,7 +4,7 @@
 
 #include "brightness/toolwindowload.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "geometry/boxfocus.h"
 #include "settings/placement.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "binder/binder.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "multiscale/parallelblocks.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "multiscale/convolutions.h"
 #include "multiscale/parallelblocks.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "multiscale/parallelblocks.h"
 #include "base/mdistat.h"
 #include "ui/ui.h"

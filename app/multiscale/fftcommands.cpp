@@ -3,7 +3,7 @@
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "multiscale/fft.h"
 #include "ui/ui.h"
 

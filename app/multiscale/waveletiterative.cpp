@@ -5,7 +5,7 @@
 
 #include "binder/binder.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "parallelblocks.h"
 #include "base/doevents.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "binder/binder.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "parallelblocks.h"
 #include "base/mathops.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "binder/binder.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "base/doevents.h"
 #include "base/mdistat.h"

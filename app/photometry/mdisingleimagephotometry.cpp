@@ -5,7 +5,7 @@
 #include <QRadioButton>
 
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "photometry/constantboxes.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "photometry/constantboxes.h"
 #include "photometry/mdistarprofile.h"

@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "photometry/radiigroup.h"

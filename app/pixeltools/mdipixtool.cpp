@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/picturebox.h"
 #include "error/korerror.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "base/arrayops.h"
 #include "base/mathops.h"
 #include "base/numberformat.h"

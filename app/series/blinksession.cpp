@@ -2,7 +2,7 @@
 
 #include "document/doccopy.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "shell/shellfunctions.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "document/docmanagement.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "fileio/filehelpers.h"
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"

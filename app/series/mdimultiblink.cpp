@@ -9,10 +9,10 @@
 
 #include "autoprocess/parameterrows.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/picturebox.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "fileio/filehelpers.h"
 #include "fileio/openimages.h"
 #include "series/frmeditimagelist.h"

@@ -8,7 +8,7 @@
 #include "document/displaypanel.h"
 #include "document/doccopy.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"

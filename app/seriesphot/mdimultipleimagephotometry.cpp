@@ -7,7 +7,7 @@
 
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "photometry/constantboxes.h"
 #include "photometry/mdistarprofile.h"
 #include "photometry/radiigroup.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "base/mdistat.h"
 #include "base/numberformat.h"
 #include "ui/ui.h"

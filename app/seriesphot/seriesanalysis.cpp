@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"

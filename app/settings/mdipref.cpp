@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 
 #include "defaultsettings.h"
-#include "document/docmanagement.h"
 #include "environment.h"
+#include "settings/doclinks.h"
 #include "settings/settingsstore.h"
 #include "shell/frmkor.h"
 #include "settings/frmmlog.h"
@@ -148,7 +148,7 @@ void mdiPref::cmdRegistry_Click() {
     // The log is offered before anything closes, so a save the user takes
     // back leaves everything as it was.
     if (ToolManagement::MLogLoaded && frmMLog::loaded() && !frmMLog::get().CheckSave()) return;
-    DocManagement::CloseAllDocs();
+    if (DocManagement::requests().CloseAllDocs) DocManagement::requests().CloseAllDocs();
     ToolManagement::UnloadAllTools();
     ToolManagement::WriteDefaultSettings(-1);
     KOR::RestoreSystemColors();

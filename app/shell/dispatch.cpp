@@ -50,7 +50,7 @@
 #include "fileio/exportimage.h"
 #include "fileio/fileheader.h"
 #include "fileio/mdifitsedit.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "filters/edge.h"
 #include "filters/frmhowmany.h"
 #include "filters/kernelfilters.h"

@@ -18,11 +18,12 @@
 #include "settings/frmmlog.h"
 #include "mainmenus.h"
 #include "mdisplash.h"
+#include "openhooks.h"
 #include "base/mdistat.h"
 #include "settings/placement.h"
 #include "base/reporterror.h"
 #include "settings/keepontop.h"
-#include "settings/menustate.h"
+#include "shell/menustate.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "shutdown.h"
@@ -107,6 +108,12 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     // The Shift-drag over the background moves the display panel's levels.
     connect(this, &frmKOR::BackgroundDrag, this,
             [](float DeltaX, float DeltaY) { DisplayPanel::get().MouseBrightnessAndContrast(DeltaX, DeltaY); });
+
+    // Opened images meet the calibration and the magnitude tools through these.
+    KOR::InstallOpenHooks();
+
+    // The preferences' reset closes every document through the table.
+    DocManagement::requests().CloseAllDocs = DocManagement::CloseAllDocs;
 
     // The image commands follow the kind of image in the current window.
     DocManagement::links().SetMenusForImageType = ToolManagement::SetMenusForImageType;

@@ -8,7 +8,7 @@
 #include "binder/binder.h"
 #include "document/dochandle.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "base/doevents.h"
 #include "error/korerror.h"
 #include "fileio/savefitsas.h"

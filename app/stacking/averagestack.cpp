@@ -9,7 +9,7 @@
 #include "cameraraw/rawcalls.h"
 #include "combine/clsdateandtimemanager.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "base/stringops.h"
 #include "stacking/greystack.h"
 #include "stacking/stackrun.h"

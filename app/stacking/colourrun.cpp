@@ -15,7 +15,7 @@
 #include "cameraraw/colourservices.h"
 #include "cameraraw/dslr.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"

@@ -8,7 +8,7 @@
 #include "autoprocess/transforms.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/filetype.h"
 #include "settings/startup.h"

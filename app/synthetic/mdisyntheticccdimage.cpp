@@ -4,7 +4,7 @@
 
 #include "document/dochandle.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/displaypanel.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"

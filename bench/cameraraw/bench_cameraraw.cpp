@@ -16,7 +16,7 @@
 #include "cameraraw/dslr.h"
 #include "dngfixture.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 #include "settings/startup.h"

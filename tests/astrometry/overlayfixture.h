@@ -8,7 +8,7 @@
 
 #include "../document/windowfixture.h"
 #include "astrometry/overlay/astrooverlay.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 
 class OverlayTest : public DocTest {
 protected:

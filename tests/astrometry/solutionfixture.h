@@ -8,7 +8,7 @@
 #include "../document/inspectionfixture.h"
 #include "astrometry/astrotool.h"
 #include "astrometry/platesolution.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "settings/startup.h"
 
 // Pixel (x, y) -> standard coordinates by cd (degrees a pixel) about pixel

@@ -8,7 +8,7 @@
 #include "astrometry/mdiastrotool.h"
 #include "astrometry/overlay/overlaypanel.h"
 #include "document/dochandle.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "shell/dispatch.h"

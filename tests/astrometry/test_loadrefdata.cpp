@@ -11,7 +11,7 @@
 #include "astrometry/overlay/frmselectoverlay.h"
 #include "astrometry/overlay/overlaypanel.h"
 #include "astrometry/quorrelreader.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "base/busy.h"

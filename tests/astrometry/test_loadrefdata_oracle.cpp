@@ -19,8 +19,8 @@
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"
-#include "fileio/openimages.h"
-#include "document/documenttypes.h"
+#include "document/openimagedocs.h"
+#include "fileio/documenttypes.h"
 #include "oracle.h"
 #include "surveycatalogues.h"
 

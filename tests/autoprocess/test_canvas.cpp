@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "autoprocess/canvas.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "error/korerror.h"
 #include "ui/scriptedui.h"
 

@@ -10,7 +10,7 @@
 #include "../shell/frameapp.h"
 #include "calibration/darkmatch.h"
 #include "calibration/masterstore.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "planes.h"
 #include "ui/scriptedui.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "calfixture.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "fileio/mdifitssave.h"
 #include "oracle.h"
 

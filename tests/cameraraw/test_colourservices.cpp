@@ -8,7 +8,7 @@
 #include "cameraraw/colourservices.h"
 #include "cameraraw/rawcalls.h"
 #include "../fileio/fitsfixture.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "rawfixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "calibration/masterbuild.h"
-#include "document/documenttypes.h"
-#include "fileio/openimages.h"
+#include "fileio/documenttypes.h"
+#include "document/openimagedocs.h"
 #include "rawfixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "../cameraraw/dngfixture.h"
 #include "../stacking/stackfixture.h"
 #include "cameraraw/dslr.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "stacking/colourstack.h"
 
 struct Rgb {

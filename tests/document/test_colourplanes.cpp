@@ -6,7 +6,7 @@
 
 #include "colour/colorops.h"
 #include "docfixture.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "multiscale/convolutions.h"
 
 namespace {

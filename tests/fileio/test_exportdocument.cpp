@@ -10,7 +10,7 @@
 #include "fileio/exportimage.h"
 #include "fileio/importimage.h"
 #include "fileio/tiffreader.h"
-#include "fileio/tiffwriter.h"
+#include "document/tiffsave.h"
 #include "settings/startup.h"
 #include "tiffbuilder.h"
 #include "ui/scriptedui.h"

@@ -9,7 +9,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/fitsheaderview.h"
 #include "fileio/mdifitsedit.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "oracle.h"
 #include "shell/frmkor.h"
 #include "ui/scriptedui.h"

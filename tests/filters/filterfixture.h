@@ -12,7 +12,7 @@
 
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "settings/toolregistry.h"
 #include "ui/scriptedui.h"

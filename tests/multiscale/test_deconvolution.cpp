@@ -11,7 +11,7 @@
 #include <random>
 
 #include "multiscalefixture.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "multiscale/convolutions.h"
 #include "base/busy.h"
 

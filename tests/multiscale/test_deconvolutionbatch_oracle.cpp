@@ -15,7 +15,7 @@
 
 #include "../document/windowfixture.h"
 #include "document/mdidoc.h"
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 #include "multiscale/mdideconvolution.h"
 #include "oracle.h"
 #include "starfits.h"

@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <cmath>
 
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include <QMouseEvent>
 #include "pixeltools/mdipixeltool.h"
 #include "pixeltools/pixelsample.h"

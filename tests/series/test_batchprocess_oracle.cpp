@@ -9,7 +9,7 @@
 
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitswrite.h"
 #include "safearray/vbarray.h"

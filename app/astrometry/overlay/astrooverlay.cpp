@@ -7,7 +7,7 @@
 
 #include "binder/binder.h"
 #include "document/mdidoc.h"
-#include "document/procerror.h"
+#include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
 #include "fileio/openimages.h"

@@ -1,13 +1,13 @@
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/docmanagement.h"
 #include "fileio/ccdimage.h"
 #include "fileio/exportimage.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"
-#include "fileio/tiffwriter.h"
+#include "document/tiffsave.h"
 #include "settings/startup.h"
 
 namespace FileIO {

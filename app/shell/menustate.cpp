@@ -4,7 +4,7 @@
 
 #include "calibration/masterstore.h"
 #include "document/displaypanel.h"
-#include "document/documenttypes.h"
+#include "fileio/documenttypes.h"
 #include "shell/frmkor.h"
 
 namespace ToolManagement {

@@ -7,7 +7,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
-#include "fileio/exportimage.h"
+#include "document/exportdocument.h"
 #include "fileio/importimage.h"
 #include "fileio/tiffreader.h"
 #include "document/tiffsave.h"

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "document/mdilog.h"
-#include "fileio/fileheader.h"
+#include "document/fileheader.h"
 #include "fileio/mdifitsheader.h"
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"

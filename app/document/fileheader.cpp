@@ -1,4 +1,4 @@
-#include "fileio/fileheader.h"
+#include "document/fileheader.h"
 
 #include "cameraraw/dslr.h"
 

@@ -10,6 +10,7 @@
 #include "dispatch.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
+#include "document/fitslevels.h"
 #include "document/mdidocinformation.h"
 #include "base/doevents.h"
 #include "fileio/exportimage.h"
@@ -108,6 +109,9 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     // The Shift-drag over the background moves the display panel's levels.
     connect(this, &frmKOR::BackgroundDrag, this,
             [](float DeltaX, float DeltaY) { DisplayPanel::get().MouseBrightnessAndContrast(DeltaX, DeltaY); });
+
+    // A FITS save in Black/White mode stretches between the panel's levels.
+    FileIO::InstallCurrentDisplayLevels();
 
     // Opened images meet the calibration and the magnitude tools through these.
     KOR::InstallOpenHooks();

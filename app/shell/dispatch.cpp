@@ -50,7 +50,7 @@
 #include "fileio/exportimage.h"
 #include "document/exportdocument.h"
 #include "document/fileheader.h"
-#include "fileio/mdifitsedit.h"
+#include "document/mdifitsedit.h"
 #include "document/openimagedocs.h"
 #include "filters/edge.h"
 #include "filters/frmhowmany.h"

@@ -11,6 +11,7 @@
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/fitslevels.h"
+#include "document/mdifitsedit.h"
 #include "document/mdidocinformation.h"
 #include "base/doevents.h"
 #include "fileio/exportimage.h"
@@ -109,6 +110,9 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     // The Shift-drag over the background moves the display panel's levels.
     connect(this, &frmKOR::BackgroundDrag, this,
             [](float DeltaX, float DeltaY) { DisplayPanel::get().MouseBrightnessAndContrast(DeltaX, DeltaY); });
+
+    // The FITS save window edits its staged header in the header editor.
+    mdiFITSEdit::InstallRecordEditor();
 
     // A FITS save in Black/White mode stretches between the panel's levels.
     FileIO::InstallCurrentDisplayLevels();

@@ -11,6 +11,7 @@
 #include "astrometry/platesolution.h"
 #include "document/mdidoc.h"
 #include "fileio/filehelpers.h"
+#include "document/documentfilepath.h"
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
 #include "settings/datalogger.h"

@@ -25,7 +25,7 @@
 #include "fileio/fitstext.h"
 #include "fileio/importimage.h"
 #include "fileio/openimages.h"
-#include "fileio/zt900.h"
+#include "document/currentheader.h"
 #include "settings/startup.h"
 #include "settings/datalogger.h"
 #include "base/doevents.h"

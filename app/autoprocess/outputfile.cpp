@@ -7,7 +7,7 @@
 #include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 #include "fileio/exportimage.h"
 #include "fileio/tiffwriter.h"
 #include "settings/startup.h"

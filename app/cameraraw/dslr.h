@@ -20,6 +20,9 @@ namespace DSLR {
 // lines, exposure, instrument) and DSLRData, and loads the raw values. False
 // after a message, with the staging record cleared.
 bool OpenDSLR(const QString& Path);
+// Gives the document's open and its header view the raw reader: OpenDSLR,
+// DescribeRawFile and DeBayerize, reached through FileIO::openHooks().
+void InstallOpenHooks();
 
 // The description of a raw file; shown in the header window when Show is
 // true. Sets the staging record's date, time, exposure and mid-exposure date

@@ -6,6 +6,7 @@
 #include "binder/binder.h"
 #include "cameraraw/bayertype.h"
 #include "cameraraw/dslr.h"
+#include "document/openimagedocs.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
 #include "fileio/mdifitsheader.h"
@@ -200,6 +201,13 @@ void DescribeRawFile(const QString& Path, bool Show) {
     Photometry::AddSecondsToDateTime(date, time, r.Exposure / 2);
     r.ImageDateMidpoint = date;
     r.ImageTimeMidpoint = time;
+}
+
+void InstallOpenHooks() {
+    FileIO::OpenHooks& h = FileIO::openHooks();
+    h.OpenCameraRaw = [](const QString& path) { return OpenDSLR(path); };
+    h.DescribeCameraRaw = [](const QString& path, bool show) { DescribeRawFile(path, show); };
+    h.DeBayerize = [](int16_t& mode) { return DeBayerize(mode); };
 }
 
 }  // namespace DSLR

@@ -19,7 +19,6 @@ bool DocsExist = false;
 int32_t DocCounter = 0;
 int16_t SelectedImage = 0;
 std::vector<DocSlot> DocSlots;
-QStringList RecentFiles;
 
 namespace {
 
@@ -30,10 +29,7 @@ QPointer<QMdiArea> host;
 bool explicitHost = false;  // SetWindowHost was called; else the main window's area
 QMetaObject::Connection activation;
 
-Links& theLinks() {
-    static Links l;
-    return l;
-}
+Links& theLinks() { return links(); }
 
 // Puts a fresh document into slot i and runs its load.
 mdiDoc& loadNewDocument(int16_t i) {
@@ -60,8 +56,6 @@ void dropHalfMade(int16_t slot) {
 }
 
 }  // namespace
-
-Links& links() { return theLinks(); }
 
 void SetMenusForImageType(int32_t imageType) {
     if (theLinks().SetMenusForImageType) theLinks().SetMenusForImageType(imageType);

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "settings/doclinks.h"  // RecentFiles, Links, links()
+
 class mdiDoc;
 class QMdiArea;
 
@@ -71,8 +73,7 @@ void CopyDocument(int16_t SrcIndex, int16_t DestIndex);
 // Header, camera, date and display attributes and the header lines; no size, no planes.
 void CopyDocAttributes(int16_t SrcIndex, int16_t DestIndex);
 
-// The recent-files list of the File menu, newest first, at most 8.
-extern QStringList RecentFiles;
+// Newest first into RecentFiles (settings/doclinks.h), at most 8.
 void AddRecentFile(const QString& FileName);
 
 // Where document windows live: the main window's MDI area, or the area given
@@ -81,19 +82,8 @@ void AddRecentFile(const QString& FileName);
 void SetWindowHost(QMdiArea* area);
 QMdiArea* WindowHost();
 
-// What the table tells windows that are built elsewhere; each installs its
-// part when it exists (unset: nothing to tell).
-struct Links {
-    std::function<void(int32_t imageType)> SetMenusForImageType;  // main window menus and toolbar
-    std::function<void()> RecentFilesChanged;                     // main window File menu
-    // A right-button press on an image: the Image Status window filled for
-    // the current document and brought to the front.
-    std::function<void()> ShowImageAndDocumentStatus;
-    // A key held in an image window stops the main window's tool timer
-    // (false); its release starts it again (true).
-    std::function<void(bool on)> SetToolTimer;
-};
-Links& links();
+// Links and links() (settings/doclinks.h) carry what the table tells windows
+// that are built elsewhere.
 void SetMenusForImageType(int32_t imageType);
 
 // Closes every document without asking and forgets the table and the

@@ -5,7 +5,7 @@
 
 #include "docmanagement.h"
 #include "fileio/exportimage.h"
-#include "fileio/tiffwriter.h"
+#include "document/tiffsave.h"
 #include "imagingkit/imagingkit.h"
 #include "mdidoc.h"
 #include "tempfile/tempfile.h"

@@ -2,7 +2,6 @@
 // saturation and red, green and blue, pseudocolour, and the colour
 // adjustments the colour tools apply.
 #include "binder/binder.h"
-#include "colour/colorops.h"
 #include "mdidoc.h"
 #include "document/convolutions.h"
 #include "base/procerror.h"

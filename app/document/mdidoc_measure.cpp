@@ -10,7 +10,6 @@
 #include "mdidocwindow.h"
 #include "fileio/photometry.h"
 #include "base/procerror.h"
-#include "multiscale/wavelets.h"
 #include "fileio/photometry.h"
 #include "base/procerror.h"
 #include "base/numberformat.h"

@@ -17,6 +17,7 @@
 #include "error/korerror.h"
 #include "extraction/extractivereport.h"
 #include "fileio/filehelpers.h"
+#include "document/documentfilepath.h"
 #include "fileio/savefitsas.h"
 #include "photometry/constantboxes.h"
 #include "photometry/radiigroup.h"

@@ -17,7 +17,7 @@
 #include "extraction/magextract.h"
 #include "extraction/mxtwindow.h"
 #include "extraction/stardataextractor.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "fileio/savefitsas.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"

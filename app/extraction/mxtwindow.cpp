@@ -19,7 +19,7 @@
 #include "extraction/mxtlimits.h"
 #include "extraction/mxtreport.h"
 #include "extraction/mxtrun.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "settings/datalogger.h"
 #include "base/doevents.h"
 #include "base/mdistat.h"

@@ -36,10 +36,6 @@ struct ExportOptionWindows {
 };
 ExportOptionWindows& exportOptionWindows();
 
-// The File menu's Export command on the current document
-// (DocManagement::CurrentDoc): ExportImageOf with its display and pixels.
-void ExportImage();
-
 // The export command on one image: square-pixel question, save dialog,
 // suffix check, overwrite question, option window, writer. Every message
 // goes through Ui. An existing file is replaced only by a complete new one.

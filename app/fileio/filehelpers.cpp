@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "document/mdidoc.h"
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "ui/ui.h"
@@ -119,13 +118,6 @@ bool SameFile(const QString& a, const QString& b) {
     const QFileInfo fa(a), fb(b);
     if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
-
-QString DocumentFilePath(const mdiDoc& d) {
-    if (d.OriginalFileName.isEmpty()) return {};
-    QString p = d.OriginalFilePath;
-    if (!p.isEmpty() && !p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
-    return p + d.OriginalFileName;
 }
 
 }  // namespace FileIO

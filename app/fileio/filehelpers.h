@@ -6,7 +6,6 @@
 
 #include "tempfile/tempfile.h"
 
-class mdiDoc;
 
 namespace FileIO {
 
@@ -34,8 +33,5 @@ QString CanonicalPath(const QString& path);
 // compared as absolute, cleaned paths. An empty path names no file.
 bool SameFile(const QString& a, const QString& b);
 
-// The file an image was opened from ("<folder>/<name>"); empty for an image
-// made in the program. Reports use it to refuse writing over the image.
-QString DocumentFilePath(const mdiDoc& d);
 
 }  // namespace FileIO

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "binder/binder.h"
-#include "document/displaypanel.h"
 #include "fileio/documenttypes.h"
 #include "fileio/ccdimage.h"
 #include "base/overcores.h"
@@ -16,9 +15,7 @@ struct SAFEARRAY;
 namespace FileIO {
 
 FITSUserRange FITSSaveUserRange;
-std::function<void(float&, float&)> CurrentDisplayLevels = [](float& black, float& white) {
-    DisplayPanel::get().GetBoxBlackWhite(black, white);
-};
+std::function<void(float&, float&)> CurrentDisplayLevels;
 
 namespace {
 
@@ -130,7 +127,7 @@ void CoerceFITSData() {
     double lo = 0, hi = span;
     if (mode == fcStretchBlackWhite) {
         float black = 0, white = 0;
-        CurrentDisplayLevels(black, white);
+        if (CurrentDisplayLevels) CurrentDisplayLevels(black, white);
         lo = black;
         hi = white;
     } else if (mode == fcStretchUserRange) {

@@ -27,7 +27,9 @@ struct FITSUserRange {
 extern FITSUserRange FITSSaveUserRange;
 
 // The black and white levels of mode 2: the levels the display panel's Black
-// and White boxes show. Tests replace it.
+// and White boxes show, installed with the main window
+// (InstallCurrentDisplayLevels, app/document/fitslevels.h); unset, both are 0.
+// Tests replace it.
 extern std::function<void(float& black, float& white)> CurrentDisplayLevels;
 
 }  // namespace FileIO

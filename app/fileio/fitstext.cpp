@@ -7,7 +7,6 @@
 
 namespace KOR {
 bool BatchRunning = false;
-bool AssumeCamera = false;
 bool HeaderHasObserver = false;
 bool HeaderHasInstrument = false;
 }  // namespace KOR

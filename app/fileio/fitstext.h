@@ -6,9 +6,10 @@
 #include <QString>
 #include <cstdint>
 
+#include "settings/startup.h"  // KOR::AssumeCamera
+
 namespace KOR {
 extern bool BatchRunning;          // a batch run shows no CFITSIO error
-extern bool AssumeCamera;          // "Assume guessed imager"
 extern bool HeaderHasObserver;     // the last camera header named an observer
 extern bool HeaderHasInstrument;   // ... or an instrument
 }  // namespace KOR

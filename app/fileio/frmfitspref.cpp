@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "batchfits.h"
+#include "fileio/batchparams.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "settings/placement.h"

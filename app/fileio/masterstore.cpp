@@ -8,6 +8,8 @@
 #include "fileio/documenttypes.h"
 #include "fileio/mastermenus.h"
 #include "settings/shellstate.h"
+#include "base/procerror.h"
+#include "fileio/ccdimage.h"
 
 namespace Calibration {
 

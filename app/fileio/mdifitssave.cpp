@@ -4,10 +4,9 @@
 #include <QSignalBlocker>
 
 #include "fileio/documenttypes.h"
-#include "fileio/batchfits.h"
+#include "fileio/batchparams.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
-#include "fileio/mdifitsedit.h"
 #include "fileio/savefitsas.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
@@ -76,18 +75,21 @@ mdiFITSsave::mdiFITSsave(QWidget* parent, std::function<void()> onWritten)
     }
 }
 
+FITSRecordEditor& fitsRecordEditor() {
+    static FITSRecordEditor e;
+    return e;
+}
+
 mdiFITSsave::~mdiFITSsave() {
     // The editor never outlives the image it edits: it closes unwritten.
-    if (mdiFITSEdit* e = mdiFITSEdit::ifLoaded(); e && !e->SourceIsDoc && e->SourceRecord == &Staged) {
-        e->OnUnload = nullptr;
-        e->SourceRecord = nullptr;
-        mdiFITSEdit::unload();
-    }
+    if (fitsRecordEditor().CloseFor) fitsRecordEditor().CloseFor(Staged);
     delete ui;
 }
 
 void mdiFITSsave::cmdFITSEdit_Click() {
-    if (ToolManagement::FITSEditLoaded) {
+    FITSRecordEditor& editor = fitsRecordEditor();
+    if (!editor.Show) return;
+    if (editor.InUse && editor.InUse()) {
         Ui::get().msgBox(QStringLiteral("The FITS Header Editor is already in use, you need to close it first"),
                          Ui::OKOnly, QStringLiteral("KORVANE"));
         return;
@@ -95,7 +97,7 @@ void mdiFITSsave::cmdFITSEdit_Click() {
     ui->fraFormat->setEnabled(false);
     ui->fraCoerce->setEnabled(false);
     ui->cmdFITSEdit->setEnabled(false);
-    mdiFITSEdit::ShowForRecord(Staged, [this] {
+    editor.Show(Staged, [this] {
         ui->fraFormat->setEnabled(true);
         ui->fraCoerce->setEnabled(true);
         ui->cmdFITSEdit->setEnabled(true);

@@ -16,6 +16,19 @@ namespace Forms {
 class Ui_mdiFITSsave;
 }
 
+// The FITS header editor (app/document) on a staged record, as the save
+// window uses it; the editor installs these (mdiFITSEdit::InstallRecordEditor)
+// with the main window. Unset, the editor cannot be opened from here.
+struct FITSRecordEditor {
+    // Whether the editor is open.
+    std::function<bool()> InUse;
+    // Opens it on record; onUnload runs when it closes.
+    std::function<void(CCDImageRecord& record, std::function<void()> onUnload)> Show;
+    // Closes it unwritten when it edits record.
+    std::function<void(const CCDImageRecord& record)> CloseFor;
+};
+FITSRecordEditor& fitsRecordEditor();
+
 class mdiFITSsave : public QWidget {
     Q_OBJECT
 public:

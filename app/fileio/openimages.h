@@ -1,11 +1,9 @@
-// The interactive open: files chosen in the open dialog, named on the command
-// line or picked from the File menu's recent files become displayed image
-// documents, one document per file, by the file's type.
+// The open dialog's side of the interactive open: the image file filters, the
+// multiple-selection dialog and the image folder. The documents the chosen
+// files become are made in app/document (openimagedocs.h).
 #pragma once
 #include <QString>
 #include <QStringList>
-
-#include "document/dochandle.h"
 
 namespace KOR {
 // The open dialog's result text (folder, NUL, names ... or one full path) and
@@ -15,17 +13,6 @@ extern QString SelectedFilesFolder;
 }  // namespace KOR
 
 namespace FileIO {
-
-// Where the files come from: the open dialog.
-constexpr int OpenFromDialog = -1;
-// KOR::CommandLine.
-constexpr int OpenFromCommandLine = 0;
-
-// Opens the files of Source: OpenFromDialog, OpenFromCommandLine, or the
-// recent-files entry of that number (1 is the newest). The current folder is
-// the image folder (the program folder when it cannot be entered) while the
-// files open; a file whose road raises an error is left and the next opens.
-void OpenImages(int Source);
 
 // The open dialog's list of every readable kind, CCD camera files first.
 QString ImageFileFilter();
@@ -47,12 +34,5 @@ bool SelectImageFiles(const QString& Title, QStringList& Files, int& Count, cons
 void EnterImageFolder();
 // Switches the main window's tool timer, when the shell installed it.
 void ToolTimer(bool on);
-
-// One file (FileName in Folder, or FileName alone when Folder is empty) into
-// one new displayed document, which becomes current; its handle. Refused and
-// failed files make no document (an empty handle); the loaders and the roads
-// tell the user why. A grey image is calibrated as it opens while the
-// magnitude measurement tool is active and asks for it (CalibrateOnOpening).
-DocHandle OpenImageAsDocument(const QString& Folder, const QString& FileName);
 
 }  // namespace FileIO

@@ -6,7 +6,8 @@
 // A file is written under a temporary name in its folder and renamed over
 // the path only when complete, so a failed write leaves an existing file as
 // it was. Failures raise KorError (75 the file cannot be written, 76 no such
-// folder, 6 an image too large for a TIFF file).
+// folder, 6 an image too large for a TIFF file). The current document's
+// writers are app/document/tiffsave.h.
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -35,14 +36,6 @@ void WriteTIFF8RGB(const QString& Path, const VBArray<uint8_t>& Red, const VBArr
 // Each sample clipped to 0..65535 and rounded half to even (NaN written as 0).
 void WriteTIFF16RGB(const QString& Path, const VBArray<float>& Red, const VBArray<float>& Grn,
                     const VBArray<float>& Blu);
-
-// The current document (DocManagement::CurrentDoc) through the writers above:
-// its 8-bit view, its three 8-bit colour display planes, and its pixel values
-// as red, green and blue (a grey document needs zero hue and saturation
-// planes first: mdiDoc::CreateBlankHSarrays).
-void SaveTIFF8Mono(const QString& Path);
-void SaveTIFF8RGB(const QString& Path);
-void SaveTIFF16RGB(const QString& Path);
 
 }  // namespace FileIO
 

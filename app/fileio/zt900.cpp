@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QStringList>
 
-#include "document/docmanagement.h"
-#include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/cameraexports.h"
 #include "fileio/camerasupport.h"
@@ -150,8 +148,6 @@ bool LoadZT900() {
         return false;
     }
 }
-
-void BuildFITSHeader() { BuildFITSHeader(DocManagement::Docs(DocManagement::CurrentDoc)); }
 
 ConvertedHeader ConvertedHeaderTexts(float exposure, const QVariant& imageDate, const QVariant& imageTime,
                                      const QString& fileName) {

@@ -31,10 +31,8 @@ struct ConvertedHeader {
 ConvertedHeader ConvertedHeaderTexts(float exposure, const QVariant& imageDate, const QVariant& imageTime,
                                      const QString& fileName);
 
-// Gives the current document, made from a non-FITS file, its FITS texts.
-void BuildFITSHeader();
-
-// The same for the given document. The instrument and observer are put in
+// Gives a document, made from a non-FITS file, its FITS texts (the current
+// document's: app/document/currentheader.h). The instrument and observer are put in
 // only when the file did not supply them.
 template <typename Doc>
 void BuildFITSHeader(Doc& d) {

@@ -13,7 +13,7 @@
 #include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 #include "fileio/ccdimage.h"
 #include "fileio/exportimage.h"
 #include "fileio/zt900.h"

@@ -9,7 +9,7 @@
 #include "document/docmanagement.h"
 #include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "fileio/photometry.h"
 #include "error/korerror.h"

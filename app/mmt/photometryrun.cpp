@@ -11,7 +11,7 @@
 #include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "mmt/mmtcolours.h"
 #include "mmt/propertyentry.h"

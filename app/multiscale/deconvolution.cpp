@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/mdidoc.h"
+#include "base/procerror.h"
+#include "error/korerror.h"
 #include "base/mdistat.h"
 #include "document/convolutions.h"
 #include "document/mdidoc.h"

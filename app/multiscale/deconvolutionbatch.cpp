@@ -10,7 +10,7 @@
 #include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 #include "fileio/ccdimage.h"
 #include "fileio/exportimage.h"
 #include "fileio/exportoptions.h"

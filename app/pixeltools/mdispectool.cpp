@@ -14,6 +14,7 @@
 #include "document/picturebox.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
+#include "document/documentfilepath.h"
 #include "fileio/savefitsas.h"
 #include "base/doevents.h"
 #include "base/numberformat.h"

@@ -5,8 +5,8 @@
 #include <QTimer>
 
 #include "defaultsettings.h"
-#include "document/docmanagement.h"
 #include "environment.h"
+#include "settings/doclinks.h"
 #include "settings/settingsstore.h"
 #include "base/host.h"
 #include "settings/frmmlog.h"
@@ -150,7 +150,7 @@ void mdiPref::cmdRegistry_Click() {
     // The log is offered before anything closes, so a save the user takes
     // back leaves everything as it was.
     if (ToolManagement::MLogLoaded && frmMLog::loaded() && !frmMLog::get().CheckSave()) return;
-    DocManagement::CloseAllDocs();
+    if (DocManagement::requests().CloseAllDocs) DocManagement::requests().CloseAllDocs();
     ToolManagement::UnloadAllTools();
     ToolManagement::WriteDefaultSettings(-1);
     KOR::RestoreSystemColors();

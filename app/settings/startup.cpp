@@ -36,6 +36,7 @@ int32_t AutoWhiteBalance = 0, NoWhiteBalance = 0, ScaleFactorWhiteBalance = 0;
 QString UserLoc, UserInst, UserName;
 int16_t TimeZone = 4;
 float UserFocalLength = 2000;
+bool AssumeCamera = false;
 float RedWeight = 1, GreenWeight = 1, BlueWeight = 1, CyanWeight = 1, MagentaWeight = 1, YellowWeight = 1;
 float RedExtinct = 0.128f, GreenExtinct = 0.202f, BlueExtinct = 0.295f;
 int32_t JPEGPredictor = 5, JPEGQuality = 85, JPEGDecimation = 1, JPEGType = 1;

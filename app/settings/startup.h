@@ -38,6 +38,9 @@ extern QString UserLoc, UserInst, UserName;
 // "UT+1".."UT+12", 13..24 "UT-1".."UT-12".
 extern int16_t TimeZone;
 extern float UserFocalLength;  // millimetres
+// "Assume guessed imager": the main window's parameters restore it (ToolManagement),
+// the FITS reader consults it; not reset by ResetStartupSettings.
+extern bool AssumeCamera;
 
 // Channel weights of the colour tools.
 extern float RedWeight, GreenWeight, BlueWeight, CyanWeight, MagentaWeight, YellowWeight;

@@ -6,8 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "document/docmanagement.h"
-#include "fileio/fitstext.h"
+#include "settings/doclinks.h"
 #include "settings/settingsstore.h"
 #include "base/numberformat.h"
 #include "startup.h"

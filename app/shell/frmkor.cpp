@@ -11,6 +11,8 @@
 #include "dispatch.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
+#include "document/fitslevels.h"
+#include "document/mdifitsedit.h"
 #include "document/mdidocinformation.h"
 #include "base/doevents.h"
 #include "fileio/exportimage.h"
@@ -20,11 +22,12 @@
 #include "mainmenus.h"
 #include "multiscale/documentengines.h"
 #include "mdisplash.h"
+#include "openhooks.h"
 #include "base/mdistat.h"
 #include "settings/placement.h"
 #include "base/reporterror.h"
 #include "settings/keepontop.h"
-#include "settings/menustate.h"
+#include "shell/menustate.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "shutdown.h"
@@ -85,6 +88,18 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     // The Shift-drag over the background moves the display panel's levels.
     connect(this, &frmKOR::BackgroundDrag, this,
             [](float DeltaX, float DeltaY) { DisplayPanel::get().MouseBrightnessAndContrast(DeltaX, DeltaY); });
+
+    // The FITS save window edits its staged header in the header editor.
+    mdiFITSEdit::InstallRecordEditor();
+
+    // A FITS save in Black/White mode stretches between the panel's levels.
+    FileIO::InstallCurrentDisplayLevels();
+
+    // Opened images meet the calibration and the magnitude tools through these.
+    KOR::InstallOpenHooks();
+
+    // The preferences' reset closes every document through the table.
+    DocManagement::requests().CloseAllDocs = DocManagement::CloseAllDocs;
 
     // The image commands follow the kind of image in the current window.
     DocManagement::links().SetMenusForImageType = ToolManagement::SetMenusForImageType;

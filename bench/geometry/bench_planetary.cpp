@@ -12,7 +12,7 @@
 
 #include "../support/benchapp.h"
 #include "document/docmanagement.h"
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 #include "geometry/planetary.h"
 #include "ui/scriptedui.h"
 

@@ -26,7 +26,7 @@
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitswrite.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "settings/startup.h"
 #include "settings/frmmlog.h"

@@ -20,6 +20,7 @@
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"
 #include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "fileio/documenttypes.h"
 #include "oracle.h"
 #include "surveycatalogues.h"

@@ -7,7 +7,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "base/numberformat.h"
 #include "base/stringops.h"
 #include "solutionfixture.h"

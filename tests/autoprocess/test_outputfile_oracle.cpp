@@ -4,7 +4,7 @@
 #include "../document/docfixture.h"
 #include "autoprocess/multiprocstate.h"
 #include "autoprocess/outputfile.h"
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 #include "fileio/ccdimage.h"
 #include "oracle.h"
 

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "brightness/mdiprofiletool.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "imagedocfixture.h"
 #include "shell/dispatch.h"
 #include "base/plotbox.h"

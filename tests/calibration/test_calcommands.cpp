@@ -10,7 +10,7 @@
 #include "../shell/shelltest.h"
 #include "calcommandfixture.h"
 #include "calibration/calcommands.h"
-#include "settings/menustate.h"
+#include "shell/menustate.h"
 #include "planes.h"
 
 using namespace Calibration;

@@ -31,6 +31,7 @@ protected:
         DocTest::SetUp();
         QLocale::setDefault(QLocale::c());
         Calibration::InitializeMasterStore();
+        DSLR::InstallOpenHooks();  // as the main window does at start-up
         KOR::DeBayerMethod = DSLR::dbBilinear;
         KOR::WhiteBalance = DSLR::wbScaleFactors;
         KOR::LoPoint = 0.01f;
@@ -44,6 +45,7 @@ protected:
         QLocale::setDefault(QLocale::c());
         DSLR::ShowDescription = savedShow;
         Calibration::InitializeMasterStore();
+        DSLR::InstallOpenHooks();  // as the main window does at start-up
         FileIO::InitCCDImage();
         DocTest::TearDown();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

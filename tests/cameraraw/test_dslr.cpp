@@ -10,7 +10,7 @@
 #include "fileio/documenttypes.h"
 #include "fileio/mdifitsheader.h"
 #include "fileio/imagesize.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "rawfixture.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "../cameraraw/dngfixture.h"
 #include "../stacking/stackfixture.h"
 #include "fileio/dslr.h"
+#include "cameraraw/dslr.h"
 #include "fileio/documenttypes.h"
 #include "stacking/colourstack.h"
 

@@ -12,6 +12,7 @@
 #include "extractionfixture.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
+#include "shell/openhooks.h"
 
 class MagExtractWindowTest : public StarWindowTest {
 protected:
@@ -22,6 +23,8 @@ protected:
         MagExtract::State = MagExtract::ToolState{};
         ToolManagement::Parameters.MagnitudeExtractionTool = {};
         Calibration::InitializeMasterStore();
+        // Images open calibrated for the tool as under the main window.
+        KOR::InstallOpenHooks();
         saved_ = KOR::ImagePath;
         KOR::ImagePath = dir.path();
     }

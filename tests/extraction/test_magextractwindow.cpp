@@ -19,7 +19,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/fitswrite.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "mxtfixture.h"
 #include "oracle.h"
 

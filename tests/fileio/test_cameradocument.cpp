@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "../document/docfixture.h"
-#include "fileio/zt900.h"
+#include "document/currentheader.h"
 #include "settings/startup.h"
 
 TEST_F(DocTest, ConvertedHeaderOfTheCurrentDocument) {

@@ -7,8 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "cameraraw/dslr.h"
 #include "document/mdilog.h"
-#include "fileio/fileheader.h"
+#include "document/fileheader.h"
 #include "fileio/mdifitsheader.h"
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
@@ -146,6 +147,7 @@ TEST_F(FileHeader, RefusedSuffixesAndRawFiles) {
     EXPECT_FALSE(mdiFITSHeader::loaded());
 
     ui.calls.clear();
+    DSLR::InstallOpenHooks();  // the raw reader sits above the header view, as the main window installs it
     const QString raw = write("x.nef", "not raw");
     view(raw);
     ASSERT_EQ(ui.messages().size(), 1u);

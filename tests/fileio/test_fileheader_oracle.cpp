@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "fileio/fileheader.h"
+#include "document/fileheader.h"
 #include "fileio/mdifitsheader.h"
 #include "oracle.h"
 #include "settings/startup.h"

@@ -8,7 +8,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
-#include "fileio/mdifitsedit.h"
+#include "document/mdifitsedit.h"
 #include "fileio/mdifitsheader.h"
 #include "fileio/mdifitssave.h"
 #include "settings/toolregistry.h"
@@ -23,6 +23,8 @@ namespace {
 class FITSEdit : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The save window reaches the editor as under the main window.
+        mdiFITSEdit::InstallRecordEditor();
         widgetApp();
         DocManagement::ResetForStartup();
         FileIO::InitCCDImage();

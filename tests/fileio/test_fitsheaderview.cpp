@@ -5,7 +5,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
-#include "fileio/fitsheaderview.h"
+#include "document/fitsheaderview.h"
 #include "ui/scriptedui.h"
 #include "widgetfixture.h"
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 #include "fileio/frmfitspref.h"
 #include "fileio/frmsetsave.h"
 #include "settings/startup.h"

@@ -10,7 +10,8 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/mdiview.h"
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
+#include "document/fitslevels.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/fitscoerce.h"
@@ -54,6 +55,8 @@ class FITSSave : public FITSTest {
 protected:
     void SetUp() override {
         FITSTest::SetUp();
+        // Black/White mode reads the panel as under the main window.
+        FileIO::InstallCurrentDisplayLevels();
         app();
         shown = 0;
         FileIO::ShowFITSSaveWindow = [this](const std::function<void()>&) { ++shown; };

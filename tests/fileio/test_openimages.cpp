@@ -9,7 +9,7 @@
 #include "fileio/cameraformats.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitswrite.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "fileio/tiffreader.h"
 #include "fileio/tiffwriter.h"
 #include "settings/cameras.h"

@@ -11,7 +11,7 @@
 
 #include "../fileio/fitsfixture.h"
 #include "document/dochandle.h"
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 #include "fileio/filetype.h"
 #include "geometry/planetary.h"
 #include "geometryfixture.h"

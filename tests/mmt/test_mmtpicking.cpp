@@ -15,7 +15,7 @@
 #include "fileio/masterstore.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitswrite.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "mmtfixture.h"
 #include "fileio/photometry.h"
@@ -23,6 +23,7 @@
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
+#include "shell/openhooks.h"
 #include "base/numberformat.h"
 #include "base/stringops.h"
 #include "planefits.h"
@@ -67,6 +68,8 @@ protected:
         KOR::ImagePath = images.path();
         Calibration::InitializeMasterStore();
         Tool::CalibrateOnOpening = false;
+        // Images open calibrated for the tool as under the main window.
+        KOR::InstallOpenHooks();
     }
     void TearDown() override {
         Tool::unload();

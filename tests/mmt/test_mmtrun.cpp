@@ -17,11 +17,12 @@
 #include "fileio/masterstore.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitswrite.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "mmtfixture.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
+#include "shell/openhooks.h"
 #include "settings/toolparameters.h"
 #include "seriesphot/mdiphotoplot.h"
 #include "settings/frmmlog.h"
@@ -69,6 +70,8 @@ protected:
         KOR::ImagePath = images.path();
         Calibration::InitializeMasterStore();
         Tool::CalibrateOnOpening = false;
+        // Images open calibrated for the tool as under the main window.
+        KOR::InstallOpenHooks();
         if (frmMLog::loaded()) frmMLog::get().clearText();
     }
     void TearDown() override {

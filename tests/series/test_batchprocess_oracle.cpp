@@ -10,7 +10,7 @@
 #include "base/mdistat.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"

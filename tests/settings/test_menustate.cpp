@@ -9,7 +9,7 @@
 #include "fileio/masterstore.h"
 #include "document/docmanagement.h"
 #include "fileio/documenttypes.h"
-#include "settings/menustate.h"
+#include "shell/menustate.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
 #include "shell/mainmenus.h"

@@ -3,8 +3,7 @@
 #include <QDir>
 #include <QLocale>
 
-#include "document/docmanagement.h"
-#include "fileio/fitstext.h"
+#include "settings/doclinks.h"
 #include "settings/startup.h"
 #include "settings/toolparameters.h"
 #include "storefixture.h"

@@ -10,7 +10,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/mdiview.h"
-#include "fileio/openimages.h"
+#include "document/openimagedocs.h"
 #include "frameapp.h"
 #include "shell/frmkor.h"
 #include "smallfits.h"

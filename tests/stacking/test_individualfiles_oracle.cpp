@@ -3,7 +3,7 @@
 // from (astropy reading the source file too), with its own HISTORY.
 #include <random>
 
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 #include "individualfixture.h"
 #include "oracle.h"
 

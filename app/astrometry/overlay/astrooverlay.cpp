@@ -10,6 +10,7 @@
 #include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
+#include "document/documentfilepath.h"
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "safearray/vbarray.h"

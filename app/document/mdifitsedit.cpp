@@ -9,7 +9,9 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
-#include "fileio/fitsheaderview.h"
+#include "base/host.h"
+#include "fileio/mdifitssave.h"
+#include "document/fitsheaderview.h"
 #include "base/host.h"
 #include "settings/placement.h"
 #include "ui/ui.h"
@@ -185,6 +187,21 @@ void mdiFITSEdit::ShowForRecord(CCDImageRecord& record, std::function<void()> on
     showForm();
     ToolManagement::ActiveTool = ToolManagement::ttFITSEdit;
     e.Initform();
+}
+
+void mdiFITSEdit::InstallRecordEditor() {
+    FITSRecordEditor& r = fitsRecordEditor();
+    r.InUse = [] { return ToolManagement::FITSEditLoaded; };
+    r.Show = [](CCDImageRecord& record, std::function<void()> onUnload) {
+        ShowForRecord(record, std::move(onUnload));
+    };
+    r.CloseFor = [](const CCDImageRecord& record) {
+        if (mdiFITSEdit* e = ifLoaded(); e && !e->SourceIsDoc && e->SourceRecord == &record) {
+            e->OnUnload = nullptr;
+            e->SourceRecord = nullptr;
+            unload();
+        }
+    };
 }
 
 frmFITSLineEdit::frmFITSLineEdit() {

@@ -1,6 +1,6 @@
-#include "fileio/fileheader.h"
+#include "document/fileheader.h"
 
-#include "cameraraw/dslr.h"
+#include "document/openimagedocs.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,7 +145,10 @@ void ShowFileHeader() {
         return showTextHeader(QStringLiteral("SBIG Header: ") + path, QStringLiteral("SBIG File HEADER"), path,
                               readSBIGLines);
     if (key == QLatin1String("TIF")) return showTIFF(path);
-    if (IsCameraRawKey(key)) return DSLR::DescribeRawFile(path, true);
+    if (IsCameraRawKey(key)) {
+        if (FileIO::openHooks().DescribeCameraRaw) FileIO::openHooks().DescribeCameraRaw(path, true);
+        return;
+    }
     Ui::get().msgBox(QStringLiteral("Image is not a FITS file"), Ui::OKOnly, kTitle);
 }
 

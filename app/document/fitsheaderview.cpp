@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "ccdimage.h"
+#include "fileio/ccdimage.h"
 #include "document/mdidoc.h"
 #include "settings/settingsstore.h"
 #include "base/numberformat.h"

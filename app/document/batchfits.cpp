@@ -1,4 +1,4 @@
-#include "fileio/batchfits.h"
+#include "document/batchfits.h"
 
 #include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
@@ -7,7 +7,7 @@
 #include "fileio/exportimage.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"
-#include "fileio/tiffwriter.h"
+#include "document/tiffsave.h"
 #include "settings/startup.h"
 
 namespace FileIO {

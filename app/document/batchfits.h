@@ -1,25 +1,16 @@
-// The FITS parameters of batch saving. The auto-process, planetary, batch
-// and deconvolution savers copy them into the staging record before each
-// FITS write; the save window and the FITS preferences window set them. They
-// live here until the auto-process subsystem holds them.
+// A document written by the batch savers: FITS with the batch parameters
+// (fileio/batchparams.h), or the batch tools' other output types.
 #pragma once
 #include <QString>
 #include <cstdint>
 
+#include "fileio/batchparams.h"
+
 class mdiDoc;
-
-namespace MultiProc {
-
-extern int32_t FITSSaveBitpix;    // 8, 16, 32, 64, -32 or -64
-extern int32_t FITSSaveCoersion;  // coercion mode 0..3
-extern float FITSSaveBScale;
-extern float FITSSaveBZero;
-
-}  // namespace MultiProc
 
 namespace FileIO {
 
-// Writes doc to path as FITS with the values above: the document is copied
+// Writes doc to path as FITS with the batch parameters: the document is copied
 // into the staging record (which keeps the copy, FileName = path), coerced,
 // and written as one plane or, for a colour document, three (onePlane: its
 // luminance plane only). Whether the file was written; the writers report

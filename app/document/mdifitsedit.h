@@ -56,6 +56,8 @@ public:
     static void ShowForDocument();
     // Opens it on a staging record; onUnload runs when it closes.
     static void ShowForRecord(CCDImageRecord& record, std::function<void()> onUnload);
+    // Makes the FITS save window's editor (fileio/mdifitssave.h) this one.
+    static void InstallRecordEditor();
 
 public slots:
     void lstUser_Click();

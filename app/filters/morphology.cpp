@@ -8,7 +8,7 @@
 #include "filters/edgeplane.h"
 #include "filters/frmhowmany.h"
 #include "filters/kernelfilters.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "settings/shellstate.h"
 #include "ui/ui.h"
 

@@ -5,7 +5,7 @@
 
 #include "error/korerror.h"
 #include "multiscale/parallelblocks.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "ui/ui.h"
 
 namespace RankProc {

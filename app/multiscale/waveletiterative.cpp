@@ -9,7 +9,7 @@
 #include "error/korerror.h"
 #include "parallelblocks.h"
 #include "base/doevents.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/numberformat.h"
 #include "wavelets.h"
 

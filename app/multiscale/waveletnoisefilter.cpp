@@ -9,7 +9,7 @@
 #include "error/korerror.h"
 #include "parallelblocks.h"
 #include "base/mathops.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "ui/ui.h"
 #include "wavelets.h"
 

@@ -8,7 +8,7 @@
 #include "document/procerror.h"
 #include "error/korerror.h"
 #include "base/doevents.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "ui/ui.h"
 
 namespace {

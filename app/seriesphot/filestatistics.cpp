@@ -11,7 +11,7 @@
 #include "fileio/savefitsas.h"
 #include "seriesphot/seriestexts.h"
 #include "base/doevents.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
 

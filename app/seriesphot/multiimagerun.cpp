@@ -25,7 +25,7 @@
 #include "settings/startup.h"
 #include "settings/datalogger.h"
 #include "base/mathops.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/numberformat.h"
 #include "base/stringops.h"
 #include "ui/ui.h"

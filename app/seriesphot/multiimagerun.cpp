@@ -20,7 +20,7 @@
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "photometry/photometry.h"
-#include "seriesphot/mdiphotoplot.h"
+#include "seriesphot/photoplots.h"
 #include "seriesphot/photoreport.h"
 #include "settings/startup.h"
 #include "settings/datalogger.h"
@@ -89,7 +89,7 @@ Seams standIns() {
     s.FormatLine = &FormatLine;
     s.PlotDifferentialData = [](MultiImageRun& r) { PlotDifferentialData(r); };
     s.PlotEnsembleData = [](MultiImageRun& r) { PlotEnsembleData(r); };
-    s.UnloadPhotoPlot = [] { mdiPhotoPlot::unload(); };
+    s.UnloadPhotoPlot = &ClosePhotoPlot;
     return s;
 }
 

@@ -1,6 +1,7 @@
 // mdiMultiProc: the checks before a run, the OK / Stop button that hands the
 // run to its pipeline, and the Close and Directory buttons.
 #include <QDir>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 
 #include "autoprocess/mdimultiproc.h"
@@ -20,7 +21,7 @@
 #include "base/busy.h"
 #include "settings/datalogger.h"
 #include "base/doevents.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
 
@@ -61,7 +62,7 @@ void showMaster(mdiDoc& d) {
 std::function<void(SaveFolderRecord&)>& mdiMultiProc::SaveFolderDialog() {
     static std::function<void(SaveFolderRecord&)> show = [](SaveFolderRecord& r) {
         frmSetSave dialog(r);
-        if (frmKOR* k = frmKOR::instance()) dialog.move(k->geometry().center() - dialog.rect().center());
+        if (QMainWindow* k = KOR::MainWindow()) dialog.move(k->geometry().center() - dialog.rect().center());
         dialog.exec();
     };
     return show;
@@ -183,7 +184,7 @@ void mdiMultiProc::cmdOK_Click() {
         BatchRunningGuard batch;
         if (optAlign[0]->isChecked()) {
             if (KOR::SaveAlignData == 1) DataLogger::DataLog(QStringLiteral("\r\n"));
-            if (frmKOR* k = frmKOR::instance()) k->activateWindow();
+            if (QMainWindow* k = KOR::MainWindow()) k->activateWindow();
         }
         RunPipeline([&] {
             bool argument = choice.argument;

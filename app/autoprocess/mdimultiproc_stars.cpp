@@ -2,6 +2,7 @@
 // rotation options, and the "Manual Alignment" frame through which a manual
 // run takes the stars of each frame by hand.
 #include <QApplication>
+#include <QTimer>
 #include <cmath>
 
 #include "autoprocess/mdimultiproc.h"
@@ -13,7 +14,7 @@
 #include "document/procerror.h"
 #include "settings/startup.h"
 #include "settings/datalogger.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "base/numberformat.h"
 #include "base/reporterror.h"
 #include "ui/ui.h"
@@ -136,7 +137,7 @@ void mdiMultiProc::cmdStar_Click(int Index) {
         fraRadius->setEnabled(false);
         const float e = m.Elongation(x, y, Radius, Radius + 2, Radius + 6);
         lblStat->setText(QStringLiteral("Star%1 Elongation = ").arg(Index + 1) + elongationText(e));
-        if (frmKOR* k = frmKOR::instance()) k->tmrTool->start();
+        if (KOR::Host* k = KOR::host()) k->toolTimer()->start();
     } catch (...) {
         KOR::ReportCurrentError(HelpContextID);
     }

@@ -1,13 +1,14 @@
 #include "autoprocess/mdiselectroi.h"
 
 #include <QCloseEvent>
+#include <QMainWindow>
 
 #include "document/dochandle.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/mdiview.h"
 #include "settings/toolregistry.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "settings/placement.h"
 #include "ui/ui.h"
 
@@ -31,7 +32,7 @@ void mdiSelectROI::Form_Load() {
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
     KOR::FitOuterToClient(this);
     // Just below the display panel, at the main window's left edge.
-    if (frmKOR* main = frmKOR::instance()) {
+    if (QMainWindow* main = KOR::MainWindow()) {
         const int panel = mdiView::ifLoaded() ? KOR::OuterWindow(mdiView::ifLoaded())->height() : 0;
         KOR::OuterWindow(this)->move(0, std::max(0, main->height() - panel));
     }

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/numberformat.h"
 #include "binder/binder.h"
-#include "brightness/scalebrightness.h"
-#include "brightness/shapehistogram.h"
 #include "calibration/calibrate.h"
 #include "cameraraw/rawcalls.h"
 #include "document/displaypanel.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
+#include "document/scalebrightness.h"
+#include "document/shapehistogram.h"
 #include "error/korerror.h"
 #include "fileio/cameraexports.h"
-#include "base/numberformat.h"
 
 namespace MultiProc {
 namespace {

@@ -1,6 +1,6 @@
 #include "frmmsg.h"
 
-#include "settings/placement.h"
+#include "base/childwindow.h"
 
 frmMsg::frmMsg() {
     setupUi(this);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "doevents.h"
-#include "settings/placement.h"
+#include "base/childwindow.h"
 
 namespace {
 constexpr int BarSteps = 10000;

@@ -1,15 +1,16 @@
 #include "runlock.h"
 
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "shell/frmkor.h"
+#include "base/host.h"
 
 namespace KOR {
 
 RunLock::RunLock(std::initializer_list<QWidget*> windows) {
     for (QWidget* w : windows) add(w);
-    if (frmKOR* m = frmKOR::instance()) {
+    if (QMainWindow* m = KOR::MainWindow()) {
         add(m->menuBar());
         for (QToolBar* t : m->findChildren<QToolBar*>()) add(t);
     }

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "binder/binder.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 
 namespace KOR {
 
@@ -49,7 +49,7 @@ void applyLibraryColors() {
     p.setColor(QPalette::ToolTipBase, colorRef(now(scTooltipBack)));
     p.setColor(QPalette::ToolTipText, colorRef(now(scTooltipText)));
     QApplication::setPalette(p);
-    if (frmKOR* main = frmKOR::instance()) main->mdiArea->setBackground(colorRef(now(scAppWorkspace)));
+    if (KOR::Host* main = KOR::host()) main->childArea()->setBackground(colorRef(now(scAppWorkspace)));
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ void SaveSystemColors() {
     SAFEARRAY* sa = SystemColors.psa();
     kfpSaveSystemColors(&sa);  // the status is not looked at
     g_savedPalette = QApplication::palette();
-    if (frmKOR* main = frmKOR::instance()) g_savedWorkspace = main->mdiArea->background();
+    if (KOR::Host* main = KOR::host()) g_savedWorkspace = main->childArea()->background();
 }
 
 void SetNightColors() {
@@ -73,7 +73,7 @@ void RestoreSystemColors() {
         kfpRestoreSystemColors(&sa);
     }
     if (g_savedPalette) QApplication::setPalette(*g_savedPalette);
-    if (frmKOR* main = frmKOR::instance(); main && g_savedWorkspace) main->mdiArea->setBackground(*g_savedWorkspace);
+    if (KOR::Host* main = KOR::host(); main && g_savedWorkspace) main->childArea()->setBackground(*g_savedWorkspace);
 }
 
 }  // namespace KOR

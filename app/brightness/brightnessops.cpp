@@ -2,27 +2,13 @@
 
 #include <QString>
 
+#include "base/numberformat.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "filters/kernelfilters.h"
-#include "base/numberformat.h"
 
 namespace {
-
-// The error of the first zero divisor in the loop order, the first index
-// outside: the lowest x, then the lowest y.
-[[noreturn]] void raiseAtFirstPole(const VBArray<float>& Image, float A) {
-    const float* p = Image.data();
-    const int32_t w = int32_t(Image.count(1));
-    const int32_t h = int32_t(Image.size() / size_t(w));
-    for (int32_t x = 0; x < w; ++x)
-        for (int32_t y = 0; y < h; ++y) {
-            const float v = p[size_t(y) * size_t(w) + size_t(x)];
-            if (v + A == 0.0f) throw KorError::standard(v == 0.0f ? 6 : 11, "RatioTransform");
-        }
-    throw KorError::standard(11, "RatioTransform");
-}
 
 template <typename Rule>
 void eachPixel(VBArray<float>& plane, Rule rule) {
@@ -46,17 +32,6 @@ int16_t intoNewDocument(Rule rule, const QString& what, const QString& history) 
 }  // namespace
 
 namespace BrightnessOps {
-
-void CheckRatioTransform(const VBArray<float>& Image, float A) {
-    const float* p = Image.data();
-    for (size_t i = 0, n = Image.size(); i < n; ++i)
-        if (p[i] + A == 0.0f) raiseAtFirstPole(Image, A);
-}
-
-void RatioTransform(VBArray<float>& Image, float A) {
-    CheckRatioTransform(Image, A);
-    eachPixel(Image, [A](float v) { return v / (v + A); });
-}
 
 int16_t ThresholdImage(float Threshold) {
     using NumberFormat::General;

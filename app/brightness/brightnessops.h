@@ -1,17 +1,13 @@
-// BrightnessOps: point operations on whole planes, and the three that make a
-// new document from the current one (threshold, invert, min/max replacement).
+// BrightnessOps: the three point operations that make a new document from the
+// current one (threshold, invert, min/max replacement); the ratio transform,
+// which the document itself runs, is in document/ratiotransform.h.
 #pragma once
 #include <cstdint>
 
+#include "document/ratiotransform.h"
 #include "safearray/vbarray.h"
 
 namespace BrightnessOps {
-
-// Every element v becomes v / (v + A), in place. Where some v + A is 0 it
-// raises error 11 (6 where v is 0 too) before any element changes.
-void RatioTransform(VBArray<float>& Image, float A);
-// RatioTransform's fault check alone: the same error, nothing changed.
-void CheckRatioTransform(const VBArray<float>& Image, float A);
 
 // Each makes a new document from the current one: a full copy of it whose
 // pixel plane (the luminance of a colour image) holds the rule's result, with

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cmath>
 
-#include "brightness/planefaults.h"
 #include "base/overcores.h"
+#include "document/planefaults.h"
 
 namespace BrightnessOps {
 namespace {

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "binder/binder.h"
+#include "document/convolutions.h"
 #include "document/docmanagement.h"
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "document/procerror.h"
 #include "error/korerror.h"
-#include "multiscale/convolutions.h"
 #include "ui/ui.h"
 
 namespace ImageMath {

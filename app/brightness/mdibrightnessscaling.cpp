@@ -1,6 +1,6 @@
 #include "mdibrightnessscaling.h"
 
-#include "brightness/scalebrightness.h"
+#include "document/scalebrightness.h"
 #include "base/doevents.h"
 
 using namespace Photometry;

@@ -1,6 +1,6 @@
 #include "mdihistogramshaping.h"
 
-#include "brightness/shapehistogram.h"
+#include "document/shapehistogram.h"
 #include "base/doevents.h"
 
 using namespace BrightnessOps;

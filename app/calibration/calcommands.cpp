@@ -15,7 +15,7 @@
 #include "document/procerror.h"
 #include "base/numberformat.h"
 #include "base/reporterror.h"
-#include "shell/shellfunctions.h"
+#include "base/shellfunctions.h"
 #include "ui/ui.h"
 
 namespace Calibration {

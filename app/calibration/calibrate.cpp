@@ -4,8 +4,9 @@
 #include "calibration/darkmatch.h"
 #include "calibration/defectcorrect.h"
 #include "calibration/masterstore.h"
+#include "document/docengines.h"
 #include "document/procerror.h"
-#include "shell/shellfunctions.h"
+#include "base/shellfunctions.h"
 #include "ui/ui.h"
 
 namespace Calibration {
@@ -157,5 +158,7 @@ void FlattenImage(VBArray<float>& Plane) {
         KOR::ShowProcedureError("FlattenImage");
     }
 }
+
+void InstallDocumentEngine() { DocEngines::engines().Calibrate = Calibrate; }
 
 }  // namespace Calibration

@@ -52,4 +52,8 @@ void ShowReturnCode(int32_t status, const QString& procedureText);
 void WarnDarkSize();
 void WarnBiasSize();
 
+// Makes the document's AutoCalibrate member run Calibrate (through
+// DocEngines). Idempotent.
+void InstallDocumentEngine();
+
 }  // namespace Calibration

@@ -7,7 +7,7 @@
 #include "calibration/calibrate.h"
 #include "calibration/roundedquotient.h"
 #include "document/procerror.h"
-#include "shell/shellfunctions.h"
+#include "base/shellfunctions.h"
 #include "base/mathops.h"
 #include "base/statussession.h"
 

@@ -7,7 +7,7 @@
 #include "calibration/roundedquotient.h"
 #include "document/procerror.h"
 #include "error/korerror.h"
-#include "shell/shellfunctions.h"
+#include "base/shellfunctions.h"
 #include "ui/ui.h"
 
 namespace Calibration {

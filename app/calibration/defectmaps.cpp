@@ -8,7 +8,7 @@
 #include "document/frmselectimage.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "base/reporterror.h"
 #include "ui/ui.h"
 
@@ -24,7 +24,7 @@ void mnuClassifyDefects_Click() {
         // The window shows the map it now holds, with its statistics.
         d.DisplayImage(true, false, false, 0, 0);
     } catch (...) {
-        KOR::ReportCurrentError(frmKOR::HelpContextID);
+        KOR::ReportCurrentError(KOR::MainWindowHelpContextID);
     }
 }
 

@@ -2,13 +2,14 @@
 
 #include <QAction>
 
-#include "shell/frmkor.h"
+#include "base/host.h"
+#include "base/menuarray.h"
 
 namespace Calibration::Menus {
 namespace {
 
 QAction* mainItem(const char* name) {
-    frmKOR* w = frmKOR::instance();
+    KOR::Host* w = KOR::host();
     return w ? w->item(QString::fromLatin1(name)) : nullptr;
 }
 
@@ -20,12 +21,12 @@ void SetItemEnabled(const char* item, bool on) {
 
 void SetAutoCalibrateEnabled(bool on) {
     SetItemEnabled("mnuCalibrateImage", on);
-    if (frmKOR* w = frmKOR::instance())
+    if (KOR::Host* w = KOR::host())
         if (QAction* b = w->button(QStringLiteral("calibrate"))) b->setEnabled(on);
 }
 
 void AppendEntry(const char* array, const char* separator, const QString& Caption) {
-    frmKOR* w = frmKOR::instance();
+    KOR::Host* w = KOR::host();
     if (!w) return;
     MenuArray& list = w->menuArray(QString::fromLatin1(array));
     list.load(Caption)->setVisible(true);
@@ -34,7 +35,7 @@ void AppendEntry(const char* array, const char* separator, const QString& Captio
 }
 
 void SetOnlyEntry(const char* array, const char* separator, const QString& Caption) {
-    frmKOR* w = frmKOR::instance();
+    KOR::Host* w = KOR::host();
     if (!w) return;
     MenuArray& list = w->menuArray(QString::fromLatin1(array));
     QAction* entry = list.element(1);
@@ -46,7 +47,7 @@ void SetOnlyEntry(const char* array, const char* separator, const QString& Capti
 }
 
 void EmptyList(const char* array, const char* separator) {
-    frmKOR* w = frmKOR::instance();
+    KOR::Host* w = KOR::host();
     if (!w) return;
     if (QAction* sep = mainItem(separator)) sep->setVisible(true);
     MenuArray& list = w->menuArray(QString::fromLatin1(array));

@@ -3,7 +3,7 @@
 #include "docmanagement.h"
 #include "mdidoc.h"
 #include "mdiview.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 
 namespace KOR {
 float MonitorGamma = 1.8f;
@@ -20,7 +20,7 @@ DisplayPanel* installed = nullptr;
 DisplayPanel& DisplayPanel::get() {
     // The panel window loads on its first use while there is a main window
     // to hold it; its load installs it before anything else runs.
-    if (!installed && frmKOR::instance()) mdiView::load();
+    if (!installed && KOR::host()) mdiView::load();
     return installed ? *installed : defaultPanel();
 }
 void DisplayPanel::install(DisplayPanel* panel) { installed = panel; }

@@ -10,7 +10,7 @@
 #include "mdidoc.h"
 #include "procerror.h"
 #include "settings/toolregistry.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 
 namespace DocManagement {
 
@@ -256,7 +256,7 @@ void SetWindowHost(QMdiArea* area) {
 QMdiArea* WindowHost() {
     QMdiArea* area = explicitHost ? host.data() : nullptr;
     if (!explicitHost)
-        if (frmKOR* main = frmKOR::instance()) area = main->mdiArea;
+        if (KOR::Host* main = KOR::host()) area = main->childArea();
     watchActivation(area);
     return area;
 }

@@ -1,12 +1,12 @@
 // Colour planes of a document: conversions between luminance, hue and
 // saturation and red, green and blue, pseudocolour, and the colour
 // adjustments the colour tools apply.
-#include "binder/binder.h"
-#include "colour/colorops.h"
-#include "mdidoc.h"
-#include "multiscale/convolutions.h"
-#include "procerror.h"
 #include "base/mdistat.h"
+#include "binder/binder.h"
+#include "colorplaneops.h"
+#include "convolutions.h"
+#include "mdidoc.h"
+#include "procerror.h"
 #include "ui/ui.h"
 
 namespace {

@@ -3,14 +3,13 @@
 #include <QMdiSubWindow>
 #include <cmath>
 
-#include "calibration/calibrate.h"
+#include "base/numberformat.h"
+#include "docengines.h"
 #include "error/korerror.h"
 #include "mdidoc.h"
 #include "mdidocwindow.h"
-#include "multiscale/wavelets.h"
 #include "photometry/photometry.h"
 #include "procerror.h"
-#include "base/numberformat.h"
 #include "ui/ui.h"
 
 // Sampling errors (an end before the start, a sample outside the image) give
@@ -69,22 +68,30 @@ bool mdiDoc::Photometry_SoftAperture(float Xcen, float Ycen, float DiaRad, float
                                     SkSum, SkPix, StarMax);
 }
 
-// Wavelet filters on the working plane (the luminance of a colour image).
+// Wavelet filters on the working plane (the luminance of a colour image), by
+// the engines app/multiscale installs.
 float mdiDoc::Wavelet_GaussianNoiseEstimate(int16_t Jmax, float& guesstimate) {
-    return Wavelets::GaussianNoiseEstimate(FPDImage_, Jmax, guesstimate);
+    const auto& estimate =
+        DocEngines::require(DocEngines::engines().WaveletGaussianNoiseEstimate, "WaveletGaussianNoiseEstimate");
+    return estimate(FPDImage_, Jmax, guesstimate);
 }
 void mdiDoc::Wavelet_MultiResolutionSupportImage(int16_t Jmax, float& guesstimate) {
-    Wavelets::MultiResolutionSupportImage(FPDImage_, Jmax, guesstimate);
+    const auto& support = DocEngines::require(DocEngines::engines().WaveletMultiResolutionSupportImage,
+                                              "WaveletMultiResolutionSupportImage");
+    support(FPDImage_, Jmax, guesstimate);
 }
 void mdiDoc::Wavelet_NoiseFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, VBArray<float>& enh,
                                  int16_t NoiseType, int16_t ZapDeltas, int16_t Enhance, int16_t AddNoise) {
-    Wavelets::NoiseFilter(FPDImage_, Jmax, inc, Wc, enh, NoiseType, ZapDeltas, Enhance, AddNoise);
+    const auto& filter = DocEngines::require(DocEngines::engines().WaveletNoiseFilter, "WaveletNoiseFilter");
+    filter(FPDImage_, Jmax, inc, Wc, enh, NoiseType, ZapDeltas, Enhance, AddNoise);
 }
 void mdiDoc::Wavelet_SpatialFilter(int16_t Jmax, VBArray<float>& inc, VBArray<float>& Wc, bool NoRings) {
-    Wavelets::SpatialFilter(FPDImage_, Jmax, inc, Wc, NoRings);
+    const auto& filter = DocEngines::require(DocEngines::engines().WaveletSpatialFilter, "WaveletSpatialFilter");
+    filter(FPDImage_, Jmax, inc, Wc, NoRings);
 }
 
-void mdiDoc::AutoCalibrate() { Calibration::Calibrate(FPDImage_); }
+// The calibration steps app/calibration installs.
+void mdiDoc::AutoCalibrate() { DocEngines::require(DocEngines::engines().Calibrate, "Calibrate")(FPDImage_); }
 
 // The centroid moves local copies of the position; inner and outer do not
 // enter the result.

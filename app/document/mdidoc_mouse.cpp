@@ -3,14 +3,14 @@
 // the call of the active tool's entry on release.
 #include <cmath>
 
-#include "colour/colorops.h"
+#include "base/doevents.h"
+#include "colorplaneops.h"
 #include "displaypanel.h"
-#include "docmanagement.h"
 #include "dochandle.h"
+#include "docmanagement.h"
 #include "mdidoc.h"
 #include "picturebox.h"
 #include "settings/toolregistry.h"
-#include "base/doevents.h"
 #include "ui/ui.h"
 
 using namespace ToolManagement;

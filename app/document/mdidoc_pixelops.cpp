@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "binder/binder.h"
-#include "brightness/brightnessops.h"
-#include "brightness/scalebrightness.h"
-#include "brightness/shapehistogram.h"
 #include "docmanagement.h"
 #include "mdidoc.h"
 #include "procerror.h"
+#include "ratiotransform.h"
+#include "scalebrightness.h"
+#include "shapehistogram.h"
 #include "ui/ui.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "panelsteps.h"
 #include "settings/cameras.h"
 #include "base/doevents.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "base/numberformat.h"
 #include "settings/placement.h"
 #include "base/stringops.h"
@@ -39,8 +39,8 @@ mdiDoc* currentDoc() { return DocManagement::DocOrNull(DocManagement::CurrentDoc
 mdiView& mdiView::load() {
     if (g_panel) return *g_panel;
     auto* panel = new mdiView;
-    if (frmKOR* main = frmKOR::instance()) {
-        QMdiSubWindow* sub = main->mdiArea->addSubWindow(
+    if (KOR::Host* main = KOR::host()) {
+        QMdiSubWindow* sub = main->childArea()->addSubWindow(
             panel, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         // The panel stays until the program ends: its window never closes.
         sub->installEventFilter(panel);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -10,7 +11,7 @@
 #include "fileio/tiffwriter.h"
 #include "imagingkit/imagingkit.h"
 #include "settings/startup.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "ui/ui.h"
 
 using namespace ImagingKit;
@@ -47,14 +48,14 @@ void readErrors(int32_t count) {
 class ToolTimerPause {
 public:
     ToolTimerPause() {
-        if (frmKOR* w = frmKOR::instance()) {
-            wasActive_ = w->tmrTool->isActive();
-            w->tmrTool->stop();
+        if (KOR::Host* w = KOR::host()) {
+            wasActive_ = w->toolTimer()->isActive();
+            w->toolTimer()->stop();
         }
     }
     void resume() {
         if (wasActive_)
-            if (frmKOR* w = frmKOR::instance()) w->tmrTool->start();
+            if (KOR::Host* w = KOR::host()) w->toolTimer()->start();
         wasActive_ = false;
     }
     ~ToolTimerPause() { resume(); }

@@ -11,7 +11,7 @@
 #include "fileio/fitstext.h"
 #include "photometry/photometry.h"
 #include "base/numberformat.h"
-#include "shell/shellfunctions.h"
+#include "base/shellfunctions.h"
 #include "base/stringops.h"
 #include "settings/cameras.h"
 #include "settings/startup.h"

@@ -1,9 +1,11 @@
 #include "frmcfitsiodisc.h"
 
-#include "shell/frmkor.h"
+#include <QMainWindow>
+
+#include "base/host.h"
 #include "settings/placement.h"
 
-frmCFITSIOdisc::frmCFITSIOdisc() : QDialog(frmKOR::instance()) {
+frmCFITSIOdisc::frmCFITSIOdisc() : QDialog(KOR::MainWindow()) {
     setupUi(this);
     KOR::CentreOnMainWindow(this);
 }

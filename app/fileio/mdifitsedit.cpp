@@ -1,5 +1,6 @@
 #include "mdifitsedit.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QTimer>
 #include <algorithm>
@@ -9,14 +10,14 @@
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitsheaderview.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "settings/placement.h"
 #include "ui/ui.h"
 
 namespace {
 
 void setHeaderMenu(bool on) {
-    if (frmKOR* main = frmKOR::instance())
+    if (KOR::Host* main = KOR::host())
         if (QAction* a = main->item(QStringLiteral("mnuEditFITSHeader"))) a->setEnabled(on);
 }
 

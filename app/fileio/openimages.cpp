@@ -24,10 +24,10 @@
 #include "fileio/tiffreader.h"
 #include "fileio/zt900.h"
 #include "mmt/mdimagnitudeestimationtool.h"
+#include "settings/shellstate.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "base/mdistat.h"
-#include "shell/startup.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
 

@@ -12,7 +12,7 @@
 #include "fileio/ccdimage.h"
 #include "photometry/photometry.h"
 #include "base/numberformat.h"
-#include "shell/shellfunctions.h"
+#include "base/shellfunctions.h"
 #include "base/stringops.h"
 #include "settings/cameras.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "error/korerror.h"
-#include "multiscale/parallelblocks.h"
 #include "base/statussession.h"
+#include "document/parallelblocks.h"
+#include "error/korerror.h"
 #include "ui/ui.h"
 
 namespace RankProc {

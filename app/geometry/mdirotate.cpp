@@ -7,7 +7,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "geometry/boxfocus.h"
-#include "shell/flipcommands.h"
+#include "document/flipcommands.h"
 #include "base/numberformat.h"
 #include "settings/placement.h"
 #include "base/reporterror.h"

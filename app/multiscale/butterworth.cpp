@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "multiscale/parallelblocks.h"
+#include "document/parallelblocks.h"
 
 namespace Butterworth {
 

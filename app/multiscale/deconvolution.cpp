@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/statussession.h"
+#include "document/convolutions.h"
 #include "document/mdidoc.h"
+#include "document/parallelblocks.h"
 #include "document/procerror.h"
 #include "error/korerror.h"
-#include "multiscale/convolutions.h"
-#include "multiscale/parallelblocks.h"
-#include "base/statussession.h"
 #include "ui/ui.h"
 
 namespace {

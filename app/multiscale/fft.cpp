@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "document/procerror.h"
-#include "multiscale/parallelblocks.h"
 #include "base/statussession.h"
+#include "document/parallelblocks.h"
+#include "document/procerror.h"
 #include "ui/ui.h"
 
 namespace FFT {

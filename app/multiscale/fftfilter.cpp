@@ -1,5 +1,7 @@
 #include "multiscale/fftfilter.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 #include "document/displaypanel.h"
@@ -7,7 +9,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "multiscale/fft.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "base/mdistat.h"
 #include "base/doevents.h"
 
@@ -141,11 +143,11 @@ void MakeResultDocument(const DocHandle& Source, const VBArray<float>& Plane, co
 }
 
 ToolTimerOff::ToolTimerOff() {
-    if (frmKOR* w = frmKOR::instance()) w->tmrTool->stop();
+    if (KOR::Host* w = KOR::host()) w->toolTimer()->stop();
 }
 
 ToolTimerOff::~ToolTimerOff() {
-    if (frmKOR* w = frmKOR::instance()) w->tmrTool->start();
+    if (KOR::Host* w = KOR::host()) w->toolTimer()->start();
 }
 
 }  // namespace FFTFilter

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "binder/binder.h"
-#include "document/mdidoc.h"
-#include "document/procerror.h"
-#include "error/korerror.h"
-#include "parallelblocks.h"
 #include "base/doevents.h"
 #include "base/statussession.h"
 #include "base/numberformat.h"
+#include "binder/binder.h"
+#include "document/mdidoc.h"
+#include "document/parallelblocks.h"
+#include "document/procerror.h"
+#include "error/korerror.h"
 #include "wavelets.h"
 
 namespace {

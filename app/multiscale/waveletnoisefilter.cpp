@@ -4,12 +4,12 @@
 #include <cstring>
 #include <optional>
 
-#include "binder/binder.h"
-#include "document/procerror.h"
-#include "error/korerror.h"
-#include "parallelblocks.h"
 #include "base/mathops.h"
 #include "base/statussession.h"
+#include "binder/binder.h"
+#include "document/parallelblocks.h"
+#include "document/procerror.h"
+#include "error/korerror.h"
 #include "ui/ui.h"
 #include "wavelets.h"
 

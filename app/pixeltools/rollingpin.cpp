@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "multiscale/parallelblocks.h"
 #include "base/arrayops.h"
 #include "base/numberformat.h"
+#include "document/parallelblocks.h"
 
 using NumberFormat::RoundToInt32;
 

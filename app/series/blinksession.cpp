@@ -5,7 +5,7 @@
 #include "document/documenttypes.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "shell/shellfunctions.h"
+#include "document/imagesize.h"
 #include "ui/ui.h"
 
 namespace Blink {

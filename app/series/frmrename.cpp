@@ -1,8 +1,10 @@
 #include "frmrename.h"
 
+#include <QMainWindow>
+
 #include "fileio/openimages.h"
 #include "series/batchrename.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "settings/placement.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
@@ -22,7 +24,7 @@ frmRename::frmRename() {
 void frmRename::Open() {
     frmRename dialog;
     dialog.adjustSize();
-    dialog.setParent(frmKOR::instance(), dialog.windowFlags());
+    dialog.setParent(KOR::MainWindow(), dialog.windowFlags());
     KOR::CentreOnMainWindow(&dialog);
     dialog.exec();
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -27,7 +28,7 @@
 #include "base/busy.h"
 #include "settings/datalogger.h"
 #include "base/doevents.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "base/mdistat.h"
 #include "settings/placement.h"
 #include "settings/shellstate.h"
@@ -195,7 +196,7 @@ bool sortOne(const QString& Path, const QString& HistoryName, TossFolder& toss, 
     {
         frmImageSorter dialog;
         dialog.adjustSize();
-        dialog.setParent(frmKOR::instance(), dialog.windowFlags());
+        dialog.setParent(KOR::MainWindow(), dialog.windowFlags());
         KOR::CentreOnMainWindow(&dialog);
         dialog.exec();
     }

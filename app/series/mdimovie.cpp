@@ -16,7 +16,7 @@
 #include "series/movieavi.h"
 #include "settings/toolregistry.h"
 #include "base/doevents.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "base/mdistat.h"
 #include "settings/placement.h"
 #include "base/reporterror.h"
@@ -96,9 +96,9 @@ void mdiMovie::Form_Load() {
     });
 
     KOR::DoEvents();
-    if (frmKOR* main = frmKOR::instance()) {
+    if (KOR::Host* main = KOR::host()) {
         QWidget* outer = KOR::OuterWindow(this);
-        outer->move(0, main->mdiArea->viewport()->height() - outer->frameGeometry().height());
+        outer->move(0, main->childArea()->viewport()->height() - outer->frameGeometry().height());
     }
     ShowGo(true);
 
@@ -276,8 +276,8 @@ void mdiMovie::ShowFrame(int Index) {
         if (mdiMovie* w = ifLoaded()) KOR::BringChildToFront(w);
     };
     display.Prepare(MaxFrameWidth, MaxFrameHeight);
-    if (frmKOR* main = frmKOR::instance()) {
-        const QSize client = main->mdiArea->viewport()->size() * KOR::TwipsPerPixel;
+    if (KOR::Host* main = KOR::host()) {
+        const QSize client = main->childArea()->viewport()->size() * KOR::TwipsPerPixel;
         const int panelHeight = KOR::OuterWindow(this)->frameGeometry().height() * KOR::TwipsPerPixel;
         const int width = MaxFrameWidth * KOR::TwipsPerPixel, height = MaxFrameHeight * KOR::TwipsPerPixel;
         const int top = client.height() - panelHeight >= height ? 0 : client.height() / 2 - height / 2;

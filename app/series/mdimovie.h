@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/forminstance.h"
-#include "shell/takeover.h"
+#include "series/takeover.h"
 #include "ui_mdimovie.h"
 
 class mdiMovie : public QWidget, public FormInstance<mdiMovie>, public Forms::Ui_mdiMovie {

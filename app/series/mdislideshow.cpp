@@ -19,7 +19,7 @@
 #include "series/seriesfilters.h"
 #include "settings/toolregistry.h"
 #include "base/doevents.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "base/greypalette.h"
 #include "settings/placement.h"
 #include "settings/shellstate.h"
@@ -44,7 +44,7 @@ void tell(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kTitle); }
 
 // The main window's client area and the panel's outer height, in twips.
 QSize clientTwips() {
-    if (frmKOR* main = frmKOR::instance()) return main->mdiArea->viewport()->size() * KOR::TwipsPerPixel;
+    if (KOR::Host* main = KOR::host()) return main->childArea()->viewport()->size() * KOR::TwipsPerPixel;
     return {};
 }
 
@@ -101,9 +101,9 @@ void mdiSlideShow::Form_Load() {
     });
 
     KOR::DoEvents();
-    if (frmKOR* main = frmKOR::instance()) {
+    if (KOR::Host* main = KOR::host()) {
         QWidget* outer = KOR::OuterWindow(this);
-        outer->resize(main->mdiArea->viewport()->width(), outer->height());
+        outer->resize(main->childArea()->viewport()->width(), outer->height());
     }
     PlaceAtBottom();
     mainTimer(false);
@@ -122,9 +122,9 @@ void mdiSlideShow::Form_Unload() {
 }
 
 void mdiSlideShow::PlaceAtBottom() {
-    if (frmKOR* main = frmKOR::instance()) {
+    if (KOR::Host* main = KOR::host()) {
         QWidget* outer = KOR::OuterWindow(this);
-        outer->move(0, main->mdiArea->viewport()->height() - outer->frameGeometry().height());
+        outer->move(0, main->childArea()->viewport()->height() - outer->frameGeometry().height());
     }
 }
 

@@ -13,7 +13,7 @@
 
 #include "safearray/vbarray.h"
 #include "base/forminstance.h"
-#include "shell/takeover.h"
+#include "series/takeover.h"
 #include "ui_mdislideshow.h"
 
 class mdiSlideShow : public QWidget, public FormInstance<mdiSlideShow>, public Forms::Ui_mdiSlideShow {

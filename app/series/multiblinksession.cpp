@@ -15,7 +15,7 @@
 #include "fileio/filetype.h"
 #include "fileio/zt900.h"
 #include "series/blinksession.h"
-#include "shell/shellfunctions.h"
+#include "document/imagesize.h"
 #include "base/stringops.h"
 
 namespace MultiBlink {

@@ -1,12 +1,14 @@
 #include "mdipref.h"
 
 #include <QCloseEvent>
+#include <QMainWindow>
+#include <QTimer>
 
 #include "defaultsettings.h"
 #include "document/docmanagement.h"
 #include "environment.h"
 #include "settings/settingsstore.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 #include "settings/frmmlog.h"
 #include "base/numberformat.h"
 #include "settings/placement.h"
@@ -93,12 +95,12 @@ void mdiPref::txtFocalLength_Change() { KOR::UserFocalLength = StringOps::TextTo
 
 void mdiPref::chkToolOnTop_Click() {
     KOR::ToolOnTop = static_cast<int16_t>(checkValue(chkToolOnTop));
-    frmKOR* main = frmKOR::instance();
+    KOR::Host* main = KOR::host();
     if (!main) return;
     if (KOR::ToolOnTop != 0)
-        main->tmrTool->start();
+        main->toolTimer()->start();
     else
-        main->tmrTool->stop();
+        main->toolTimer()->stop();
 }
 
 void mdiPref::chkAutoSizeWhenZoomed_Click() { KOR::AutoSizeWhenZoomed = chkAutoSizeWhenZoomed->isChecked(); }
@@ -130,7 +132,7 @@ void mdiPref::cmdOK_Click() {
 void mdiPref::cmdCancel_Click() { unload(); }
 
 void mdiPref::cmdSetAppSize_Click() {
-    frmKOR* main = frmKOR::instance();
+    QMainWindow* main = KOR::MainWindow();
     if (!main) return;
     main->showNormal();
     // 1024 x 768 is the outer size, frame and caption included.

@@ -5,7 +5,7 @@
 #include "calibration/masterstore.h"
 #include "document/displaypanel.h"
 #include "document/documenttypes.h"
-#include "shell/frmkor.h"
+#include "base/host.h"
 
 namespace ToolManagement {
 namespace {
@@ -148,7 +148,7 @@ const std::vector<MenuStateRow>& MenuStateTable() {
 }
 
 void SetMenusForImageType(int32_t ImageType) {
-    frmKOR* w = frmKOR::instance();
+    KOR::Host* w = KOR::host();
     if (!w) return;
 
     MenuCell MenuStateRow::*column = nullptr;

@@ -8,6 +8,7 @@ namespace KOR {
 QString DecimalSeparator = QStringLiteral(".");
 int16_t PaletteEntries = 256;
 bool CloseRequested = false;
+QString CommandLine;
 QString DialogMessage;
 bool NoShowResMsg = false;
 std::vector<int16_t> SelectedDocs(1, 0);

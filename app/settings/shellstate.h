@@ -14,6 +14,9 @@ namespace KOR {
 extern QString DecimalSeparator;  // "." or ",": the user's locale
 extern int16_t PaletteEntries;    // 256, passed to the drawing calls
 
+// The command-line text with every double quote removed: one path.
+extern QString CommandLine;
+
 extern QString DialogMessage;     // the low-resolution warning's text; the pickers' and the list editor's caption
 extern bool NoShowResMsg;         // the user asked not to see that warning again
 

@@ -73,7 +73,7 @@
 #include "geometry/mdiplanetary.h"
 #include "geometry/mdiresample.h"
 #include "geometry/mdirotate.h"
-#include "flipcommands.h"
+#include "document/flipcommands.h"
 #include "frmkor.h"
 #include "frmnew.h"
 #include "help.h"

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "base/busy.h"
+#include "calibration/calibrate.h"
 #include "dispatch.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
@@ -17,6 +18,7 @@
 #include "fileio/savefitsas.h"
 #include "settings/frmmlog.h"
 #include "mainmenus.h"
+#include "multiscale/documentengines.h"
 #include "mdisplash.h"
 #include "base/mdistat.h"
 #include "settings/placement.h"
@@ -30,7 +32,7 @@
 #include "stacking/greystack.h"
 #include "startup.h"
 #include "settings/shellstate.h"
-#include "takeover.h"
+#include "series/takeover.h"
 
 namespace {
 frmKOR* g_main = nullptr;
@@ -44,35 +46,11 @@ int buttonState(Qt::MouseButtons b) {
 }
 }  // namespace
 
-QAction* MenuArray::element(int index) const {
-    if (index == 0) return element0_;
-    return index >= 1 && index <= count() ? elements_[index - 1] : nullptr;
-}
-
-QAction* MenuArray::load(const QString& caption) {
-    QAction* last = elements_.isEmpty() ? element0_ : elements_.last();
-    const QList<QAction*> all = menu_->actions();
-    const qsizetype at = all.indexOf(last) + 1;
-    auto* a = new QAction(caption, menu_);
-    a->setObjectName(element0_->objectName());
-    a->setProperty("index", count() + 1);
-    menu_->insertAction(at < all.size() ? all[at] : nullptr, a);
-    elements_.append(a);
-    // A recent-file entry opens its file; the master-frame lists only show names.
-    if (element0_->objectName() == QLatin1String("mnuFilearray"))
-        Dispatch::Attach(a, QStringLiteral("mnuFilearray"), true, false);
-    return a;
-}
-
-void MenuArray::unloadLast() {
-    if (elements_.isEmpty()) return;
-    delete elements_.takeLast();
-}
-
 frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
     setWindowTitle(QStringLiteral("Lumivast"));
     g_main = this;
+    KOR::SetHost(this);
     tmrTool = new QTimer(this);
     tmrTool->setObjectName(QStringLiteral("tmrTool"));
     tmrTool->setInterval(1000);
@@ -115,6 +93,10 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     KOR::InstallMainWindowSize();
     // The export asks for its TIFF and JPEG options through these windows.
     FileIO::InstallExportOptionWindows();
+    // The document's deconvolution, wavelet and calibration members run the
+    // engines of those subsystems.
+    Multiscale::InstallDocumentEngines();
+    Calibration::InstallDocumentEngine();
 
     // A right press on an image shows the Image Status report.
     DocManagement::links().ShowImageAndDocumentStatus = mdiDocInformation::ShowReport;
@@ -150,6 +132,7 @@ frmKOR::~frmKOR() {
     qDeleteAll(arrays_);
     if (g_main != this) return;
     g_main = nullptr;
+    if (KOR::host() == this) KOR::SetHost(nullptr);
     KOR::StartupHooks = {};
     FileIO::SetToolTimer = [](bool) {};
     FileIO::exportOptionWindows() = {};
@@ -200,7 +183,11 @@ void frmKOR::addMenuArray(const QString& name, QMenu* menu) {
     sep->setObjectName(name);
     sep->setProperty("index", 0);
     sep->setVisible(false);
-    arrays_.insert(name, new MenuArray(menu, sep));
+    // A recent-file entry opens its file; the master-frame lists only show names.
+    std::function<void(QAction*)> onLoad;
+    if (name == QLatin1String("mnuFilearray"))
+        onLoad = [](QAction* a) { Dispatch::Attach(a, QStringLiteral("mnuFilearray"), true, false); };
+    arrays_.insert(name, new MenuArray(menu, sep, std::move(onLoad)));
 }
 
 void frmKOR::ShowRecentFiles(const QStringList& paths) {

@@ -9,35 +9,16 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "base/host.h"
+#include "base/menuarray.h"
 #include "ui_frmkor.h"
 
-// A menu control array: element 0 is a separator that starts hidden; the
-// elements from 1 are loaded and unloaded at run time (recent files, the file
-// names of the master frames).
-class MenuArray {
-public:
-    MenuArray(QMenu* menu, QAction* element0) : menu_(menu), element0_(element0) {}
-    // Element index (0 or a loaded one); nullptr when it is not loaded.
-    QAction* element(int index) const;
-    // The highest loaded index (0 when only the separator exists).
-    int count() const { return static_cast<int>(elements_.size()); }
-    // Loads element count() + 1 with the caption and shows it.
-    QAction* load(const QString& caption);
-    // Unloads the highest element.
-    void unloadLast();
-
-private:
-    QMenu* menu_;
-    QAction* element0_;
-    QList<QAction*> elements_;
-};
-
-class frmKOR : public QMainWindow, public Forms::Ui_frmKOR {
+class frmKOR : public QMainWindow, public Forms::Ui_frmKOR, public KOR::Host {
     Q_OBJECT
 public:
     // The main window's help context number: the module number its trapping
     // commands report.
-    static constexpr int HelpContextID = 3200;
+    static constexpr int HelpContextID = KOR::MainWindowHelpContextID;
     // The number standing for the main window's device context in the palette
     // protocol.
     static constexpr int32_t hDC = 1;
@@ -52,20 +33,26 @@ public:
     // operations, on when the keep-on-top option is set.
     QTimer* tmrTool;
 
+    // The main window as the lower layers see it (KOR::Host).
+    QMainWindow* mainWindow() override { return this; }
+    QMdiArea* childArea() override { return mdiArea; }
+    QTimer* toolTimer() override { return tmrTool; }
+    QToolBar* mainToolbar() override { return tlbMain; }
+
     // The thirteen top-level menus, in menu-bar order.
     QList<QMenu*> topMenus() const;
     // Hides the top-level menus, leaving the window without a menu bar
     // (movie and slide-show windows); RestoreMenu shows them again as they were.
-    void DisableMenu();
-    void RestoreMenu();
+    void DisableMenu() override;
+    void RestoreMenu() override;
 
     // A menu item or submenu by its name ("mnuOpenImage"); nullptr if none.
-    QAction* item(const QString& name) const;
+    QAction* item(const QString& name) const override;
     // A toolbar button by its key ("iload"); nullptr if none.
-    QAction* button(const QString& key) const;
+    QAction* button(const QString& key) const override;
     // A menu control array by name: mnuFilearray, mnuDarkArray, mnuFlatArray,
     // mnuBiasArray, mnuDefectArray.
-    MenuArray& menuArray(const QString& name);
+    MenuArray& menuArray(const QString& name) override;
     void addMenuArray(const QString& name, QMenu* menu);
     // The recent-file entries of the File menu (at most 8, newest first); the
     // separator before them shows once an entry exists.

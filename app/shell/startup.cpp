@@ -37,14 +37,13 @@
 #include "settings/toolparameters.h"
 #include "settings/toolregistry.h"
 #include "settings/typedreaders.h"
-#include "shellfunctions.h"
+#include "base/shellfunctions.h"
 #include "settings/shellstate.h"
 #include "base/systemcolors.h"
 #include "ui/ui.h"
 
 namespace KOR {
 
-QString CommandLine;
 
 namespace {
 

@@ -10,14 +10,13 @@
 #include <functional>
 #include <vector>
 
+#include "settings/shellstate.h"  // KOR::CommandLine
+
 class frmKOR;
 class QLockFile;
 class QMimeData;
 
 namespace KOR {
-
-// The command-line text with every double quote removed: one path.
-extern QString CommandLine;
 
 // The lock that keeps a second copy from running: <runtime folder>/korvane.lock.
 QString InstanceLockPath();

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "brightness/scalebrightness.h"
-#include "brightness/shapehistogram.h"
+#include "document/scalebrightness.h"
+#include "document/shapehistogram.h"
 #include "ui/scriptedui.h"
 
 #include "../support/benchplanes.h"

@@ -10,6 +10,7 @@
 #include "../support/benchpython.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
+#include "multiscale/documentengines.h"
 #include "ui/scriptedui.h"
 
 namespace {
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     // The engines show the status window.
     benchApplication(argv[0]);
     ScriptedUi ui;
+    // The document's deconvolution members run the engines installed here.
+    Multiscale::InstallDocumentEngines();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,8 +8,8 @@
 
 #include "../document/windowfixture.h"
 #include "autoprocess/stages.h"
-#include "brightness/scalebrightness.h"
 #include "cameraraw/rawcalls.h"
+#include "document/scalebrightness.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "brightness/constantsigma.h"
-#include "brightness/scalebrightness.h"
+#include "document/scalebrightness.h"
 #include "oracle.h"
 #include "planefixture.h"
 

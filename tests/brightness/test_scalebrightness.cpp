@@ -9,8 +9,8 @@
 #include <random>
 
 #include "brightness/constantsigma.h"
-#include "brightness/scalebrightness.h"
-#include "brightness/shapehistogram.h"
+#include "document/scalebrightness.h"
+#include "document/shapehistogram.h"
 #include "error/korerror.h"
 #include "planefixture.h"
 

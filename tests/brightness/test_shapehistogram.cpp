@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "brightness/shapehistogram.h"
+#include "document/shapehistogram.h"
 #include "error/korerror.h"
 #include "planefixture.h"
 #include "ui/scriptedui.h"

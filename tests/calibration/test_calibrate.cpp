@@ -21,7 +21,11 @@ namespace {
 
 class CalibrationSteps : public ::testing::Test {
 protected:
-    void SetUp() override { InitializeMasterStore(); }
+    void SetUp() override {
+        InitializeMasterStore();
+        // The document's AutoCalibrate runs these steps once installed.
+        InstallDocumentEngine();
+    }
     void TearDown() override { InitializeMasterStore(); }
 
     void storeDark(const VBArray<float>& dark) {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <random>
 
-#include "colour/colorops.h"
 #include "docfixture.h"
+#include "document/colorplaneops.h"
+#include "document/convolutions.h"
 #include "document/procerror.h"
-#include "multiscale/convolutions.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The document table: slots, running numbers, the current document, closing,
 // handles and the recent-files list.
 #include "docfixture.h"
+#include "document/docengines.h"
 #include "document/dochandle.h"
 
 using namespace DocManagement;
@@ -173,4 +174,73 @@ TEST_F(DocTest, FailedCreationLeavesNoHalfMadeDocument) {
     EXPECT_EQ(CurrentDoc, 1);
     EXPECT_EQ(create(), 2);
     EXPECT_EQ(doc(2).Number, 2);
+}
+
+// The members that run a tool subsystem's engine reach it through DocEngines
+// with this document and their own arguments; without an entry they refuse.
+TEST_F(DocTest, EngineMembersCallTheInstalledEntries) {
+    struct Restore {
+        DocEngines::Engines saved = DocEngines::engines();
+        ~Restore() { DocEngines::engines() = saved; }
+    } restore;
+    DocEngines::engines() = {};
+    const int16_t s = create(itImageFrame, 4, 3, 5);
+    mdiDoc& d = doc(s);
+    d.AspectRatio = 1.25f;
+    try {
+        d.AutoCalibrate();
+        ADD_FAILURE() << "no logic_error";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "document engine not installed: Calibrate");
+    }
+    EXPECT_THROW(d.Deconvolution_VanCittert(1, 1, 0, false, false), std::logic_error);
+    float guess = 1;
+    EXPECT_THROW(d.Wavelet_GaussianNoiseEstimate(2, guess), std::logic_error);
+
+    struct Run {
+        mdiDoc* doc;
+        DocEngines::DeconvolutionMethod method;
+        float sigma, aspect;
+        VBArray<float>* kernel;
+        int16_t iterations;
+        bool recover;
+    };
+    std::vector<Run> runs;
+    DocEngines::engines().Deconvolve = [&](const DocHandle& h, DocEngines::DeconvolutionMethod m, float sigma,
+                                           float aspect, VBArray<float>* k, int16_t n, float, bool, bool, bool r) {
+        runs.push_back({h.get(), m, sigma, aspect, k, n, r});
+    };
+    DocEngines::engines().Calibrate = [](VBArray<float>& plane) {
+        for (float& v : plane.vec()) v -= 2;
+        return 1.0f;
+    };
+    DocEngines::engines().WaveletSpatialFilter = [](VBArray<float>& plane, int16_t Jmax, const VBArray<float>&,
+                                                    const VBArray<float>&, bool) { plane(0, 0) = float(Jmax); };
+    VBArray<float> kernel(0, 2, 0, 2);
+    using M = DocEngines::DeconvolutionMethod;
+    d.Deconvolution_VanCittert(3, 1.5f, 0, false, false);
+    d.Deconvolution_FastRichardsonLucyKernal(4, kernel, 0, false, false);
+    d.Deconvolution_SlowRichardsonLucy(5, 2, 0, false, false);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].doc, &d);
+    EXPECT_EQ(runs[0].method, M::VanCittert);
+    EXPECT_EQ(runs[0].sigma, 1.5f);
+    EXPECT_EQ(runs[0].aspect, 1.25f);
+    EXPECT_EQ(runs[0].kernel, nullptr);
+    EXPECT_FALSE(runs[0].recover);
+    EXPECT_EQ(runs[1].method, M::FastRichardsonLucy);
+    EXPECT_EQ(runs[1].kernel, &kernel);
+    EXPECT_EQ(runs[1].aspect, 1.0f);  // a kernel is taken as given
+    EXPECT_EQ(runs[1].iterations, 4);
+    EXPECT_TRUE(runs[1].recover);  // only the fast kernel run recovers from its first overflow
+    EXPECT_EQ(runs[2].method, M::SlowRichardsonLucy);
+    EXPECT_FALSE(runs[2].recover);
+
+    d.AutoCalibrate();
+    VBArray<float> inc(0, 2), wc(0, 2);
+    d.Wavelet_SpatialFilter(2, inc, wc, false);
+    VBArray<float> plane;
+    d.CopyFromFPDImage(plane);
+    EXPECT_EQ(plane(0, 0), 2.0f);
+    EXPECT_EQ(plane(3, 2), 3.0f);
 }

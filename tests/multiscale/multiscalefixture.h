@@ -6,6 +6,7 @@
 
 #include "../document/docfixture.h"
 #include "base/mdistat.h"
+#include "multiscale/documentengines.h"
 
 inline void multiscaleApp() {
     static int argc = 1;
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         multiscaleApp();
         DocTest::SetUp();
+        Multiscale::InstallDocumentEngines();
     }
     void TearDown() override {
         mdiStat::unload();

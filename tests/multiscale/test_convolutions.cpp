@@ -7,8 +7,8 @@
 #include <random>
 
 #include "../document/docfixture.h"
+#include "document/convolutions.h"
 #include "errorof.h"
-#include "multiscale/convolutions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "multiscale/convolutions.h"
+#include "document/convolutions.h"
 #include "oracle.h"
 
 namespace {

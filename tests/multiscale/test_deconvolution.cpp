@@ -10,10 +10,10 @@
 #include <functional>
 #include <random>
 
-#include "multiscalefixture.h"
-#include "document/procerror.h"
-#include "multiscale/convolutions.h"
 #include "base/busy.h"
+#include "document/convolutions.h"
+#include "document/procerror.h"
+#include "multiscalefixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "multiscale/convolutions.h"
+#include "document/convolutions.h"
 #include "multiscalefixture.h"
 #include "oracle.h"
 

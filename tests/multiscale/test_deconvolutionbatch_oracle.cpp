@@ -14,13 +14,14 @@
 #include <QTemporaryDir>
 
 #include "../document/windowfixture.h"
+#include "base/mdistat.h"
 #include "document/mdidoc.h"
 #include "fileio/batchfits.h"
+#include "multiscale/documentengines.h"
 #include "multiscale/mdideconvolution.h"
 #include "oracle.h"
-#include "starfits.h"
 #include "settings/startup.h"
-#include "base/mdistat.h"
+#include "starfits.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ class BatchDeconvolution : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
+        Multiscale::InstallDocumentEngines();
         ASSERT_TRUE(dir.isValid());
         qputenv("KORVANE_SETTINGS", (dir.path() + "/korvane.ini").toUtf8());
         QDir(dir.path()).mkdir("src");

@@ -10,12 +10,13 @@
 #include <cmath>
 
 #include "../document/windowfixture.h"
+#include "base/mdistat.h"
 #include "document/dochandle.h"
 #include "document/panelwidgets.h"
 #include "document/picturebox.h"
+#include "multiscale/documentengines.h"
 #include "multiscale/mdideconvolution.h"
 #include "shell/dispatch.h"
-#include "base/mdistat.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class DeconvolutionWindow : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
+        Multiscale::InstallDocumentEngines();
         ASSERT_TRUE(dir.isValid());
         qputenv("KORVANE_SETTINGS", (dir.path() + "/korvane.ini").toUtf8());
     }

@@ -11,13 +11,14 @@
 #include <random>
 
 #include "../document/windowfixture.h"
+#include "base/mdistat.h"
+#include "base/stringops.h"
 #include "document/dochandle.h"
+#include "multiscale/documentengines.h"
 #include "multiscale/mdiwaveletiterativefilter.h"
 #include "multiscale/waveletiterative.h"
 #include "multiscale/wavelets.h"
 #include "shell/dispatch.h"
-#include "base/mdistat.h"
-#include "base/stringops.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ struct TitleWatch : QObject {
 
 class Iterative : public WindowTest {
 protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        Multiscale::InstallDocumentEngines();
+    }
     void TearDown() override {
         W::unload();
         mdiStat::unload();

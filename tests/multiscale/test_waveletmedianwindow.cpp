@@ -12,11 +12,12 @@
 #include <random>
 
 #include "../document/windowfixture.h"
+#include "base/mdistat.h"
+#include "multiscale/documentengines.h"
 #include "multiscale/mdiwaveletmedianfilter.h"
 #include "multiscale/wavelets.h"
 #include "settings/startup.h"
 #include "shell/dispatch.h"
-#include "base/mdistat.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ class MedianWindow : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
+        Multiscale::InstallDocumentEngines();
         ASSERT_TRUE(dir.isValid());
         qputenv("KORVANE_SETTINGS", (dir.path() + "/korvane.ini").toUtf8());
         KOR::FilterPath = dir.path();

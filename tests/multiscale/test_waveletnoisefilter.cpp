@@ -10,15 +10,20 @@
 #include <random>
 
 #include "../document/windowfixture.h"
-#include "multiscale/wavelets.h"
 #include "base/mathops.h"
 #include "base/mdistat.h"
 #include "base/random.h"
+#include "multiscale/documentengines.h"
+#include "multiscale/wavelets.h"
 
 namespace {
 
 class NoiseFilterTest : public WindowTest {
 protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        Multiscale::InstallDocumentEngines();
+    }
     void TearDown() override {
         Random::SetSource({});
         Math::Gaussian = {};

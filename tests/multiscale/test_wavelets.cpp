@@ -7,12 +7,19 @@
 #include <random>
 
 #include "../document/windowfixture.h"
-#include "multiscale/wavelets.h"
 #include "base/mdistat.h"
+#include "multiscale/documentengines.h"
+#include "multiscale/wavelets.h"
 
 namespace {
 
-class WaveletTest : public WindowTest {};
+class WaveletTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        Multiscale::InstallDocumentEngines();
+    }
+};
 
 VBArray<float> noise(int w, int h, float sigma, unsigned seed) {
     std::mt19937 gen(seed);

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "../document/windowfixture.h"
+#include "multiscale/documentengines.h"
 #include "multiscale/mdiwaveletspatialfilter.h"
 #include "settings/startup.h"
 #include "shell/dispatch.h"
@@ -24,6 +25,7 @@ class WaveletWindow : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
+        Multiscale::InstallDocumentEngines();
         ASSERT_TRUE(dir.isValid());
         qputenv("KORVANE_SETTINGS", (dir.path() + "/korvane.ini").toUtf8());
         KOR::FilterPath = dir.path();

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "base/mdistat.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "fileio/batchfits.h"
@@ -14,12 +15,12 @@
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"
 #include "moviefixture.h"
+#include "multiscale/documentengines.h"
 #include "oracle.h"
-#include "starfits.h"
 #include "series/mdibatchprocesstool.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
-#include "base/mdistat.h"
+#include "starfits.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class BatchProcessTest : public MovieTest {
 protected:
     void SetUp() override {
         MovieTest::SetUp();
+        Multiscale::InstallDocumentEngines();
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkdir("src");
         QDir(dir.path()).mkdir("out");

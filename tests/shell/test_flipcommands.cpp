@@ -15,7 +15,7 @@
 #include "frameapp.h"
 #include "settings/toolregistry.h"
 #include "shell/dispatch.h"
-#include "shell/flipcommands.h"
+#include "document/flipcommands.h"
 #include "shell/frmkor.h"
 #include "ui/scriptedui.h"
 

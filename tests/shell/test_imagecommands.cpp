@@ -18,7 +18,8 @@
 #include "shell/frmchangecaption.h"
 #include "shell/frmkor.h"
 #include "shell/imagecommands.h"
-#include "shell/shellfunctions.h"
+#include "base/shellfunctions.h"
+#include "document/imagesize.h"
 #include "ui/scriptedui.h"
 
 using namespace DocManagement;

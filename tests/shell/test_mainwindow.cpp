@@ -9,6 +9,7 @@
 #include "settings/startup.h"
 #include "base/busy.h"
 #include "settings/datalogger.h"
+#include "base/host.h"
 #include "shell/frmkor.h"
 #include "settings/frmmlog.h"
 #include "base/greypalette.h"
@@ -85,6 +86,35 @@ TEST_F(MainWindow, StartUpReadersReachTheTimerAndToolbar) {
         EXPECT_TRUE(w.tlbMain->isHidden());
     }
     EXPECT_FALSE(KOR::StartupHooks.enableToolTimer);
+}
+
+// The layers below the shell reach the main window only through KOR::host():
+// it is the newest main window while that exists, and nothing after.
+TEST_F(MainWindow, IsTheHostOfTheLowerLayersWhileItExists) {
+    EXPECT_EQ(KOR::host(), nullptr);
+    EXPECT_EQ(KOR::MainWindow(), nullptr);
+    {
+        frmKOR w;
+        KOR::Host* h = KOR::host();
+        ASSERT_EQ(h, static_cast<KOR::Host*>(&w));
+        EXPECT_EQ(KOR::MainWindow(), &w);
+        EXPECT_EQ(h->childArea(), w.mdiArea);
+        EXPECT_EQ(h->toolTimer(), w.tmrTool);
+        EXPECT_EQ(h->mainToolbar(), w.tlbMain);
+        EXPECT_EQ(h->item("mnuOpenImage"), w.item("mnuOpenImage"));
+        EXPECT_NE(h->item("mnuOpenImage"), nullptr);
+        EXPECT_EQ(h->button("iload"), w.button("iload"));
+        EXPECT_EQ(&h->menuArray("mnuDarkArray"), &w.menuArray("mnuDarkArray"));
+        {
+            // A second window takes over; the first stays host-less when the
+            // second goes, as frmKOR::instance() does.
+            frmKOR second;
+            EXPECT_EQ(KOR::host(), static_cast<KOR::Host*>(&second));
+        }
+        EXPECT_EQ(KOR::host(), nullptr);
+        EXPECT_EQ(frmKOR::instance(), nullptr);
+    }
+    EXPECT_EQ(KOR::host(), nullptr);
 }
 
 TEST_F(MainWindow, ChildWindowsLiveInTheMdiArea) {

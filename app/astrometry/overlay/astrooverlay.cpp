@@ -14,7 +14,7 @@
 #include "fileio/savefitsas.h"
 #include "safearray/vbarray.h"
 #include "settings/startup.h"
-#include "shell/flipcommands.h"
+#include "document/flipcommands.h"
 #include "base/numberformat.h"
 #include "base/reporterror.h"
 #include "base/stringops.h"

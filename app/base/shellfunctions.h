@@ -1,5 +1,6 @@
-// The main module's small functions other subsystems call: two size
-// comparisons, the list-membership test and the character remover.
+// The main module's small functions other subsystems call: the plane size
+// comparison, the list-membership test and the character remover (the
+// document size comparison is in document/imagesize.h).
 #pragma once
 #include <QString>
 #include <cstdint>
@@ -14,9 +15,6 @@ template <typename A, typename B>
 bool SameArraySize(const VBArray<A>& a, const VBArray<B>& b) {
     return a.ubound(1) == b.ubound(1) && a.ubound(2) == b.ubound(2);
 }
-
-// True when the documents of the two slots have the same Xmax and Ymax.
-bool SameImageSize(int16_t DocA, int16_t DocB);
 
 // List split at every ";", each item trimmed of blanks; true when Text holds
 // any item (case-sensitive). An empty item is in every non-empty Text; an

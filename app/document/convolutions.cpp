@@ -6,7 +6,7 @@
 
 #include "binder/binder.h"
 #include "document/procerror.h"
-#include "multiscale/parallelblocks.h"
+#include "parallelblocks.h"
 
 namespace {
 binder::Export<int32_t(SAFEARRAY**, float, float)> fpConvolveWithGaussian{"libkor32fp.so",

@@ -1,11 +1,11 @@
-#include "brightness/shapehistogram.h"
+#include "document/shapehistogram.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "brightness/planefaults.h"
 #include "base/overcores.h"
+#include "document/planefaults.h"
 #include "ui/ui.h"
 
 namespace BrightnessOps {

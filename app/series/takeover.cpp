@@ -1,12 +1,12 @@
-#include "shell/takeover.h"
+#include "series/takeover.h"
 
 #include <QToolBar>
 #include <QWidget>
 
 #include "document/docmanagement.h"
 #include "document/mdiview.h"
+#include "base/host.h"
 #include "settings/toolregistry.h"
-#include "shell/frmkor.h"
 #include "settings/placement.h"
 #include "ui/ui.h"
 
@@ -21,10 +21,10 @@ bool AskToCloseAllImages(const QString& ToolName) {
 }
 
 void MainWindowTakeover::Begin(QWidget* Panel, std::function<void()> Close) {
-    if (frmKOR* main = frmKOR::instance()) {
-        ToolbarWasVisible = !main->tlbMain->isHidden();
+    if (Host* main = host()) {
+        ToolbarWasVisible = !main->mainToolbar()->isHidden();
         main->DisableMenu();
-        main->tlbMain->setVisible(false);
+        main->mainToolbar()->setVisible(false);
     }
     ToolManagement::UnloadAllTools();
     if (DocManagement::FirstOpenDoc() != 0) {
@@ -42,9 +42,9 @@ void MainWindowTakeover::End() {
     g_close = nullptr;
     if (DocManagement::FirstOpenDoc() != 0)
         if (mdiView* panel = mdiView::ifLoaded()) OuterWindow(panel)->setWindowState(Qt::WindowNoState);
-    if (frmKOR* main = frmKOR::instance()) {
+    if (Host* main = host()) {
         main->RestoreMenu();
-        main->tlbMain->setVisible(ToolbarWasVisible);
+        main->mainToolbar()->setVisible(ToolbarWasVisible);
     }
 }
 

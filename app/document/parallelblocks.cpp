@@ -1,4 +1,4 @@
-#include "multiscale/parallelblocks.h"
+#include "document/parallelblocks.h"
 
 #include <algorithm>
 #include <atomic>

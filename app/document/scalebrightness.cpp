@@ -1,11 +1,11 @@
-#include "brightness/scalebrightness.h"
+#include "document/scalebrightness.h"
 
 #include <atomic>
 #include <cmath>
 
-#include "brightness/planefaults.h"
 #include "base/mathops.h"
 #include "base/overcores.h"
+#include "document/planefaults.h"
 
 namespace Photometry {
 namespace {

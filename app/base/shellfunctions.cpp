@@ -2,17 +2,9 @@
 
 #include <QStringList>
 
-#include "document/docmanagement.h"
-#include "document/mdidoc.h"
 #include "base/stringops_internal.h"
 
 namespace KOR {
-
-bool SameImageSize(int16_t DocA, int16_t DocB) {
-    const mdiDoc& a = DocManagement::Docs(DocA);
-    const mdiDoc& b = DocManagement::Docs(DocB);
-    return a.Xmax == b.Xmax && a.Ymax == b.Ymax;
-}
 
 bool ContainsAnyOf(const QString& Text, const QString& List) {
     if (Text.isEmpty()) return false;

@@ -15,7 +15,7 @@
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "base/doevents.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/numberformat.h"
 #include "base/stringops.h"
 #include "ui/ui.h"

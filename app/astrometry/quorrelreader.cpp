@@ -14,7 +14,7 @@
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
 #include "base/mathops.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/numberformat.h"
 #include "ui/ui.h"
 

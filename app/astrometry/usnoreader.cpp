@@ -12,7 +12,7 @@
 #include "settings/pathselect.h"
 #include "settings/settingsstore.h"
 #include "settings/startup.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/numberformat.h"
 #include "base/stringops.h"
 #include "ui/ui.h"

@@ -13,7 +13,7 @@
 #include "combine/median.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 
 namespace MultiProc {
 

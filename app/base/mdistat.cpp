@@ -90,4 +90,15 @@ bool StatusSession::cancelled() const {
     return s && s->Cancel;
 }
 
+void StatusSession::setProgressIfShown(float value) {
+    if (mdiStat* s = mdiStat::ifLoaded()) s->setProgress(value);
+}
+
+float StatusSession::shownProgress() {
+    mdiStat* s = mdiStat::ifLoaded();
+    return s ? s->progress() : 0.0f;
+}
+
+void StatusSession::closeWindow() { mdiStat::unload(); }
+
 }  // namespace KOR

@@ -7,8 +7,6 @@
 #include "document/docengines.h"
 #include "base/procerror.h"
 #include "base/shellfunctions.h"
-#include "fileio/masterstore.h"
-#include "base/procerror.h"
 #include "ui/ui.h"
 
 namespace Calibration {

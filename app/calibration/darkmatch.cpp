@@ -8,9 +8,8 @@
 #include "calibration/roundedquotient.h"
 #include "base/procerror.h"
 #include "base/shellfunctions.h"
-#include "base/procerror.h"
 #include "base/mathops.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 
 namespace Calibration {
 namespace {
@@ -143,13 +142,12 @@ void BuildHotPixelTable() {
     const int32_t N = std::max(HotPixelTableSize(MasterDark.ubound(1), MasterDark.ubound(2)), int32_t(0));
     KOR::StatusSession status(QStringLiteral("Dark Frame Pixels = ") + QString::number(N), float(2 * N),
                               KOR::StatusSession::Button::Hidden);
-    mdiStat& stat = mdiStat::get();
     std::vector<HotPixel> table = SelectHotPixels(MasterDark, N);
     // The selection is one pass: its half of the bar fills at once.
-    stat.setProgress(float(table.size()));
-    stat.setCaption(QStringLiteral("Measuring Amplitude of Hot Pixels"));
+    status.setProgress(float(table.size()));
+    status.setCaption(QStringLiteral("Measuring Amplitude of Hot Pixels"));
     for (size_t n = 1; n <= table.size(); ++n) {
-        stat.setProgress(float(n) + float(N));
+        status.setProgress(float(n) + float(N));
         MeasureHotPixel(MasterDark, table[n - 1]);
     }
     HotPixelCount = int32_t(table.size());

@@ -8,7 +8,7 @@
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 #include "settings/startup.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "cameraraw/dslr.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "ui/ui.h"
 
 namespace DSLR {

@@ -8,7 +8,7 @@
 #include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/overcores.h"
 #include "ui/ui.h"
 

@@ -7,7 +7,6 @@
 #include "binder/binder.h"
 #include "base/procerror.h"
 #include "parallelblocks.h"
-#include "base/procerror.h"
 #include "document/parallelblocks.h"
 
 namespace {

@@ -6,11 +6,8 @@
 #include "document/convolutions.h"
 #include "base/procerror.h"
 #include "base/mdistat.h"
-#include "binder/binder.h"
 #include "colorplaneops.h"
 #include "convolutions.h"
-#include "mdidoc.h"
-#include "base/procerror.h"
 #include "ui/ui.h"
 
 namespace {

@@ -10,9 +10,6 @@
 #include "mdidocwindow.h"
 #include "fileio/photometry.h"
 #include "base/procerror.h"
-#include "fileio/photometry.h"
-#include "base/procerror.h"
-#include "base/numberformat.h"
 #include "ui/ui.h"
 
 // Sampling errors (an end before the start, a sample outside the image) give

@@ -11,7 +11,6 @@
 #include "ratiotransform.h"
 #include "scalebrightness.h"
 #include "shapehistogram.h"
-#include "base/procerror.h"
 #include "ui/ui.h"
 
 namespace {

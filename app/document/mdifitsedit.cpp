@@ -12,7 +12,6 @@
 #include "base/host.h"
 #include "fileio/mdifitssave.h"
 #include "document/fitsheaderview.h"
-#include "base/host.h"
 #include "settings/placement.h"
 #include "ui/ui.h"
 

@@ -6,7 +6,6 @@
 #include "document/planefaults.h"
 #include "base/mathops.h"
 #include "base/overcores.h"
-#include "document/planefaults.h"
 
 namespace Photometry {
 namespace {

@@ -6,7 +6,6 @@
 
 #include "document/planefaults.h"
 #include "base/overcores.h"
-#include "document/planefaults.h"
 #include "ui/ui.h"
 
 namespace BrightnessOps {

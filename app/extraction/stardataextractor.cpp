@@ -10,7 +10,7 @@
 #include "error/korerror.h"
 #include "fileio/photometry.h"
 #include "base/doevents.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/overcores.h"
 
 namespace StarDataExtractor {

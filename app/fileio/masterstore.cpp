@@ -8,7 +8,6 @@
 #include "fileio/documenttypes.h"
 #include "fileio/mastermenus.h"
 #include "settings/shellstate.h"
-#include "base/procerror.h"
 #include "fileio/ccdimage.h"
 
 namespace Calibration {

@@ -5,7 +5,6 @@
 
 #include "document/planefaults.h"
 #include "base/overcores.h"
-#include "document/planefaults.h"
 
 namespace BrightnessOps {
 namespace {

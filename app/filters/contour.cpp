@@ -8,7 +8,7 @@
 #include "filters/edge.h"
 #include "filters/edgeplane.h"
 #include "filters/kernelfilters.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/numberformat.h"
 #include "ui/ui.h"
 

@@ -1,11 +1,13 @@
 // The custom kernel of the Custom Filter window: its module values, which
 // outlive the window, the filter file (".flt") that holds them, and the
-// window's three commands. The file: little-endian, no header — the size
+// ways to read and write it. The file: little-endian, no header — the size
 // (int16, 3 or 5), the multiplier or divisor number (float), the adder
 // (float), the mode (int16, 1 multiplier, else divisor) and 9 (size 3) or 25
-// (any other size) kernel floats: 48 or 112 bytes.
+// (any other size) kernel floats: 48 or 112 bytes. The window's commands
+// are in mdicustom.h.
 #pragma once
 #include <QByteArray>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -44,12 +46,9 @@ float CustomFactor(bool Divisor);
 // status.
 int32_t CustomConvolve(VBArray<float>& Source, VBArray<float>& Result, float Factor);
 
-// The window's commands: they read and write the module values and the open
-// Custom Filter window's boxes. Apply filters the current document into a new
-// one "[new] Filtered: [source]" (its errors go to the caller); Load and
-// Save report their own file errors.
-void ApplyCustomFilter();
-void LoadCustomFilter();
-void SaveCustomFilter();
+// The file itself: nothing when it cannot be read or is short; false when
+// it could not be written whole.
+std::optional<FilterFile> ReadFilterFile(const QString& path);
+bool WriteFilterFile(const QString& path, const FilterFile& f);
 
 }  // namespace Filters

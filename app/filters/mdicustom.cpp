@@ -1,13 +1,20 @@
 #include "filters/mdicustom.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMouseEvent>
 
+#include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "fileio/savefitsas.h"
 #include "filters/customfilter.h"
+#include "filters/kernelfilters.h"
+#include "settings/startup.h"
 #include "base/numberformat.h"
 #include "settings/placement.h"
 #include "base/reporterror.h"
 #include "base/stringops.h"
+#include "ui/ui.h"
 
 namespace {
 constexpr int HelpContextID = 600;
@@ -149,3 +156,107 @@ void mdiCustom::closeEvent(QCloseEvent* event) {
     event->accept();
     unload();
 }
+
+namespace Filters {
+
+namespace {
+const QString kFilterFiles = QStringLiteral("Filter Files (*.flt)|*.flt");
+}  // namespace
+
+void ApplyCustomFilter() {
+    mdiCustom* w = mdiCustom::ifLoaded();
+    if (!w) return;
+    const BusyCursor busy;
+    const int16_t srcSlot = DocManagement::CurrentDoc;
+    mdiDoc& src = DocManagement::Docs(srcSlot);
+    VBArray<float> source;
+    src.CopyFromFPDImage(source);
+    VBArray<float> result(0, src.Xmax, 0, src.Ymax);
+    const bool divisor = w->lblMult->text() != QLatin1String("Multiplier");
+    if (!LibraryCallSucceeded(CustomConvolve(source, result, CustomFactor(divisor)), "ApplyCustomFilter")) return;
+    const QString history = CustomSize == 3 ? QStringLiteral("3x3 Custom filter applied")
+                                            : QStringLiteral("5x5 Custom filter applied");
+    ShowFilteredDocument(srcSlot, result, QStringLiteral("Filtered"), history);
+}
+
+void LoadCustomFilter() {
+    mdiCustom* w = mdiCustom::ifLoaded();
+    if (!w) return;
+    QString path;
+    {
+        const FileIO::ToolTimerPause pause;
+        Ui::OpenRequest r;
+        r.title = QStringLiteral("Load Filter");
+        r.filter = kFilterFiles;
+        r.initialFolder = KOR::FilterPath;
+        r.initialName = QStringLiteral("*.FLT");
+        const Ui::OpenResult chosen = Ui::get().openFiles(r);
+        if (chosen.cancelled()) return;
+        path = chosen.paths.front();
+        KOR::FilterPath = chosen.folder.isEmpty() ? QFileInfo(path).absolutePath() : chosen.folder;
+    }
+    const BusyCursor busy;
+    // The whole file is read before anything changes, so a short or
+    // unreadable file leaves the kernel and the boxes as they were.
+    const std::optional<FilterFile> f = ReadFilterFile(path);
+    if (!f) {
+        Ui::get().msgBox(QStringLiteral("Error encountered while trying to open file, please retry."), Ui::Exclamation,
+                         QStringLiteral("KOR for Windows"));
+        return;
+    }
+    CustomSize = f->Size;
+    CustomMultiplier = f->Multiplier;
+    CustomAdder = f->Adder;
+    w->SelectSize(f->Size == 3 ? 3 : 5);
+    for (int i = 0; i < f->Count(); ++i) {
+        CustomKernel[size_t(i)] = f->Kernel[size_t(i)];
+        w->txtF[size_t(i)]->setText(NumberFormat::Format(CustomKernel[size_t(i)], QStringLiteral("0.0#")));
+    }
+    w->txtMult->setText(NumberFormat::Format(CustomMultiplier, QStringLiteral("0.0#")));
+    w->txtAdd->setText(NumberFormat::Format(CustomAdder, QStringLiteral("0.0#")));
+    w->lblMult->setText(f->Mode == 1 ? QStringLiteral("Multiplier") : QStringLiteral("Divisor"));
+    for (size_t i = 9; i < 25; ++i) {
+        if (f->Size == 3) {
+            CustomKernel[i] = 0;
+            w->txtF[i]->setText(QStringLiteral("0.0"));
+        }
+        w->txtF[i]->setVisible(f->Size != 3);
+    }
+}
+
+void SaveCustomFilter() {
+    mdiCustom* w = mdiCustom::ifLoaded();
+    if (!w) return;
+    QString path;
+    {
+        const FileIO::ToolTimerPause pause;
+        Ui::SaveRequest r;
+        r.title = QStringLiteral("Save Filter As");
+        r.filter = kFilterFiles;
+        r.initialFolder = KOR::FilterPath;
+        r.initialName = QStringLiteral("CUSTOM.FLT");
+        r.overwritePrompt = false;  // asked below, with the program's own words
+        const Ui::SaveResult chosen = Ui::get().saveFile(r);
+        if (chosen.cancelled()) return;
+        path = chosen.path;
+        KOR::FilterPath = QFileInfo(path).absolutePath();
+    }
+    FilterFile f;
+    f.Size = CustomSize;
+    f.Multiplier = CustomMultiplier;
+    f.Adder = CustomAdder;
+    f.Mode = w->lblMult->text() == QLatin1String("Multiplier") ? 1 : 0;
+    f.Kernel = CustomKernel;
+    if (QFileInfo::exists(path)) {
+        Ui::Message ask;
+        ask.text = QStringLiteral("Overwrite existing file?");
+        ask.buttons = Ui::YesNo;
+        ask.defaultButton = 2;
+        if (Ui::get().message(ask) != Ui::Yes) return;
+    }
+    const BusyCursor busy;
+    if (!WriteFilterFile(path, f))
+        Ui::get().msgBox(QStringLiteral("Error occurred trying to save file, please retry."), Ui::Exclamation);
+}
+
+}  // namespace Filters

@@ -51,3 +51,13 @@ protected:
 private:
     void clearRing(bool shown);
 };
+
+namespace Filters {
+// The window's commands: they read and write the custom kernel's module
+// values and the open Custom Filter window's boxes. Apply filters the current
+// document into a new one "[new] Filtered: [source]" (its errors go to the
+// caller); Load and Save report their own file errors.
+void ApplyCustomFilter();
+void LoadCustomFilter();
+void SaveCustomFilter();
+}  // namespace Filters

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "filters/topo.h"
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
 #include "base/forminstance.h"
@@ -16,10 +17,8 @@ class mdiTopo : public QWidget,
                 public Forms::Ui_mdiTopo {
     Q_OBJECT
 public:
-    // Illumination (0..65535) for every slope value -65535..65535; entry i
-    // sits at index i + TableOffset.
-    using Table = std::vector<int32_t>;
-    static constexpr int TableOffset = 65535;
+    using Table = Topo::Table;
+    static constexpr int TableOffset = Topo::TableOffset;
 
     mdiTopo();
     void Form_Load();
@@ -35,15 +34,13 @@ public:
     // The menu item's command.
     static void Open();
 
-    // The Lommel-Seeliger reflectance, viewer overhead, for a sun ElevOfSun
-    // degrees high over facets whose slope is i / Separation; slopes facing
-    // away at or beyond the sun's elevation lie in shadow (0).
-    static void IlluminationTable(Table& Illum, float ElevOfSun, float Separation);
-    // The relief P lit from AzimOfSun degrees through Illum: each pixel's
-    // slope against its horizontal and vertical neighbours on the sun's side,
-    // clamped to -4095..4095, looked up in the table. The edge rows and
-    // columns repeat their neighbours; an azimuth above 360 leaves all 0.
-    static VBArray<float> Render(const VBArray<float>& P, const Table& Illum, float AzimOfSun);
+    // The rendering itself is in topo.h.
+    static void IlluminationTable(Table& Illum, float ElevOfSun, float Separation) {
+        Topo::IlluminationTable(Illum, ElevOfSun, Separation);
+    }
+    static VBArray<float> Render(const VBArray<float>& P, const Table& Illum, float AzimOfSun) {
+        return Topo::Render(P, Illum, AzimOfSun);
+    }
     // Renders the current image with IllumTable into a new captioned image.
     void TopoLighting(float AzimOfSun);
 

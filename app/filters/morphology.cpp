@@ -1,16 +1,9 @@
-// Dilation, erosion, opening and closing over the eight neighbours.
+// Dilation and erosion over the eight neighbours: the plane passes alone.
+// The menu commands that run them are in morphologycommands.cpp.
 #include <cmath>
 
-#include "document/dochandle.h"
-#include "document/docmanagement.h"
-#include "document/mdidoc.h"
 #include "filters/edge.h"
 #include "filters/edgeplane.h"
-#include "filters/frmhowmany.h"
-#include "filters/kernelfilters.h"
-#include "base/mdistat.h"
-#include "settings/shellstate.h"
-#include "ui/ui.h"
 
 namespace Edge {
 
@@ -34,37 +27,6 @@ VBArray<float> erodedBy(const VBArray<float>& S, Zero countsAsZero) {
             }
     });
     return R;
-}
-
-// Opening (dilation first) or closing (erosion first), N cycles on a copy
-// of the current document; the status window shows the cycles and has no
-// Cancel, and the run yields once, when the window appears.
-void repeatPair(bool opening) {
-    if (!frmHowMany::Ask() || KOR::RepeatCount < 1) return;
-    const int16_t N = KOR::RepeatCount;
-    const int16_t srcSlot = DocManagement::CurrentDoc;
-    VBArray<float> S;
-    DocManagement::Docs(srcSlot).CopyFromFPDImage(S);
-    const DocHandle source = DocHandle::ofSlot(srcSlot);
-    {
-        BusyCursor hourglass;
-        KOR::StatusSession status(opening ? QStringLiteral("Performing Opening Operation")
-                                          : QStringLiteral("Performing Closing Operation"),
-                                  N, KOR::StatusSession::Button::Hidden);
-        for (int16_t cycle = 1; cycle <= N; ++cycle) {
-            if (opening) {
-                DilateArray(S);
-                ErodeArray(S);
-            } else {
-                ErodeArray(S);
-                DilateArray(S);
-            }
-            status.setProgress(cycle);
-        }
-    }
-    source.require();  // events ran once: the source may have been closed
-    const QString name = opening ? QStringLiteral("Opening") : QStringLiteral("Closing");
-    Filters::ShowFilteredDocument(srcSlot, S, name, name + QStringLiteral(" applied %1 times").arg(N));
 }
 
 }  // namespace
@@ -100,33 +62,5 @@ VBArray<float> Eroded(const VBArray<float>& S, bool Rounded) {
 void DilateArray(VBArray<float>& Image) { Image = Dilated(Image); }
 
 void ErodeArray(VBArray<float>& Image) { Image = Eroded(Image, false); }
-
-void ApplyDilation() {
-    const int16_t srcSlot = DocManagement::CurrentDoc;
-    VBArray<float> R;
-    {
-        BusyCursor hourglass;
-        VBArray<float> S;
-        DocManagement::Docs(srcSlot).CopyFromFPDImage(S);
-        R = Dilated(S);
-    }
-    Filters::ShowFilteredDocument(srcSlot, R, QStringLiteral("Dilation"), QStringLiteral("Dilation applied"));
-}
-
-void ApplyErosion() {
-    const int16_t srcSlot = DocManagement::CurrentDoc;
-    VBArray<float> R;
-    {
-        BusyCursor hourglass;
-        VBArray<float> S;
-        DocManagement::Docs(srcSlot).CopyFromFPDImage(S);
-        R = Eroded(S, true);
-    }
-    Filters::ShowFilteredDocument(srcSlot, R, QStringLiteral("Erosion"), QStringLiteral("Erosion applied"));
-}
-
-void ApplyOpening() { repeatPair(true); }
-
-void ApplyClosing() { repeatPair(false); }
 
 }  // namespace Edge

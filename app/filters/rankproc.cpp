@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "document/parallelblocks.h"
 #include "error/korerror.h"
 #include "ui/ui.h"

@@ -8,7 +8,7 @@
 #include "base/procerror.h"
 #include "error/korerror.h"
 #include "settings/toolregistry.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "ui/ui.h"
 
 namespace UMask {

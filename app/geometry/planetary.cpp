@@ -1,13 +1,12 @@
 #include "geometry/planetary.h"
+#include "geometry/planetaryload.h"
 
 #include <QFileInfo>
-#include <QMdiSubWindow>
 #include <algorithm>
 #include <cmath>
 
 #include "autoprocess/outputfile.h"
 #include "calibration/calibrate.h"
-#include "document/displaypanel.h"
 #include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "fileio/documenttypes.h"
@@ -16,16 +15,12 @@
 #include "document/batchfits.h"
 #include "fileio/ccdimage.h"
 #include "fileio/exportimage.h"
-#include "fileio/zt900.h"
 #include "fileio/filetype.h"
 #include "fileio/fitstext.h"
-#include "fileio/importimage.h"
 #include "fileio/tiffwriter.h"
 #include "filters/umask.h"
-#include "base/doevents.h"
-#include "base/mdistat.h"
+#include "base/busy.h"
 #include "base/numberformat.h"
-#include "settings/placement.h"
 #include "base/reporterror.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
@@ -44,100 +39,6 @@ void display(mdiDoc& d) { d.DisplayImage(true, true, false, 0, 0); }
 // of the boxes gives the same value back in every locale.
 QString plain(double v) { return NumberFormat::General(v, NumberFormat::DecimalPoint::Dot); }
 QString plain(float v) { return NumberFormat::General(v, NumberFormat::DecimalPoint::Dot); }
-
-class BatchRunningGuard {
-public:
-    BatchRunningGuard() : was_(KOR::BatchRunning) { KOR::BatchRunning = true; }
-    ~BatchRunningGuard() { KOR::BatchRunning = was_; }
-    BatchRunningGuard(const BatchRunningGuard&) = delete;
-    BatchRunningGuard& operator=(const BatchRunningGuard&) = delete;
-
-private:
-    bool was_;
-};
-
-QString frameCaption(const mdiDoc& d, const QString& path) {
-    return QStringLiteral("[%1] ").arg(d.Number) + path;
-}
-
-// A grey frame into the working window; false when the reader refused it.
-bool loadGrey(const DocHandle& h, const QString& path) {
-    bool loaded;
-    {
-        BatchRunningGuard batch;
-        loaded = FileIO::LoadImage(path);
-    }
-    if (!loaded) return false;
-    mdiDoc& d = h.require();
-    CCDImageRecord& r = KOR::CCDImage;
-    d.ImageType = itImageFrame;
-    d.InitDoc(r.ImageWidth, r.ImageHeight, 0);
-    d.LoadDocData();
-    FileIO::ClearCCDImage();
-    KOR::ImageLoaded = true;
-    d.SetCaption(frameCaption(d, path));
-    d.ImageModified = false;
-    d.HistoryChange = false;
-    DocManagement::CurrentDoc = h.slot();
-    DisplayPanel::get().ShowPanel();
-    DisplayPanel::get().UpdateCameraSpecs();
-    DocManagement::SetMenusForImageType(itImageFrame);
-    DocManagement::AddRecentFile(d.FileName);
-    d.UpdateDisplaySettings();
-    d.SetDisplayCenter(NumberFormat::RoundToInt16(double(d.Xmax) / 2), NumberFormat::RoundToInt16(double(d.Ymax) / 2));
-    display(d);
-    if (!d.FITSFile) FileIO::BuildFITSHeader(d);
-    return true;
-}
-
-// A colour frame through the imaging kit, with the status window; the
-// working window is reached again after each point where events run.
-bool loadColour(const DocHandle& h, const QString& path) {
-    BusyCursor hourglass;
-    KOR::StatusSession status(QStringLiteral("Loading Color Image"), 8, KOR::StatusSession::Button::Hidden);
-    KOR::SetHeightTwips(&mdiStat::get(), mdiStat::CompactTwips);
-    KOR::DoEvents();
-    status.setProgress(1);
-    VBArray<uint8_t> red, grn, blu;
-    int16_t width = 0, height = 0;
-    const bool imported = FileIO::ImportImage(path, red, grn, blu, width, height);
-    status.setProgress(2);
-    if (!imported) return false;
-    KOR::CCDImage.RedArray = red;
-    KOR::CCDImage.GrnArray = grn;
-    KOR::CCDImage.BluArray = blu;
-    status.setProgress(3);
-    {
-        mdiDoc& d = h.require();
-        d.ImageType = itColor;
-        d.InitDoc(width, height, 0);
-        d.SetCaption(frameCaption(d, path));
-        d.CopyToRGBArrays(red, grn, blu);
-        status.setProgress(4);
-        d.Display_SizeDisplay();
-        d.Display_DrawChunk();
-    }
-    const auto stage = [&](const char* caption) {
-        status.setCaption(QString::fromLatin1(caption));
-        KOR::DoEvents();
-        return &h.require();
-    };
-    stage("Converting color image to HSL colorspace")->Color_CombineRGBytes_to_LumHueSat();
-    status.setProgress(5);
-    stage("Updating display settings");
-    status.setProgress(6);
-    stage("Calculating Image Statistics");
-    status.setProgress(7);
-    mdiDoc& d = *stage("Displaying image with new statistics");
-    DocManagement::CurrentDoc = h.slot();
-    display(d);
-    status.setProgress(8);
-    if (QMdiSubWindow* w = d.Window()) w->show();
-    d.AddFITSHistory(QStringLiteral("Original image: ") + path);
-    DocManagement::SetMenusForImageType(itColor);
-    FileIO::ClearCCDImage();
-    return true;
-}
 
 void calibrate(mdiDoc& d) {
     VBArray<float> plane;
@@ -168,7 +69,7 @@ FrameEnd processFrame(const DocHandle& h, const QString& path, int32_t type, con
         d.ClearComments();
         d.ClearOther();
     }
-    const bool loaded = type == itImageFrame ? loadGrey(h, path) : loadColour(h, path);
+    const bool loaded = type == itImageFrame ? LoadGreyFrame(h, path) : LoadColourFrame(h, path);
     if (!loaded) {
         tell(QStringLiteral("Error loading slave file: ") + path + QStringLiteral(", quitting"), kMultiProc);
         return FrameEnd::EndRunKeepWindow;

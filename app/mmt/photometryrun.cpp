@@ -20,7 +20,7 @@
 #include "base/clock.h"
 #include "base/doevents.h"
 #include "base/mathops.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/numberformat.h"
 #include "base/reporterror.h"
 #include "settings/shellstate.h"

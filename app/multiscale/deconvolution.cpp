@@ -6,13 +6,9 @@
 #include "document/mdidoc.h"
 #include "base/procerror.h"
 #include "error/korerror.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "document/convolutions.h"
-#include "document/mdidoc.h"
 #include "document/parallelblocks.h"
-#include "base/procerror.h"
-#include "base/procerror.h"
-#include "error/korerror.h"
 #include "ui/ui.h"
 
 namespace {
@@ -105,10 +101,6 @@ void writeResult(mdiDoc& doc, const VBArray<float>& estimate, const VBArray<floa
     doc.CopyToFPDImage(sum);
 }
 
-// Progress without letting events run; the Part's only yields are the
-// session's start and one per iteration.
-void progress(float value) { mdiStat::get().setProgress(value); }
-
 }  // namespace
 
 namespace Deconvolution {
@@ -148,7 +140,7 @@ void Run(const DocHandle& handle, Method method, const PSF& psf, int16_t MaxIter
 
     VBArray<float> E, R;
     doc->CopyFromFPDImage(E);
-    progress(1);
+    status.setProgress(1);
     status.setCaption(QStringLiteral("Making relaxation array..."));
     RelaxationMap(E, doc->Black, doc->White, NoiseReduction, R);
 
@@ -159,15 +151,15 @@ void Run(const DocHandle& handle, Method method, const PSF& psf, int16_t MaxIter
             // The rest of the run reports to a status window that is not shown.
             Ui::get().msgBox(QStringLiteral("Remove Low Frequencies failed."), Ui::OKOnly,
                              QStringLiteral("Korvane advisory."));
-            mdiStat::unload();
+            KOR::StatusSession::closeWindow();
         }
-        progress(2);
+        status.setProgress(2);
     }
     const VBArray<float>* low = HFOnly ? &L : nullptr;
 
     VBArray<float> B, P, G;
     status.setCaption(QStringLiteral("Beginning iterations..."));
-    progress(3);
+    status.setProgress(3);
     bool recovered = false;
     for (int n = 1; n <= iterations; ++n) {
         B = E;
@@ -193,13 +185,13 @@ void Run(const DocHandle& handle, Method method, const PSF& psf, int16_t MaxIter
         if (stop) {
             writeResult(*doc, P, low);
             status.setCaption(QStringLiteral("Cancelled. Cleaning up."));
-            progress(finished);
+            status.setProgress(finished);
             return;
         }
     }
     writeResult(*doc, E, low);
     status.setCaption(QStringLiteral("Done and cleaning up."));
-    progress(finished);
+    status.setProgress(finished);
 }
 
 }  // namespace Deconvolution

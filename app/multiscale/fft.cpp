@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "base/procerror.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "document/parallelblocks.h"
-#include "base/procerror.h"
 #include "ui/ui.h"
 
 namespace FFT {
@@ -33,14 +32,9 @@ void checkPlane(const VBArray<float>& p, int N) {
 bool powerOfTwoSide(int N) { return N >= 4 && N <= 4096 && (N & (N - 1)) == 0; }
 
 // The progress position, when the status window is up; no events run.
-void setProgress(float value) {
-    if (mdiStat* s = mdiStat::ifLoaded()) s->setProgress(value);
-}
+void setProgress(float value) { KOR::StatusSession::setProgressIfShown(value); }
 
-float progressNow() {
-    mdiStat* s = mdiStat::ifLoaded();
-    return s ? s->progress() : 0.0f;
-}
+float progressNow() { return KOR::StatusSession::shownProgress(); }
 
 struct Twiddles {
     // Per stage L (1..M), the factors of m = 1..H in order: CosT and SinT at

@@ -10,7 +10,7 @@
 #include "error/korerror.h"
 #include "multiscale/fft.h"
 #include "base/host.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/doevents.h"
 
 namespace FFTFilter {

@@ -9,13 +9,8 @@
 #include "error/korerror.h"
 #include "document/parallelblocks.h"
 #include "base/doevents.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/numberformat.h"
-#include "binder/binder.h"
-#include "document/mdidoc.h"
-#include "document/parallelblocks.h"
-#include "base/procerror.h"
-#include "error/korerror.h"
 #include "wavelets.h"
 
 namespace {

@@ -9,11 +9,7 @@
 #include "error/korerror.h"
 #include "document/parallelblocks.h"
 #include "base/mathops.h"
-#include "base/mdistat.h"
-#include "binder/binder.h"
-#include "document/parallelblocks.h"
-#include "base/procerror.h"
-#include "error/korerror.h"
+#include "base/statussession.h"
 #include "ui/ui.h"
 #include "wavelets.h"
 

@@ -7,6 +7,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "photometry/staranalysis.h"
+#include "photometry/starprofileview.h"
 #include "photometry/stargraphs.h"
 #include "base/numberformat.h"
 #include "settings/placement.h"
@@ -99,3 +100,13 @@ void mdiStarProfile::PlotStarProfile(float Aper, float inner, float outer, float
                                      const VBArray<float>& R, const VBArray<float>& P) {
     StarGraphs::Profile(*picRadialProfile, Aper, inner, outer, SkyPV, MaxPV, R, P);
 }
+
+namespace StarProfileView {
+
+bool StarImageAnalysis(int16_t DocNum, float& StarX, float& StarY, float Apert, float inner, float outer, float Gain,
+                       float ReadoutNoise, float DarkCurrent, float IntegrationTime, float Zconstant) {
+    return mdiStarProfile::StarImageAnalysis(DocNum, StarX, StarY, Apert, inner, outer, Gain, ReadoutNoise,
+                                             DarkCurrent, IntegrationTime, Zconstant);
+}
+
+}  // namespace StarProfileView

@@ -201,4 +201,6 @@ void PlotEnsembleData(const MultiImageRun& r) {
     mdiPhotoPlot::showForm();
 }
 
+void ClosePhotoPlot() { mdiPhotoPlot::unload(); }
+
 }  // namespace SeriesPhot

@@ -20,12 +20,12 @@
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "fileio/photometry.h"
-#include "seriesphot/mdiphotoplot.h"
+#include "seriesphot/photoplots.h"
 #include "seriesphot/photoreport.h"
 #include "settings/startup.h"
 #include "settings/datalogger.h"
 #include "base/mathops.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/numberformat.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
@@ -89,7 +89,7 @@ Seams standIns() {
     s.FormatLine = &FormatLine;
     s.PlotDifferentialData = [](MultiImageRun& r) { PlotDifferentialData(r); };
     s.PlotEnsembleData = [](MultiImageRun& r) { PlotEnsembleData(r); };
-    s.UnloadPhotoPlot = [] { mdiPhotoPlot::unload(); };
+    s.UnloadPhotoPlot = &ClosePhotoPlot;
     return s;
 }
 

@@ -7,8 +7,8 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
-#include "photometry/mdistarprofile.h"
 #include "fileio/photometry.h"
+#include "photometry/starprofileview.h"
 #include "seriesphot/multiimagerun.h"
 #include "settings/toolregistry.h"
 #include "base/numberformat.h"
@@ -152,8 +152,8 @@ void BuildListOfStars(MultiImageRun& r, const DocHandle& clicked, const ClickInp
             accepted = false;
         }
         if (in.Analysis)
-            mdiStarProfile::StarImageAnalysis(clicked.slot(), X, Y, r.StarD, r.inner, r.outer, r.Gain, r.ReadoutNoise,
-                                              r.DarkCurrent, r.IntegrationTime, r.Zconstant);
+            StarProfileView::StarImageAnalysis(clicked.slot(), X, Y, r.StarD, r.inner, r.outer, r.Gain, r.ReadoutNoise,
+                                               r.DarkCurrent, r.IntegrationTime, r.Zconstant);
         // The analysis window let events run.
         d = clicked.get();
         if (!d) return;

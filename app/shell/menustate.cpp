@@ -6,7 +6,6 @@
 #include "document/displaypanel.h"
 #include "fileio/documenttypes.h"
 #include "base/host.h"
-#include "fileio/documenttypes.h"
 #include "shell/frmkor.h"
 
 namespace ToolManagement {

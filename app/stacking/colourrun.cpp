@@ -25,7 +25,7 @@
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "base/doevents.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "base/numberformat.h"
 #include "stacking/colourstack.h"
 #include "ui/ui.h"

@@ -15,7 +15,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "settings/toolregistry.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "stacking/colourstack.h"
 #include "stacking/greystack.h"
 #include "stacking/manualrun.h"

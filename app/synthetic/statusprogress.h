@@ -4,7 +4,7 @@
 #pragma once
 #include <optional>
 
-#include "base/mdistat.h"
+#include "base/statussession.h"
 #include "synthetic/syntheticimages.h"
 #include "ui/ui.h"
 

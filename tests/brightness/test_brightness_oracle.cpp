@@ -11,7 +11,6 @@
 
 #include "filters/constantsigma.h"
 #include "document/scalebrightness.h"
-#include "filters/constantsigma.h"
 #include "oracle.h"
 #include "planefixture.h"
 

@@ -11,7 +11,6 @@
 #include "filters/constantsigma.h"
 #include "document/scalebrightness.h"
 #include "document/shapehistogram.h"
-#include "filters/constantsigma.h"
 #include "error/korerror.h"
 #include "planefixture.h"
 

@@ -8,7 +8,6 @@
 #include "document/colorplaneops.h"
 #include "document/convolutions.h"
 #include "base/procerror.h"
-#include "base/procerror.h"
 
 namespace {
 

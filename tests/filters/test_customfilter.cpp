@@ -275,3 +275,38 @@ TEST_F(CustomFilterTest, ShortOrMissingFileChangesNothing) {
 }
 
 }  // namespace
+
+// The file core alone, with no window open: a file written reads back field
+// for field; a missing file, a short one, or a folder that is not there
+// answer nothing or false.
+TEST(CustomFilterFile, WrittenFileReadsBackWithoutAWindow) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FilterFile f;
+    f.Size = 5;
+    f.Multiplier = 4.5f;
+    f.Adder = -2.0f;
+    f.Mode = 0;
+    for (int i = 0; i < 25; ++i) f.Kernel[size_t(i)] = float(i) - 12.0f;
+    const QString path = dir.filePath(QStringLiteral("k.flt"));
+    ASSERT_TRUE(WriteFilterFile(path, f));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.size(), 112);
+    written.close();
+    const std::optional<FilterFile> back = ReadFilterFile(path);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->Size, 5);
+    EXPECT_EQ(back->Multiplier, 4.5f);
+    EXPECT_EQ(back->Adder, -2.0f);
+    EXPECT_EQ(back->Mode, 0);
+    EXPECT_EQ(back->Kernel, f.Kernel);
+
+    EXPECT_FALSE(ReadFilterFile(dir.filePath(QStringLiteral("none.flt"))).has_value());
+    QFile shortFile(dir.filePath(QStringLiteral("short.flt")));
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write(FilterFileBytes(f).left(111));
+    shortFile.close();
+    EXPECT_FALSE(ReadFilterFile(shortFile.fileName()).has_value());
+    EXPECT_FALSE(WriteFilterFile(dir.filePath(QStringLiteral("no/such/folder/k.flt")), f));
+}

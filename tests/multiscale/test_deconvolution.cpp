@@ -14,8 +14,6 @@
 #include "base/procerror.h"
 #include "base/busy.h"
 #include "document/convolutions.h"
-#include "base/procerror.h"
-#include "multiscalefixture.h"
 
 namespace {
 

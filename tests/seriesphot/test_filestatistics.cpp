@@ -4,7 +4,9 @@
 #include <QPushButton>
 
 #include "seriesanalysisfixture.h"
+#include "fileio/ccdimage.h"
 #include "seriesphot/filestatistics.h"
+#include "seriesphot/filestatisticsreport.h"
 #include "settings/startup.h"
 #include "base/mdistat.h"
 
@@ -147,3 +149,27 @@ TEST_F(FileStatisticsTest, CancelAndNoWriteNothing) {
 }
 
 }  // namespace
+
+// The report's lines from a record alone, with no window and no command: the
+// header's columns, a constant 4 x 3 image measured, and a file that did not
+// load.
+TEST(FileStatisticsReport, LinesFromARecordWithoutAWindow) {
+    EXPECT_EQ(MultiStat::FileStatisticsHeader(12),
+              "File Name   \tDate      \tTime      \tExposure  \tWidth     \tHeight    \tMin PV    \t"
+              "Max PV    \tMean      \tMedian    \tStd Dev   \tSkew      \r\n");
+    CCDImageRecord r;
+    r.ImageWidth = 4;
+    r.ImageHeight = 3;
+    r.Exposure = 20;
+    r.FPDImage = VBArray<float>(0, 3, 0, 2);
+    for (size_t i = 0; i < r.FPDImage.size(); ++i) r.FPDImage.data()[i] = 3.0f;
+    const QString line = MultiStat::FileStatisticsLine(r, QStringLiteral("a.fit"), 7, QStringLiteral("/x/a.fit"), true);
+    ASSERT_TRUE(line.endsWith("\r\n"));
+    const QStringList c = line.chopped(2).split('\t');
+    ASSERT_EQ(c.size(), 12);
+    EXPECT_EQ(c[0], "a.fit  ");
+    EXPECT_EQ(c.mid(3), QStringList({"20.0      ", "4         ", "3         ", "3.0       ", "3.0       ",
+                                     "3.0       ", "3.0       ", "0.0       ", "0.0       "}));
+    const QString missing = MultiStat::FileStatisticsLine(r, QStringLiteral("b.fit"), 7, QStringLiteral("/x/b.fit"), false);
+    EXPECT_EQ(missing, "b.fit  \t" + QStringList(11, QStringLiteral("N/A       ")).join('\t') + "\r\n");
+}

@@ -4,7 +4,7 @@
 
 #include "error/korerror.h"
 #include "base/doevents.h"
-#include "base/mdistat.h"
+#include "base/statussession.h"
 
 namespace Astrometry {
 

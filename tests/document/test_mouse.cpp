@@ -23,6 +23,9 @@ protected:
     };
     void SetUp() override {
         WindowTest::SetUp();
+        // A shift-release recentres the window it stays in, as after the user
+        // turned automatic sizing off; with it on, the redraw sizes the window anew.
+        KOR::AutoSizeWhenZoomed = false;
         SetMouseEntry(ttCrop, MouseEvent::Release, [this](const DocHandle& h, int16_t b, int16_t s) {
             mdiDoc& d = h.require();
             released.push_back({h.slot(), b, s, d.XPixelUp, d.YPixelUp, float(d.CenterX)});

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../shell/shelltest.h"
+#include "../base/shelltest.h"
 #include "calcommandfixture.h"
 #include "calibration/calcommands.h"
 #include "shell/menustate.h"

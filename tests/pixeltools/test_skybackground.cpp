@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "../shell/shelltest.h"
+#include "../base/shelltest.h"
 #include "pixeltools/mdiskybackgroundfixer.h"
 #include "pixeltools/skybackground.h"
 #include "base/mdistat.h"

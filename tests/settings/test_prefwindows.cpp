@@ -24,7 +24,7 @@
 #include "shell/frmnew.h"
 #include "shell/mdiabout.h"
 #include "settings/placement.h"
-#include "../shell/shelltest.h"
+#include "../base/shelltest.h"
 #include "storefixture.h"
 #include "ui/scriptedui.h"
 

@@ -67,8 +67,9 @@ public:
     uint8_t operator()(float v) const {
         if (!(v > m_.black)) return 0;
         if (v >= m_.white) return 255;
-        const int16_t e = bucketValue_[bucket(v)];
-        return e >= 0 ? uint8_t(e) : search(v);
+        const int b = bucket(v);
+        const int16_t e = bucketValue_[b];
+        return e >= 0 ? uint8_t(e) : search(v, b);
     }
 
 private:
@@ -82,13 +83,26 @@ private:
     }
 
     // The number of thresholds at or below v, or the formula inside a band.
-    uint8_t search(float v) const {
-        int k = 0, j = 0;
-        for (int step = 128; step > 0; step >>= 1) {
-            k += th_[k + step] <= v ? step : 0;
-            j += bandLo_[j + step] <= v ? step : 0;
-        }
+    // The search starts from what the bucket's first float counts and stops at
+    // what its last counts, so a bucket with few steps takes a few compares.
+    uint8_t search(float v, int b) const {
+        const int k = lastAtOrBelow(th_, range_[b].kLo, range_[b].kHi, v);
+        const int j = lastAtOrBelow(bandLo_, range_[b].jLo, range_[b].jHi, v);
         return v <= bandHi_[j] ? m_(v) : uint8_t(k);
+    }
+
+    // The last index in lo..hi whose entry is at or below v, for a sorted
+    // table whose entry at lo is at or below v.
+    static int lastAtOrBelow(const float* a, int lo, int hi, float v) {
+        while (hi - lo > 8) {
+            const int mid = (lo + hi + 1) / 2;
+            if (a[mid] <= v)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        while (lo < hi && a[lo + 1] <= v) ++lo;
+        return lo;
     }
 
     // A bucket's value where its first and last float count the same
@@ -99,8 +113,10 @@ private:
         for (int b = 0; b < kBuckets; ++b) {
             const uint32_t next = firstKey([&](float v) { return bucket(v) >= b + 1; });
             bucketValue_[b] = -1;
+            range_[b] = {0, 255, 0, 255};
             if (next > first) {
                 const float lo = fromKey(first), hi = fromKey(next - 1);
+                range_[b] = {uint8_t(count(lo)), uint8_t(count(hi)), uint8_t(countBand(lo)), uint8_t(countBand(hi))};
                 int j = 0;
                 for (int step = 128; step > 0; step >>= 1) j += bandLo_[j + step] <= hi ? step : 0;
                 const bool banded = bandHi_[j] >= lo;
@@ -112,6 +128,7 @@ private:
     }
 
     int count(float v) const { return int(std::upper_bound(th_ + 1, th_ + 256, v) - (th_ + 1)); }
+    int countBand(float v) const { return int(std::upper_bound(bandLo_ + 1, bandLo_ + 256, v) - (bandLo_ + 1)); }
 
     double ratio(float v) const { return (double(v) - m_.black) / m_.range; }
 
@@ -149,6 +166,11 @@ private:
     bool sorted_ = false;
     double bucketScale_ = 0;
     int16_t bucketValue_[kBuckets];
+    // The thresholds and bands the floats of a bucket can lie between.
+    struct Range {
+        uint8_t kLo, kHi, jLo, jHi;
+    };
+    Range range_[kBuckets];
 };
 
 // Building the table costs about as much as mapping this many values directly.

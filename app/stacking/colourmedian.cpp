@@ -73,13 +73,15 @@ void medianStack(bool SigmaClip, bool Camera) {
 
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
             if (run.stopRequested()) break;
-            const ColourRun::Outcome o = Camera ? run.PrepareCamera(SlaveIndex, &FrameCoverage)
-                                                : run.PrepareColour8(SlaveIndex, &FrameCoverage);
+            // An unaligned slave covers every pixel: no coverage to fill or mark.
+            VBArray<float>* coverage = run.align != 0 ? &FrameCoverage : nullptr;
+            const ColourRun::Outcome o = Camera ? run.PrepareCamera(SlaveIndex, coverage)
+                                                : run.PrepareColour8(SlaveIndex, coverage);
             if (o == ColourRun::Outcome::Ended) return;
             if (o == ColourRun::Outcome::Rejected) continue;
             CCDImageRecord& f = run.frame;
             if (normalising) means.push_back(roiMeans(f.RedImage, f.GrnImage, f.BluImage));
-            MarkUncovered(FrameCoverage, {&f.RedImage, &f.GrnImage, &f.BluImage});
+            if (coverage) MarkUncovered(FrameCoverage, {&f.RedImage, &f.GrnImage, &f.BluImage});
             writeFrame({&f.RedImage, &f.GrnImage, &f.BluImage});
         }
         // A Stop during the loop ends the loop only: the frames so far are

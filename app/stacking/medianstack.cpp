@@ -81,17 +81,19 @@ void MedianStackMono(bool& SigmaClip) {
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
             if (run.stopRequested()) break;
             if (!run.loadSlave(SlaveIndex)) return;
-            fpFillSingle(FrameCoverage.ppsa(), 1.0f);
+            // An unaligned slave covers every pixel: no coverage to fill or mark.
+            const bool aligning = run.aligning();
+            if (aligning) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
             run.prepare();
             run.show(SlaveIndex);
             float m = 0;
-            const bool used = run.alignAndJudge(&FrameCoverage, [&] {
+            const bool used = run.alignAndJudge(aligning ? &FrameCoverage : nullptr, [&] {
                 if (!normalising) return;
                 m = RoiMean(run.frame.FPDImage);
                 noteMean(m);
             });
             if (!used) continue;
-            MarkUncovered(FrameCoverage, {&run.frame.FPDImage});
+            if (aligning) MarkUncovered(FrameCoverage, {&run.frame.FPDImage});
             writeFrame(run.frame.FPDImage);
             if (normalising) means.push_back(m);
         }

@@ -126,6 +126,8 @@ void StackRun::reject(const QString& logText, const QString& statusText) {
     KOR::DoEvents();
 }
 
+bool StackRun::aligning() const { return w.optAlign[1]->isChecked() || w.optAlign[2]->isChecked(); }
+
 bool StackRun::alignAndJudge(VBArray<float>* coverage, const std::function<void()>& afterAlign) {
     if (frame.ImageWidth != width || frame.ImageHeight != height) {
         const QString text = QStringLiteral("Frame size differs from the master frame, rejecting image");

@@ -60,6 +60,8 @@ public:
     // runs between the alignment and the verdict (a normalising median run
     // takes its background mean there).
     bool alignAndJudge(VBArray<float>* coverage, const std::function<void()>& afterAlign = {});
+    // Whether the window asks for the slaves to be aligned on one or two stars.
+    bool aligning() const;
 
     // The master window takes the run's record (LoadDocData through the
     // staging record).

@@ -11,6 +11,7 @@
 #include <new>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include <sys/mman.h>
@@ -74,9 +75,18 @@ public:
         rebuildDescriptor();
     }
     // The copy is made before anything changes: a failed allocation leaves
-    // this array as it was.
+    // this array as it was. An array of the same number of elements takes the
+    // values in place: nothing to allocate, and no fresh pages to fault in.
     VBArray& operator=(const VBArray& o) {
         if (this != &o) {
+            if constexpr (std::is_trivially_copyable_v<T>) {
+                if (data_.size() == o.data_.size()) {
+                    std::copy(o.data_.begin(), o.data_.end(), data_.begin());
+                    dims_ = o.dims_; lo_ = o.lo_; n_ = o.n_;
+                    rebuildDescriptor();
+                    return *this;
+                }
+            }
             std::vector<T> copy = vbarray_detail::copyOf(o.data_);
             dims_ = o.dims_; lo_ = o.lo_; n_ = o.n_; data_.swap(copy);
             rebuildDescriptor();

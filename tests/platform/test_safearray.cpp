@@ -74,6 +74,35 @@ TEST(SafeArray, CopyAndMoveKeepContentsAndDescriptor) {
     EXPECT_EQ(c.ubound(2), 2);
 }
 
+// Assigning an array of as many elements reuses the block: the values, the
+// bounds and the descriptor are the source's, whatever the target's shape was.
+TEST(SafeArray, AssignmentOfTheSameSizeTakesValuesAndBounds) {
+    VBArray<float> src(0, 2, 1, 2);  // 3 x 2
+    for (int y = 1; y <= 2; ++y)
+        for (int x = 0; x <= 2; ++x) src(x, y) = float(10 * y + x);
+    VBArray<float> dst(-1, 0, 5, 7);  // 2 x 3, other bounds
+    dst(-1, 5) = -7;
+    const float* block = dst.data();
+    dst = src;
+    EXPECT_EQ(dst.data(), block);
+    EXPECT_EQ(dst.psa()->pvData, dst.data());
+    EXPECT_EQ(dst.lbound(1), 0);
+    EXPECT_EQ(dst.ubound(1), 2);
+    EXPECT_EQ(dst.lbound(2), 1);
+    EXPECT_EQ(dst.ubound(2), 2);
+    EXPECT_EQ(dst.psa()->rgsabound[1].cElements, 3u);  // bounds stored last dimension first
+    EXPECT_EQ(dst.psa()->rgsabound[0].lLbound, 1);
+    for (int y = 1; y <= 2; ++y)
+        for (int x = 0; x <= 2; ++x) EXPECT_EQ(dst(x, y), float(10 * y + x));
+    // A source of another size still gets a block of its own.
+    VBArray<float> small(0, 1);
+    small(1) = 4;
+    dst = small;
+    EXPECT_EQ(dst.ubound(1), 1);
+    EXPECT_EQ(dst(1), 4);
+    EXPECT_EQ(dst.psa()->pvData, dst.data());
+}
+
 TEST(SafeArray, FailedRedimLeavesTheArrayAsItWas) {
     struct Case {
         const char* what;

@@ -34,18 +34,6 @@ const QString kKorTitle = QStringLiteral("KOR for Windows");
 
 void refuse(const QString& text, const QString& title) { Ui::get().msgBox(text, Ui::OKOnly, title); }
 
-// KOR::BatchRunning for the span of a run, back on every way out.
-class BatchRunningGuard {
-public:
-    BatchRunningGuard() : was_(KOR::BatchRunning) { KOR::BatchRunning = true; }
-    ~BatchRunningGuard() { KOR::BatchRunning = was_; }
-    BatchRunningGuard(const BatchRunningGuard&) = delete;
-    BatchRunningGuard& operator=(const BatchRunningGuard&) = delete;
-
-private:
-    bool was_;
-};
-
 // The master's window brought up again after a run.
 void showMaster(mdiDoc& d) {
     PictureBox* p = d.Picture();
@@ -181,7 +169,7 @@ void mdiMultiProc::cmdOK_Click() {
             DataLogger::HeadingWritten(ToolManagement::ttMultiProc, DocManagement::CurrentDoc);
         }
         RoundnessLimit = Param[prmElongation];
-        BatchRunningGuard batch;
+        KOR::BatchRunningGuard batch;
         if (optAlign[0]->isChecked()) {
             if (KOR::SaveAlignData == 1) DataLogger::DataLog(QStringLiteral("\r\n"));
             if (QMainWindow* k = KOR::MainWindow()) k->activateWindow();

@@ -12,6 +12,18 @@ namespace KOR {
 extern bool BatchRunning;          // a batch run shows no CFITSIO error
 extern bool HeaderHasObserver;     // the last camera header named an observer
 extern bool HeaderHasInstrument;   // ... or an instrument
+
+// KOR::BatchRunning for the span of a run, back on every way out.
+class BatchRunningGuard {
+public:
+    BatchRunningGuard() : was_(BatchRunning) { BatchRunning = true; }
+    ~BatchRunningGuard() { BatchRunning = was_; }
+    BatchRunningGuard(const BatchRunningGuard&) = delete;
+    BatchRunningGuard& operator=(const BatchRunningGuard&) = delete;
+
+private:
+    bool was_;
+};
 }  // namespace KOR
 
 namespace FileIO::text {

@@ -2,22 +2,8 @@
 
 #include <QDir>
 
-#include "binder/binder.h"
-#include "fileio/mastermenus.h"
-#include "fileio/masterstore.h"
-#include "fileio/documenttypes.h"
-#include "base/procerror.h"
-#include "fileio/ccdimage.h"
-#include "fileio/filetype.h"
-#include "fileio/fitsload.h"
-#include "fileio/importimage.h"
 #include "fileio/savefitsas.h"
-#include "fileio/tiffreader.h"
-#include "fileio/zt900.h"
-#include "settings/shellstate.h"
 #include "settings/startup.h"
-#include "settings/toolregistry.h"
-#include "base/mdistat.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
 

@@ -24,17 +24,6 @@ namespace {
 // Every display of the run: new pixels and new sizes, the levels recomputed.
 void display(mdiDoc& d) { d.DisplayImage(true, true, false, 0, 0); }
 
-class BatchRunningGuard {
-public:
-    BatchRunningGuard() : was_(KOR::BatchRunning) { KOR::BatchRunning = true; }
-    ~BatchRunningGuard() { KOR::BatchRunning = was_; }
-    BatchRunningGuard(const BatchRunningGuard&) = delete;
-    BatchRunningGuard& operator=(const BatchRunningGuard&) = delete;
-
-private:
-    bool was_;
-};
-
 QString frameCaption(const mdiDoc& d, const QString& path) {
     return QStringLiteral("[%1] ").arg(d.Number) + path;
 }
@@ -44,7 +33,7 @@ QString frameCaption(const mdiDoc& d, const QString& path) {
 bool LoadGreyFrame(const DocHandle& h, const QString& path) {
     bool loaded;
     {
-        BatchRunningGuard batch;
+        KOR::BatchRunningGuard batch;
         loaded = FileIO::LoadImage(path);
     }
     if (!loaded) return false;

@@ -19,7 +19,6 @@
 #include "fileio/ccdimage.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"
-#include "fileio/openimages.h"
 #include "document/openimagedocs.h"
 #include "fileio/documenttypes.h"
 #include "oracle.h"

@@ -8,7 +8,6 @@
 
 #include "calibration/masterbuild.h"
 #include "fileio/documenttypes.h"
-#include "fileio/openimages.h"
 #include "document/openimagedocs.h"
 #include "rawfixture.h"
 

@@ -15,7 +15,6 @@
 #include "../cameraraw/dngfixture.h"
 #include "../stacking/stackfixture.h"
 #include "fileio/dslr.h"
-#include "cameraraw/dslr.h"
 #include "fileio/documenttypes.h"
 #include "stacking/colourstack.h"
 

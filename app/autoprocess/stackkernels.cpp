@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "combine/median.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
+#include "base/overcores.h"
 #include "base/statussession.h"
 
 namespace MultiProc {
@@ -27,13 +29,61 @@ const binder::Export<int32_t(const char*, SAFEARRAY**)> fpRaw32Write{"libkor32fp
 // Empty while the limit follows the free memory.
 std::optional<size_t> fixedLimit;
 
-// An eighth of the free memory, at most 128 MiB: a long run of large frames
-// goes to temporary files, whose pages the system keeps or drops as it
-// needs, so the program itself stays small.
+// A quarter of the free memory: a run of frames that fits stays off the
+// disk, a longer one sends the rest to temporary files, whose pages the
+// system keeps or drops as it needs.
 size_t freeMemoryShare() {
     const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
     const size_t free = pages > 0 && size > 0 ? size_t(pages) * size_t(size) : 0;
-    return std::min(free / 8, size_t(128) << 20);
+    return free / 4;
+}
+
+// The value 16-bit sample 0 stands for when every value of Plane is a whole
+// number in 0 .. 65535 (0) or in -32768 .. 32767 (-32768), each read back
+// bit for bit; nothing when a value is not (a fraction, -0, NaN, out of
+// range). Unsigned wins where both hold.
+std::optional<float> packedBase(const VBArray<float>& Plane) {
+    const size_t n = Plane.size(), pieces = Parallel::CoreCount();
+    std::vector<uint8_t> fits(pieces, 3);  // bit 0: unsigned, bit 1: signed
+    const float* v = Plane.data();
+    Parallel::ForPieces(n, pieces, [&](size_t k, size_t b, size_t e) {
+        uint8_t ok = 3;
+        for (size_t i = b; i < e && ok; i += 4096) {
+            const size_t end = std::min(e, i + 4096);
+            float lo = v[i], hi = v[i];
+            bool whole = true;
+            for (size_t j = i; j < end; ++j) {
+                const float x = v[j];
+                // NaN fails the range test below; -0 is the one whole number
+                // whose 16-bit form would read back as +0.
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+                whole &= x == std::nearbyint(x) && !(x == 0 && std::signbit(x));
+            }
+            if (!whole || !(lo >= -32768.0f && hi <= 65535.0f)) ok = 0;
+            else {
+                if (!(lo >= 0.0f)) ok &= 2;
+                if (!(hi <= 32767.0f)) ok &= 1;
+            }
+        }
+        fits[k] = ok;
+    });
+    uint8_t all = 3;
+    for (const uint8_t f : fits) all &= f;
+    if (all & 1) return 0.0f;
+    if (all & 2) return -32768.0f;
+    return std::nullopt;
+}
+
+std::vector<uint16_t> packed(const VBArray<float>& Plane, float Base) {
+    std::vector<uint16_t> p(Plane.size());
+    const float* v = Plane.data();
+    uint16_t* out = p.data();
+    const int32_t base = int32_t(Base);
+    Parallel::OverCores(p.size(), [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) out[i] = uint16_t(int32_t(v[i]) - base);
+    });
+    return p;
 }
 
 // A frame file of this many bytes or more is written beside the run.
@@ -47,7 +97,9 @@ void RunTempFiles::UseFreeMemory() { fixedLimit.reset(); }
 
 const TempFile& RunTempFiles::Add(int Colour) {
     std::vector<Stored>& list = colours_[size_t(Colour)];
-    list.push_back(Stored{FileIO::GetTempFileName(), {}, {}});
+    Stored s;
+    s.file = FileIO::GetTempFileName();
+    list.push_back(std::move(s));
     list.back().path = list.back().file.path().toLocal8Bit();
     return list.back().file;
 }
@@ -57,9 +109,21 @@ bool RunTempFiles::Store(VBArray<float> Plane, int Colour) {
         inMemory_ = 0;
         limit_ = fixedLimit ? *fixedLimit : freeMemoryShare();
     }
-    const size_t bytes = Plane.size() * sizeof(float);
-    if (bytes <= limit_ - std::min(limit_, inMemory_)) {
-        colours_[size_t(Colour)].push_back(Stored{TempFile(), {}, std::move(Plane)});
+    const size_t bytes = Plane.size() * sizeof(float), room = limit_ - std::min(limit_, inMemory_);
+    if (Plane.size() * sizeof(uint16_t) <= room) {
+        if (const std::optional<float> base = packedBase(Plane)) {
+            Stored s;
+            s.packed = packed(Plane, *base);
+            s.base = *base;
+            colours_[size_t(Colour)].push_back(std::move(s));
+            inMemory_ += Plane.size() * sizeof(uint16_t);
+            return true;
+        }
+    }
+    if (bytes <= room) {
+        Stored s;
+        s.plane = std::move(Plane);
+        colours_[size_t(Colour)].push_back(std::move(s));
         inMemory_ += bytes;
         return true;
     }
@@ -101,6 +165,15 @@ const float* RunTempFiles::ColourRows::Rows(int K, size_t First, size_t Count, V
     const Stored& s = frames_[size_t(K)];
     if (s.unwritten) return nullptr;
     if (!s.path.isEmpty()) return Median::ReadRawRows(s.path, First, Count, Scratch);
+    if (!s.packed.empty()) {
+        if (First + Count > s.packed.size()) return nullptr;
+        if (Scratch.dims() != 1 || Scratch.size() != Count) Scratch.redim({0}, {int32_t(Count) - 1});
+        const uint16_t* p = s.packed.data() + First;
+        float* out = Scratch.data();
+        const int32_t base = int32_t(s.base);
+        for (size_t i = 0; i < Count; ++i) out[i] = float(int32_t(p[i]) + base);
+        return out;
+    }
     return First + Count <= s.plane.size() ? s.plane.data() + First : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <QByteArray>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <cstddef>
 #include <exception>
@@ -22,8 +23,10 @@ namespace MultiProc {
 
 // Where the run's prepared frames wait for the kernel: each frame in memory
 // while the frames kept there, this one included, take no more than the
-// memory limit, else in its own temporary raw float file. Either way the
-// kernel reads back exactly the values stored. Monochrome runs use colour 0;
+// memory limit, else in its own temporary raw float file. A frame of whole
+// numbers within 16 bits (0 .. 65535, or -32768 .. 32767; no -0, NaN or
+// fraction) is kept in memory in two bytes a sample, as most cameras' frames
+// are. Either way the kernel reads back exactly the values stored. Monochrome runs use colour 0;
 // colour runs the colours 0 red, 1 green, 2 blue, each with the same number
 // of frames. Frame j (1 .. Frames()) of a colour is the j-th frame added to
 // it; frame 1 is the master.
@@ -55,8 +58,8 @@ public:
     void Erase();
     ~RunTempFiles() { Erase(); }
 
-    // The bytes of frames kept in memory at most: by default an eighth of
-    // the memory free when the run's first frame is stored, at most 128 MiB;
+    // The bytes of frames kept in memory at most: by default a quarter of
+    // the memory free when the run's first frame is stored;
     // SetMemoryLimit fixes it (0 sends every frame to a file), UseFreeMemory
     // returns to the default.
     static void SetMemoryLimit(size_t Bytes);
@@ -66,7 +69,9 @@ private:
     struct Stored {
         TempFile file;
         QByteArray path;
-        VBArray<float> plane;  // empty when the frame is in the file
+        VBArray<float> plane;  // a frame kept in memory as it came
+        std::vector<uint16_t> packed;  // or in 16 bits: value = sample + base
+        float base = 0;
         bool unwritten = false;  // its file could not be written
     };
     // Waits for the write in flight; false when it failed (its frame is

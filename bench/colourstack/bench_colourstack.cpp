@@ -160,6 +160,9 @@ int main(int argc, char** argv) {
     writeFrames();
     double peak = 0;
     runSiril("link seq\n", peak);
+    // The frames reach the disk before any timing: their write-back would
+    // otherwise fall into whichever run comes first.
+    sync();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

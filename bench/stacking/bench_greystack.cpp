@@ -242,6 +242,9 @@ int main(int argc, char** argv) {
     // The sequence Siril stacks: links to the frames, made before any timing.
     double peak = 0;
     runSiril("link seq\n", peak);
+    // The frames reach the disk before any timing: their write-back would
+    // otherwise fall into whichever run comes first.
+    sync();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

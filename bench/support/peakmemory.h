@@ -3,6 +3,9 @@
 // VmHWM less that start.
 #pragma once
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 
 // A "kB" line of /proc/self/status in bytes, -1 when missing.
@@ -15,8 +18,13 @@ inline long statusBytes(const char* key) {
     return -1;
 }
 
-// Resets the peak and answers the resident set at this moment.
+// Resets the peak and answers the resident set at this moment, free heap
+// space handed back first: what an earlier run left for reuse would else
+// hide a run's own rise.
 inline long resetPeak() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     std::ofstream("/proc/self/clear_refs") << "5";
     return statusBytes("VmRSS:");
 }

@@ -301,6 +301,39 @@ TEST_F(StackKernels, StoredFramesReadBackBitForBitFromMemoryAndFromFiles) {
     RunTempFiles::UseFreeMemory();
 }
 
+TEST_F(StackKernels, WholeNumberFramesTakeTwoBytesASampleInMemoryAndReadBackBitForBit) {
+    // Room for two frames in 16 bits, or for one in floats: the unsigned and
+    // the signed frame both stay in memory only when each takes two bytes a
+    // sample; every frame that is not whole 16-bit numbers goes to a file.
+    const float nan = std::bit_cast<float>(0x7fc01234u);
+    std::vector<std::vector<float>> frames{
+        {0, 1, 65535, 32768, 1000, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+        {-32768, -1, 0, 32767, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+        {65536, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+        {-32769, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+        {-1, 40000, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+        {0.5f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+        {-0.0f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+        {nan, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}};
+    RunTempFiles::SetMemoryLimit(size_t(W * H) * 4);
+    for (const std::vector<float>& f : frames) {
+        VBArray<float> p(0, W - 1, 0, H - 1);
+        std::copy(f.begin(), f.end(), p.data());
+        ASSERT_TRUE(TempFiles.Store(p));
+    }
+    EXPECT_EQ(leftOver().size(), frames.size() - 2);
+    for (int j = 0; j < int(frames.size()); ++j) {
+        VBArray<float> out;
+        ASSERT_TRUE(Median::CombineRows(TempFiles.Rows(0), W, H, {}, [j](float* v, int) { return v[j]; }, out,
+                                        nullptr));
+        for (int i = 0; i < W * H; ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(out.data()[i]), std::bit_cast<uint32_t>(frames[size_t(j)][size_t(i)]))
+                << j << " " << i;
+    }
+    TempFiles.Erase();
+    EXPECT_EQ(leftOver(), QStringList{});
+}
+
 TEST_F(StackKernels, FramesInMemoryAndInFilesGiveTheSamePlanesAsOnePixelAtATime) {
     // The same frames through the temporary files, through memory and half
     // and half, grey and colour, median and sigma-clip: every plane equals

@@ -75,12 +75,13 @@ std::optional<float> packedBase(const VBArray<float>& Plane) {
     return std::nullopt;
 }
 
-std::vector<uint16_t> packed(const VBArray<float>& Plane, float Base) {
-    std::vector<uint16_t> p(Plane.size());
+// Left unzeroed: the cores' first writes fault its pages in side by side.
+std::unique_ptr<uint16_t[]> packed(const VBArray<float>& Plane, float Base) {
+    std::unique_ptr<uint16_t[]> p(new uint16_t[Plane.size()]);
     const float* v = Plane.data();
-    uint16_t* out = p.data();
+    uint16_t* out = p.get();
     const int32_t base = int32_t(Base);
-    Parallel::OverCores(p.size(), [&](size_t b, size_t e) {
+    Parallel::OverCores(Plane.size(), [&](size_t b, size_t e) {
         for (size_t i = b; i < e; ++i) out[i] = uint16_t(int32_t(v[i]) - base);
     });
     return p;
@@ -104,22 +105,38 @@ const TempFile& RunTempFiles::Add(int Colour) {
     return list.back().file;
 }
 
+void RunTempFiles::beginRun() {
+    if (!Empty()) return;
+    inMemory_ = 0;
+    limit_ = fixedLimit ? *fixedLimit : freeMemoryShare();
+}
+
+bool RunTempFiles::storePacked(const VBArray<float>& Plane, int Colour) {
+    const size_t room = limit_ - std::min(limit_, inMemory_);
+    if (Plane.size() * sizeof(uint16_t) > room) return false;
+    const std::optional<float> base = packedBase(Plane);
+    if (!base) return false;
+    Stored s;
+    s.packed = packed(Plane, *base);
+    s.packedCount = Plane.size();
+    s.base = *base;
+    colours_[size_t(Colour)].push_back(std::move(s));
+    inMemory_ += Plane.size() * sizeof(uint16_t);
+    return true;
+}
+
+bool RunTempFiles::StoreCopy(const VBArray<float>& Plane, int Colour) {
+    beginRun();
+    return storePacked(Plane, Colour) || storeWhole(VBArray<float>(Plane), Colour);
+}
+
 bool RunTempFiles::Store(VBArray<float> Plane, int Colour) {
-    if (Empty()) {
-        inMemory_ = 0;
-        limit_ = fixedLimit ? *fixedLimit : freeMemoryShare();
-    }
+    beginRun();
+    return storePacked(Plane, Colour) || storeWhole(std::move(Plane), Colour);
+}
+
+bool RunTempFiles::storeWhole(VBArray<float> Plane, int Colour) {
     const size_t bytes = Plane.size() * sizeof(float), room = limit_ - std::min(limit_, inMemory_);
-    if (Plane.size() * sizeof(uint16_t) <= room) {
-        if (const std::optional<float> base = packedBase(Plane)) {
-            Stored s;
-            s.packed = packed(Plane, *base);
-            s.base = *base;
-            colours_[size_t(Colour)].push_back(std::move(s));
-            inMemory_ += Plane.size() * sizeof(uint16_t);
-            return true;
-        }
-    }
     if (bytes <= room) {
         Stored s;
         s.plane = std::move(Plane);
@@ -165,10 +182,10 @@ const float* RunTempFiles::ColourRows::Rows(int K, size_t First, size_t Count, V
     const Stored& s = frames_[size_t(K)];
     if (s.unwritten) return nullptr;
     if (!s.path.isEmpty()) return Median::ReadRawRows(s.path, First, Count, Scratch);
-    if (!s.packed.empty()) {
-        if (First + Count > s.packed.size()) return nullptr;
+    if (s.packed) {
+        if (First + Count > s.packedCount) return nullptr;
         if (Scratch.dims() != 1 || Scratch.size() != Count) Scratch.redim({0}, {int32_t(Count) - 1});
-        const uint16_t* p = s.packed.data() + First;
+        const uint16_t* p = s.packed.get() + First;
         float* out = Scratch.data();
         const int32_t base = int32_t(s.base);
         for (size_t i = 0; i < Count; ++i) out[i] = float(int32_t(p[i]) + base);

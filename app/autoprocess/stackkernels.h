@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <cstddef>
 #include <exception>
 #include <thread>
@@ -46,6 +47,9 @@ public:
     // write is the answer of the next Store, and the kernel cannot read the
     // frame.
     bool Store(VBArray<float> Plane, int Colour = 0);
+    // The same for a copy of Plane; a frame kept in 16 bits is packed
+    // straight from it.
+    bool StoreCopy(const VBArray<float>& Plane, int Colour = 0);
     // The file of a frame kept in a file (an empty owner for one in memory).
     const TempFile& operator()(int Colour, int Frame) const { return colours_[size_t(Colour)][size_t(Frame - 1)].file; }
     // n: the number of frames (of colour 0).
@@ -70,10 +74,17 @@ private:
         TempFile file;
         QByteArray path;
         VBArray<float> plane;  // a frame kept in memory as it came
-        std::vector<uint16_t> packed;  // or in 16 bits: value = sample + base
+        std::unique_ptr<uint16_t[]> packed;  // or in 16 bits: value = sample + base
+        size_t packedCount = 0;
         float base = 0;
         bool unwritten = false;  // its file could not be written
     };
+    // The limit taken when the first frame of a run comes.
+    void beginRun();
+    // Plane kept in memory in 16 bits, when it fits there so and packs.
+    bool storePacked(const VBArray<float>& Plane, int Colour);
+    // Plane kept as it is, in memory or in a file.
+    bool storeWhole(VBArray<float> Plane, int Colour);
     // Waits for the write in flight; false when it failed (its frame is
     // then marked unwritten).
     bool settle();

@@ -25,11 +25,14 @@ namespace {
 // failed: the run ends with one message.
 struct RunFailed {};
 
-// The planes go into the store; the caller's are left empty.
-void writeFrame(const std::array<VBArray<float>*, 3>& planes) {
+// The planes go into the store; the caller's are left empty, or kept with
+// Copy.
+void writeFrame(const std::array<VBArray<float>*, 3>& planes, bool Copy = false) {
     try {
-        for (int c = 0; c < 3; ++c)
-            if (!TempFiles.Store(std::move(*planes[size_t(c)]), c)) throw RunFailed{};
+        for (int c = 0; c < 3; ++c) {
+            VBArray<float>& p = *planes[size_t(c)];
+            if (!(Copy ? TempFiles.StoreCopy(p, c) : TempFiles.Store(std::move(p), c))) throw RunFailed{};
+        }
     } catch (const KorError& e) {
         if (e.number() != 75) throw;
         throw RunFailed{};
@@ -61,15 +64,15 @@ void medianStack(bool SigmaClip, bool Camera) {
     try {
         ColourRun run(w, ColourRun::Mode::Median);
         KOR::DoEvents();
-        StackSumRed = run.frame.RedImage;
-        StackSumGreen = run.frame.GrnImage;
-        StackSumBlue = run.frame.BluImage;
+        for (VBArray<float>* p : {&StackSumRed, &StackSumGreen, &StackSumBlue}) *p = VBArray<float>();
+        CCDImageRecord& master = run.frame;
         std::vector<Means> means;
-        if (normalising) means.push_back(roiMeans(StackSumRed, StackSumGreen, StackSumBlue));
-        writeFrame({&StackSumRed, &StackSumGreen, &StackSumBlue});
+        if (normalising) means.push_back(roiMeans(master.RedImage, master.GrnImage, master.BluImage));
+        writeFrame({&master.RedImage, &master.GrnImage, &master.BluImage}, true);
         // Where an aligned slave does not reach, its samples are marked and
         // left out of the pixel, as the average divides by the coverage.
-        FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
+        FrameCoverage = VBArray<float>();
+        if (run.align != 0) FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
 
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
             if (run.stopRequested()) break;

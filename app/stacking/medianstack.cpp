@@ -28,10 +28,11 @@ const binder::Export<int32_t(SAFEARRAY**, float)> fpFillSingle{"libkor32fp.so", 
 // failed: the run ends with one message.
 struct RunFailed {};
 
-// The plane goes into the store; the caller's is left empty.
-void writeFrame(VBArray<float>& plane) {
+// A store into TempFiles that failed ends the run.
+template <typename StoreIt>
+void writeFrame(StoreIt store) {
     try {
-        if (!TempFiles.Store(std::move(plane))) throw RunFailed{};
+        if (!store()) throw RunFailed{};
     } catch (const KorError& e) {
         if (e.number() != 75) throw;
         throw RunFailed{};
@@ -68,21 +69,23 @@ void MedianStackMono(bool& SigmaClip) {
         };
         // The master goes to disk as prepared before its enhancement, like
         // every slave: the result is enhanced once.
-        VBArray<float> masterPlane = MasterBeforeEnhancement();
+        const VBArray<float>& masterPlane = MasterBeforeEnhancement();
         if (normalising) {
             means.push_back(RoiMean(masterPlane));
             noteMean(means.back());
         }
-        writeFrame(masterPlane);
-        // Where an aligned slave does not reach, its samples are marked and
-        // left out of the pixel, as the average divides by the coverage.
-        FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
+        writeFrame([&] { return TempFiles.StoreCopy(masterPlane); });
+        FrameCoverage = VBArray<float>();
 
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
             if (run.stopRequested()) break;
             if (!run.loadSlave(SlaveIndex)) return;
-            // An unaligned slave covers every pixel: no coverage to fill or mark.
+            // Where an aligned slave does not reach, its samples are marked
+            // and left out of the pixel, as the average divides by the
+            // coverage. An unaligned slave covers every pixel: no coverage
+            // to fill or mark.
             const bool aligning = run.aligning();
+            if (aligning && FrameCoverage.empty()) FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
             if (aligning) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
             run.prepare();
             run.show(SlaveIndex);
@@ -94,7 +97,7 @@ void MedianStackMono(bool& SigmaClip) {
             });
             if (!used) continue;
             if (aligning) MarkUncovered(FrameCoverage, {&run.frame.FPDImage});
-            writeFrame(run.frame.FPDImage);
+            writeFrame([&] { return TempFiles.Store(std::move(run.frame.FPDImage)); });
             if (normalising) means.push_back(m);
         }
         // A Stop during the loop ends the loop only: the frames so far are

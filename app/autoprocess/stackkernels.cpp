@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -38,6 +39,11 @@ size_t freeMemoryShare() {
     return free / 4;
 }
 
+// Frames kept as floats take at most this much of it: at four bytes a
+// sample a run of large frames is cheaper through the system's file pages
+// than through fresh memory of the program's own, and it stays small.
+constexpr size_t kFloatShare = size_t(128) << 20;
+
 // The value 16-bit sample 0 stands for when every value of Plane is a whole
 // number in 0 .. 65535 (0) or in -32768 .. 32767 (-32768), each read back
 // bit for bit; nothing when a value is not (a fraction, -0, NaN, out of
@@ -50,17 +56,19 @@ std::optional<float> packedBase(const VBArray<float>& Plane) {
         uint8_t ok = 3;
         for (size_t i = b; i < e && ok; i += 4096) {
             const size_t end = std::min(e, i + 4096);
-            float lo = v[i], hi = v[i];
+            float lo = 0, hi = 0;
             bool whole = true;
             for (size_t j = i; j < end; ++j) {
                 const float x = v[j];
-                // NaN fails the range test below; -0 is the one whole number
-                // whose 16-bit form would read back as +0.
-                lo = std::min(lo, x);
-                hi = std::max(hi, x);
-                whole &= x == std::nearbyint(x) && !(x == 0 && std::signbit(x));
+                // A value outside the range, NaN included, fails as its
+                // clamped stand-in differs from it; -0 is the one whole
+                // number whose 16-bit form would read back as +0.
+                const float c = x >= -32768.0f ? (x <= 65535.0f ? x : 65535.0f) : -32768.0f;
+                whole &= (float(int32_t(c)) == x) & (std::bit_cast<uint32_t>(x) != 0x80000000u);
+                lo = std::min(lo, c);
+                hi = std::max(hi, c);
             }
-            if (!whole || !(lo >= -32768.0f && hi <= 65535.0f)) ok = 0;
+            if (!whole) ok = 0;
             else {
                 if (!(lo >= 0.0f)) ok &= 2;
                 if (!(hi <= 32767.0f)) ok &= 1;
@@ -107,8 +115,9 @@ const TempFile& RunTempFiles::Add(int Colour) {
 
 void RunTempFiles::beginRun() {
     if (!Empty()) return;
-    inMemory_ = 0;
+    inMemory_ = inFloats_ = 0;
     limit_ = fixedLimit ? *fixedLimit : freeMemoryShare();
+    floatLimit_ = fixedLimit ? *fixedLimit : std::min(limit_, kFloatShare);
 }
 
 bool RunTempFiles::storePacked(const VBArray<float>& Plane, int Colour) {
@@ -137,11 +146,12 @@ bool RunTempFiles::Store(VBArray<float> Plane, int Colour) {
 
 bool RunTempFiles::storeWhole(VBArray<float> Plane, int Colour) {
     const size_t bytes = Plane.size() * sizeof(float), room = limit_ - std::min(limit_, inMemory_);
-    if (bytes <= room) {
+    if (bytes <= room && bytes <= floatLimit_ - std::min(floatLimit_, inFloats_)) {
         Stored s;
         s.plane = std::move(Plane);
         colours_[size_t(Colour)].push_back(std::move(s));
         inMemory_ += bytes;
+        inFloats_ += bytes;
         return true;
     }
     if (!settle()) return false;
@@ -202,7 +212,7 @@ void RunTempFiles::Erase() {
     } catch (...) {
     }
     for (std::vector<Stored>& list : colours_) list.clear();
-    inMemory_ = 0;
+    inMemory_ = inFloats_ = 0;
 }
 
 namespace {

@@ -63,7 +63,8 @@ public:
     ~RunTempFiles() { Erase(); }
 
     // The bytes of frames kept in memory at most: by default a quarter of
-    // the memory free when the run's first frame is stored;
+    // the memory free when the run's first frame is stored, of which frames
+    // kept as floats take at most 128 MiB;
     // SetMemoryLimit fixes it (0 sends every frame to a file), UseFreeMemory
     // returns to the default.
     static void SetMemoryLimit(size_t Bytes);
@@ -100,7 +101,7 @@ private:
 
     std::array<std::vector<Stored>, 3> colours_;
     std::array<ColourRows, 3> rows_{ColourRows(colours_[0]), ColourRows(colours_[1]), ColourRows(colours_[2])};
-    size_t inMemory_ = 0, limit_ = 0;
+    size_t inMemory_ = 0, limit_ = 0, inFloats_ = 0, floatLimit_ = 0;
     // The write in flight: its thread, the plane it writes, the frame it
     // fills and its outcome.
     std::thread writer_;

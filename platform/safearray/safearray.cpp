@@ -1,5 +1,13 @@
 #include "safearray.h"
 
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "korthreads.h"
+#include "vbarray.h"
+
 namespace {
 constexpr int32_t E_UNEXPECTED_ = static_cast<int32_t>(0x8000FFFFu);
 constexpr int32_t E_INVALIDARG_ = static_cast<int32_t>(0x80070057u);
@@ -29,3 +37,22 @@ extern "C" int32_t SafeArrayUnlock(SAFEARRAY* psa) {
     --psa->cLocks;
     return 0;
 }
+
+namespace vbarray_detail {
+
+void faultInParallel(void* p, size_t bytes) {
+    constexpr size_t kFrom = size_t(16) << 20;
+    const size_t pieces = std::min<size_t>(KorThreads::Workers(), 16);
+    if (bytes < kFrom || pieces < 2 || !p) return;
+    char* c = static_cast<char*>(p);
+    const auto clear = [c, bytes, pieces](size_t k) {
+        const size_t b = bytes * k / pieces, e = bytes * (k + 1) / pieces;
+        std::memset(c + b, 0, e - b);
+    };
+    std::vector<std::thread> pool;
+    for (size_t k = 1; k < pieces; ++k) pool.emplace_back(clear, k);
+    clear(0);
+    for (std::thread& t : pool) t.join();
+}
+
+}  // namespace vbarray_detail

@@ -38,11 +38,18 @@ inline void adviseHugePages(const void* p, size_t bytes) {
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+// Writes zeros over a large fresh block from several threads side by side
+// (the workers KORVANE_THREADS allows), so that its pages are faulted in in
+// parallel: one thread faulting in a plane's pages is most of the cost of
+// making it. Blocks under 16 MiB are left alone.
+void faultInParallel(void* p, size_t bytes);
+
 template <typename T>
 std::vector<T> zeroed(size_t n) {
     std::vector<T> v;
     v.reserve(n);
     adviseHugePages(v.data(), n * sizeof(T));
+    if constexpr (std::is_trivially_default_constructible_v<T>) faultInParallel(v.data(), n * sizeof(T));
     v.resize(n);
     return v;
 }
@@ -52,6 +59,7 @@ std::vector<T> copyOf(const std::vector<T>& o) {
     std::vector<T> v;
     v.reserve(o.size());
     adviseHugePages(v.data(), o.size() * sizeof(T));
+    if constexpr (std::is_trivially_copyable_v<T>) faultInParallel(v.data(), o.size() * sizeof(T));
     v.assign(o.begin(), o.end());
     return v;
 }

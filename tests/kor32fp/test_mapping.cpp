@@ -166,3 +166,38 @@ TEST(Mapping, GammaOfLargePlanesMatchesThePowerFormula) {
         EXPECT_EQ(mismatches, 0);
     }
 }
+
+TEST(Mapping, LargePlanesOfWholeNumbersMapAsSmallPlanesOfTheSameValues) {
+    // A plane of a million values or more that starts with whole numbers is
+    // mapped through a table of them; fractions, -0, NaN, infinities and
+    // whole numbers outside 16 bits among them must still map as they do on
+    // a small plane, linear and bent.
+    const int w = 2048, h = 1024;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> whole(-40000, 70000);
+    std::vector<float> values(size_t(w) * h);
+    for (float& v : values) v = float(whole(rng));
+    const float odd[] = {0.5f, -0.0f, NaN, Inf, -Inf, 65535.5f, -32768.5f, 1e9f, -1e9f, 1e-30f, 65535, -32768};
+    for (size_t i = 0; i < values.size(); i += 97) values[i] = odd[(i / 97) % std::size(odd)];
+    auto img = plane(w, h);
+    std::copy(values.begin(), values.end(), img.data());
+    for (const float exponent : {1.0f, 1 / 1.8f, 2.5f}) {
+        SCOPED_TRACE(exponent);
+        auto view = plane<uint8_t>(w, h);
+        const auto map = [&](auto& in, auto& out) {
+            return exponent == 1 ? saMapImage2View(in.ppsa(), out.ppsa(), -40000, 80000)
+                                 : saMapImage2ViewWithGamma(in.ppsa(), out.ppsa(), -40000, 80000, exponent);
+        };
+        ASSERT_EQ(map(img, view), 0);
+        // The reference: the same values a quarter of the rows at a time.
+        for (int part = 0; part < 4; ++part) {
+            auto small = plane(w, h / 4);
+            auto out = plane<uint8_t>(w, h / 4);
+            const size_t first = size_t(part) * w * (h / 4);
+            std::copy_n(values.begin() + ptrdiff_t(first), small.size(), small.data());
+            ASSERT_EQ(map(small, out), 0);
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(int(view.vec()[first + i]), int(out.vec()[i])) << values[first + i];
+        }
+    }
+}

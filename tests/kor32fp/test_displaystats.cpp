@@ -268,3 +268,28 @@ TEST(DisplayStats, LargePlaneSpreadOverThreads) {
     EXPECT_FLOAT_EQ(m.avgDev, float(512.0 * 513 / 1025 / 1024));
     EXPECT_NEAR(m.skew, 0, 1e-6);
 }
+
+TEST(DisplayStats, LargePlanesOfWholeNumbersBinEveryValueByTheFormula) {
+    // A large region of whole 16-bit numbers is binned through a table; the
+    // values it does not hold (fractions, -0, out of range, not finite)
+    // among them, and every whole one, land where the formula puts them.
+    const int w = 2048, h = 1024, bins = 65536;
+    std::vector<float> values(size_t(w) * h);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = float(int((i * 2654435761u) % 110001) - 40000);
+    const float odd[] = {0.5f, -0.0f, NaN, Inf, -Inf, 65535.5f, -32768.5f, 1e6f, -1e6f, 65535, -32768};
+    for (size_t i = 300; i < values.size(); i += 97) values[i] = odd[(i / 97) % std::size(odd)];
+    auto img = plane(w, h);
+    std::copy(values.begin(), values.end(), img.data());
+    const Histo got = bigHisto(img, bins, 0, 0.01f, 0.99f);
+    ASSERT_EQ(got.status, 0);
+    EXPECT_EQ(got.min, -1e6f);
+    EXPECT_EQ(got.max, 1e6f);
+    std::vector<int32_t> expected(bins, 0);
+    const double range = double(got.max) - double(got.min), last = bins - 1;
+    for (const float v : values) {
+        if (!std::isfinite(v)) continue;
+        const double x = (double(v) - got.min) / range * last;
+        ++expected[x >= last ? bins - 1 : (x > 0 ? size_t(x) : 0)];
+    }
+    EXPECT_EQ(got.bins, expected);
+}

@@ -74,15 +74,33 @@ Extremes extremesOf(const Plane<float>& p, const Region& r) {
 // truncate((v - min) / range * (n - 1)), kept inside the histogram.
 void binRegion(const Plane<float>& p, const Region& r, double min, double range, int32_t* hist, size_t n) {
     const double last = double(n - 1);
+    const auto binOf = [&](float v) {
+        const double x = (double(v) - min) / range * last;
+        return x >= last ? n - 1 : (x > 0 ? size_t(x) : 0);
+    };
+    // A large region of whole 16-bit numbers takes each one's bin from a
+    // table made with the same formula.
+    std::vector<uint32_t> table;
+    if (r.rows() * r.cols() >= kWholeTableFrom && n <= UINT32_MAX &&
+        startsWhole(p.row(r.y0) + r.x0, std::min<size_t>(r.cols(), 256))) {
+        table.resize(kWholeTableSize);
+        for (size_t k = 0; k < kWholeTableSize; ++k) table[k] = uint32_t(binOf(float(int32_t(k) + kWholeLo)));
+    }
+    const uint32_t* t = table.empty() ? nullptr : table.data();
     auto count = [&](size_t rowBegin, size_t rowEnd, int32_t* h) {
         for (size_t j = rowBegin; j < rowEnd; ++j) {
             const float* row = p.row(r.y0 + j);
             for (size_t i = r.x0; i < r.x1; ++i) {
                 const float v = row[i];
+                if (t) {
+                    const int32_t k = wholeIndex(v);
+                    if (k >= 0) {
+                        ++h[t[k]];
+                        continue;
+                    }
+                }
                 if (!std::isfinite(v)) continue;
-                const double x = (double(v) - min) / range * last;
-                const size_t bin = x >= last ? n - 1 : (x > 0 ? size_t(x) : 0);
-                ++h[bin];
+                ++h[binOf(v)];
             }
         }
     };

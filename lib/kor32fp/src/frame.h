@@ -192,6 +192,30 @@ WorkPlane<T> workPlane(size_t n) {
 // A plane is worth splitting from this many elements on.
 constexpr size_t kParallelGrain = 1u << 18;
 
+// Most frames come from 16-bit cameras: their values are whole numbers in
+// -32768 .. 65535. A per-pixel figure of such a value can be tabled once for
+// each of them on a plane of this many elements or more.
+constexpr int32_t kWholeLo = -32768, kWholeHi = 65535;
+constexpr size_t kWholeTableSize = size_t(kWholeHi - kWholeLo + 1);
+constexpr size_t kWholeTableFrom = size_t(1) << 20;
+
+// The whole 16-bit number v is, as an index into such a table, or -1 (a
+// fraction, -0, NaN, infinities, out of range).
+inline int32_t wholeIndex(float v) {
+    const float c = v >= float(kWholeLo) ? (v <= float(kWholeHi) ? v : float(kWholeHi)) : float(kWholeLo);
+    const int32_t k = int32_t(c);
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return float(k) == v && bits != 0x80000000u ? k - kWholeLo : -1;
+}
+
+// Whether most of the n values from in on are whole 16-bit numbers.
+inline bool startsWhole(const float* in, size_t n) {
+    size_t whole = 0;
+    for (size_t i = 0; i < n; ++i) whole += wholeIndex(in[i]) >= 0;
+    return whole * 2 > n;
+}
+
 // An export whose arrays share one shape and whose work is op(sa, i) for
 // every element i, spread over cores.
 template <size_t N, typename Op>

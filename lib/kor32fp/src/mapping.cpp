@@ -177,37 +177,17 @@ private:
 // Building the table costs about as much as mapping this many values directly.
 constexpr size_t kTableFrom = size_t(1) << 16;
 
-// Most frames come from 16-bit cameras: their values are whole numbers in
-// -32768 .. 65535. On a large plane whose first values are such numbers the
-// map is tabled once for every one of them; a value the table does not hold
-// (a fraction, -0, NaN, out of range) goes through the map itself, so every
+// On a large plane whose first values are whole 16-bit numbers the map is
+// tabled once for every one of them; a value the table does not hold (a
+// fraction, -0, NaN, out of range) goes through the map itself, so every
 // byte is the map's own.
-constexpr int32_t kWholeLo = -32768, kWholeHi = 65535;
-constexpr size_t kWholeTableFrom = size_t(1) << 20;
-
-// The whole number v is, as an index into the table, or -1.
-inline int32_t wholeIndex(float v) {
-    const float c = v >= float(kWholeLo) ? (v <= float(kWholeHi) ? v : float(kWholeHi)) : float(kWholeLo);
-    const int32_t k = int32_t(c);
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    return float(k) == v && bits != 0x80000000u ? k - kWholeLo : -1;
-}
-
-bool startsWhole(const float* in, size_t n) {
-    const size_t probe = std::min<size_t>(n, 256);
-    size_t whole = 0;
-    for (size_t i = 0; i < probe; ++i) whole += wholeIndex(in[i]) >= 0;
-    return whole * 2 > probe;
-}
-
 template <typename Map>
 int32_t mapGrey(SAFEARRAY* img, SAFEARRAY* view, const Map& map) {
     const float* in = data<float>(img);
     uint8_t* out = data<uint8_t>(view);
     const size_t n = elements(img);
-    if (n >= kWholeTableFrom && startsWhole(in, n)) {
-        std::vector<uint8_t> table(size_t(kWholeHi - kWholeLo + 1));
+    if (n >= kWholeTableFrom && startsWhole(in, std::min<size_t>(n, 256))) {
+        std::vector<uint8_t> table(kWholeTableSize);
         parallelFor(table.size(), 8192, [&](size_t b, size_t e) {
             for (size_t k = b; k < e; ++k) table[k] = map(float(int32_t(k) + kWholeLo));
         });

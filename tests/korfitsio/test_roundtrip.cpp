@@ -1,7 +1,11 @@
 // A small image and its cards go out and come back through the exports.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "fitstest.h"
 
@@ -129,4 +133,101 @@ TEST(RoundTrip, StatusTextAndVersion) {
     float r = FITSGetVersion(&v);
     EXPECT_EQ(r, v);
     EXPECT_GE(v, 3.0f);
+}
+
+namespace {
+
+// A w x h image of BITPIX 16 or -32 whose raw values are written before its
+// BSCALE and BZERO cards, so that they are stored as given.
+void writeRaw(const std::string& path, int bitpix, int w, int h, double bscale, double bzero) {
+    fitsfile* f = nullptr;
+    int s = 0;
+    std::remove(path.c_str());
+    long axes[2] = {w, h};
+    fits_create_file(&f, path.c_str(), &s);
+    fits_create_img(f, bitpix, 2, axes, &s);
+    const size_t n = size_t(w) * size_t(h);
+    if (bitpix == SHORT_IMG) {
+        std::vector<short> v(n);
+        for (size_t i = 0; i < n; ++i) v[i] = short(uint16_t((i * 2654435761u) >> 13));
+        fits_write_img(f, TSHORT, 1, LONGLONG(n), v.data(), &s);
+    } else {
+        const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::denorm_min(), 3.4e38f, -1e-20f, 0.1f};
+        std::vector<float> v(n);
+        for (size_t i = 0; i < n; ++i) v[i] = i % 101 < 7 ? odd[i % 101] : float(int64_t(i * 2654435761u) % 200001) / 7.0f - 9000;
+        fits_write_img(f, TFLOAT, 1, LONGLONG(n), v.data(), &s);
+    }
+    fits_write_key(f, TDOUBLE, "BSCALE", &bscale, "", &s);
+    fits_write_key(f, TDOUBLE, "BZERO", &bzero, "", &s);
+    fits_close_file(f, &s);
+    ASSERT_EQ(s, 0);
+}
+
+}  // namespace
+
+TEST(RoundTrip, LargeFloatReadsAreTheValuesOfSmallOnesBitForBit) {
+    // A million pixels or more are read a block of raw bytes at a time and
+    // converted on the workers; a row at a time goes through CFITSIO's own
+    // element loop. Both give the same floats, scaled or not, NaN and -0
+    // included, from the first pixel and from a later one.
+    struct Case {
+        int bitpix;
+        double bscale, bzero;
+    };
+    const int w = 1024, h = 1100;
+    for (const Case c : {Case{SHORT_IMG, 1, 0}, Case{SHORT_IMG, 1, 32768}, Case{SHORT_IMG, 0.1, -3.7},
+                         Case{SHORT_IMG, 2.5, 1000}, Case{FLOAT_IMG, 1, 0}, Case{FLOAT_IMG, 0.5, 7.25}}) {
+        SCOPED_TRACE(std::to_string(c.bitpix) + " " + std::to_string(c.bscale) + " " + std::to_string(c.bzero));
+        const std::string path = scratch.path("large.fits");
+        writeRaw(path, c.bitpix, w, h, c.bscale, c.bzero);
+        int32_t fptr = 0, status = 0, anynul = -1;
+        FITSOpenFile(&fptr, path.c_str(), 0, &status);
+        ASSERT_EQ(status, 0);
+        float nul = 0;
+        auto whole = plane(w, h), rows = plane(w, h);
+        auto first = vec({1, 1});
+        ASSERT_EQ(FITSReadPix(fptr, TFLOAT, first.ppsa(), w * h, &nul, whole.ppsa(), &anynul, &status), 0);
+        EXPECT_EQ(anynul, 0);
+        auto row = plane(w, 1);
+        for (int y = 0; y < h; ++y) {
+            first(1) = y + 1;
+            ASSERT_EQ(FITSReadPix(fptr, TFLOAT, first.ppsa(), w, &nul, row.ppsa(), &anynul, &status), 0);
+            std::memcpy(rows.data() + size_t(y) * w, row.data(), size_t(w) * 4);
+        }
+        EXPECT_EQ(std::memcmp(whole.data(), rows.data(), size_t(w) * h * 4), 0);
+        // From the third row on: the rest of the image.
+        auto rest = plane(w, h - 2);
+        first(1) = 3;
+        ASSERT_EQ(FITSReadPix(fptr, TFLOAT, first.ppsa(), w * (h - 2), &nul, rest.ppsa(), &anynul, &status), 0);
+        EXPECT_EQ(std::memcmp(rest.data(), rows.data() + 2 * w, size_t(w) * (h - 2) * 4), 0);
+        FITSCloseFile(fptr, &status);
+    }
+}
+
+TEST(RoundTrip, AnUnsignedImageStoresWhatIsWrittenThroughItsZero) {
+    // An unsigned 16-bit image carries BZERO 32768: its values are written
+    // less the zero and read back as given, a large write too.
+    const std::string path = scratch.path("unsigned.fits");
+    std::remove(path.c_str());
+    const int w = 1024, h = 1100;
+    int32_t fptr = 0, status = 0;
+    FITSCreateFile(&fptr, path.c_str(), &status);
+    auto axes = vec({w, h});
+    FITSCreateImg(fptr, USHORT_IMG, 2, axes.ppsa(), &status);
+    VBArray<int16_t> values(0, w - 1, 0, h - 1);
+    for (size_t i = 0; i < values.size(); ++i) values.data()[i] = int16_t(i % 32768);
+    auto first = vec({1, 1});
+    FITSWritePix(fptr, TSHORT, first.ppsa(), w * h, values.ppsa(), &status);
+    FITSCloseFile(fptr, &status);
+    ASSERT_EQ(status, 0);
+
+    fitsfile* f = nullptr;
+    int s = 0;
+    fits_open_file(&f, path.c_str(), READONLY, &s);
+    std::vector<short> back(values.size());
+    fits_read_img(f, TSHORT, 1, LONGLONG(back.size()), nullptr, back.data(), nullptr, &s);
+    fits_close_file(f, &s);
+    ASSERT_EQ(s, 0);
+    EXPECT_EQ(std::memcmp(back.data(), values.data(), back.size() * 2), 0);
 }

@@ -1,17 +1,23 @@
 // The five array exports: image size and creation over an axis vector, pixel
 // writes and reads over a first-pixel vector and a plane or cube.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "arrays.h"
 #include "handles.h"
 #include "korfitsio.h"
+#include "korthreads.h"
 
 // CFITSIO's block writer at the current byte position (declared in its
 // internal header): a block of MINDIRECT bytes or more goes to the file in
 // one write.
 extern "C" int ffpbyt(fitsfile* fptr, LONGLONG nbytes, void* buffer, int* status);
+// Its reader: nbytes from the current byte position into buffer.
+extern "C" int ffgbyt(fitsfile* fptr, LONGLONG nbytes, void* buffer, int* status);
 
 namespace korfits {
 namespace {
@@ -110,6 +116,98 @@ void swapRun(const unsigned char* in, unsigned char* out, size_t count) {
     }
 }
 
+// CFITSIO keeps an image as the second column of a one-row table (the first
+// holds group parameters): the image's BSCALE and BZERO are that column's.
+const tcolumn& imageColumn(const FITSfile* F) { return F->tableptr[1]; }
+
+// The byte range of n pixels from the first-pixel vector on in an
+// uncompressed image of the wanted BITPIX: false for anything else.
+bool imageBytes(fitsfile* f, int want, const long* first, LONGLONG n, int bytes, LONGLONG& pos) {
+    int s = 0, hdutype = -1;
+    if (n <= 0 || ffghdt(f, &hdutype, &s) > 0 || hdutype != IMAGE_HDU) return false;
+    if (fits_is_compressed_image(f, &s) || s > 0) return false;
+    LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
+    if (ffghadll(f, &headStart, &dataStart, &dataEnd, &s) > 0) return false;  // also reads a changed header
+    if (!f->Fptr->tableptr || f->Fptr->tfield < 2) return false;
+    int bitpix = 0, naxis = 0;
+    LONGLONG naxes[9] = {};
+    if (ffgiprll(f, 9, &bitpix, &naxis, naxes, &s) > 0 || bitpix != want || naxis < 1 || naxis > 9) return false;
+    LONGLONG offset = 0, stride = 1;
+    for (int i = 0; i < naxis; ++i) {
+        if (first[i] < 1 || first[i] > naxes[i]) return false;
+        offset += (first[i] - 1) * stride;
+        stride *= naxes[i];
+    }
+    if (n > stride - offset) return false;
+    pos = dataStart + offset * bytes;
+    return pos + n * bytes <= dataEnd;
+}
+
+// Runs convert(begin, end) over [0, n) on the library's workers.
+template <typename Convert>
+void overWorkers(size_t n, Convert convert) {
+    const size_t pieces = std::clamp<size_t>(KorThreads::Workers(), 1, 16);
+    std::vector<std::thread> pool;
+    for (size_t k = 1; k < pieces; ++k) pool.emplace_back(convert, n * k / pieces, n * (k + 1) / pieces);
+    convert(size_t(0), n / pieces);
+    for (std::thread& t : pool) t.join();
+}
+
+// A large read of a 16-bit integer or 32-bit float image as floats without
+// null checking (a null value of 0 or none), converted as CFITSIO converts
+// it: the value itself without scaling, else (float)(value * BSCALE +
+// BZERO) in double. The raw bytes come from CFITSIO a few megabytes at a
+// time and are converted on the workers, where CFITSIO's element loop
+// converts on one thread. False, having read nothing, for any other call;
+// CFITSIO then does the work.
+bool readBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, const void* nulval, void* data,
+                int32_t* anynul, int32_t* Status) {
+    constexpr LONGLONG kFrom = LONGLONG(1) << 20;
+    if (datatype != TFLOAT || n < kFrom) return false;
+    if (nulval && *static_cast<const float*>(nulval) != 0) return false;
+    int s = 0, bitpix = 0;
+    if (ffgidt(f, &bitpix, &s) > 0 || (bitpix != SHORT_IMG && bitpix != FLOAT_IMG)) return false;
+    const int bytes = bitpix == SHORT_IMG ? 2 : 4;
+    LONGLONG pos = 0;
+    if (!imageBytes(f, bitpix, first, n, bytes, pos)) return false;
+    const double scale = imageColumn(f->Fptr).tscale, zero = imageColumn(f->Fptr).tzero;
+    const bool scaled = !(scale == 1.0 && zero == 0.0);
+
+    constexpr size_t kBlock = size_t(8) << 20;
+    const size_t perBlock = std::min<size_t>(kBlock / size_t(bytes), size_t(n));
+    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[perBlock * size_t(bytes)]);
+    if (!block) return false;
+    if (anynul) *anynul = 0;
+    constexpr int kReportEof = 0;  // CFITSIO: a position past the end of the file is an error
+    if (ffmbyt(f, pos, kReportEof, Status) > 0) return true;
+    float* out = static_cast<float*>(data);
+    for (LONGLONG done = 0; done < n;) {
+        const size_t count = size_t(std::min<LONGLONG>(LONGLONG(perBlock), n - done));
+        if (ffgbyt(f, LONGLONG(count) * bytes, block.get(), Status) > 0) return true;
+        const unsigned char* in = block.get();
+        float* o = out + done;
+        overWorkers(count, [=](size_t b, size_t e) {
+            if (bytes == 2) {
+                for (size_t i = b; i < e; ++i) {
+                    const int16_t v = int16_t(uint16_t(in[2 * i] << 8 | in[2 * i + 1]));
+                    o[i] = scaled ? float(v * scale + zero) : float(v);
+                }
+            } else {
+                for (size_t i = b; i < e; ++i) {
+                    uint32_t u;
+                    std::memcpy(&u, in + 4 * i, 4);
+                    u = __builtin_bswap32(u);
+                    float v;
+                    std::memcpy(&v, &u, 4);
+                    o[i] = scaled ? float(v * scale + zero) : v;
+                }
+            }
+        });
+        done += LONGLONG(count);
+    }
+    return true;
+}
+
 // The pixels of an uncompressed image whose BITPIX is Datatype's own and
 // which has no scaling, written as CFITSIO would write them (big-endian, at
 // the first pixel's place in the data unit) but in blocks of a megabyte:
@@ -125,26 +223,10 @@ bool writeBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, c
     case TDOUBLE: bytes = 8; want = DOUBLE_IMG; break;
     default: return false;
     }
-    int s = 0, hdutype = -1;
-    if (n <= 0 || ffghdt(f, &hdutype, &s) > 0 || hdutype != IMAGE_HDU) return false;
-    if (fits_is_compressed_image(f, &s) || s > 0) return false;
-    LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
-    if (ffghadll(f, &headStart, &dataStart, &dataEnd, &s) > 0) return false;  // also reads a changed header
+    LONGLONG pos = 0;
+    if (!imageBytes(f, want, first, n, bytes, pos)) return false;
     const FITSfile* F = f->Fptr;
-    if (F->writemode != READWRITE || !F->tableptr || F->tableptr->tscale != 1.0 || F->tableptr->tzero != 0.0)
-        return false;
-    int bitpix = 0, naxis = 0;
-    LONGLONG naxes[9] = {};
-    if (ffgiprll(f, 9, &bitpix, &naxis, naxes, &s) > 0 || bitpix != want || naxis < 1 || naxis > 9) return false;
-    LONGLONG offset = 0, stride = 1;
-    for (int i = 0; i < naxis; ++i) {
-        if (first[i] < 1 || first[i] > naxes[i]) return false;
-        offset += (first[i] - 1) * stride;
-        stride *= naxes[i];
-    }
-    if (n > stride - offset) return false;
-    const LONGLONG pos = dataStart + offset * bytes;
-    if (pos + n * bytes > dataEnd) return false;
+    if (F->writemode != READWRITE || imageColumn(F).tscale != 1.0 || imageColumn(F).tzero != 0.0) return false;
 
     // A megabyte per write() stays in cache between the swap and the copy
     // into the file; it is not cleared (every byte written is set first).
@@ -221,6 +303,7 @@ int32_t FITSWritePix(int32_t Fptr, int32_t Datatype, SAFEARRAY** FirstPix, int32
 int32_t FITSReadPix(int32_t Fptr, int32_t Datatype, SAFEARRAY** FirstPix, int32_t NElements, void* NulVal,
                     SAFEARRAY** Pixels, int32_t* AnyNul, int32_t* Status) {
     return pixelCall(Fptr, Datatype, FirstPix, NElements, Pixels, Status, [&](fitsfile* f, long* first, void* data) {
+        if (readBlocks(f, Datatype, first, LONGLONG(NElements), NulVal, data, AnyNul, Status)) return *Status;
         return ffgpxv(f, Datatype, first, LONGLONG(NElements), NulVal, data, AnyNul, Status);
     });
 }

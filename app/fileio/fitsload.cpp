@@ -29,6 +29,29 @@ int32_t readPixels(const QString& path, VBArray<float>& plane, int axes) {
     return status;
 }
 
+// The three planes of the open colour image, each in one call. Every plane
+// is read whatever the others' outcome, as one read of the whole cube
+// converts every value it can; the first failure is the answer.
+int32_t readColourPlanes(const QString& path, VBArray<float>* const (&planes)[3]) {
+    VBArray<int32_t> first(0, 2);
+    first.fill(1);
+    if (planes[0]->size() * 3 > size_t(std::numeric_limits<int32_t>::max())) throw KorError::standard(6);
+    int32_t fptr = 0, status = 0, anyNul = 0;
+    float nul = 0;
+    const QByteArray p = path.toUtf8();
+    FITSIO::FITSOpenFile(&fptr, p.constData(), 0, &status);
+    int32_t answer = status;
+    for (int k = 0; k < 3 && status == 0; ++k) {
+        first(2) = k + 1;
+        int32_t planeStatus = 0;
+        FITSIO::FITSReadPix(fptr, TFLOAT, first.ppsa(), int32_t(planes[k]->size()), &nul, planes[k]->ppsa(), &anyNul,
+                            &planeStatus);
+        if (answer == 0) answer = planeStatus;
+    }
+    FITSIO::FITSCloseFile(fptr, &status);
+    return answer != 0 ? answer : status;
+}
+
 }  // namespace
 
 void ReportLoadError(const QString& title) {
@@ -85,16 +108,11 @@ bool LoadColorFITS(const QString& Path) {
     try {
         r.FileName = Path;
         if (FITScheck(Path, 1) == -1) return false;
-        VBArray<float> cube(0, r.Xmax, 0, r.Ymax, 0, 2);
-        const bool ok = AcceptFITSReadStatus(readPixels(Path, cube, 3), Path);
-        // Planes follow one another in the cube, each with x fastest.
-        const size_t n = size_t(r.Xmax + 1) * size_t(r.Ymax + 1);
+        // Planes follow one another along the third axis, each with x
+        // fastest: each is read straight into its own plane.
         VBArray<float>* planes[3] = {&r.RedImage, &r.GrnImage, &r.BluImage};
-        for (int k = 0; k < 3; ++k) {
-            planes[k]->redim2(0, r.Xmax, 0, r.Ymax);
-            std::copy_n(cube.data() + k * n, n, planes[k]->data());
-        }
-        return ok;
+        for (VBArray<float>* p : planes) p->redim2(0, r.Xmax, 0, r.Ymax);
+        return AcceptFITSReadStatus(readColourPlanes(Path, planes), Path);
     } catch (...) {
         ReportLoadError();
         return false;

@@ -170,6 +170,8 @@ bool readBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, co
     const int bytes = bitpix == SHORT_IMG ? 2 : 4;
     LONGLONG pos = 0;
     if (!imageBytes(f, bitpix, first, n, bytes, pos)) return false;
+    // A file cut short is left to CFITSIO, which fills what it can read.
+    if (pos + n * bytes > f->Fptr->filesize) return false;
     const double scale = imageColumn(f->Fptr).tscale, zero = imageColumn(f->Fptr).tzero;
     const bool scaled = !(scale == 1.0 && zero == 0.0);
 

@@ -1,10 +1,8 @@
 #include "korapplication.h"
 
-#include "base/largeblocks.h"
 #include "base/reporterror.h"
 
 KorApplication::KorApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    KOR::KeepLargeBlocksForReuse();
     setApplicationName(QStringLiteral("Korvane"));
 }
 

@@ -40,19 +40,38 @@ extern "C" int32_t SafeArrayUnlock(SAFEARRAY* psa) {
 
 namespace vbarray_detail {
 
-void faultInParallel(void* p, size_t bytes) {
-    constexpr size_t kFrom = size_t(16) << 20;
+namespace {
+
+constexpr size_t kParallelFrom = size_t(16) << 20;
+
+// Runs piece(b, e) over [0, bytes) cut into one piece per worker.
+template <typename Piece>
+void overWorkers(size_t bytes, Piece piece) {
     const size_t pieces = std::min<size_t>(KorThreads::Workers(), 16);
-    if (bytes < kFrom || pieces < 2 || !p) return;
-    char* c = static_cast<char*>(p);
-    const auto clear = [c, bytes, pieces](size_t k) {
-        const size_t b = bytes * k / pieces, e = bytes * (k + 1) / pieces;
-        std::memset(c + b, 0, e - b);
-    };
+    const auto run = [&piece, bytes, pieces](size_t k) { piece(bytes * k / pieces, bytes * (k + 1) / pieces); };
     std::vector<std::thread> pool;
-    for (size_t k = 1; k < pieces; ++k) pool.emplace_back(clear, k);
-    clear(0);
+    for (size_t k = 1; k < pieces; ++k) pool.emplace_back(run, k);
+    run(0);
     for (std::thread& t : pool) t.join();
+}
+
+}  // namespace
+
+void faultInParallel(void* p, size_t bytes) {
+    if (bytes < kParallelFrom || KorThreads::Workers() < 2 || !p) return;
+    char* c = static_cast<char*>(p);
+    overWorkers(bytes, [c](size_t b, size_t e) { std::memset(c + b, 0, e - b); });
+}
+
+void copyInParallel(void* dst, const void* src, size_t bytes) {
+    if (bytes == 0) return;
+    if (bytes < kParallelFrom || KorThreads::Workers() < 2) {
+        std::memmove(dst, src, bytes);
+        return;
+    }
+    char* d = static_cast<char*>(dst);
+    const char* s = static_cast<const char*>(src);
+    overWorkers(bytes, [d, s](size_t b, size_t e) { std::memcpy(d + b, s + b, e - b); });
 }
 
 }  // namespace vbarray_detail

@@ -43,6 +43,8 @@ inline void adviseHugePages(const void* p, size_t bytes) {
 // parallel: one thread faulting in a plane's pages is most of the cost of
 // making it. Blocks under 16 MiB are left alone.
 void faultInParallel(void* p, size_t bytes);
+// Copies bytes from src to dst, a large block on the workers side by side.
+void copyInParallel(void* dst, const void* src, size_t bytes);
 
 template <typename T>
 std::vector<T> zeroed(size_t n) {
@@ -89,7 +91,7 @@ public:
         if (this != &o) {
             if constexpr (std::is_trivially_copyable_v<T>) {
                 if (data_.size() == o.data_.size()) {
-                    std::copy(o.data_.begin(), o.data_.end(), data_.begin());
+                    vbarray_detail::copyInParallel(data_.data(), o.data_.data(), data_.size() * sizeof(T));
                     dims_ = o.dims_; lo_ = o.lo_; n_ = o.n_;
                     rebuildDescriptor();
                     return *this;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -101,6 +103,23 @@ TEST(SafeArray, AssignmentOfTheSameSizeTakesValuesAndBounds) {
     EXPECT_EQ(dst.ubound(1), 1);
     EXPECT_EQ(dst(1), 4);
     EXPECT_EQ(dst.psa()->pvData, dst.data());
+}
+
+TEST(SafeArray, LargePlanesAreZeroedAndCopiedWholeOnTheWorkers) {
+    // Planes of 16 MiB or more are faulted in and copied in pieces, one per
+    // worker: every element must still arrive, the last of an odd count too.
+    const int w = 4099, h = 1025;  // 16.8 MB of floats, no even split
+    VBArray<float> src(0, w - 1, 0, h - 1);
+    for (size_t i = 0; i < src.size(); ++i) {
+        EXPECT_EQ(src.data()[i], 0.0f) << i;
+        if (src.data()[i] != 0.0f) break;
+        src.data()[i] = float(i % 65521) - 7.5f;
+    }
+    VBArray<float> dst(1, w, 1, h);
+    dst = src;
+    EXPECT_EQ(std::memcmp(dst.data(), src.data(), src.size() * sizeof(float)), 0);
+    const VBArray<float> copy(src);
+    EXPECT_EQ(std::memcmp(copy.data(), src.data(), src.size() * sizeof(float)), 0);
 }
 
 TEST(SafeArray, FailedRedimLeavesTheArrayAsItWas) {

@@ -279,10 +279,18 @@ float SigmaClipMeanOf(float* V, int Lo, int Hi, float K) {
     std::sort(V, V + n, NumbersFirstOrder{});
     if (n < 2) return V[0];
     auto at = [&](int i) { return V[i - Lo]; };
-    // One acceptance flag per position; reused by the calls of one thread.
-    thread_local std::vector<char> accepted;
-    accepted.assign(size_t(n), 0);
-    auto ok = [&](int i) -> char& { return accepted[size_t(i - Lo)]; };
+    // One acceptance flag per position: on the stack for a usual stack of
+    // frames, else reused by the calls of one thread.
+    char local[64];
+    thread_local std::vector<char> spare;
+    char* flags = local;
+    if (n > int(sizeof local)) {
+        spare.assign(size_t(n), 0);
+        flags = spare.data();
+    } else {
+        std::fill_n(local, n, char(0));
+    }
+    auto ok = [flags, Lo](int i) -> char& { return flags[i - Lo]; };
     int first = Lo, last = Hi;
     int m = middlePosition(Lo, Hi);
     float c = at(m);
@@ -291,13 +299,15 @@ float SigmaClipMeanOf(float* V, int Lo, int Hi, float K) {
         const float t = K * s;
         int k = 0;
         float sum = 0;
+        // Without branches: a rejected value adds +0, which leaves the sum
+        // as it is (it starts at +0 and only grows), so the sum is the one
+        // of the accepted values in their order.
         for (int i = first; i <= last; ++i) {
             const float d = std::fabs(at(i) - c);
-            ok(i) = d <= t;
-            if (ok(i)) {
-                ++k;
-                sum += d * d;
-            }
+            const bool accept = d <= t;
+            ok(i) = accept;
+            k += accept;
+            sum += accept ? d * d : 0.0f;
         }
         if (k < 4) break;
         const float spread = std::sqrt(sum / float(k));

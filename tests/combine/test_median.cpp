@@ -121,6 +121,11 @@ TEST(SigmaClipMean, KnownVectors) {
         SCOPED_TRACE(::testing::PrintToString(r.v));
         EXPECT_FLOAT_EQ(clip(r.v, r.k), r.expected);
     }
+    // More values than a pixel usually has: 1 .. 70 keep every value, and
+    // the second pass's spread settles on the mean 35.5.
+    std::vector<float> many(70);
+    std::iota(many.begin(), many.end(), 1.0f);
+    EXPECT_FLOAT_EQ(clip(many, 3), 35.5f);
 }
 
 TEST(SigmaClipMean, SortsTheVectorAndCountsPositionsFromItsLowerBound) {

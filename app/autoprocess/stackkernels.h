@@ -27,10 +27,10 @@ namespace MultiProc {
 // memory limit, else in its own temporary raw float file. A frame of whole
 // numbers within 16 bits (0 .. 65535, or -32768 .. 32767; no -0, NaN or
 // fraction) is kept in memory in two bytes a sample, as most cameras' frames
-// are. Either way the kernel reads back exactly the values stored. Monochrome runs use colour 0;
-// colour runs the colours 0 red, 1 green, 2 blue, each with the same number
-// of frames. Frame j (1 .. Frames()) of a colour is the j-th frame added to
-// it; frame 1 is the master.
+// are. Either way the kernel reads back exactly the values stored.
+// Monochrome runs use colour 0; colour runs the colours 0 red, 1 green,
+// 2 blue, each with the same number of frames. Frame j (1 .. Frames()) of a
+// colour is the j-th frame added to it; frame 1 is the master.
 class RunTempFiles {
 public:
     RunTempFiles() = default;

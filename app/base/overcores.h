@@ -4,8 +4,6 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
-#include <thread>
-#include <vector>
 
 #include "korthreads.h"
 
@@ -16,14 +14,7 @@ inline size_t CoreCount() { return std::clamp<size_t>(KorThreads::Workers(), 1, 
 
 // Cuts [0, n) into `pieces` contiguous pieces and runs f(piece, begin, end)
 // for each on its own thread (the first on the caller's).
-template <typename F>
-void ForPieces(size_t n, size_t pieces, F f) {
-    pieces = std::max<size_t>(1, std::min(pieces, n));
-    std::vector<std::thread> pool;
-    for (size_t k = 1; k < pieces; ++k) pool.emplace_back(f, k, n * k / pieces, n * (k + 1) / pieces);
-    f(size_t(0), size_t(0), n / pieces);
-    for (auto& t : pool) t.join();
-}
+using KorThreads::ForPieces;
 
 // Runs f(begin, end) over [0, n) on the cores; below `minimum` elements in
 // one piece on the caller's thread.

@@ -1,5 +1,6 @@
 #include "fileio/fitsload.h"
 
+#include <initializer_list>
 #include <limits>
 #include <new>
 
@@ -15,36 +16,27 @@ namespace {
 
 constexpr int32_t TFLOAT = 42;
 
-// The pixels of the open file into plane, all of them in one call.
-int32_t readPixels(const QString& path, VBArray<float>& plane, int axes) {
+// The planes of the file, each in one call: one plane of a 2-axis image, or
+// the planes along the third axis of a colour image. Every plane is read
+// whatever the others' outcome, as one read of the whole cube converts every
+// value it can; the first failure is the answer.
+int32_t readPlanes(const QString& path, std::initializer_list<VBArray<float>*> planes, int axes) {
     VBArray<int32_t> first(0, axes - 1);
     first.fill(1);
-    if (plane.size() > size_t(std::numeric_limits<int32_t>::max())) throw KorError::standard(6);
-    int32_t fptr = 0, status = 0, anyNul = 0;
-    float nul = 0;
-    const QByteArray p = path.toUtf8();
-    FITSIO::FITSOpenFile(&fptr, p.constData(), 0, &status);
-    FITSIO::FITSReadPix(fptr, TFLOAT, first.ppsa(), int32_t(plane.size()), &nul, plane.ppsa(), &anyNul, &status);
-    FITSIO::FITSCloseFile(fptr, &status);
-    return status;
-}
-
-// The three planes of the open colour image, each in one call. Every plane
-// is read whatever the others' outcome, as one read of the whole cube
-// converts every value it can; the first failure is the answer.
-int32_t readColourPlanes(const QString& path, VBArray<float>* const (&planes)[3]) {
-    VBArray<int32_t> first(0, 2);
-    first.fill(1);
-    if (planes[0]->size() * 3 > size_t(std::numeric_limits<int32_t>::max())) throw KorError::standard(6);
+    size_t total = 0;
+    for (const VBArray<float>* p : planes) total += p->size();
+    if (total > size_t(std::numeric_limits<int32_t>::max())) throw KorError::standard(6);
     int32_t fptr = 0, status = 0, anyNul = 0;
     float nul = 0;
     const QByteArray p = path.toUtf8();
     FITSIO::FITSOpenFile(&fptr, p.constData(), 0, &status);
     int32_t answer = status;
-    for (int k = 0; k < 3 && status == 0; ++k) {
-        first(2) = k + 1;
+    int k = 0;
+    for (VBArray<float>* plane : planes) {
+        if (status != 0) break;
+        if (axes == 3) first(2) = ++k;
         int32_t planeStatus = 0;
-        FITSIO::FITSReadPix(fptr, TFLOAT, first.ppsa(), int32_t(planes[k]->size()), &nul, planes[k]->ppsa(), &anyNul,
+        FITSIO::FITSReadPix(fptr, TFLOAT, first.ppsa(), int32_t(plane->size()), &nul, plane->ppsa(), &anyNul,
                             &planeStatus);
         if (answer == 0) answer = planeStatus;
     }
@@ -96,7 +88,7 @@ bool LoadFITS() {
     try {
         if (FITScheck(r.FileName, 1) == -1) return false;
         r.FPDImage.redim2(0, r.Xmax, 0, r.Ymax);
-        return AcceptFITSReadStatus(readPixels(r.FileName, r.FPDImage, 2), r.FileName);
+        return AcceptFITSReadStatus(readPlanes(r.FileName, {&r.FPDImage}, 2), r.FileName);
     } catch (...) {
         ReportLoadError();
         return false;
@@ -110,9 +102,8 @@ bool LoadColorFITS(const QString& Path) {
         if (FITScheck(Path, 1) == -1) return false;
         // Planes follow one another along the third axis, each with x
         // fastest: each is read straight into its own plane.
-        VBArray<float>* planes[3] = {&r.RedImage, &r.GrnImage, &r.BluImage};
-        for (VBArray<float>* p : planes) p->redim2(0, r.Xmax, 0, r.Ymax);
-        return AcceptFITSReadStatus(readColourPlanes(Path, planes), Path);
+        for (VBArray<float>* p : {&r.RedImage, &r.GrnImage, &r.BluImage}) p->redim2(0, r.Xmax, 0, r.Ymax);
+        return AcceptFITSReadStatus(readPlanes(Path, {&r.RedImage, &r.GrnImage, &r.BluImage}, 3), Path);
     } catch (...) {
         ReportLoadError();
         return false;

@@ -67,8 +67,8 @@ void MedianStackMono(bool& SigmaClip) {
             run.status(run.statusText() + QStringLiteral("\r\n") + QStringLiteral("Mean of ROI: ") +
                        NumberFormat::Format(m, "0.00"));
         };
-        // The master goes to disk as prepared before its enhancement, like
-        // every slave: the result is enhanced once.
+        // The master goes into the store as prepared before its
+        // enhancement, like every slave: the result is enhanced once.
         const VBArray<float>& masterPlane = MasterBeforeEnhancement();
         if (normalising) {
             means.push_back(RoiMean(masterPlane));

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 #include "korthreads.h"
 #include "vbarray.h"
@@ -47,12 +45,8 @@ constexpr size_t kParallelFrom = size_t(16) << 20;
 // Runs piece(b, e) over [0, bytes) cut into one piece per worker.
 template <typename Piece>
 void overWorkers(size_t bytes, Piece piece) {
-    const size_t pieces = std::min<size_t>(KorThreads::Workers(), 16);
-    const auto run = [&piece, bytes, pieces](size_t k) { piece(bytes * k / pieces, bytes * (k + 1) / pieces); };
-    std::vector<std::thread> pool;
-    for (size_t k = 1; k < pieces; ++k) pool.emplace_back(run, k);
-    run(0);
-    for (std::thread& t : pool) t.join();
+    KorThreads::ForPieces(bytes, std::min<size_t>(KorThreads::Workers(), 16),
+                          [&piece](size_t, size_t b, size_t e) { piece(b, e); });
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "arrays.h"
@@ -143,16 +142,6 @@ bool imageBytes(fitsfile* f, int want, const long* first, LONGLONG n, int bytes,
     return pos + n * bytes <= dataEnd;
 }
 
-// Runs convert(begin, end) over [0, n) on the library's workers.
-template <typename Convert>
-void overWorkers(size_t n, Convert convert) {
-    const size_t pieces = std::clamp<size_t>(KorThreads::Workers(), 1, 16);
-    std::vector<std::thread> pool;
-    for (size_t k = 1; k < pieces; ++k) pool.emplace_back(convert, n * k / pieces, n * (k + 1) / pieces);
-    convert(size_t(0), n / pieces);
-    for (std::thread& t : pool) t.join();
-}
-
 // A large read of a 16-bit integer or 32-bit float image as floats without
 // null checking (a null value of 0 or none), converted as CFITSIO converts
 // it: the value itself without scaling, else (float)(value * BSCALE +
@@ -188,7 +177,7 @@ bool readBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, co
         if (ffgbyt(f, LONGLONG(count) * bytes, block.get(), Status) > 0) return true;
         const unsigned char* in = block.get();
         float* o = out + done;
-        overWorkers(count, [=](size_t b, size_t e) {
+        KorThreads::ForPieces(count, std::min<size_t>(KorThreads::Workers(), 16), [=](size_t, size_t b, size_t e) {
             if (bytes == 2) {
                 for (size_t i = b; i < e; ++i) {
                     const int16_t v = int16_t(uint16_t(in[2 * i] << 8 | in[2 * i + 1]));

@@ -237,9 +237,12 @@ std::vector<float> colourFactors(const VBArray<float>& Factors, int colour, int 
 Median::PixelRule sigmaRule(float K) {
     return [K](float* v, int n) { return Median::SigmaClipMeanOf(v, 0, n - 1, K); };
 }
+Median::PixelRule sigmaRuleOnSorted(float K) {
+    return [K](float* v, int n) { return Median::SigmaClipMeanOfSorted(v, 0, n - 1, K); };
+}
 
 bool monoKernel(CCDImageRecord& Image, const VBArray<float>& Factors, const QString& caption,
-                const Median::PixelRule& rule) {
+                const Median::PixelRule& rule, const Median::PixelRule& onSorted) {
     TempFilesEraser erase;
     const int16_t W = Image.ImageWidth, H = Image.ImageHeight;
     if (TempFiles.Frames() < 1 || W < 1 || H < 1) return false;
@@ -247,7 +250,7 @@ bool monoKernel(CCDImageRecord& Image, const VBArray<float>& Factors, const QStr
     {
         KOR::StatusSession status(caption, float(H - 1), KOR::StatusSession::Button::Hidden);
         if (!Median::CombineRows(TempFiles.Rows(0), W, H, monoFactors(Factors, TempFiles.Frames()), rule, result,
-                                 &status, 0, nullptr, true))
+                                 &status, 0, nullptr, true, &onSorted))
             return false;
     }
     TempFiles.Erase();
@@ -256,7 +259,7 @@ bool monoKernel(CCDImageRecord& Image, const VBArray<float>& Factors, const QStr
 }
 
 bool colourKernel(const CCDImageRecord& Image, std::array<VBArray<float>*, 3> out, const VBArray<float>& Factors,
-                  const QString& caption, const Median::PixelRule& rule) {
+                  const QString& caption, const Median::PixelRule& rule, const Median::PixelRule& onSorted) {
     TempFilesEraser erase;
     const int16_t W = Image.ImageWidth, H = Image.ImageHeight;
     const int n = TempFiles.Frames();
@@ -266,7 +269,7 @@ bool colourKernel(const CCDImageRecord& Image, std::array<VBArray<float>*, 3> ou
         const Median::FrameRows& frames = TempFiles.Rows(c);
         if (frames.Frames() == 0) return false;
         if (!Median::CombineRows(frames, W, H, colourFactors(Factors, c, frames.Frames()), rule, *out[size_t(c)],
-                                 &status, float(c) * float(H - 1), nullptr, true))
+                                 &status, float(c) * float(H - 1), nullptr, true, &onSorted))
             return false;
     }
     return true;
@@ -287,26 +290,26 @@ void factorsOf(int n, Mean mean, Factor factor) {
 }  // namespace
 
 bool TempFileMedian(CCDImageRecord& Image, const VBArray<float>& Factors) {
-    return monoKernel(Image, Factors, QStringLiteral("Median: Calculating median"), Median::LowerMedian);
+    return monoKernel(Image, Factors, QStringLiteral("Median: Calculating median"), Median::LowerMedian, Median::LowerMedianOfSorted);
 }
 
 bool TempFileMedianRGB(const CCDImageRecord& Image, VBArray<float>& OutR, VBArray<float>& OutG, VBArray<float>& OutB,
                        const VBArray<float>& Factors) {
     return colourKernel(Image, {&OutR, &OutG, &OutB}, Factors, QStringLiteral("Median: Calculating median"),
-                        Median::LowerMedian);
+                        Median::LowerMedian, Median::LowerMedianOfSorted);
 }
 
 bool TempFileSigmaClip(CCDImageRecord& Image, const VBArray<float>& Factors, float K) {
     return monoKernel(Image, Factors,
                       QStringLiteral("Creating Sigma-Clip Average of %1 images").arg(TempFiles.Frames()),
-                      sigmaRule(K));
+                      sigmaRule(K), sigmaRuleOnSorted(K));
 }
 
 bool TempFileSigmaClipRGB(const CCDImageRecord& Image, VBArray<float>& OutR, VBArray<float>& OutG,
                           VBArray<float>& OutB, const VBArray<float>& Factors, float K) {
     return colourKernel(Image, {&OutR, &OutG, &OutB}, Factors,
                         QStringLiteral("Creating Sigma-Clip Average of %1 images").arg(TempFiles.Frames()),
-                        sigmaRule(K));
+                        sigmaRule(K), sigmaRuleOnSorted(K));
 }
 
 void MarkUncovered(const VBArray<float>& Coverage, std::initializer_list<VBArray<float>*> Planes) {

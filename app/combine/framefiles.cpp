@@ -1,8 +1,10 @@
 #include "combine/framefiles.h"
+#include "combine/lanesort.h"
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "binder/binder.h"
 #include "base/procerror.h"
@@ -86,8 +88,13 @@ const float* FileRows::Rows(int K, size_t First, size_t Count, VBArray<float>& S
 
 bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vector<float>& Factors,
                  const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status, float ProgressBase,
-                 int* FailedFile, bool SkipNaN) {
+                 int* FailedFile, bool SkipNaN, const PixelRule* OnSorted) {
     const int N = Frames.Frames();
+    std::optional<LaneSorter> sorter;
+    if (OnSorted && N >= 1 && N <= LaneSorter::kMaxFrames) sorter.emplace(N);
+    // The lower median is the sorted values' middle row, stored as it is.
+    const auto* onSorted = OnSorted ? OnSorted->target<float (*)(float*, int)>() : nullptr;
+    const bool middle = onSorted && *onSorted == &LowerMedianOfSorted;
     const size_t w = size_t(W), h = size_t(H), n = size_t(N);
     // A round is a band of rows for every core; each frame's rows of a round
     // are read by one core (a frame file takes one reader at a time), then
@@ -136,23 +143,37 @@ bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vecto
                 std::vector<float> values(n);
                 float* v = values.data();
                 const float* const* r = rows.data();
-                if (SkipNaN && holdsNaN(r, n, b, e)) {
-                    for (size_t i = b; i < e; ++i) {
-                        for (size_t j = 0; j < n; ++j) v[j] = Factors.empty() ? r[j][i] : r[j][i] * Factors[j];
-                        o[i] = RuleOverNumbers(Rule, v, N);
+                const float* f = Factors.empty() ? nullptr : Factors.data();
+                const bool overNumbers = SkipNaN && holdsNaN(r, n, b, e);
+                // Pixels i0 .. i1 - 1 one at a time.
+                const auto onePixel = [&](size_t i0, size_t i1) {
+                    for (size_t i = i0; i < i1; ++i) {
+                        for (size_t j = 0; j < n; ++j) v[j] = f ? r[j][i] * f[j] : r[j][i];
+                        o[i] = overNumbers ? RuleOverNumbers(Rule, v, N) : Rule(v, N);
                     }
-                } else if (Factors.empty()) {
-                    for (size_t i = b; i < e; ++i) {
-                        for (size_t j = 0; j < n; ++j) v[j] = r[j][i];
-                        o[i] = Rule(v, N);
-                    }
-                } else {
-                    const float* f = Factors.data();
-                    for (size_t i = b; i < e; ++i) {
-                        for (size_t j = 0; j < n; ++j) v[j] = r[j][i] * f[j];
-                        o[i] = Rule(v, N);
+                };
+                size_t i = b;
+                if (sorter) {
+                    // A pixel without NaN gives the same result over its
+                    // numbers as over all its values.
+                    constexpr size_t L = LaneSorter::kLanes;
+                    thread_local std::vector<float> sorted;
+                    sorted.resize(n * L);
+                    float* s = sorted.data();
+                    for (; i + L <= e; i += L) {
+                        if (!sorter->Sort(r, f, i, s)) {
+                            onePixel(i, i + L);
+                        } else if (middle) {
+                            std::memcpy(o + i, s + (n - 1) / 2 * L, L * sizeof(float));
+                        } else {
+                            for (size_t p = 0; p < L; ++p) {
+                                for (size_t j = 0; j < n; ++j) v[j] = s[j * L + p];
+                                o[i + p] = (*OnSorted)(v, N);
+                            }
+                        }
                     }
                 }
+                onePixel(i, e);
             },
             4096);
     }
@@ -160,9 +181,9 @@ bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vecto
 }
 
 bool FrameFiles::Combine(int16_t W, int16_t H, const std::vector<float>& Factors, const PixelRule& Rule,
-                         VBArray<float>& Result, KOR::StatusSession* Status) {
+                         VBArray<float>& Result, KOR::StatusSession* Status, const PixelRule* OnSorted) {
     int failed = 0;
-    if (CombineRows(FileRows(files_), W, H, Factors, Rule, Result, Status, 0, &failed)) return true;
+    if (CombineRows(FileRows(files_), W, H, Factors, Rule, Result, Status, 0, &failed, false, OnSorted)) return true;
     fileError(files_[size_t(failed)].path());
     return false;
 }

@@ -38,6 +38,9 @@ inline float LowerMedian(float* Values, int N) { return SelectElement(Values, N,
 // into the result.
 using PixelRule = std::function<float(float* Values, int N)>;
 
+// LowerMedian over values already in ascending order.
+inline float LowerMedianOfSorted(float* Values, int N) { return Values[(N - 1) / 2]; }
+
 // Rule over the pixel's numbers alone: a NaN marks a sample that lies
 // outside its frame after alignment and takes no part. A pixel without a
 // number is 0.
@@ -80,9 +83,14 @@ private:
 // failing frame of the first failing band); false. With SkipNaN a core's
 // share of pixels that holds a NaN is combined by RuleOverNumbers; any other
 // share, and everything without SkipNaN, by Rule itself.
+//
+// A rule that starts by sorting the values in NumbersFirst order (a median,
+// the sigma-clipped mean) may come with OnSorted, the same rule over values
+// already sorted: pixels whose values hold no NaN and no -0 are then sorted
+// sixteen at a time and handed to it, with the same results.
 bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vector<float>& Factors,
                  const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status, float ProgressBase = 0,
-                 int* FailedFile = nullptr, bool SkipNaN = false);
+                 int* FailedFile = nullptr, bool SkipNaN = false, const PixelRule* OnSorted = nullptr);
 
 class FrameFiles {
 public:
@@ -97,9 +105,9 @@ public:
     // Result (W x H) = Rule over every pixel's values, frame k's multiplied
     // by Factors[k] first when Factors is not empty. Status, when given,
     // shows the row. False after the message of a failed read; Result is
-    // then emptied.
+    // then emptied. OnSorted as for CombineRows.
     bool Combine(int16_t W, int16_t H, const std::vector<float>& Factors, const PixelRule& Rule,
-                 VBArray<float>& Result, KOR::StatusSession* Status);
+                 VBArray<float>& Result, KOR::StatusSession* Status, const PixelRule* OnSorted = nullptr);
 
     // Deletes every temporary file now.
     void Clear() { files_.clear(); }

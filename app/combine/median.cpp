@@ -260,7 +260,8 @@ bool medianMaster(QStringList& FileNames, int Count, int32_t FrameType, const VB
             KOR::StatusSession pass(FlatDark && Normalize ? QStringLiteral("Median: Calculating normalized median")
                                                           : QStringLiteral("Median: Calculating median"),
                                     float(H - 1), KOR::StatusSession::Button::Hidden);
-            if (!frames.Combine(W, H, factor, LowerMedian, result, &pass)) return false;
+            const PixelRule onSorted = LowerMedianOfSorted;
+            if (!frames.Combine(W, H, factor, LowerMedian, result, &pass, &onSorted)) return false;
         }
         frames.Clear();
         if (!FlatDark && kind == itBayer) releaseRaw();
@@ -275,8 +276,12 @@ bool medianMaster(QStringList& FileNames, int Count, int32_t FrameType, const VB
 }  // namespace
 
 float SigmaClipMeanOf(float* V, int Lo, int Hi, float K) {
+    std::sort(V, V + (Hi - Lo + 1), NumbersFirstOrder{});
+    return SigmaClipMeanOfSorted(V, Lo, Hi, K);
+}
+
+float SigmaClipMeanOfSorted(const float* V, int Lo, int Hi, float K) {
     const int n = Hi - Lo + 1;
-    std::sort(V, V + n, NumbersFirstOrder{});
     if (n < 2) return V[0];
     auto at = [&](int i) { return V[i - Lo]; };
     // One acceptance flag per position: on the stack for a usual stack of
@@ -385,10 +390,13 @@ bool CombineFrameFiles(const QStringList& Paths, FileCombine How, VBArray<float>
         const float k = KOR::SigmaK;
         const PixelRule rule = sigma ? PixelRule([k](float* v, int count) { return SigmaClipMeanOf(v, 0, count - 1, k); })
                                      : PixelRule(LowerMedian);
+        const PixelRule onSorted =
+            sigma ? PixelRule([k](float* v, int count) { return SigmaClipMeanOfSorted(v, 0, count - 1, k); })
+                  : PixelRule(LowerMedianOfSorted);
         KOR::StatusSession pass(sigma ? QStringLiteral("Creating Sigma-Clip Average of %1 images").arg(n)
                                       : QStringLiteral("Median: Calculating median"),
                                 float(H - 1), KOR::StatusSession::Button::Hidden);
-        return frames.Combine(W, H, {}, rule, Result, &pass);
+        return frames.Combine(W, H, {}, rule, Result, &pass, &onSorted);
     } catch (...) {
         Result.erase();
         KOR::ShowErrorUnderTitle(QStringLiteral("KOR for Windows: ") + operation);

@@ -28,6 +28,8 @@ namespace Median {
 float SigmaClipMean(VBArray<float>& Values, float K);
 // The same over V[0 .. Hi - Lo], V[0] being position Lo.
 float SigmaClipMeanOf(float* V, int Lo, int Hi, float K);
+// The same over values already in NumbersFirst order.
+float SigmaClipMeanOfSorted(const float* V, int Lo, int Hi, float K);
 
 // What the file commands compute.
 enum class FileCombine { Median, SigmaClip };

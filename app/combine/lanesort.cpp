@@ -1,0 +1,66 @@
+#include "combine/lanesort.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Median {
+namespace {
+
+using Lanes = float __attribute__((vector_size(LaneSorter::kLanes * sizeof(float))));
+using LaneBits = uint32_t __attribute__((vector_size(LaneSorter::kLanes * sizeof(float))));
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool sortLanes(
+    const float* const* rows, const float* factors, size_t at, int n,
+    const std::pair<uint8_t, uint8_t>* net, size_t comparators, float* out) {
+    Lanes x[LaneSorter::kMaxFrames];
+    LaneBits bad = {};
+    for (int j = 0; j < n; ++j) {
+        Lanes v;
+        std::memcpy(&v, rows[j] + at, sizeof v);
+        if (factors) v *= factors[j];
+        LaneBits b;
+        std::memcpy(&b, &v, sizeof b);
+        // The top bit of bad marks a NaN (magnitude bits above infinity's)
+        // or a -0 (the sign bit alone, z = 0), in arithmetic rather than
+        // comparisons, which the compiler keeps in vectors for every clone.
+        const LaneBits z = b ^ 0x80000000u;
+        bad |= (0x7f800000u - (b & 0x7fffffffu)) | ((z - 1u) & ~z);
+        x[j] = v;
+    }
+    uint32_t any = 0;
+    for (size_t p = 0; p < LaneSorter::kLanes; ++p) any |= bad[p];
+    if (any >> 31) return false;
+    for (size_t c = 0; c < comparators; ++c) {
+        const Lanes a = x[net[c].first], b = x[net[c].second];
+        const auto less = b < a;
+        x[net[c].first] = less ? b : a;
+        x[net[c].second] = less ? a : b;
+    }
+    std::memcpy(out, x, size_t(n) * sizeof(Lanes));
+    return true;
+}
+
+}  // namespace
+
+// Batcher's odd-even merge sort on the next power of two, the inputs past
+// N held at +infinity. In this network such an input never moves down (a
+// comparator's upper input is never a real value while its lower one holds
+// +infinity, for every N up to kMaxFrames), so a comparator whose upper
+// input is past N leaves both as they are and is dropped.
+LaneSorter::LaneSorter(int N) : n_(N) {
+    int m = 1;
+    while (m < N) m *= 2;
+    for (int p = 1; p < m; p *= 2)
+        for (int k = p; k >= 1; k /= 2)
+            for (int j = k % p; j + k < m; j += 2 * k)
+                for (int i = 0; i < std::min(k, m - j - k); ++i) {
+                    const int a = i + j, b = i + j + k;
+                    if (a / (2 * p) == b / (2 * p) && b < N) net_.emplace_back(uint8_t(a), uint8_t(b));
+                }
+}
+
+bool LaneSorter::Sort(const float* const* Rows, const float* Factors, size_t I, float* Out) const {
+    return sortLanes(Rows, Factors, I, n_, net_.data(), net_.size(), Out);
+}
+
+}  // namespace Median

@@ -13,12 +13,13 @@
 namespace {
 constexpr int W = 6000, H = 4000;
 
-// A sky of about 1000 with noise and a few bright stars, as a camera gives.
-VBArray<float> sky(unsigned seed) {
+// A sky of about 1000 with noise and a few bright stars, as a camera gives;
+// whole: in whole numbers, as a 16-bit camera's frame loads.
+VBArray<float> sky(unsigned seed, bool whole = false) {
     VBArray<float> a(0, W - 1, 0, H - 1);
     std::mt19937 rng(seed);
     std::normal_distribution<float> noise(1000, 30);
-    for (size_t i = 0; i < a.size(); ++i) a.data()[i] = noise(rng);
+    for (size_t i = 0; i < a.size(); ++i) a.data()[i] = whole ? std::round(noise(rng)) : noise(rng);
     for (int s = 0; s < 2000; ++s) a.data()[rng() % a.size()] = 60000;
     return a;
 }
@@ -37,20 +38,20 @@ std::array<VBArray<float>, 3> colourPlanes() {
 }  // namespace
 
 static void BM_fpStats_BigHisto(benchmark::State& s) {
-    auto img = sky(1);
+    auto img = sky(1, s.range(0) != 0);
     VBArray<int32_t> histo(0, 65535);
     float mn, mx, md, lo, hi;
     for (auto _ : s)
         benchmark::DoNotOptimize(fpStats_BigHisto(img.ppsa(), 0, 0.01f, 0.995f, histo.ppsa(), &mn, &mx, &md, &lo, &hi));
 }
-BENCHMARK(BM_fpStats_BigHisto)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_fpStats_BigHisto)->ArgName("whole")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_fpStats_Moments(benchmark::State& s) {
-    auto img = sky(1);
+    auto img = sky(1, s.range(0) != 0);
     float a, b, c, d, e;
     for (auto _ : s) benchmark::DoNotOptimize(fpStats_Moments(img.ppsa(), 0.1f, &a, &b, &c, &d, &e));
 }
-BENCHMARK(BM_fpStats_Moments)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_fpStats_Moments)->ArgName("whole")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_saMapImage2View(benchmark::State& s) {
     auto img = sky(1);
@@ -60,11 +61,11 @@ static void BM_saMapImage2View(benchmark::State& s) {
 BENCHMARK(BM_saMapImage2View)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_saMapImage2ViewWithGamma(benchmark::State& s) {
-    auto img = sky(1);
+    auto img = sky(1, s.range(0) != 0);
     auto view = bytes();
     for (auto _ : s) benchmark::DoNotOptimize(saMapImage2ViewWithGamma(img.ppsa(), view.ppsa(), 900, 1200, 1 / 2.2f));
 }
-BENCHMARK(BM_saMapImage2ViewWithGamma)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_saMapImage2ViewWithGamma)->ArgName("whole")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One redraw after the pixels changed: statistics, moments and the mapping.
 static void BM_redraw_stats_and_gamma_view(benchmark::State& s) {

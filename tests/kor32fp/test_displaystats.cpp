@@ -2,6 +2,7 @@
 // plane's central region.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -292,4 +293,62 @@ TEST(DisplayStats, LargePlanesOfWholeNumbersBinEveryValueByTheFormula) {
         ++expected[x >= last ? bins - 1 : (x > 0 ? size_t(x) : 0)];
     }
     EXPECT_EQ(got.bins, expected);
+}
+
+TEST(DisplayStats, MomentsAreEachRowsSumsInColumnOrderAddedRowByRow) {
+    // Whatever the threads and however rows are grouped, each row's sums run
+    // over its finite pixels from left to right and the rows' sums are added
+    // from the top: the same bits as that serial reckoning.
+    const int w = 701, h = 1503;
+    auto img = plane(w, h);
+    uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (size_t i = 0; i < img.size(); ++i) {
+        const uint32_t u = next();
+        float v = float(int32_t(u >> 8) % 100000) / 7.0f;
+        if (u % 97 == 0) v = NaN;
+        if (u % 89 == 0) v = (u & 1) ? Inf : -Inf;
+        if (u % 83 == 0) v = -0.0f;
+        img.data()[i] = v;
+    }
+    for (const float border : {0.0f, 0.1f}) {
+        const int bx = int(double(w) * border / 2), by = int(double(h) * border / 2);
+        double a = 0, b = 0;
+        int64_t n = 0;
+        for (int y = by; y < h - by; ++y) {
+            double ra = 0, rb = 0;
+            for (int x = bx; x < w - bx; ++x) {
+                const double v = img(x, y);
+                if (!std::isfinite(v)) continue;
+                ra += v;
+                rb += v * v;
+                ++n;
+            }
+            a += ra;
+            b += rb;
+        }
+        const double mean = a / double(n);
+        const double variance = std::max(0.0, (b - a * a / double(n)) / (double(n) - 1));
+        const double sd = std::sqrt(variance);
+        double dev = 0, skew = 0;
+        for (int y = by; y < h - by; ++y) {
+            double ra = 0, rb = 0;
+            for (int x = bx; x < w - bx; ++x) {
+                const double v = img(x, y);
+                if (!std::isfinite(v)) continue;
+                const double d = v - mean, z = d / sd;
+                ra += std::fabs(d);
+                rb += z * z * z;
+            }
+            dev += ra;
+            skew += rb;
+        }
+        const Moments m = moments(img, border);
+        ASSERT_EQ(m.status, 0);
+        EXPECT_EQ(std::bit_cast<uint32_t>(m.mean), std::bit_cast<uint32_t>(float(mean))) << border;
+        EXPECT_EQ(std::bit_cast<uint32_t>(m.variance), std::bit_cast<uint32_t>(float(variance))) << border;
+        EXPECT_EQ(std::bit_cast<uint32_t>(m.sd), std::bit_cast<uint32_t>(float(sd))) << border;
+        EXPECT_EQ(std::bit_cast<uint32_t>(m.avgDev), std::bit_cast<uint32_t>(float(dev / double(n)))) << border;
+        EXPECT_EQ(std::bit_cast<uint32_t>(m.skew), std::bit_cast<uint32_t>(float(skew / double(n)))) << border;
+    }
 }

@@ -51,6 +51,48 @@ std::vector<R> perRow(const Plane<float>& p, const Region& r, Add add) {
     return rows;
 }
 
+// The integrals of the moments over one row: two sums and the count of
+// finite pixels.
+struct Sums {
+    double a = 0, b = 0;
+    int64_t n = 0;
+};
+
+// Each region row's Sums of term(v, ta, tb) over its finite pixels, in
+// column order, rows spread over threads. Four rows go side by side, each
+// with its own sums, so that their additions overlap instead of waiting on
+// one another. A pixel that is not finite adds +0 to each sum, which leaves
+// it as it is: a sum starts at +0 and no sum of numbers comes to -0 from +0.
+template <typename Term>
+std::vector<Sums> momentRows(const Plane<float>& p, const Region& r, Term term) {
+    std::vector<Sums> rows(r.rows());
+    parallelFor(r.rows(), rowGrain(r), [&](size_t b, size_t e) {
+        for (size_t j = b; j < e; j += 4) {
+            const size_t k = std::min<size_t>(4, e - j);
+            const auto row = [&](size_t l) { return p.row(r.y0 + j + std::min(l, k - 1)); };
+            const float *q0 = row(0), *q1 = row(1), *q2 = row(2), *q3 = row(3);
+            Sums s0, s1, s2, s3;
+            const auto add = [&](float v, Sums& s) {
+                const bool finite = std::isfinite(v);
+                double ta, tb;
+                term(double(v), ta, tb);
+                s.a += finite ? ta : 0.0;
+                s.b += finite ? tb : 0.0;
+                s.n += finite;
+            };
+            for (size_t i = r.x0; i < r.x1; ++i) {
+                add(q0[i], s0);
+                add(q1[i], s1);
+                add(q2[i], s2);
+                add(q3[i], s3);
+            }
+            const Sums all[4] = {s0, s1, s2, s3};
+            for (size_t l = 0; l < k; ++l) rows[j + l] = all[l];
+        }
+    });
+    return rows;
+}
+
 struct Extremes {
     float min = 1e32f, max = -1e32f;
     int64_t finite = 0;
@@ -196,13 +238,9 @@ KOR32FP_API int32_t fpStats_Moments(SAFEARRAY** Img, float Border, float* Mean, 
     return frame<1>({{{Img, 2, 4}}}, counts, [&](const auto& sa) {
         const Plane<float> p(sa[0]);
         const Region r = regionOf(p, Border);
-        struct Sums {
-            double a = 0, b = 0;
-            int64_t n = 0;
-        };
         auto pass = [&](auto term) {
             Sums all;
-            for (const Sums& s : perRow<Sums>(p, r, [&](float v, Sums& s) { term(double(v), s); })) {
+            for (const Sums& s : momentRows(p, r, term)) {
                 all.a += s.a;
                 all.b += s.b;
                 all.n += s.n;
@@ -210,10 +248,9 @@ KOR32FP_API int32_t fpStats_Moments(SAFEARRAY** Img, float Border, float* Mean, 
             return all;
         };
 
-        const Sums first = pass([](double v, Sums& s) {
-            s.a += v;
-            s.b += v * v;
-            ++s.n;
+        const Sums first = pass([](double v, double& a, double& b) {
+            a = v;
+            b = v * v;
         });
         if (first.n == 0) return int32_t(fsDivideByZero);
         const double n = double(first.n);
@@ -223,12 +260,13 @@ KOR32FP_API int32_t fpStats_Moments(SAFEARRAY** Img, float Border, float* Mean, 
         const double variance = first.n > 1 ? std::max(0.0, (first.b - first.a * first.a / n) / (n - 1)) : 0.0;
         const double sd = std::sqrt(variance);
 
-        const Sums second = pass([&](double v, Sums& s) {
+        const Sums second = pass([&](double v, double& a, double& b) {
             const double d = v - mean;
-            s.a += std::fabs(d);
+            a = std::fabs(d);
+            b = 0;
             if (sd > 0) {
                 const double z = d / sd;
-                s.b += z * z * z;
+                b = z * z * z;
             }
         });
         put(Mean, float(mean));

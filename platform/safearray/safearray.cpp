@@ -57,6 +57,16 @@ void faultInParallel(void* p, size_t bytes) {
     overWorkers(bytes, [c](size_t b, size_t e) { std::memset(c + b, 0, e - b); });
 }
 
+void zeroInParallel(void* p, size_t bytes) {
+    if (bytes == 0) return;
+    if (bytes < kParallelFrom || KorThreads::Workers() < 2) {
+        std::memset(p, 0, bytes);
+        return;
+    }
+    char* c = static_cast<char*>(p);
+    overWorkers(bytes, [c](size_t b, size_t e) { std::memset(c + b, 0, e - b); });
+}
+
 void copyInParallel(void* dst, const void* src, size_t bytes) {
     if (bytes == 0) return;
     if (bytes < kParallelFrom || KorThreads::Workers() < 2) {

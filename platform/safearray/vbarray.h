@@ -43,6 +43,8 @@ inline void adviseHugePages(const void* p, size_t bytes) {
 // parallel: one thread faulting in a plane's pages is most of the cost of
 // making it. Blocks under 16 MiB are left alone.
 void faultInParallel(void* p, size_t bytes);
+// Zeroes bytes from p on, a large block on the workers side by side.
+void zeroInParallel(void* p, size_t bytes);
 // Copies bytes from src to dst, a large block on the workers side by side.
 void copyInParallel(void* dst, const void* src, size_t bytes);
 
@@ -138,7 +140,17 @@ public:
             total *= static_cast<size_t>(count);
         }
         if (total <= data_.capacity()) {
-            data_.assign(total, T{});  // fits the block it has: nothing to allocate, nothing can fail
+            // Fits the block it has: nothing to allocate, nothing can fail.
+            // The same number of elements is zeroed in place, on the workers.
+            if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>) {
+                if (data_.size() == total) {
+                    vbarray_detail::zeroInParallel(data_.data(), total * sizeof(T));
+                } else {
+                    data_.assign(total, T{});
+                }
+            } else {
+                data_.assign(total, T{});
+            }
         } else {
             std::vector<T> fresh = vbarray_detail::zeroed<T>(total);
             data_.swap(fresh);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <functional>
@@ -120,6 +121,14 @@ TEST(SafeArray, LargePlanesAreZeroedAndCopiedWholeOnTheWorkers) {
     EXPECT_EQ(std::memcmp(dst.data(), src.data(), src.size() * sizeof(float)), 0);
     const VBArray<float> copy(src);
     EXPECT_EQ(std::memcmp(copy.data(), src.data(), src.size() * sizeof(float)), 0);
+    // A ReDim to as many elements, in another shape, zeroes the block it has
+    // on the workers: every element, the last too.
+    const float* block = dst.data();
+    dst.redim2(0, h - 1, 0, w - 1);
+    EXPECT_EQ(dst.data(), block);
+    EXPECT_EQ(dst.ubound(1), h - 1);
+    EXPECT_EQ(dst.ubound(2), w - 1);
+    EXPECT_EQ(std::count(dst.data(), dst.data() + dst.size(), 0.0f), std::ptrdiff_t(dst.size()));
 }
 
 TEST(SafeArray, FailedRedimLeavesTheArrayAsItWas) {

@@ -130,20 +130,30 @@ void binRegion(const Plane<float>& p, const Region& r, double min, double range,
     }
     const uint32_t* t = table.empty() ? nullptr : table.data();
     auto count = [&](size_t rowBegin, size_t rowEnd, int32_t* h) {
+        const auto one = [&](float v) {
+            if (t) {
+                const int32_t k = wholeIndex(v);
+                if (k >= 0) {
+                    ++h[t[k]];
+                    return;
+                }
+            }
+            if (std::isfinite(v)) ++h[binOf(v)];
+        };
+        int32_t k[kWholeLanes];
         for (size_t j = rowBegin; j < rowEnd; ++j) {
             const float* row = p.row(r.y0 + j);
-            for (size_t i = r.x0; i < r.x1; ++i) {
-                const float v = row[i];
-                if (t) {
-                    const int32_t k = wholeIndex(v);
-                    if (k >= 0) {
-                        ++h[t[k]];
-                        continue;
+            size_t i = r.x0;
+            if (t) {
+                for (; i + kWholeLanes <= r.x1; i += kWholeLanes) {
+                    if (wholeIndices(row + i, k) == 0) {
+                        for (size_t l = 0; l < kWholeLanes; ++l) ++h[t[k[l]]];
+                    } else {
+                        for (size_t l = 0; l < kWholeLanes; ++l) one(row[i + l]);
                     }
                 }
-                if (!std::isfinite(v)) continue;
-                ++h[binOf(v)];
             }
+            for (; i < r.x1; ++i) one(row[i]);
         }
     };
     std::fill(hist, hist + n, 0);

@@ -209,6 +209,11 @@ inline int32_t wholeIndex(float v) {
     return float(k) == v && bits != 0x80000000u ? k - kWholeLo : -1;
 }
 
+// wholeIndex of 16 values from in on, into out; nonzero when one of them
+// is -1. The same answers in vectors, for the passes over whole planes.
+constexpr size_t kWholeLanes = 16;
+uint32_t wholeIndices(const float* in, int32_t* out);
+
 // Whether most of the n values from in on are whole 16-bit numbers.
 inline bool startsWhole(const float* in, size_t n) {
     size_t whole = 0;

@@ -1,7 +1,9 @@
 // Display statistics of a plane's central region: extremes, histogram with
 // black, white and median points, and the moments. Pixels that are not finite
 // numbers (NaN, infinities in FITS data) are left out of every figure.
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "frame.h"
@@ -32,24 +34,6 @@ bool borderOk(float border) { return !(border < 0); }
 
 // Rows handed to one thread: enough pixels to be worth a thread.
 size_t rowGrain(const Region& r) { return std::max<size_t>(1, kParallelGrain / std::max<size_t>(1, r.cols())); }
-
-// Folds each region row's finite pixels into an R with add(v, r), rows spread
-// over threads; the results come back in row order, so that merging them in
-// order gives the serial figures on any number of threads.
-template <typename R, typename Add>
-std::vector<R> perRow(const Plane<float>& p, const Region& r, Add add) {
-    std::vector<R> rows(r.rows());
-    parallelFor(r.rows(), rowGrain(r), [&](size_t b, size_t e) {
-        for (size_t j = b; j < e; ++j) {
-            R x;
-            const float* row = p.row(r.y0 + j);
-            for (size_t i = r.x0; i < r.x1; ++i)
-                if (std::isfinite(row[i])) add(row[i], x);
-            rows[j] = x;
-        }
-    });
-    return rows;
-}
 
 // The integrals of the moments over one row: two sums and the count of
 // finite pixels.
@@ -98,13 +82,61 @@ struct Extremes {
     int64_t finite = 0;
 };
 
+void addExtreme(float v, Extremes& x) {
+    ++x.finite;
+    if (v < x.min) x.min = v;
+    if (v > x.max) x.max = v;
+}
+
+using Lanes = float __attribute__((vector_size(16 * sizeof(float))));
+using Ints = int32_t __attribute__((vector_size(16 * sizeof(float))));
+
+// One row's extremes, sixteen columns side by side. Equal numbers are the
+// same bits but for -0 and 0, of which the row must keep the first it meets:
+// a row whose extreme is a zero goes again one pixel at a time.
+__attribute__((target_clones("avx512f", "avx2", "default"))) Extremes rowExtremes(const float* row, size_t n) {
+    Extremes x;
+    size_t i = 0;
+    if (n >= 16) {
+        Lanes lo = Lanes{} + x.min, hi = Lanes{} + x.max;
+        Ints count = {};
+        const Ints above = Ints{} + std::bit_cast<int32_t>(x.min), below = Ints{} + std::bit_cast<int32_t>(x.max);
+        for (; i + 16 <= n; i += 16) {
+            Ints b;
+            std::memcpy(&b, row + i, sizeof b);
+            // All ones where the pixel is finite: its magnitude's bits lie
+            // below infinity's.
+            const Ints finite = ((b & 0x7fffffff) - 0x7f800000) >> 31;
+            const Ints forMin = (b & finite) | (above & ~finite), forMax = (b & finite) | (below & ~finite);
+            Lanes a, c;
+            std::memcpy(&a, &forMin, sizeof a);
+            std::memcpy(&c, &forMax, sizeof c);
+            lo = a < lo ? a : lo;
+            hi = c > hi ? c : hi;
+            count -= finite;
+        }
+        for (size_t l = 0; l < 16; ++l) {
+            if (lo[l] < x.min) x.min = lo[l];
+            if (hi[l] > x.max) x.max = hi[l];
+            x.finite += count[l];
+        }
+        if (x.min == 0 || x.max == 0) {
+            x = Extremes();
+            i = 0;
+        }
+    }
+    for (; i < n; ++i)
+        if (std::isfinite(row[i])) addExtreme(row[i], x);
+    return x;
+}
+
 Extremes extremesOf(const Plane<float>& p, const Region& r) {
     Extremes all;
-    for (const Extremes& x : perRow<Extremes>(p, r, [](float v, Extremes& x) {
-             ++x.finite;
-             if (v < x.min) x.min = v;
-             if (v > x.max) x.max = v;
-         })) {
+    std::vector<Extremes> rows(r.rows());
+    parallelFor(r.rows(), rowGrain(r), [&](size_t b, size_t e) {
+        for (size_t j = b; j < e; ++j) rows[j] = rowExtremes(p.row(r.y0 + j) + r.x0, r.cols());
+    });
+    for (const Extremes& x : rows) {
         all.finite += x.finite;
         if (x.min < all.min) all.min = x.min;
         if (x.max > all.max) all.max = x.max;

@@ -352,3 +352,24 @@ TEST(DisplayStats, MomentsAreEachRowsSumsInColumnOrderAddedRowByRow) {
         EXPECT_EQ(std::bit_cast<uint32_t>(m.skew), std::bit_cast<uint32_t>(float(skew / double(n)))) << border;
     }
 }
+
+TEST(DisplayStats, TheExtremeZeroIsTheFirstOneMet) {
+    // Rows wide enough to be taken sixteen pixels at a time: among equal
+    // extremes -0 and 0 the minimum (or the maximum) is the first one met.
+    for (const bool minusFirst : {false, true}) {
+        auto img = plane(40, 2);
+        img.fill(5);
+        img(10, 1) = minusFirst ? -0.0f : 0.0f;
+        img(18, 1) = minusFirst ? 0.0f : -0.0f;
+        img(35, 1) = NaN;
+        Histo h = bigHisto(img, 4, 0, 0.01f, 0.995f);
+        ASSERT_EQ(h.status, 0);
+        EXPECT_EQ(std::signbit(h.min), minusFirst);
+        EXPECT_EQ(h.max, 5);
+        for (float& v : img.vec()) v = v == 5 ? -5.0f : v;
+        h = bigHisto(img, 4, 0, 0.01f, 0.995f);
+        EXPECT_EQ(std::signbit(h.max), minusFirst);
+        EXPECT_EQ(h.min, -5);
+        EXPECT_EQ(std::accumulate(h.bins.begin(), h.bins.end(), 0), 79);
+    }
+}

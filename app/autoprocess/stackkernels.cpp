@@ -15,6 +15,7 @@
 #include "combine/median.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"
+#include "fileio/fitsload.h"
 #include "base/overcores.h"
 #include "base/statussession.h"
 
@@ -141,7 +142,11 @@ bool RunTempFiles::StoreCopy(const VBArray<float>& Plane, int Colour) {
 
 bool RunTempFiles::Store(VBArray<float> Plane, int Colour) {
     beginRun();
-    return storePacked(Plane, Colour) || storeWhole(std::move(Plane), Colour);
+    if (storePacked(Plane, Colour)) {
+        FileIO::OfferPlane(std::move(Plane));
+        return true;
+    }
+    return storeWhole(std::move(Plane), Colour);
 }
 
 bool RunTempFiles::storeWhole(VBArray<float> Plane, int Colour) {
@@ -185,6 +190,8 @@ bool RunTempFiles::settle() {
 
 const Median::FrameRows& RunTempFiles::Rows(int c) {
     settle();
+    // The loads are over once the frames are read.
+    FileIO::DropOfferedPlanes();
     return rows_[size_t(c)];
 }
 
@@ -213,6 +220,7 @@ void RunTempFiles::Erase() {
     }
     for (std::vector<Stored>& list : colours_) list.clear();
     inMemory_ = inFloats_ = 0;
+    FileIO::DropOfferedPlanes();
 }
 
 namespace {

@@ -45,7 +45,9 @@ public:
     // when the file cannot be written. A large frame's file is written while
     // the caller goes on (the next frame loads meanwhile); a failure of that
     // write is the answer of the next Store, and the kernel cannot read the
-    // frame.
+    // frame. A float plane the store no longer needs (packed, or written)
+    // is offered to the next FITS load (FileIO::OfferPlane) until the
+    // frames are read (Rows) or the store is erased.
     bool Store(VBArray<float> Plane, int Colour = 0);
     // The same for a copy of Plane; a frame kept in 16 bits is packed
     // straight from it.

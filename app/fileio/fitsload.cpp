@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
@@ -83,11 +84,46 @@ int16_t GetFITSAxisCount(const QString& Path) {
     }
 }
 
+namespace {
+
+std::vector<VBArray<float>>& offered() {
+    static std::vector<VBArray<float>> planes;
+    return planes;
+}
+
+// Plane dimensioned 0..Xmax x 0..Ymax and zeroed, from an offered plane of
+// its size when there is one.
+void sizePlane(VBArray<float>& Plane, int32_t Xmax, int32_t Ymax) {
+    const size_t n = size_t(Xmax + 1) * size_t(Ymax + 1);
+    std::vector<VBArray<float>>& o = offered();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (it->size() == n) {
+            Plane = std::move(*it);
+            o.erase(it);
+            break;
+        }
+    Plane.redim2(0, Xmax, 0, Ymax);
+}
+
+}  // namespace
+
+void OfferPlane(VBArray<float>&& Plane) {
+    if (Plane.empty()) return;
+    std::vector<VBArray<float>>& o = offered();
+    if (o.size() >= 4) o.erase(o.begin());
+    o.push_back(std::move(Plane));
+}
+
+void DropOfferedPlanes() {
+    offered().clear();
+    offered().shrink_to_fit();
+}
+
 bool LoadFITS() {
     CCDImageRecord& r = KOR::CCDImage;
     try {
         if (FITScheck(r.FileName, 1) == -1) return false;
-        r.FPDImage.redim2(0, r.Xmax, 0, r.Ymax);
+        sizePlane(r.FPDImage, r.Xmax, r.Ymax);
         return AcceptFITSReadStatus(readPlanes(r.FileName, {&r.FPDImage}, 2), r.FileName);
     } catch (...) {
         ReportLoadError();
@@ -102,7 +138,7 @@ bool LoadColorFITS(const QString& Path) {
         if (FITScheck(Path, 1) == -1) return false;
         // Planes follow one another along the third axis, each with x
         // fastest: each is read straight into its own plane.
-        for (VBArray<float>* p : {&r.RedImage, &r.GrnImage, &r.BluImage}) p->redim2(0, r.Xmax, 0, r.Ymax);
+        for (VBArray<float>* p : {&r.RedImage, &r.GrnImage, &r.BluImage}) sizePlane(*p, r.Xmax, r.Ymax);
         return AcceptFITSReadStatus(readPlanes(Path, {&r.RedImage, &r.GrnImage, &r.BluImage}, 3), Path);
     } catch (...) {
         ReportLoadError();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "safearray/vbarray.h"
+
 namespace FileIO {
 
 // NAXIS of the primary image; 3 only when NAXIS3 is not 1 (0 then); 0 when
@@ -15,6 +17,13 @@ bool LoadFITS();
 // Reads Path as three planes into RedImage, GrnImage, BluImage. Does not
 // initialise the record.
 bool LoadColorFITS(const QString& Path);
+
+// Planes a stacking run hands back for its next loads: a FITS load fills one
+// of exactly its plane's size, zeroed first as a new one would be, instead
+// of a new plane, whose pages cost more to fault in than a used plane costs
+// to fill. At most four are kept; the run drops them when its loads are over.
+void OfferPlane(VBArray<float>&& Plane);
+void DropOfferedPlanes();
 
 // "Error number <n> occurred." and the description, for an error in flight.
 void ReportLoadError(const QString& title = QStringLiteral("KOR for Windows"));

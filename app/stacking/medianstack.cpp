@@ -60,7 +60,9 @@ void MedianStackMono(bool& SigmaClip) {
                                        : QStringLiteral("Median");
     RunTables tables;
     try {
-        StackRun run(w);
+        // The master is stored from its plane before enhancement, and the
+        // first slave replaces the frame: no copy of its plane.
+        StackRun run(w, StackRun::Plane::NoPlane);
         KOR::DoEvents();
         std::vector<float> means;
         const auto noteMean = [&](float m) {

@@ -44,7 +44,24 @@ QString MasterCaption(const mdiDoc& d, const QString& text) {
     return QStringLiteral("[") + QString::number(d.Number) + QStringLiteral("]") + text;
 }
 
-StackRun::StackRun(mdiMultiProc& window) : w(window), frame(PreparedMaster()), controls(window.stageControls()) {
+namespace {
+
+// The record without its plane: the plane steps aside while the rest is
+// copied, and comes back whatever happens.
+CCDImageRecord recordOf(CCDImageRecord& r, StackRun::Plane plane) {
+    if (plane == StackRun::Plane::MasterPlane) return r;
+    struct Aside {
+        CCDImageRecord& r;
+        VBArray<float> plane;
+        ~Aside() { r.FPDImage = std::move(plane); }
+    } aside{r, std::move(r.FPDImage)};
+    return r;
+}
+
+}  // namespace
+
+StackRun::StackRun(mdiMultiProc& window, Plane plane)
+    : w(window), frame(recordOf(PreparedMaster(), plane)), controls(window.stageControls()) {
     H = int(SlaveFiles.size()) - 1;
     RejectedFrames = 0;
     SlaveIndex = 0;

@@ -27,10 +27,14 @@ class StackRun {
 public:
     // Starts a run on the window's prepared master (PreparedMaster):
     // RejectedFrames 0, the running star positions from the master's stars.
-    explicit StackRun(mdiMultiProc& window);
+    // Without MasterPlane the frame takes the master's record but not its
+    // plane, for a run that stores the master from elsewhere and replaces
+    // the frame with the first slave.
+    enum class Plane { MasterPlane, NoPlane };
+    explicit StackRun(mdiMultiProc& window, Plane plane = Plane::MasterPlane);
 
     mdiMultiProc& w;
-    CCDImageRecord frame;   // the frame being worked on; the master at the start
+    CCDImageRecord frame;   // the frame being worked on; the master at the start (its plane unless NoPlane)
     StageControls controls;
     int H = 0;              // the number of slaves
     int16_t width = 0, height = 0;  // the prepared master's size, the run's size

@@ -307,3 +307,23 @@ TEST_F(FITSRead, ThreePlaneFileThroughLoadImageGivesItsFirstPlane) {
     EXPECT_EQ(KOR::CCDImage.FPDImage(1, 1), 3.0f);
     EXPECT_EQ(KOR::CCDImage.ImageType, 7);
 }
+
+TEST_F(FITSRead, AnOfferedPlaneOfItsSizeTakesTheNextLoad) {
+    // A plane offered by a run takes the next load of its size, with the
+    // values a new plane gets; a plane of another size is left alone.
+    const QString p = file("w.fits", image43());
+    ASSERT_TRUE(FileIO::LoadImage(p));
+    const std::vector<float> fresh = KOR::CCDImage.FPDImage.vec();
+    VBArray<float> offered(0, 11), other(0, 5);
+    offered.fill(777);
+    other.fill(5);
+    const float* block = offered.data();
+    FileIO::OfferPlane(std::move(other));
+    FileIO::OfferPlane(std::move(offered));
+    ASSERT_TRUE(FileIO::LoadImage(p));
+    EXPECT_EQ(KOR::CCDImage.FPDImage.data(), block);
+    EXPECT_EQ(KOR::CCDImage.FPDImage.ubound(1), 3);
+    EXPECT_EQ(KOR::CCDImage.FPDImage.ubound(2), 2);
+    EXPECT_EQ(KOR::CCDImage.FPDImage.vec(), fresh);
+    FileIO::DropOfferedPlanes();
+}

@@ -37,13 +37,26 @@ int32_t TransformImage(CCDImageRecord& Image, float CenterX, float CenterY, floa
 int32_t TransformImageCoverage(CCDImageRecord& Image, VBArray<float>& Coverage, float CenterX, float CenterY,
                                float ShiftX, float ShiftY, float Angle, float ScaleX, float ScaleY) {
     RefuseZeroScale(ScaleX, ScaleY);
-    // The colour call moves all three planes with one geometry; the third is
-    // a scratch copy.
-    VBArray<float> scratch = Coverage;
-    return finish(Image,
-                  fpGenericTransformColorImage(Image.FPDImage.ppsa(), Coverage.ppsa(), scratch.ppsa(), CenterX, CenterY,
-                                               ShiftX, ShiftY, Angle, ScaleX, ScaleY),
-                  ScaleX, ScaleY);
+    const VBArray<float>& image = Image.FPDImage;
+    bool sameShape = image.dims() == 2 && Coverage.dims() == 2;
+    for (int d = 1; sameShape && d <= 2; ++d)
+        sameShape = image.lbound(d) == Coverage.lbound(d) && image.ubound(d) == Coverage.ubound(d);
+    if (!sameShape) {
+        // The colour call refuses planes of different shapes together; the
+        // third is a scratch copy.
+        VBArray<float> scratch = Coverage;
+        return finish(Image,
+                      fpGenericTransformColorImage(Image.FPDImage.ppsa(), Coverage.ppsa(), scratch.ppsa(), CenterX,
+                                                   CenterY, ShiftX, ShiftY, Angle, ScaleX, ScaleY),
+                      ScaleX, ScaleY);
+    }
+    // The image, then its coverage, each moved as the three-plane call moves
+    // its planes: the same geometry, sample for sample.
+    int32_t status =
+        fpGenericTransformImage(Image.FPDImage.ppsa(), CenterX, CenterY, ShiftX, ShiftY, Angle, ScaleX, ScaleY);
+    if (status == 0)
+        status = fpGenericTransformImage(Coverage.ppsa(), CenterX, CenterY, ShiftX, ShiftY, Angle, ScaleX, ScaleY);
+    return finish(Image, status, ScaleX, ScaleY);
 }
 
 int32_t TransformColorBytes(CCDImageRecord& Image, float CenterX, float CenterY, float ShiftX, float ShiftY,

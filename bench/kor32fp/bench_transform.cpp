@@ -34,6 +34,15 @@ static void BM_fpGenericTransformColorImage_rotate1p5_scale1p01(benchmark::State
 }
 BENCHMARK(BM_fpGenericTransformColorImage_rotate1p5_scale1p01)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The alignment of a stacked frame by whole pixels: no rotation, no scale.
+static void BM_fpGenericTransformColorImage_shift(benchmark::State& s) {
+    auto r = image(W, H), g = image(W, H), b = image(W, H);
+    for (auto _ : s)
+        benchmark::DoNotOptimize(
+            fpGenericTransformColorImage(r.ppsa(), g.ppsa(), b.ppsa(), W / 2.f, H / 2.f, 2.0f, -3.0f, 0.0f, 1.0f, 1.0f));
+}
+BENCHMARK(BM_fpGenericTransformColorImage_shift)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 static void BM_fpResample_half(benchmark::State& s) {
     auto a = image(W, H), d = image(W / 2, H / 2);
     for (auto _ : s) benchmark::DoNotOptimize(fpResample(a.ppsa(), d.ppsa()));

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
 
 #include "../document/windowfixture.h"
 #include "autoprocess/alignment.h"
@@ -218,6 +219,22 @@ TEST_F(Alignment, TransformsUpdateThePixelGeometryOnlyWhenDone) {
         EXPECT_EQ(e.number(), 11);
     }
     EXPECT_EQ(r.PixelHeight, 6.0f);
+}
+
+TEST_F(Alignment, ImageAndCoverageMoveAsTheThreePlaneCallMovesThem) {
+    // Turned, scaled and shifted by fractions: the frame and its coverage
+    // come out as the library's three-plane call moves them, bit for bit.
+    CCDImageRecord r = shiftedFrame();
+    VBArray<float> coverage(0, 39, 0, 39);
+    coverage.fill(1.0f);
+    coverage(3, 4) = 0.5f;
+    VBArray<float> image = r.FPDImage, moved = coverage, third = coverage;
+    ASSERT_EQ(Calls::fpGenericTransformColorImage(image.ppsa(), moved.ppsa(), third.ppsa(), 15.5f, 12.25f, -3.25f,
+                                                  2.5f, 7.5f, 1.1f, 0.9f),
+              0);
+    ASSERT_EQ(TransformImageCoverage(r, coverage, 15.5f, 12.25f, -3.25f, 2.5f, 7.5f, 1.1f, 0.9f), 0);
+    EXPECT_EQ(std::memcmp(r.FPDImage.data(), image.data(), image.size() * 4), 0);
+    EXPECT_EQ(std::memcmp(coverage.data(), moved.data(), moved.size() * 4), 0);
 }
 
 }  // namespace

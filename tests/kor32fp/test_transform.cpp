@@ -1,7 +1,9 @@
 // Shift-rotate-scale transforms in place and bilinear resampling.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "fptest.h"
@@ -179,4 +181,58 @@ TEST(Resample, Checks) {
     EXPECT_EQ(fpResample(src.ppsa(), empty.ppsa()), 0);
     auto bytes = plane<uint8_t>(4, 4);
     EXPECT_EQ(fpResample(src.ppsa(), bytes.ppsa()), 2);
+}
+
+TEST(Transform, TranslationsAreTheBilinearSumOfEveryPixelBitForBit) {
+    // Shifts by fractions, as alignment makes them, with NaN, infinity, -0
+    // and subnormals among the values: every pixel is the bilinear sum of its
+    // four neighbours in double, term by term, with the weights of its
+    // fractions.
+    const int w = 53, h = 37;
+    auto src = plane(w, h);
+    uint32_t seed = 99;
+    for (size_t i = 0; i < src.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        float v = float(seed >> 12) / 64.0f - 2000.0f;
+        if (seed % 41 == 0) v = std::numeric_limits<float>::quiet_NaN();
+        if (seed % 43 == 0) v = std::numeric_limits<float>::infinity();
+        if (seed % 47 == 0) v = -0.0f;
+        if (seed % 53 == 0) v = 1e-42f;
+        src.data()[i] = v;
+    }
+    for (const Params k : {Params{26.4f, 18.7f, 1.26025391f, 0.0734863281f, 0, 1, 1},
+                           Params{2998.49854f, 2001.91846f, -0.883056641f, 1.5904541f, 0, 1, 1},
+                           Params{10, 5, 3, -2, 0, 1, 1}, Params{0, 0, -60.5f, 0.25f, 0, 1, 1}}) {
+        std::vector<float> want(src.size());
+        const double lastX = w - 1, lastY = h - 1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double e = double(x) - double(k.cx) - double(k.shiftX);
+                const double g = double(y) - double(k.cy) - double(k.shiftY);
+                const double sx = double(k.cx) + (e * 1.0 - g * 0.0);
+                const double sy = double(k.cy) + (e * 0.0 + g * 1.0);
+                float& out = want[size_t(y) * w + size_t(x)];
+                if (!(sx >= 0 && sx <= lastX && sy >= 0 && sy <= lastY)) {
+                    out = 0;
+                    continue;
+                }
+                const int x0 = int(sx), y0 = int(sy);
+                const double fx = sx - x0, fy = sy - y0;
+                const int x1 = x0 + 1 < w ? x0 + 1 : x0, y1 = y0 + 1 < h ? y0 + 1 : y0;
+                out = float((1 - fx) * (1 - fy) * double(src(x0, y0)) + fx * (1 - fy) * double(src(x1, y0)) +
+                            (1 - fx) * fy * double(src(x0, y1)) + fx * fy * double(src(x1, y1)));
+            }
+        auto p = src;
+        ASSERT_EQ(transform(p, k), 0);
+        auto r = src, g = src, b = src;
+        ASSERT_EQ(fpGenericTransformColorImage(r.ppsa(), g.ppsa(), b.ppsa(), k.cx, k.cy, k.shiftX, k.shiftY, 0, 1, 1), 0);
+        // A NaN is a NaN: which of two NaNs a sum passes on is the machine's.
+        const auto same = [](float a, float b) {
+            return (a != a && b != b) || std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+        };
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_TRUE(same(p.data()[i], want[i])) << k.shiftX << " " << i << ": " << p.data()[i] << " " << want[i];
+            ASSERT_TRUE(same(b.data()[i], want[i])) << k.shiftX << " " << i << ": " << b.data()[i] << " " << want[i];
+        }
+    }
 }

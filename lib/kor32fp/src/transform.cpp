@@ -1,6 +1,7 @@
 // Shift-rotate-scale transforms in place (one float plane, three float
 // planes, three byte planes sharing one mapping) and bilinear resampling onto
 // a plane of another size.
+#include <bit>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -60,6 +61,59 @@ inline T stored(double v) {
         return T(v);
 }
 
+// Columns begin .. end - 1 of a row that a translation samples with one set
+// of weights: source points inside the plane, side by side on one source
+// row, with the same fractions, each with a neighbour to its right. at is
+// the first one's top-left neighbour, down the step to the row below it.
+struct Span {
+    size_t begin = 0, end = 0, at = 0, down = 0;
+    double fx = 0, fy = 0;
+};
+
+Span translatedSpan(const double* xs, const double* ys, size_t w, size_t h) {
+    Span r;
+    const double lastY = double(h) - 1;
+    // Source points from 0 to before the last column: inside, with a
+    // neighbour to the right.
+    const double before = double(w) - 1;
+    size_t x = 0;
+    while (x < w && !(xs[x] >= 0 && xs[x] < before)) ++x;
+    size_t e = x;
+    while (e < w && xs[e] >= 0 && xs[e] < before) ++e;
+    if (e == x) return r;
+    const double sy = ys[x];
+    if (!(sy >= 0 && sy <= lastY)) return r;
+    const int64_t x0 = int64_t(xs[x]), y0 = int64_t(sy);
+    const double fx = xs[x] - double(x0), fy = sy - double(y0);
+    const uint64_t fxBits = std::bit_cast<uint64_t>(fx), syBits = std::bit_cast<uint64_t>(sy);
+    // Every point of the run one column on from the last, with the same
+    // fraction, on the same source row; else the row goes pixel by pixel.
+    uint64_t differs = 0;
+    for (size_t i = x; i < e; ++i) {
+        const int64_t xi = int64_t(xs[i]);
+        differs |= uint64_t(xi - x0 - int64_t(i - x)) | (std::bit_cast<uint64_t>(xs[i] - double(xi)) ^ fxBits) |
+                   (std::bit_cast<uint64_t>(ys[i]) ^ syBits);
+    }
+    if (differs) return r;
+    r.begin = x;
+    r.end = e;
+    r.at = size_t(y0) * w + size_t(x0);
+    r.down = size_t(y0) + 1 < h ? w : 0;
+    r.fx = fx;
+    r.fy = fy;
+    return r;
+}
+
+// n pixels of such a span: the bilinear sum of every pixel with one set of
+// weights, term by term in the same order, each product and sum rounded on
+// its own as in bilinear().
+__attribute__((target_clones("avx512f", "avx2", "default"), optimize("tree-vectorize", "fp-contract=off"))) void
+stencilRow(const float* p, float* out, size_t n, size_t down, double w00, double w10, double w01, double w11) {
+    for (size_t i = 0; i < n; ++i)
+        out[i] = float(w00 * double(p[i]) + w10 * double(p[i + 1]) + w01 * double(p[i + down]) +
+                       w11 * double(p[i + 1 + down]));
+}
+
 // Every source point inside the plane (0 .. W-1 by 0 .. H-1) is
 // interpolated, the neighbour past the last column or row being the last
 // one; points outside give 0. Results go to work planes first so that every
@@ -92,23 +146,43 @@ int32_t transform(const std::array<Arg, N>& args, const Mapping& m) {
             for (size_t y = y0; y < y1; ++y) {
                 const double g = double(y) - m.cy - m.shiftY;
                 const double gs = g * m.s, gc = g * m.c;
-                // The row's source points first, then the samples.
-                for (size_t x = 0; x < w; ++x) {
-                    xs[x] = m.cx + (ec[x] - gs) / m.scaleX;
-                    ys[x] = m.cy + (es[x] + gc) / m.scaleY;
-                }
-                for (size_t x = 0; x < w; ++x) {
-                    const size_t out = y * w + x;
-                    const double sx = xs[x], sy = ys[x];
-                    if (!(sx >= 0 && sx <= lastX && sy >= 0 && sy <= lastY)) {
-                        for (size_t k = 0; k < N; ++k) work[k][out] = T(0);
+                // The row's source points first, then the samples. A scale
+                // of 1 divides nothing: v / 1 is v, bit for bit.
+                if (m.scaleX == 1.0)
+                    for (size_t x = 0; x < w; ++x) xs[x] = m.cx + (ec[x] - gs);
+                else
+                    for (size_t x = 0; x < w; ++x) xs[x] = m.cx + (ec[x] - gs) / m.scaleX;
+                if (m.scaleY == 1.0)
+                    for (size_t x = 0; x < w; ++x) ys[x] = m.cy + (es[x] + gc);
+                else
+                    for (size_t x = 0; x < w; ++x) ys[x] = m.cy + (es[x] + gc) / m.scaleY;
+                const auto pixels = [&](size_t from, size_t to) {
+                    for (size_t x = from; x < to; ++x) {
+                        const size_t out = y * w + x;
+                        const double sx = xs[x], sy = ys[x];
+                        if (!(sx >= 0 && sx <= lastX && sy >= 0 && sy <= lastY)) {
+                            for (size_t k = 0; k < N; ++k) work[k][out] = T(0);
+                            continue;
+                        }
+                        const int64_t x0 = int64_t(sx), ys0 = int64_t(sy);
+                        const Sample s = sampleAt(size_t(ys0) * w + size_t(x0), size_t(x0) + 1 < w ? 1 : 0,
+                                                  size_t(ys0) + 1 < h ? w : 0, sx - double(x0), sy - double(ys0));
+                        for (size_t k = 0; k < N; ++k) work[k][out] = stored<T>(bilinear(planes[k], s));
+                    }
+                };
+                if constexpr (std::is_same_v<T, float>) {
+                    const Span run = translatedSpan(xs.data(), ys.data(), w, h);
+                    if (run.end > run.begin) {
+                        pixels(0, run.begin);
+                        const Sample s = sampleAt(run.at, 1, run.down, run.fx, run.fy);
+                        for (size_t k = 0; k < N; ++k)
+                            stencilRow(planes[k] + run.at, work[k].get() + y * w + run.begin, run.end - run.begin,
+                                       run.down, s.w00, s.w10, s.w01, s.w11);
+                        pixels(run.end, w);
                         continue;
                     }
-                    const int64_t x0 = int64_t(sx), ys0 = int64_t(sy);
-                    const Sample s = sampleAt(size_t(ys0) * w + size_t(x0), size_t(x0) + 1 < w ? 1 : 0,
-                                              size_t(ys0) + 1 < h ? w : 0, sx - double(x0), sy - double(ys0));
-                    for (size_t k = 0; k < N; ++k) work[k][out] = stored<T>(bilinear(planes[k], s));
                 }
+                pixels(0, w);
             }
         });
         simd::forRows(h, w, [&](size_t y0, size_t y1) {

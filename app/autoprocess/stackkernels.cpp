@@ -245,12 +245,14 @@ std::vector<float> colourFactors(const VBArray<float>& Factors, int colour, int 
 Median::PixelRule sigmaRule(float K) {
     return [K](float* v, int n) { return Median::SigmaClipMeanOf(v, 0, n - 1, K); };
 }
-Median::PixelRule sigmaRuleOnSorted(float K) {
-    return [K](float* v, int n) { return Median::SigmaClipMeanOfSorted(v, 0, n - 1, K); };
+Median::SortedRule sigmaRuleOnSorted(float K) {
+    return {[K](float* v, int n) { return Median::SigmaClipMeanOfSorted(v, 0, n - 1, K); },
+            [K](const float* sorted, int n, float* out) { Median::SigmaClipMeanLanes(sorted, n, K, out); }};
 }
+const Median::SortedRule medianOnSorted{Median::LowerMedianOfSorted, Median::LowerMedianLanes};
 
 bool monoKernel(CCDImageRecord& Image, const VBArray<float>& Factors, const QString& caption,
-                const Median::PixelRule& rule, const Median::PixelRule& onSorted) {
+                const Median::PixelRule& rule, const Median::SortedRule& onSorted) {
     TempFilesEraser erase;
     const int16_t W = Image.ImageWidth, H = Image.ImageHeight;
     if (TempFiles.Frames() < 1 || W < 1 || H < 1) return false;
@@ -267,7 +269,7 @@ bool monoKernel(CCDImageRecord& Image, const VBArray<float>& Factors, const QStr
 }
 
 bool colourKernel(const CCDImageRecord& Image, std::array<VBArray<float>*, 3> out, const VBArray<float>& Factors,
-                  const QString& caption, const Median::PixelRule& rule, const Median::PixelRule& onSorted) {
+                  const QString& caption, const Median::PixelRule& rule, const Median::SortedRule& onSorted) {
     TempFilesEraser erase;
     const int16_t W = Image.ImageWidth, H = Image.ImageHeight;
     const int n = TempFiles.Frames();
@@ -298,13 +300,13 @@ void factorsOf(int n, Mean mean, Factor factor) {
 }  // namespace
 
 bool TempFileMedian(CCDImageRecord& Image, const VBArray<float>& Factors) {
-    return monoKernel(Image, Factors, QStringLiteral("Median: Calculating median"), Median::LowerMedian, Median::LowerMedianOfSorted);
+    return monoKernel(Image, Factors, QStringLiteral("Median: Calculating median"), Median::LowerMedian, medianOnSorted);
 }
 
 bool TempFileMedianRGB(const CCDImageRecord& Image, VBArray<float>& OutR, VBArray<float>& OutG, VBArray<float>& OutB,
                        const VBArray<float>& Factors) {
     return colourKernel(Image, {&OutR, &OutG, &OutB}, Factors, QStringLiteral("Median: Calculating median"),
-                        Median::LowerMedian, Median::LowerMedianOfSorted);
+                        Median::LowerMedian, medianOnSorted);
 }
 
 bool TempFileSigmaClip(CCDImageRecord& Image, const VBArray<float>& Factors, float K) {

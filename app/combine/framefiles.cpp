@@ -45,6 +45,10 @@ float SelectElement(float* Values, int N, int M) {
     return Values[M];
 }
 
+void LowerMedianLanes(const float* Sorted, int N, float* Out) {
+    std::memcpy(Out, Sorted + size_t((N - 1) / 2) * LaneSorter::kLanes, LaneSorter::kLanes * sizeof(float));
+}
+
 float RuleOverNumbers(const PixelRule& Rule, float* Values, int N) {
     float* numbers = std::partition(Values, Values + N, [](float v) { return v == v; });
     const int n = int(numbers - Values);
@@ -88,13 +92,10 @@ const float* FileRows::Rows(int K, size_t First, size_t Count, VBArray<float>& S
 
 bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vector<float>& Factors,
                  const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status, float ProgressBase,
-                 int* FailedFile, bool SkipNaN, const PixelRule* OnSorted) {
+                 int* FailedFile, bool SkipNaN, const SortedRule* OnSorted) {
     const int N = Frames.Frames();
     std::optional<LaneSorter> sorter;
     if (OnSorted && N >= 1 && N <= LaneSorter::kMaxFrames) sorter.emplace(N);
-    // The lower median is the sorted values' middle row, stored as it is.
-    const auto* onSorted = OnSorted ? OnSorted->target<float (*)(float*, int)>() : nullptr;
-    const bool middle = onSorted && *onSorted == &LowerMedianOfSorted;
     const size_t w = size_t(W), h = size_t(H), n = size_t(N);
     // A round is a band of rows for every core; each frame's rows of a round
     // are read by one core (a frame file takes one reader at a time), then
@@ -163,12 +164,12 @@ bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vecto
                     for (; i + L <= e; i += L) {
                         if (!sorter->Sort(r, f, i, s)) {
                             onePixel(i, i + L);
-                        } else if (middle) {
-                            std::memcpy(o + i, s + (n - 1) / 2 * L, L * sizeof(float));
+                        } else if (OnSorted->Lanes) {
+                            OnSorted->Lanes(s, N, o + i);
                         } else {
                             for (size_t p = 0; p < L; ++p) {
                                 for (size_t j = 0; j < n; ++j) v[j] = s[j * L + p];
-                                o[i + p] = (*OnSorted)(v, N);
+                                o[i + p] = OnSorted->Pixel(v, N);
                             }
                         }
                     }
@@ -181,7 +182,7 @@ bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vecto
 }
 
 bool FrameFiles::Combine(int16_t W, int16_t H, const std::vector<float>& Factors, const PixelRule& Rule,
-                         VBArray<float>& Result, KOR::StatusSession* Status, const PixelRule* OnSorted) {
+                         VBArray<float>& Result, KOR::StatusSession* Status, const SortedRule* OnSorted) {
     int failed = 0;
     if (CombineRows(FileRows(files_), W, H, Factors, Rule, Result, Status, 0, &failed, false, OnSorted)) return true;
     fileError(files_[size_t(failed)].path());

@@ -41,6 +41,13 @@ using PixelRule = std::function<float(float* Values, int N)>;
 // LowerMedian over values already in ascending order.
 inline float LowerMedianOfSorted(float* Values, int N) { return Values[(N - 1) / 2]; }
 
+// A rule over sixteen pixels' values, each pixel's already in ascending
+// order: Sorted[k * 16 + p] is pixel p's k-th smallest of N, its result
+// goes to Out[p].
+using LaneRule = std::function<void(const float* Sorted, int N, float* Out)>;
+// LowerMedianOfSorted of the sixteen pixels.
+void LowerMedianLanes(const float* Sorted, int N, float* Out);
+
 // Rule over the pixel's numbers alone: a NaN marks a sample that lies
 // outside its frame after alignment and takes no part. A pixel without a
 // number is 0.
@@ -86,11 +93,16 @@ private:
 //
 // A rule that starts by sorting the values in NumbersFirst order (a median,
 // the sigma-clipped mean) may come with OnSorted, the same rule over values
-// already sorted: pixels whose values hold no NaN and no -0 are then sorted
-// sixteen at a time and handed to it, with the same results.
+// already sorted, or over sixteen pixels' sorted values at once: pixels
+// whose values hold no NaN and no -0 are then sorted sixteen at a time and
+// handed to it, with the same results.
+struct SortedRule {
+    PixelRule Pixel;  // one pixel's sorted values
+    LaneRule Lanes;   // sixteen pixels' at once, when not empty
+};
 bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vector<float>& Factors,
                  const PixelRule& Rule, VBArray<float>& Result, KOR::StatusSession* Status, float ProgressBase = 0,
-                 int* FailedFile = nullptr, bool SkipNaN = false, const PixelRule* OnSorted = nullptr);
+                 int* FailedFile = nullptr, bool SkipNaN = false, const SortedRule* OnSorted = nullptr);
 
 class FrameFiles {
 public:
@@ -107,7 +119,7 @@ public:
     // shows the row. False after the message of a failed read; Result is
     // then emptied. OnSorted as for CombineRows.
     bool Combine(int16_t W, int16_t H, const std::vector<float>& Factors, const PixelRule& Rule,
-                 VBArray<float>& Result, KOR::StatusSession* Status, const PixelRule* OnSorted = nullptr);
+                 VBArray<float>& Result, KOR::StatusSession* Status, const SortedRule* OnSorted = nullptr);
 
     // Deletes every temporary file now.
     void Clear() { files_.clear(); }

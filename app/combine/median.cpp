@@ -1,6 +1,7 @@
 #include "combine/median.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "binder/binder.h"
@@ -260,7 +261,7 @@ bool medianMaster(QStringList& FileNames, int Count, int32_t FrameType, const VB
             KOR::StatusSession pass(FlatDark && Normalize ? QStringLiteral("Median: Calculating normalized median")
                                                           : QStringLiteral("Median: Calculating median"),
                                     float(H - 1), KOR::StatusSession::Button::Hidden);
-            const PixelRule onSorted = LowerMedianOfSorted;
+            const SortedRule onSorted{LowerMedianOfSorted, LowerMedianLanes};
             if (!frames.Combine(W, H, factor, LowerMedian, result, &pass, &onSorted)) return false;
         }
         frames.Clear();
@@ -346,6 +347,107 @@ float SigmaClipMeanOfSorted(const float* V, int Lo, int Hi, float K) {
     return c;
 }
 
+namespace {
+
+using Lanes = float __attribute__((vector_size(16 * sizeof(float))));
+using Ints = int32_t __attribute__((vector_size(16 * sizeof(float))));
+
+}  // namespace
+
+
+// SigmaClipMeanOfSorted for sixteen pixels side by side, each lane doing a
+// pixel's steps with the same single-precision operations in the same
+// order: a position outside a lane's range, or rejected, adds +0 to its
+// sums, which leaves them as they are (a sum of squares only grows from +0,
+// and the sorted values hold no -0). No product meets a sum unmasked, so
+// none can be fused into one rounding.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void SigmaClipMeanLanes(
+    const float* Sorted, int N, float K, float* Out) {
+    constexpr int L = 16;
+    // Masks (all ones or zero) from the sign of a difference: the positions
+    // are small, so nothing overflows; arithmetic rather than comparisons
+    // keeps them in vectors for every clone. Macros, not functions: a
+    // function taking whole vectors would change its ABI between clones.
+#define AT_LEAST(a, b) (~(((a) - (b)) >> 31))
+#define AT_MOST(a, b) AT_LEAST(b, a)
+    // middlePosition, lane by lane.
+#define MIDDLE_OF(f, l)                                                        \
+    ({                                                                         \
+        const Ints s_ = (f) + (l), lower_ = (s_ - 1) >> 1, odd_ = -(s_ & 1); \
+        (odd_ & (lower_ + (lower_ & 1))) | (~odd_ & (s_ >> 1));               \
+    })
+    Lanes x[64];
+    std::memcpy(x, Sorted, size_t(N) * sizeof(Lanes));
+    if (N < 2) {
+        std::memcpy(Out, &x[0], sizeof(Lanes));
+        return;
+    }
+    Ints first = Ints{} + 0, last = Ints{} + (N - 1);
+    Ints m = MIDDLE_OF(first, last);
+    Lanes c, s = x[N - 2] - x[1];
+    for (int l = 0; l < L; ++l) c[l] = x[m[l]][l];
+    Ints ok[64];
+    Ints done = {};
+    const Ints magnitude = Ints{} + 0x7fffffff;
+    for (int iteration = 1; iteration <= 11; ++iteration) {
+        const Lanes t = K * s;
+        Ints k = {};
+        Lanes sum = {};
+        for (int i = 0; i < N; ++i) {
+            const Ints at = Ints{} + i;
+            const Lanes d = (Lanes)((Ints)(x[i] - c) & magnitude);
+            const Ints accept = AT_LEAST(at, first) & AT_MOST(at, last) & (Ints)(d <= t);
+            ok[i] = accept;
+            k -= accept;
+            sum += (Lanes)((Ints)(d * d) & accept);
+        }
+        Lanes spread;
+        const Lanes kf = __builtin_convertvector(k, Lanes);
+        const Lanes mean = sum / kf;
+        for (int l = 0; l < L; ++l) spread[l] = std::sqrt(mean[l]);
+        const Lanes change = (Lanes)((Ints)(spread - s) & magnitude) / spread;
+        const Ints stop = ((k - 4) >> 31) | (Ints)(spread == 0) | (Ints)(change < 0.002f);
+        done |= stop;
+        const Ints go = ~done;
+        Ints newFirst = first, newLast = last, found = {};
+        for (int j = 0; j < N; ++j) {
+            const Ints at = Ints{} + j;
+            const Ints hit = AT_LEAST(at, first) & AT_MOST(at, m) & ok[j] & ~found;
+            newFirst = (hit & at) | (~hit & newFirst);
+            found |= hit;
+        }
+        found = Ints{};
+        for (int j = 0; j + 1 < N; ++j) {
+            const Ints at = Ints{} + j;
+            const Ints hit = AT_LEAST(at, m) & AT_MOST(at, last - 1) & ok[j] & ~ok[j + 1] & ~found;
+            newLast = (hit & at) | (~hit & newLast);
+            found |= hit;
+        }
+        first = (go & newFirst) | (~go & first);
+        last = (go & newLast) | (~go & last);
+        m = (go & MIDDLE_OF(first, last)) | (~go & m);
+        s = (Lanes)((go & (Ints)spread) | (~go & (Ints)s));
+        Lanes total = {};
+        Ints count = {};
+        for (int i = 0; i < N; ++i) {
+            const Ints at = Ints{} + i;
+            const Ints take = AT_LEAST(at, first) & AT_MOST(at, last) & ok[i];
+            total += (Lanes)((Ints)x[i] & take);
+            count -= take;
+        }
+        const Ints update = go & ((0 - count) >> 31);
+        const Lanes mean2 = total / __builtin_convertvector(count, Lanes);
+        c = (Lanes)((update & (Ints)mean2) | (~update & (Ints)c));
+        int all = -1;
+        for (int l = 0; l < L; ++l) all &= done[l];
+        if (all) break;
+    }
+    std::memcpy(Out, &c, sizeof(Lanes));
+#undef AT_LEAST
+#undef AT_MOST
+#undef MIDDLE_OF
+}
+
 float SigmaClipMean(VBArray<float>& Values, float K) {
     return SigmaClipMeanOf(Values.data(), Values.lbound(1), Values.ubound(1), K);
 }
@@ -390,9 +492,12 @@ bool CombineFrameFiles(const QStringList& Paths, FileCombine How, VBArray<float>
         const float k = KOR::SigmaK;
         const PixelRule rule = sigma ? PixelRule([k](float* v, int count) { return SigmaClipMeanOf(v, 0, count - 1, k); })
                                      : PixelRule(LowerMedian);
-        const PixelRule onSorted =
-            sigma ? PixelRule([k](float* v, int count) { return SigmaClipMeanOfSorted(v, 0, count - 1, k); })
-                  : PixelRule(LowerMedianOfSorted);
+        const SortedRule onSorted =
+            sigma ? SortedRule{[k](float* v, int count) { return SigmaClipMeanOfSorted(v, 0, count - 1, k); },
+                               [k](const float* sorted, int count, float* out) {
+                                   SigmaClipMeanLanes(sorted, count, k, out);
+                               }}
+                  : SortedRule{LowerMedianOfSorted, LowerMedianLanes};
         KOR::StatusSession pass(sigma ? QStringLiteral("Creating Sigma-Clip Average of %1 images").arg(n)
                                       : QStringLiteral("Median: Calculating median"),
                                 float(H - 1), KOR::StatusSession::Button::Hidden);

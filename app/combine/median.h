@@ -30,6 +30,10 @@ float SigmaClipMean(VBArray<float>& Values, float K);
 float SigmaClipMeanOf(float* V, int Lo, int Hi, float K);
 // The same over values already in NumbersFirst order.
 float SigmaClipMeanOfSorted(const float* V, int Lo, int Hi, float K);
+// SigmaClipMeanOfSorted(pixel p's values, 0, N - 1, K) of sixteen pixels at
+// once into Out[p]: Sorted[k * 16 + p] is pixel p's k-th smallest of N
+// (N up to 64) values, none of them NaN or -0.
+void SigmaClipMeanLanes(const float* Sorted, int N, float K, float* Out);
 
 // What the file commands compute.
 enum class FileCombine { Median, SigmaClip };

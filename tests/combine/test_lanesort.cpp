@@ -89,11 +89,17 @@ TEST(LaneSorter, CombinedPlanesAreTheSameWithAndWithoutIt) {
     constexpr int16_t W = 53, H = 7;
     std::mt19937 rng(11);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Median::PixelRule median = Median::LowerMedian, medianSorted = Median::LowerMedianOfSorted;
+    const Median::PixelRule median = Median::LowerMedian;
     const Median::PixelRule sigma = [](float* v, int n) { return Median::SigmaClipMeanOf(v, 0, n - 1, 2.5f); };
     const Median::PixelRule sigmaSorted = [](float* v, int n) {
         return Median::SigmaClipMeanOfSorted(v, 0, n - 1, 2.5f);
     };
+    // Each sorted form one pixel at a time and sixteen at once.
+    const Median::SortedRule medianForms[] = {{Median::LowerMedianOfSorted, {}},
+                                              {Median::LowerMedianOfSorted, Median::LowerMedianLanes}};
+    const Median::SortedRule sigmaForms[] = {
+        {sigmaSorted, {}},
+        {sigmaSorted, [](const float* sorted, int n, float* out) { Median::SigmaClipMeanLanes(sorted, n, 2.5f, out); }}};
     for (const int n : {1, 2, 5, 16, 20, 33, 64, 65}) {
         std::vector<std::vector<float>> frames(size_t(n), std::vector<float>(size_t(W) * H));
         for (auto& f : frames)
@@ -120,14 +126,18 @@ TEST(LaneSorter, CombinedPlanesAreTheSameWithAndWithoutIt) {
                     SCOPED_TRACE(testing::Message() << n << " frames, factors " << factored << ", skip NaN "
                                                     << skipNaN << ", sigma clip " << clip);
                     const std::vector<float> f = factored ? factors : std::vector<float>{};
-                    VBArray<float> plain, sorted;
+                    VBArray<float> plain;
                     ASSERT_TRUE(Median::CombineRows(MemoryRows(frames), W, H, f, clip ? sigma : median, plain,
                                                     nullptr, 0, nullptr, skipNaN));
-                    ASSERT_TRUE(Median::CombineRows(MemoryRows(frames), W, H, f, clip ? sigma : median, sorted,
-                                                    nullptr, 0, nullptr, skipNaN, clip ? &sigmaSorted : &medianSorted));
-                    ASSERT_EQ(plain.size(), sorted.size());
-                    for (size_t i = 0; i < plain.size(); ++i)
-                        ASSERT_EQ(bits(plain.data()[i]), bits(sorted.data()[i])) << "pixel " << i;
+                    for (const Median::SortedRule& form : clip ? sigmaForms : medianForms) {
+                        SCOPED_TRACE(form.Lanes ? "sixteen at once" : "one pixel at a time");
+                        VBArray<float> sorted;
+                        ASSERT_TRUE(Median::CombineRows(MemoryRows(frames), W, H, f, clip ? sigma : median, sorted,
+                                                        nullptr, 0, nullptr, skipNaN, &form));
+                        ASSERT_EQ(plain.size(), sorted.size());
+                        for (size_t i = 0; i < plain.size(); ++i)
+                            ASSERT_EQ(bits(plain.data()[i]), bits(sorted.data()[i])) << "pixel " << i;
+                    }
                 }
     }
 }

@@ -106,13 +106,26 @@ Span translatedSpan(const double* xs, const double* ys, size_t w, size_t h) {
 
 // n pixels of such a span: the bilinear sum of every pixel with one set of
 // weights, term by term in the same order, each product and sum rounded on
-// its own as in bilinear().
-__attribute__((target_clones("avx512f", "avx2", "default"), optimize("tree-vectorize", "fp-contract=off"))) void
-stencilRow(const float* p, float* out, size_t n, size_t down, double w00, double w10, double w01, double w11) {
-    for (size_t i = 0; i < n; ++i)
-        out[i] = float(w00 * double(p[i]) + w10 * double(p[i + 1]) + w01 * double(p[i + down]) +
-                       w11 * double(p[i + 1 + down]));
+// its own as in bilinear(): no product is fused into a sum (statements of
+// their own for one compiler, the option for the other).
+#if defined(__clang__)
+#define KOR_STENCIL_OPTIONS target_clones("avx512f", "avx2", "default")
+#else
+#define KOR_STENCIL_OPTIONS target_clones("avx512f", "avx2", "default"), optimize("tree-vectorize", "fp-contract=off")
+#endif
+__attribute__((KOR_STENCIL_OPTIONS)) void stencilRow(const float* p, float* out, size_t n, size_t down, double w00,
+                                                     double w10, double w01, double w11) {
+    for (size_t i = 0; i < n; ++i) {
+        const double a = w00 * double(p[i]);
+        const double b = w10 * double(p[i + 1]);
+        const double c = w01 * double(p[i + down]);
+        const double d = w11 * double(p[i + 1 + down]);
+        const double ab = a + b;
+        const double abc = ab + c;
+        out[i] = float(abc + d);
+    }
 }
+#undef KOR_STENCIL_OPTIONS
 
 // Every source point inside the plane (0 .. W-1 by 0 .. H-1) is
 // interpolated, the neighbour past the last column or row being the last

@@ -1,5 +1,4 @@
 #include "combine/framefiles.h"
-#include "combine/lanesort.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,6 +6,7 @@
 #include <optional>
 
 #include "binder/binder.h"
+#include "combine/lanesort.h"
 #include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/filehelpers.h"

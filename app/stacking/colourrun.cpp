@@ -326,7 +326,10 @@ ColourRun::Outcome ColourRun::LoadCamera(int i, KOR::StatusSession* Progress, bo
     status(QStringLiteral("Building internal color model"));
     KOR::DoEvents();
     CombineIntoMaster(frame.RedImage, frame.GrnImage, frame.BluImage);
-    master().CopyFromFPDImage(frame.FPDImage);
+    // The luminance is the plane the aligners track on; an automatic stack
+    // without alignment stores and sums the colour planes only.
+    const bool tracks = align != 0 || mode == Mode::Individual || mode == Mode::Manual;
+    if (tracks) master().CopyFromFPDImage(frame.FPDImage);
     if (Progress) {
         if (FirstPass) Progress->setCaption(QStringLiteral("Displaying image"));
         Progress->step(4);

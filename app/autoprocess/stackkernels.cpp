@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -45,6 +46,59 @@ size_t freeMemoryShare() {
 // than through fresh memory of the program's own, and it stays small.
 constexpr size_t kFloatShare = size_t(128) << 20;
 
+using Lanes = float __attribute__((vector_size(16 * sizeof(float))));
+using Ints = int32_t __attribute__((vector_size(16 * sizeof(float))));
+using Shorts = uint16_t __attribute__((vector_size(16 * sizeof(uint16_t))));
+
+// Whether the n values from v on are whole numbers in -32768 .. 65535, none
+// of them -0, each read back bit for bit from its truncation; Lo and Hi take
+// in the values clamped to that range (NaN to its bottom). Sixteen values at
+// a time: the truncation's float must have the value's very bits, which
+// rules out fractions, -0, NaN and anything clamped.
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool wholeRun(const float* v, size_t n, float& Lo,
+                                                                             float& Hi) {
+    Lanes lo = Lanes{} + Lo, hi = Lanes{} + Hi;
+    Ints differ = {};
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Lanes x;
+        std::memcpy(&x, v + i, sizeof x);
+        const Lanes top = x <= 65535.0f ? x : Lanes{} + 65535.0f;
+        const Lanes c = x >= -32768.0f ? top : Lanes{} + -32768.0f;
+        const Lanes back = __builtin_convertvector(__builtin_convertvector(c, Ints), Lanes);
+        differ |= (Ints)back ^ (Ints)x;
+        lo = c < lo ? c : lo;
+        hi = c > hi ? c : hi;
+    }
+    bool whole = true;
+    for (size_t l = 0; l < 16; ++l) {
+        whole &= differ[l] == 0;
+        Lo = std::min(Lo, lo[l]);
+        Hi = std::max(Hi, hi[l]);
+    }
+    for (; i < n; ++i) {
+        const float x = v[i];
+        const float c = x >= -32768.0f ? (x <= 65535.0f ? x : 65535.0f) : -32768.0f;
+        whole &= std::bit_cast<uint32_t>(float(int32_t(c))) == std::bit_cast<uint32_t>(x);
+        Lo = std::min(Lo, c);
+        Hi = std::max(Hi, c);
+    }
+    return whole;
+}
+
+// out[i] = the 16-bit form of whole number v[i] above Base, sixteen at a time.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void packRun(const float* v, uint16_t* out, size_t n,
+                                                                            int32_t Base) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Lanes x;
+        std::memcpy(&x, v + i, sizeof x);
+        const Shorts p = __builtin_convertvector(__builtin_convertvector(x, Ints) - Base, Shorts);
+        std::memcpy(out + i, &p, sizeof p);
+    }
+    for (; i < n; ++i) out[i] = uint16_t(int32_t(v[i]) - Base);
+}
+
 // The value 16-bit sample 0 stands for when every value of Plane is a whole
 // number in 0 .. 65535 (0) or in -32768 .. 32767 (-32768), each read back
 // bit for bit; nothing when a value is not (a fraction, -0, NaN, out of
@@ -56,20 +110,8 @@ std::optional<float> packedBase(const VBArray<float>& Plane) {
     Parallel::ForPieces(n, pieces, [&](size_t k, size_t b, size_t e) {
         uint8_t ok = 3;
         for (size_t i = b; i < e && ok; i += 4096) {
-            const size_t end = std::min(e, i + 4096);
             float lo = 0, hi = 0;
-            bool whole = true;
-            for (size_t j = i; j < end; ++j) {
-                const float x = v[j];
-                // A value outside the range, NaN included, fails as its
-                // clamped stand-in differs from it; -0 is the one whole
-                // number whose 16-bit form would read back as +0.
-                const float c = x >= -32768.0f ? (x <= 65535.0f ? x : 65535.0f) : -32768.0f;
-                whole &= (float(int32_t(c)) == x) & (std::bit_cast<uint32_t>(x) != 0x80000000u);
-                lo = std::min(lo, c);
-                hi = std::max(hi, c);
-            }
-            if (!whole) ok = 0;
+            if (!wholeRun(v + i, std::min(e, i + 4096) - i, lo, hi)) ok = 0;
             else {
                 if (!(lo >= 0.0f)) ok &= 2;
                 if (!(hi <= 32767.0f)) ok &= 1;
@@ -90,9 +132,7 @@ std::unique_ptr<uint16_t[]> packed(const VBArray<float>& Plane, float Base) {
     const float* v = Plane.data();
     uint16_t* out = p.get();
     const int32_t base = int32_t(Base);
-    Parallel::OverCores(Plane.size(), [&](size_t b, size_t e) {
-        for (size_t i = b; i < e; ++i) out[i] = uint16_t(int32_t(v[i]) - base);
-    });
+    Parallel::OverCores(Plane.size(), [&](size_t b, size_t e) { packRun(v + b, out + b, e - b, base); });
     return p;
 }
 

@@ -373,3 +373,33 @@ TEST(DisplayStats, TheExtremeZeroIsTheFirstOneMet) {
         EXPECT_EQ(std::accumulate(h.bins.begin(), h.bins.end(), 0), 79);
     }
 }
+
+TEST(DisplayStats, LargePlanesOfFractionsBinEveryValueByTheFormula) {
+    // Fractions, as a calibrated or colour plane holds, taken sixteen at a
+    // time: every finite value lands in the bin of the formula, the extremes
+    // and values next to them too; NaN and infinities in no bin.
+    const int w = 1501, h = 700;
+    std::vector<float> values(size_t(w) * h);
+    uint32_t seed = 3;
+    for (float& v : values) {
+        seed = seed * 1664525u + 1013904223u;
+        v = float(seed >> 8) / 3.7f - 1.5e6f;
+    }
+    const float odd[] = {NaN, Inf, -Inf, -0.0f, 1e-40f, std::nextafter(-1.5e6f, 0.0f), 3e6f};
+    for (size_t i = 77; i < values.size(); i += 101) values[i] = odd[(i / 101) % std::size(odd)];
+    auto img = plane(w, h);
+    std::copy(values.begin(), values.end(), img.data());
+    for (const int bins : {100001, 4096, 2}) {
+        const Histo got = bigHisto(img, bins, 0, 0.01f, 0.99f);
+        ASSERT_EQ(got.status, 0);
+        std::vector<int32_t> expected(size_t(bins), 0);
+        // The range as the library holds it, in single precision.
+        const double range = float(double(got.max) - double(got.min)), last = bins - 1;
+        for (const float v : values) {
+            if (!std::isfinite(v)) continue;
+            const double x = (double(v) - got.min) / range * last;
+            ++expected[x >= last ? size_t(bins - 1) : (x > 0 ? size_t(x) : 0)];
+        }
+        EXPECT_EQ(got.bins, expected) << bins;
+    }
+}

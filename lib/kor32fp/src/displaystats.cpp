@@ -144,6 +144,29 @@ Extremes extremesOf(const Plane<float>& p, const Region& r) {
     return all;
 }
 
+using Floats8 = float __attribute__((vector_size(8 * sizeof(float))));
+using Doubles8 = double __attribute__((vector_size(8 * sizeof(double))));
+using Ints8 = int32_t __attribute__((vector_size(8 * sizeof(int32_t))));
+
+// The bins of 16 values by binRegion's formula, each operation as there;
+// -1 for a value that is not finite. last (n - 1) is below 2^31.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void binsOf16(const float* v, double min, double range,
+                                                                             double last, int32_t* out) {
+    for (size_t half = 0; half < 2; ++half) {
+        Floats8 f;
+        std::memcpy(&f, v + 8 * half, sizeof f);
+        const Doubles8 x = (__builtin_convertvector(f, Doubles8) - min) / range * last;
+        const Doubles8 c = x >= last ? Doubles8{} + last : (x > 0 ? x : Doubles8{});
+        const Ints8 bin = __builtin_convertvector(c, Ints8);
+        Ints8 bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        // All ones where finite: the magnitude's bits lie below infinity's.
+        const Ints8 finite = ((bits & 0x7fffffff) - 0x7f800000) >> 31;
+        const Ints8 result = (bin & finite) | ~finite;
+        std::memcpy(out + 8 * half, &result, sizeof result);
+    }
+}
+
 // Counts of the region's finite pixels into bins 0 .. n - 1; bin =
 // truncate((v - min) / range * (n - 1)), kept inside the histogram.
 void binRegion(const Plane<float>& p, const Region& r, double min, double range, int32_t* hist, size_t n) {
@@ -183,6 +206,12 @@ void binRegion(const Plane<float>& p, const Region& r, double min, double range,
                     } else {
                         for (size_t l = 0; l < kWholeLanes; ++l) one(row[i + l]);
                     }
+                }
+            } else if (n - 1 < (size_t(1) << 31)) {
+                for (; i + kWholeLanes <= r.x1; i += kWholeLanes) {
+                    binsOf16(row + i, min, range, last, k);
+                    for (size_t l = 0; l < kWholeLanes; ++l)
+                        if (k[l] >= 0) ++h[k[l]];
                 }
             }
             for (; i < r.x1; ++i) one(row[i]);

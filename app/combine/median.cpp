@@ -354,7 +354,6 @@ using Ints = int32_t __attribute__((vector_size(16 * sizeof(float))));
 
 }  // namespace
 
-
 // SigmaClipMeanOfSorted for sixteen pixels side by side, each lane doing a
 // pixel's steps with the same single-precision operations in the same
 // order: a position outside a lane's range, or rejected, adds +0 to its

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "frame.h"
@@ -42,35 +43,71 @@ struct Sums {
     int64_t n = 0;
 };
 
-// Each region row's Sums of term(v, ta, tb) over its finite pixels, in
-// column order, rows spread over threads. Four rows go side by side, each
-// with its own sums, so that their additions overlap instead of waiting on
-// one another. A pixel that is not finite adds +0 to each sum, which leaves
-// it as it is: a sum starts at +0 and no sum of numbers comes to -0 from +0.
-template <typename Term>
-std::vector<Sums> momentRows(const Plane<float>& p, const Region& r, Term term) {
+using Doubles4 = double __attribute__((vector_size(4 * sizeof(double))));
+using Longs4 = int64_t __attribute__((vector_size(4 * sizeof(double))));
+
+// Four rows' sums side by side, one lane a row, each lane adding its row's
+// terms in column order with the operations of one row alone: the first
+// pass v and v * v, the second |v - mean| and, when sd > 0, z * z * z with
+// z = (v - mean) / sd. A pixel that is not finite adds +0 to each sum,
+// which leaves it as it is: a sum starts at +0 and no sum of numbers comes
+// to -0 from +0. Products are not fused with the sums.
+#if defined(__clang__)
+#define KOR_MOMENT_OPTIONS target_clones("avx2", "default")
+#else
+#define KOR_MOMENT_OPTIONS target_clones("avx2", "default"), optimize("fp-contract=off")
+#endif
+__attribute__((KOR_MOMENT_OPTIONS)) void fourRows(const float* const* q, size_t x0, size_t x1, bool second,
+                                                  double mean, double sd, Sums* out) {
+    Doubles4 a = {}, b = {};
+    Longs4 n = {};
+    const Doubles4 infinity = Doubles4{} + std::numeric_limits<double>::infinity();
+    const Longs4 magnitude = Longs4{} + 0x7fffffffffffffffll;
+    // Column i of the four rows (a macro: a function returning a vector
+    // would change its ABI between clones).
+#define COLUMN(i) Doubles4{double(q[0][i]), double(q[1][i]), double(q[2][i]), double(q[3][i])}
+    if (!second) {
+        for (size_t i = x0; i < x1; ++i) {
+            const Doubles4 v = COLUMN(i);
+            const Longs4 finite = (Doubles4)((Longs4)v & magnitude) < infinity;
+            const Doubles4 square = v * v;
+            a += (Doubles4)((Longs4)v & finite);
+            b += (Doubles4)((Longs4)square & finite);
+            n -= finite;
+        }
+    } else {
+        for (size_t i = x0; i < x1; ++i) {
+            const Doubles4 v = COLUMN(i);
+            const Longs4 finite = (Doubles4)((Longs4)v & magnitude) < infinity;
+            const Doubles4 d = v - mean;
+            const Doubles4 deviation = (Doubles4)((Longs4)d & magnitude);
+            Doubles4 cube = {};
+            if (sd > 0) {
+                const Doubles4 z = d / sd;
+                const Doubles4 zz = z * z;
+                cube = zz * z;
+            }
+            a += (Doubles4)((Longs4)deviation & finite);
+            b += (Doubles4)((Longs4)cube & finite);
+            n -= finite;
+        }
+    }
+    for (size_t l = 0; l < 4; ++l) out[l] = {a[l], b[l], n[l]};
+#undef COLUMN
+}
+#undef KOR_MOMENT_OPTIONS
+
+// Each region row's Sums (first or second pass), rows spread over threads,
+// four at a time.
+std::vector<Sums> momentRows(const Plane<float>& p, const Region& r, bool second, double mean, double sd) {
     std::vector<Sums> rows(r.rows());
     parallelFor(r.rows(), rowGrain(r), [&](size_t b, size_t e) {
         for (size_t j = b; j < e; j += 4) {
             const size_t k = std::min<size_t>(4, e - j);
-            const auto row = [&](size_t l) { return p.row(r.y0 + j + std::min(l, k - 1)); };
-            const float *q0 = row(0), *q1 = row(1), *q2 = row(2), *q3 = row(3);
-            Sums s0, s1, s2, s3;
-            const auto add = [&](float v, Sums& s) {
-                const bool finite = std::isfinite(v);
-                double ta, tb;
-                term(double(v), ta, tb);
-                s.a += finite ? ta : 0.0;
-                s.b += finite ? tb : 0.0;
-                s.n += finite;
-            };
-            for (size_t i = r.x0; i < r.x1; ++i) {
-                add(q0[i], s0);
-                add(q1[i], s1);
-                add(q2[i], s2);
-                add(q3[i], s3);
-            }
-            const Sums all[4] = {s0, s1, s2, s3};
+            const float* q[4];
+            for (size_t l = 0; l < 4; ++l) q[l] = p.row(r.y0 + j + std::min(l, k - 1));
+            Sums all[4];
+            fourRows(q, r.x0, r.x1, second, mean, sd, all);
             for (size_t l = 0; l < k; ++l) rows[j + l] = all[l];
         }
     });
@@ -309,9 +346,9 @@ KOR32FP_API int32_t fpStats_Moments(SAFEARRAY** Img, float Border, float* Mean, 
     return frame<1>({{{Img, 2, 4}}}, counts, [&](const auto& sa) {
         const Plane<float> p(sa[0]);
         const Region r = regionOf(p, Border);
-        auto pass = [&](auto term) {
+        auto pass = [&](bool second, double mean, double sd) {
             Sums all;
-            for (const Sums& s : momentRows(p, r, term)) {
+            for (const Sums& s : momentRows(p, r, second, mean, sd)) {
                 all.a += s.a;
                 all.b += s.b;
                 all.n += s.n;
@@ -319,10 +356,7 @@ KOR32FP_API int32_t fpStats_Moments(SAFEARRAY** Img, float Border, float* Mean, 
             return all;
         };
 
-        const Sums first = pass([](double v, double& a, double& b) {
-            a = v;
-            b = v * v;
-        });
+        const Sums first = pass(false, 0, 0);
         if (first.n == 0) return int32_t(fsDivideByZero);
         const double n = double(first.n);
         const double mean = first.a / n;
@@ -331,15 +365,7 @@ KOR32FP_API int32_t fpStats_Moments(SAFEARRAY** Img, float Border, float* Mean, 
         const double variance = first.n > 1 ? std::max(0.0, (first.b - first.a * first.a / n) / (n - 1)) : 0.0;
         const double sd = std::sqrt(variance);
 
-        const Sums second = pass([&](double v, double& a, double& b) {
-            const double d = v - mean;
-            a = std::fabs(d);
-            b = 0;
-            if (sd > 0) {
-                const double z = d / sd;
-                b = z * z * z;
-            }
-        });
+        const Sums second = pass(true, mean, sd);
         put(Mean, float(mean));
         put(AvgDeviation, float(second.a / n));
         put(Variance, float(variance));

@@ -51,12 +51,6 @@ void overWorkers(size_t bytes, Piece piece) {
 
 }  // namespace
 
-void faultInParallel(void* p, size_t bytes) {
-    if (bytes < kParallelFrom || KorThreads::Workers() < 2 || !p) return;
-    char* c = static_cast<char*>(p);
-    overWorkers(bytes, [c](size_t b, size_t e) { std::memset(c + b, 0, e - b); });
-}
-
 void zeroInParallel(void* p, size_t bytes) {
     if (bytes == 0) return;
     if (bytes < kParallelFrom || KorThreads::Workers() < 2) {
@@ -65,6 +59,10 @@ void zeroInParallel(void* p, size_t bytes) {
     }
     char* c = static_cast<char*>(p);
     overWorkers(bytes, [c](size_t b, size_t e) { std::memset(c + b, 0, e - b); });
+}
+
+void faultInParallel(void* p, size_t bytes) {
+    if (bytes >= kParallelFrom && KorThreads::Workers() >= 2 && p) zeroInParallel(p, bytes);
 }
 
 void copyInParallel(void* dst, const void* src, size_t bytes) {

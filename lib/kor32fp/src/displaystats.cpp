@@ -222,36 +222,25 @@ void binRegion(const Plane<float>& p, const Region& r, double min, double range,
     }
     const uint32_t* t = table.empty() ? nullptr : table.data();
     auto count = [&](size_t rowBegin, size_t rowEnd, int32_t* h) {
-        const auto one = [&](float v) {
-            if (t) {
-                const int32_t k = wholeIndex(v);
-                if (k >= 0) {
-                    ++h[t[k]];
-                    return;
-                }
-            }
-            if (std::isfinite(v)) ++h[binOf(v)];
-        };
         int32_t k[kWholeLanes];
         for (size_t j = rowBegin; j < rowEnd; ++j) {
             const float* row = p.row(r.y0 + j);
-            size_t i = r.x0;
+            const auto byFormula = [&](size_t i) {
+                if (std::isfinite(row[i])) ++h[binOf(row[i])];
+            };
             if (t) {
-                for (; i + kWholeLanes <= r.x1; i += kWholeLanes) {
-                    if (wholeIndices(row + i, k) == 0) {
-                        for (size_t l = 0; l < kWholeLanes; ++l) ++h[t[k[l]]];
-                    } else {
-                        for (size_t l = 0; l < kWholeLanes; ++l) one(row[i + l]);
-                    }
-                }
-            } else if (n - 1 < (size_t(1) << 31)) {
+                byWholeIndex(row, r.x0, r.x1, [&](size_t, int32_t w) { ++h[t[w]]; }, byFormula);
+                continue;
+            }
+            size_t i = r.x0;
+            if (n - 1 < (size_t(1) << 31)) {
                 for (; i + kWholeLanes <= r.x1; i += kWholeLanes) {
                     binsOf16(row + i, min, range, last, k);
                     for (size_t l = 0; l < kWholeLanes; ++l)
                         if (k[l] >= 0) ++h[k[l]];
                 }
             }
-            for (; i < r.x1; ++i) one(row[i]);
+            for (; i < r.x1; ++i) byFormula(i);
         }
     };
     std::fill(hist, hist + n, 0);

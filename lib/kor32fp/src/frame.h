@@ -214,6 +214,31 @@ inline int32_t wholeIndex(float v) {
 constexpr size_t kWholeLanes = 16;
 uint32_t wholeIndices(const float* in, int32_t* out);
 
+// Over values b .. e - 1 of in: whole(i, k) for a whole 16-bit number (k
+// its index, as wholeIndex gives it), other(i) for any other value; sixteen
+// values told apart at a time.
+template <typename Whole, typename Other>
+void byWholeIndex(const float* in, size_t b, size_t e, Whole whole, Other other) {
+    size_t i = b;
+    int32_t k[kWholeLanes];
+    for (; i + kWholeLanes <= e; i += kWholeLanes) {
+        const bool all = wholeIndices(in + i, k) == 0;
+        for (size_t l = 0; l < kWholeLanes; ++l) {
+            if (all || k[l] >= 0)
+                whole(i + l, k[l]);
+            else
+                other(i + l);
+        }
+    }
+    for (; i < e; ++i) {
+        const int32_t w = wholeIndex(in[i]);
+        if (w >= 0)
+            whole(i, w);
+        else
+            other(i);
+    }
+}
+
 // Whether most of the n values from in on are whole 16-bit numbers.
 inline bool startsWhole(const float* in, size_t n) {
     size_t whole = 0;

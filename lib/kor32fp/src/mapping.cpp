@@ -193,19 +193,8 @@ int32_t mapGrey(SAFEARRAY* img, SAFEARRAY* view, const Map& map) {
         });
         const uint8_t* t = table.data();
         parallelFor(n, kParallelGrain, [&](size_t b, size_t e) {
-            size_t i = b;
-            int32_t k[kWholeLanes];
-            for (; i + kWholeLanes <= e; i += kWholeLanes) {
-                if (wholeIndices(in + i, k) == 0) {
-                    for (size_t l = 0; l < kWholeLanes; ++l) out[i + l] = t[k[l]];
-                } else {
-                    for (size_t l = 0; l < kWholeLanes; ++l) out[i + l] = k[l] >= 0 ? t[k[l]] : map(in[i + l]);
-                }
-            }
-            for (; i < e; ++i) {
-                const int32_t w = wholeIndex(in[i]);
-                out[i] = w >= 0 ? t[w] : map(in[i]);
-            }
+            byWholeIndex(
+                in, b, e, [&](size_t i, int32_t k) { out[i] = t[k]; }, [&](size_t i) { out[i] = map(in[i]); });
         });
         return int32_t(fsOK);
     }

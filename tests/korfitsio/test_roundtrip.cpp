@@ -170,12 +170,13 @@ TEST(RoundTrip, LargeFloatReadsAreTheValuesOfSmallOnesBitForBit) {
     // A million pixels or more are read a block of raw bytes at a time and
     // converted on the workers; a row at a time goes through CFITSIO's own
     // element loop. Both give the same floats, scaled or not, NaN and -0
-    // included, from the first pixel and from a later one.
+    // included, from the first pixel and from a later one. The image spans
+    // several blocks (8 MB each) in both depths.
     struct Case {
         int bitpix;
         double bscale, bzero;
     };
-    const int w = 1024, h = 1100;
+    const int w = 1024, h = 4500;
     for (const Case c : {Case{SHORT_IMG, 1, 0}, Case{SHORT_IMG, 1, 32768}, Case{SHORT_IMG, 0.1, -3.7},
                          Case{SHORT_IMG, 2.5, 1000}, Case{FLOAT_IMG, 1, 0}, Case{FLOAT_IMG, 0.5, 7.25}}) {
         SCOPED_TRACE(std::to_string(c.bitpix) + " " + std::to_string(c.bscale) + " " + std::to_string(c.bzero));

@@ -170,10 +170,12 @@ bool readBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, co
     if (!block) return false;
     if (anynul) *anynul = 0;
     constexpr int kReportEof = 0;  // CFITSIO: a position past the end of the file is an error
-    if (ffmbyt(f, pos, kReportEof, Status) > 0) return true;
     float* out = static_cast<float*>(data);
     for (LONGLONG done = 0; done < n;) {
         const size_t count = size_t(std::min<LONGLONG>(LONGLONG(perBlock), n - done));
+        // Every block is placed anew: a large read leaves CFITSIO's own
+        // position where it was, so the next read would start there again.
+        if (ffmbyt(f, pos + done * bytes, kReportEof, Status) > 0) return true;
         if (ffgbyt(f, LONGLONG(count) * bytes, block.get(), Status) > 0) return true;
         const unsigned char* in = block.get();
         float* o = out + done;

@@ -175,14 +175,25 @@ bool RunTempFiles::storePacked(const VBArray<float>& Plane, int Colour) {
     return true;
 }
 
-bool RunTempFiles::StoreCopy(const VBArray<float>& Plane, int Colour) {
-    beginRun();
-    return storePacked(Plane, Colour) || storeWhole(VBArray<float>(Plane), Colour);
+bool RunTempFiles::storeSource(const VBArray<float>& Plane, int Colour, const QString& Source, int SourcePlane) {
+    if (Source.isEmpty() || fixedLimit == size_t(0)) return false;
+    std::unique_ptr<FileIO::PlaneSource> source = FileIO::PlaneSource::Of(Source, SourcePlane, Plane);
+    if (!source) return false;
+    Stored s;
+    s.source = std::move(source);
+    colours_[size_t(Colour)].push_back(std::move(s));
+    return true;
 }
 
-bool RunTempFiles::Store(VBArray<float> Plane, int Colour) {
+bool RunTempFiles::StoreCopy(const VBArray<float>& Plane, int Colour, const QString& Source, int SourcePlane) {
     beginRun();
-    if (storePacked(Plane, Colour)) {
+    return storeSource(Plane, Colour, Source, SourcePlane) || storePacked(Plane, Colour) ||
+           storeWhole(VBArray<float>(Plane), Colour);
+}
+
+bool RunTempFiles::Store(VBArray<float> Plane, int Colour, const QString& Source, int SourcePlane) {
+    beginRun();
+    if (storeSource(Plane, Colour, Source, SourcePlane) || storePacked(Plane, Colour)) {
         FileIO::OfferPlane(std::move(Plane));
         return true;
     }
@@ -239,6 +250,10 @@ const float* RunTempFiles::ColourRows::Rows(int K, size_t First, size_t Count, V
     const Stored& s = frames_[size_t(K)];
     if (s.unwritten) return nullptr;
     if (!s.path.isEmpty()) return Median::ReadRawRows(s.path, First, Count, Scratch);
+    if (s.source) {
+        if (Scratch.dims() != 1 || Scratch.size() != Count) Scratch.redim({0}, {int32_t(Count) - 1});
+        return s.source->Read(First, Count, Scratch.data()) ? Scratch.data() : nullptr;
+    }
     if (s.packed) {
         if (First + Count > s.packedCount) return nullptr;
         if (Scratch.dims() != 1 || Scratch.size() != Count) Scratch.redim({0}, {int32_t(Count) - 1});

@@ -1,6 +1,7 @@
 // The kernels of the median and sigma-clip stacks and the normalisation that
 // feeds them. The pipelines store each aligned frame in MultiProc::TempFiles
-// (in memory while there is room, else in a temporary raw float file,
+// (read again from its own file when it is that file's plane as loaded, in
+// memory while there is room, else in a temporary raw float file,
 // ImageHeight rows of ImageWidth floats, no header); after the last frame a
 // kernel combines them a band of rows at a time on the cores. The kernels
 // own the frames: on every path they are deleted and TempFiles is empty.
@@ -17,12 +18,14 @@
 
 #include "combine/framefiles.h"
 #include "fileio/ccdimage.h"
+#include "fileio/planesource.h"
 #include "safearray/vbarray.h"
 #include "tempfile/tempfile.h"
 
 namespace MultiProc {
 
-// Where the run's prepared frames wait for the kernel: each frame in memory
+// Where the run's prepared frames wait for the kernel: a frame that nothing
+// changed since its FITS file was loaded in that file, any other in memory
 // while the frames kept there, this one included, take no more than the
 // memory limit, else in its own temporary raw float file. A frame of whole
 // numbers within 16 bits (0 .. 65535, or -32768 .. 32767; no -0, NaN or
@@ -45,13 +48,16 @@ public:
     // when the file cannot be written. A large frame's file is written while
     // the caller goes on (the next frame loads meanwhile); a failure of that
     // write is the answer of the next Store, and the kernel cannot read the
-    // frame. A float plane the store no longer needs (packed, or written)
-    // is offered to the next FITS load (FileIO::OfferPlane) until the
-    // frames are read (Rows) or the store is erased.
-    bool Store(VBArray<float> Plane, int Colour = 0);
+    // frame. A plane that holds exactly plane SourcePlane of the FITS file
+    // Source as loaded is read again from that file (FileIO::PlaneSource),
+    // and the kernel cannot read it once the file has changed. A float
+    // plane the store no longer needs (read from its source, packed, or
+    // written) is offered to the next FITS load (FileIO::OfferPlane) until
+    // the frames are read (Rows) or the store is erased.
+    bool Store(VBArray<float> Plane, int Colour = 0, const QString& Source = {}, int SourcePlane = 0);
     // The same for a copy of Plane; a frame kept in 16 bits is packed
     // straight from it.
-    bool StoreCopy(const VBArray<float>& Plane, int Colour = 0);
+    bool StoreCopy(const VBArray<float>& Plane, int Colour = 0, const QString& Source = {}, int SourcePlane = 0);
     // The file of a frame kept in a file (an empty owner for one in memory).
     const TempFile& operator()(int Colour, int Frame) const { return colours_[size_t(Colour)][size_t(Frame - 1)].file; }
     // n: the number of frames (of colour 0).
@@ -66,9 +72,10 @@ public:
 
     // The bytes of frames kept in memory at most: by default a quarter of
     // the memory free when the run's first frame is stored, of which frames
-    // kept as floats take at most 128 MiB;
-    // SetMemoryLimit fixes it (0 sends every frame to a file), UseFreeMemory
-    // returns to the default.
+    // kept as floats take at most 128 MiB; frames read from their source
+    // files take none. SetMemoryLimit fixes it (0 sends every frame to a
+    // temporary file, none to its source), UseFreeMemory returns to the
+    // default.
     static void SetMemoryLimit(size_t Bytes);
     static void UseFreeMemory();
 
@@ -77,6 +84,7 @@ private:
         TempFile file;
         QByteArray path;
         VBArray<float> plane;  // a frame kept in memory as it came
+        std::unique_ptr<FileIO::PlaneSource> source;  // or read from its file
         std::unique_ptr<uint16_t[]> packed;  // or in 16 bits: value = sample + base
         size_t packedCount = 0;
         float base = 0;
@@ -84,6 +92,8 @@ private:
     };
     // The limit taken when the first frame of a run comes.
     void beginRun();
+    // Plane read from its source file, when it holds that file's plane.
+    bool storeSource(const VBArray<float>& Plane, int Colour, const QString& Source, int SourcePlane);
     // Plane kept in memory in 16 bits, when it fits there so and packs.
     bool storePacked(const VBArray<float>& Plane, int Colour);
     // Plane kept as it is, in memory or in a file.

@@ -1,7 +1,8 @@
 // The colour median, normalized median and sigma-clip stacks: every frame
 // used, the master first, waits in the run's frame store as three planes
-// (red, green, blue; memory or temporary raw files) until the loop has ended; the colour kernel then combines
-// each colour over all frames.
+// (red, green, blue; its own file, memory or temporary raw files) until the
+// loop has ended; the colour kernel then combines each colour over all
+// frames.
 #include <array>
 #include <vector>
 
@@ -26,12 +27,13 @@ namespace {
 struct RunFailed {};
 
 // The planes go into the store; the caller's are left empty, or kept with
-// Copy.
-void writeFrame(const std::array<VBArray<float>*, 3>& planes, bool Copy = false) {
+// Copy. Source is the file they were loaded from, plane after plane.
+void writeFrame(const std::array<VBArray<float>*, 3>& planes, const QString& Source, bool Copy = false) {
     try {
         for (int c = 0; c < 3; ++c) {
             VBArray<float>& p = *planes[size_t(c)];
-            if (!(Copy ? TempFiles.StoreCopy(p, c) : TempFiles.Store(std::move(p), c))) throw RunFailed{};
+            if (!(Copy ? TempFiles.StoreCopy(p, c, Source, c) : TempFiles.Store(std::move(p), c, Source, c)))
+                throw RunFailed{};
         }
     } catch (const KorError& e) {
         if (e.number() != 75) throw;
@@ -68,7 +70,7 @@ void medianStack(bool SigmaClip, bool Camera) {
         CCDImageRecord& master = run.frame;
         std::vector<Means> means;
         if (normalising) means.push_back(roiMeans(master.RedImage, master.GrnImage, master.BluImage));
-        writeFrame({&master.RedImage, &master.GrnImage, &master.BluImage}, true);
+        writeFrame({&master.RedImage, &master.GrnImage, &master.BluImage}, w.PathOfSelected(w.MasterFileName), true);
         // Where an aligned slave does not reach, its samples are marked and
         // left out of the pixel, as the average divides by the coverage.
         FrameCoverage = VBArray<float>();
@@ -85,7 +87,7 @@ void medianStack(bool SigmaClip, bool Camera) {
             CCDImageRecord& f = run.frame;
             if (normalising) means.push_back(roiMeans(f.RedImage, f.GrnImage, f.BluImage));
             if (coverage) MarkUncovered(FrameCoverage, {&f.RedImage, &f.GrnImage, &f.BluImage});
-            writeFrame({&f.RedImage, &f.GrnImage, &f.BluImage});
+            writeFrame({&f.RedImage, &f.GrnImage, &f.BluImage}, run.slavePath(SlaveIndex));
         }
         // A Stop during the loop ends the loop only: the frames so far are
         // combined.

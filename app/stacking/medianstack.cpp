@@ -1,6 +1,6 @@
 // The greyscale median, normalized median and sigma-clip stack: every frame
-// used, the master first, waits in the run's frame store (memory or a
-// temporary raw file) until the loop has ended, the samples an aligned slave
+// used, the master first, waits in the run's frame store (its own file,
+// memory or a temporary raw file) until the loop has ended, the samples an aligned slave
 // does not cover marked NaN; a kernel then combines the frames a band of rows
 // at a time.
 #include "autoprocess/mdimultiproc.h"
@@ -76,7 +76,7 @@ void MedianStackMono(bool& SigmaClip) {
             means.push_back(RoiMean(masterPlane));
             noteMean(means.back());
         }
-        writeFrame([&] { return TempFiles.StoreCopy(masterPlane); });
+        writeFrame([&] { return TempFiles.StoreCopy(masterPlane, 0, w.PathOfSelected(w.MasterFileName)); });
         FrameCoverage = VBArray<float>();
 
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
@@ -99,7 +99,7 @@ void MedianStackMono(bool& SigmaClip) {
             });
             if (!used) continue;
             if (aligning) MarkUncovered(FrameCoverage, {&run.frame.FPDImage});
-            writeFrame([&] { return TempFiles.Store(std::move(run.frame.FPDImage)); });
+            writeFrame([&] { return TempFiles.Store(std::move(run.frame.FPDImage), 0, run.slavePath(SlaveIndex)); });
             if (normalising) means.push_back(m);
         }
         // A Stop during the loop ends the loop only: the frames so far are

@@ -2,6 +2,8 @@
 // the auto-process window.
 #include <QFile>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <sys/resource.h>
 
@@ -184,6 +186,62 @@ TEST_F(MedianStack, FramesKeptInMemoryOrInTemporaryFilesGiveTheSamePlanes) {
             EXPECT_EQ(std::memcmp(planes[r].data(), planes[0].data(), planes[0].size() * 4), 0) << r;
         }
     }
+}
+
+TEST_F(MedianStack, UnchangedFramesAreReadAgainFromTheirOwnFiles) {
+    // Without alignment nothing changes a frame after its load: each is read
+    // again from its own file, and every mode gives the planes of the road
+    // through temporary files, bit for bit. A file changed during the run
+    // ends it without a result.
+    QStringList names;
+    for (int i = 0; i < 5; ++i) {
+        names << QStringLiteral("f%1.fts").arg(i);
+        write(names.back(), Frame(float(100 + 17 * i)).stripes(float(3 + i)));
+    }
+    struct Mode {
+        int process;
+        bool normalise;
+    };
+    for (const Mode m : {Mode{pmMedianStack, false}, Mode{pmMedianStack, true}, Mode{pmSigmaClipStack, false}}) {
+        SCOPED_TRACE(m.process * 2 + m.normalise);
+        std::vector<VBArray<float>> planes;
+        for (const bool files : {true, false}) {
+            if (files)
+                MultiProc::RunTempFiles::SetMemoryLimit(0);
+            else
+                MultiProc::RunTempFiles::UseFreeMemory();
+            mdiMultiProc& w = setUp(names, m.process);
+            w.chkNormalize->setChecked(m.normalise);
+            wholeRegion(60, 41);
+            w.cmdOK_Click();
+            ASSERT_EQ(w.lblStat->text(), "Done");
+            planes.push_back(result(w));
+            EXPECT_EQ(leftovers(), QStringList());
+            mdiMultiProc::unload();
+        }
+        ASSERT_EQ(planes[1].size(), planes[0].size());
+        EXPECT_EQ(std::memcmp(planes[1].data(), planes[0].data(), planes[0].size() * 4), 0);
+    }
+
+    MultiProc::RunTempFiles::UseFreeMemory();
+    mdiMultiProc& w = setUp(names, pmMedianStack);
+    bool touched = false;
+    QTimer toucher;
+    toucher.setInterval(0);
+    QObject::connect(&toucher, &QTimer::timeout, [&] {
+        if (touched || MultiProc::TempFiles.Frames() < 2) return;
+        const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        touched = utimensat(AT_FDCWD, path("f0.fts").toLocal8Bit().constData(), times, 0) == 0;
+    });
+    toucher.start();
+    w.cmdOK_Click();
+    toucher.stop();
+    EXPECT_TRUE(touched);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back(), "KOR for Windows: MultiImageProc|An error occurred, quitting.");
+    EXPECT_EQ(w.lblStat->text(), "Aborted");
+    EXPECT_FALSE(doc(w.MasterDoc).Caption().contains("Track & Stack"));
+    EXPECT_TRUE(MultiProc::TempFiles.Empty());
 }
 
 TEST_F(MedianStack, FailuresEndTheRunAndDeleteEveryTemporaryFile) {

@@ -172,7 +172,7 @@ void mdiMultiProc::Form_Unload() {
     tmrLp.stop();
     EraseRunArrays();
     PreparedMaster() = CCDImageRecord{};
-    MasterBeforeEnhancement() = VBArray<float>();
+    SetMasterBeforeEnhancement(VBArray<float>());
     FileIO::ClearCCDImage();
     ToolManagement::ToolUnloaded(kWindow);
     try {

@@ -191,8 +191,12 @@ void mdiMultiProc::loadMaster(const QString& FileName) {
     default: break;
     }
     // A colour run starts from the master's colour planes as the load left
-    // them (the grey load keeps its own prepared record).
-    if (loaded && SourceImageType != itImageFrame) PreparedMaster() = KOR::CCDImage;
+    // them (the grey load keeps its own prepared record); the window has
+    // its own copies.
+    if (loaded && SourceImageType != itImageFrame) {
+        PreparedMaster() = std::move(KOR::CCDImage);
+        FileIO::InitCCDImage();
+    }
     if (loaded) masterLoaded();
 }
 
@@ -213,10 +217,18 @@ bool mdiMultiProc::loadGreyMaster(const QString& FileName) {
         TransformImage(r, 0, 0, 0, 0, 0, 2, 2);
     }
     if (SquarePixels) MultiProc::SquarePixels(r);
-    MasterBeforeEnhancement() = r.FPDImage;
+    // A copy of the plane before the enhancement only when a later step
+    // changes it.
+    const bool turns = ProcMode == pmIndividualFiles && TurnsImage(*this);
+    SetMasterBeforeEnhancement(EnhancementChangesPixels(*this) || turns ? r.FPDImage : VBArray<float>());
     PostProcessImage(r, *this, controls);
     if (ProcMode == pmIndividualFiles) RotateFlipImage(r, *this);
-    PreparedMaster() = r;
+    // The plane joins the prepared master once the window has its copy.
+    {
+        VBArray<float> plane = std::move(r.FPDImage);
+        PreparedMaster() = r;
+        r.FPDImage = std::move(plane);
+    }
 
     // A grey master keeps its window while it is open; a master window the
     // user closed, or one of another kind, gives way to a new one.
@@ -242,6 +254,7 @@ bool mdiMultiProc::loadGreyMaster(const QString& FileName) {
     d.SetDisplayCenter(halfToEven(d.Xmax / 2.0), halfToEven(d.Ymax / 2.0));
     d.DisplayImage(true, true, false, 0, 0);
     if (!d.FITSFile) FileIO::BuildFITSHeader();
+    PreparedMaster().FPDImage = std::move(r.FPDImage);
     return true;
 }
 

@@ -92,9 +92,18 @@ CCDImageRecord& PreparedMaster() {
     return record;
 }
 
-VBArray<float>& MasterBeforeEnhancement() {
+namespace {
+VBArray<float>& planeBeforeEnhancement() {
     static VBArray<float> plane;
     return plane;
 }
+}  // namespace
+
+const VBArray<float>& MasterBeforeEnhancement() {
+    const VBArray<float>& own = planeBeforeEnhancement();
+    return own.empty() ? PreparedMaster().FPDImage : own;
+}
+
+void SetMasterBeforeEnhancement(VBArray<float> Plane) { planeBeforeEnhancement() = std::move(Plane); }
 
 }  // namespace MultiProc

@@ -43,8 +43,13 @@ CCDImageRecord& ManualFrame();
 // The master as the master load prepared it, the record an automatic run
 // starts from (an image opened between the load and OK changes the staging
 // record, not this), and its plane before the enhancement, which the median
-// and sigma-clip runs combine like every other frame.
+// and sigma-clip runs combine like every other frame: a plane of its own
+// when the enhancement or a turn changed the master's pixels, else the
+// prepared master's own.
 CCDImageRecord& PreparedMaster();
-VBArray<float>& MasterBeforeEnhancement();
+const VBArray<float>& MasterBeforeEnhancement();
+// Plane as the master's plane before the enhancement; an empty plane when
+// the prepared master's is the same.
+void SetMasterBeforeEnhancement(VBArray<float> Plane);
 
 }  // namespace MultiProc

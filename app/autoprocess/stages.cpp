@@ -139,10 +139,17 @@ void PostProcessImage(CCDImageRecord& Image, const MultiProcVariables& v, const 
     } else if (v.PostProc == 2) {
         const auto [lo, hi] = takeStatistics(Image);
         float p1 = 4.0f, skew = HistogramSkew(c.GammaSlider), p3 = 0;
-        if (v.MHistType >= 3 && v.MHistType <= 9)
+        if (EnhancementChangesPixels(v))
             BrightnessOps::ShapeHistogram(Image.FPDImage, lo, hi, 0, 65535, v.MHistType, false, false, p1, skew, p3);
     }
 }
+
+bool EnhancementChangesPixels(const MultiProcVariables& v) {
+    if (v.PostProc == 1) return v.MScaleType >= 1 && v.MScaleType <= 3;
+    return v.PostProc == 2 && v.MHistType >= 3 && v.MHistType <= 9;
+}
+
+bool TurnsImage(const MultiProcVariables& v) { return v.Rot90CW || v.Rot90CCW || v.Rot180 || v.Flip || v.Flop; }
 
 void RotateFlipImage(CCDImageRecord& Image, const MultiProcVariables& v) {
     if (v.Rot90CW) quarterTurn(Image, true);

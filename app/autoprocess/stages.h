@@ -36,6 +36,10 @@ void PreprocessImage(CCDImageRecord& Image, const MultiProcVariables& v, const S
 // Logarithmic scaling (MScaleType 7) takes the statistics and changes no
 // pixel.
 void PostProcessImage(CCDImageRecord& Image, const MultiProcVariables& v, const StageControls& c);
+// Whether PostProcessImage changes pixels with these settings.
+bool EnhancementChangesPixels(const MultiProcVariables& v);
+// Whether RotateFlipImage changes anything with these settings.
+bool TurnsImage(const MultiProcVariables& v);
 // Rot90CW, Rot90CCW, Rot180, Flip, Flop in that order on every plane of the
 // record (hue and saturation too for itColor). A quarter turn exchanges the
 // sizes and pixel sizes; any option clears AstrometrySet. A quarter turn that

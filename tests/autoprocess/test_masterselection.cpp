@@ -12,6 +12,7 @@
 #include "autoprocess/mdiselectroi.h"
 #include "autoprocess/processoptions.h"
 #include "autoprocess/roiregion.h"
+#include "autoprocess/rundispatch.h"
 #include "fileio/ccdimage.h"
 #include "settings/frmmlog.h"
 #include "multiprocfixture.h"
@@ -206,8 +207,10 @@ TEST_F(MasterSelection, AnEightBitColourMasterGetsAColourWindow) {
     QStringList history;
     d.CopyFromHistoryArray(history);
     EXPECT_TRUE(history.contains("Original image: p1.png")) << history.join("|").toStdString();
-    EXPECT_EQ(KOR::CCDImage.RedImage(29, 19), 200.0f);
-    EXPECT_EQ(KOR::CCDImage.BluImage(0, 0), 50.0f);
+    // The run starts from the master's planes as floats.
+    ASSERT_FALSE(MultiProc::PreparedMaster().RedImage.empty());
+    EXPECT_EQ(MultiProc::PreparedMaster().RedImage(29, 19), 200.0f);
+    EXPECT_EQ(MultiProc::PreparedMaster().BluImage(0, 0), 50.0f);
     EXPECT_EQ(MultiProc::SlaveFiles, (QStringList{"p2.png", ""}));
 }
 

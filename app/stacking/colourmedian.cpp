@@ -8,6 +8,7 @@
 
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/multiprocstate.h"
+#include "autoprocess/rundispatch.h"
 #include "autoprocess/stackkernels.h"
 #include "autoprocess/stages.h"
 #include "document/mdidoc.h"
@@ -67,7 +68,7 @@ void medianStack(bool SigmaClip, bool Camera) {
         ColourRun run(w, ColourRun::Mode::Median);
         KOR::DoEvents();
         for (VBArray<float>* p : {&StackSumRed, &StackSumGreen, &StackSumBlue}) *p = VBArray<float>();
-        CCDImageRecord& master = run.frame;
+        CCDImageRecord& master = PreparedMaster();
         std::vector<Means> means;
         if (normalising) means.push_back(roiMeans(master.RedImage, master.GrnImage, master.BluImage));
         writeFrame({&master.RedImage, &master.GrnImage, &master.BluImage}, w.PathOfSelected(w.MasterFileName), true);

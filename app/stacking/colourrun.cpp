@@ -7,6 +7,7 @@
 #include "autoprocess/alignment.h"
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/multiprocstate.h"
+#include "autoprocess/rundispatch.h"
 #include "autoprocess/outputfile.h"
 #include "autoprocess/stages.h"
 #include "binder/binder.h"
@@ -96,12 +97,16 @@ QString WhiteBalanceHistory(int32_t Balance, bool StackWording) {
     }
 }
 
-ColourRun::ColourRun(mdiMultiProc& window, Mode m) : StackRun(window), mode(m), align(alignChoice(window)) {
+// A median run stores the master's planes from the prepared master, and the
+// first slave replaces them in the frame.
+ColourRun::ColourRun(mdiMultiProc& window, Mode m)
+    : StackRun(window, m == Mode::Median ? Plane::NoPlane : Plane::MasterPlane), mode(m), align(alignChoice(window)) {
     // The master's colour planes give the run its size (a grey master ticked
     // as Bayer after loading has none: its run ends at the first frame).
-    if (frame.RedImage.empty()) return;
-    width = int16_t(frame.RedImage.ubound(1) + 1);
-    height = int16_t(frame.RedImage.ubound(2) + 1);
+    const VBArray<float>& red = PreparedMaster().RedImage;
+    if (red.empty()) return;
+    width = int16_t(red.ubound(1) + 1);
+    height = int16_t(red.ubound(2) + 1);
     setSize(frame, width, height);
 }
 

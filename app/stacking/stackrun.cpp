@@ -46,15 +46,20 @@ QString MasterCaption(const mdiDoc& d, const QString& text) {
 
 namespace {
 
-// The record without its plane: the plane steps aside while the rest is
-// copied, and comes back whatever happens.
+// The record without its planes: they step aside while the rest is copied,
+// and come back whatever happens.
 CCDImageRecord recordOf(CCDImageRecord& r, StackRun::Plane plane) {
     if (plane == StackRun::Plane::MasterPlane) return r;
     struct Aside {
         CCDImageRecord& r;
-        VBArray<float> plane;
-        ~Aside() { r.FPDImage = std::move(plane); }
-    } aside{r, std::move(r.FPDImage)};
+        VBArray<float> grey, red, grn, blu;
+        ~Aside() {
+            r.FPDImage = std::move(grey);
+            r.RedImage = std::move(red);
+            r.GrnImage = std::move(grn);
+            r.BluImage = std::move(blu);
+        }
+    } aside{r, std::move(r.FPDImage), std::move(r.RedImage), std::move(r.GrnImage), std::move(r.BluImage)};
     return r;
 }
 

@@ -27,9 +27,9 @@ class StackRun {
 public:
     // Starts a run on the window's prepared master (PreparedMaster):
     // RejectedFrames 0, the running star positions from the master's stars.
-    // Without MasterPlane the frame takes the master's record but not its
-    // plane, for a run that stores the master from elsewhere and replaces
-    // the frame with the first slave.
+    // Without MasterPlane the frame takes the master's record but none of
+    // its planes (grey or colour), for a run that stores the master from the
+    // prepared master and replaces the frame with the first slave.
     enum class Plane { MasterPlane, NoPlane };
     explicit StackRun(mdiMultiProc& window, Plane plane = Plane::MasterPlane);
 

@@ -9,6 +9,7 @@
 #include "cameraraw/rawcalls.h"
 #include "combine/clsdateandtimemanager.h"
 #include "document/mdidoc.h"
+#include "fileio/fitsload.h"
 #include "base/procerror.h"
 #include "base/stringops.h"
 #include "stacking/greystack.h"
@@ -24,6 +25,7 @@ void erasePlanes() {
     StackSum = VBArray<float>();
     FrameCoverage = VBArray<float>();
     StackCoverage = VBArray<float>();
+    FileIO::DropOfferedPlanes();
 }
 }  // namespace
 
@@ -55,13 +57,19 @@ void AverageStackMono(bool& IsAverage) {
     using namespace DSLR::Calls;
     mdiMultiProc& w = mdiMultiProc::get();
     try {
-        StackRun run(w);
-        StackSum = run.frame.FPDImage;
-        if (IsAverage) {
+        // The sum starts from the prepared master; the frame takes the
+        // slaves.
+        StackRun run(w, StackRun::Plane::NoPlane);
+        StackSum = PreparedMaster().FPDImage;
+        // An unaligned frame covers every pixel: the coverage is then the
+        // number of frames, set at the end.
+        const bool covering = IsAverage && run.aligning();
+        if (covering) {
             FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
             StackCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
             fpFillSingle(StackCoverage.ppsa(), 1.0f);
         }
+        float frames = 1;
         const QVariant masterDate = run.frame.ImageDate, masterTime = run.frame.ImageTime;
         const QString masterFolder = run.frame.OriginalFilePath, masterName = run.frame.OriginalFileName;
         MidExposureMean mid;
@@ -71,18 +79,26 @@ void AverageStackMono(bool& IsAverage) {
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
             if (run.stopRequested()) break;
             if (!run.loadSlave(SlaveIndex)) return;
-            if (IsAverage) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
+            if (covering) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
             run.prepare();
             run.show(SlaveIndex);
-            if (!run.alignAndJudge(IsAverage ? &FrameCoverage : nullptr)) continue;
+            if (!run.alignAndJudge(covering ? &FrameCoverage : nullptr)) continue;
             PostProcessImage(run.frame, w, run.controls);
             fpAddArrays(StackSum.ppsa(), run.frame.FPDImage.ppsa());
-            if (IsAverage) fpAddArrays(StackCoverage.ppsa(), FrameCoverage.ppsa());
+            if (covering) fpAddArrays(StackCoverage.ppsa(), FrameCoverage.ppsa());
+            frames += 1;
+            // The next FITS load fills this plane instead of a new one.
+            if (run.frame.FITSFile) FileIO::OfferPlane(std::move(run.frame.FPDImage));
             mid.Add(run.frame);
             exposureSum += run.frame.Exposure;
         }
 
         run.status(QStringLiteral("Constructing final image"));
+        FileIO::DropOfferedPlanes();
+        if (IsAverage && !covering) {
+            StackCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
+            fpFillSingle(StackCoverage.ppsa(), frames);
+        }
         if (IsAverage) fpDivArrays(StackSum.ppsa(), StackCoverage.ppsa());
         const int n = SlaveIndex - RejectedFrames;
         run.frame.FPDImage = std::move(StackSum);

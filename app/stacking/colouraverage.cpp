@@ -5,7 +5,10 @@
 #include "autoprocess/stages.h"
 #include "binder/binder.h"
 #include "cameraraw/rawcalls.h"
+#include "autoprocess/rundispatch.h"
 #include "document/mdidoc.h"
+#include "fileio/documenttypes.h"
+#include "fileio/fitsload.h"
 #include "settings/toolregistry.h"
 #include "base/doevents.h"
 #include "stacking/colourstack.h"
@@ -19,6 +22,7 @@ const binder::Export<int32_t(SAFEARRAY**, float)> fpFillSingle{"libkor32fp.so", 
 void erasePlanes() {
     for (VBArray<float>* p : {&StackSumRed, &StackSumGreen, &StackSumBlue, &FrameCoverage, &StackCoverage})
         *p = VBArray<float>();
+    FileIO::DropOfferedPlanes();
 }
 
 // Camera: the camera-colour frame and its end texts; otherwise 8-bit colour.
@@ -27,15 +31,20 @@ void averageStack(bool IsAverage, bool Camera) {
     mdiMultiProc& w = mdiMultiProc::get();
     try {
         ColourRun run(w, ColourRun::Mode::Stack);
-        StackSumRed = run.frame.RedImage;
-        StackSumGreen = run.frame.GrnImage;
-        StackSumBlue = run.frame.BluImage;
-        if (IsAverage) {
+        const CCDImageRecord& master = PreparedMaster();
+        StackSumRed = master.RedImage;
+        StackSumGreen = master.GrnImage;
+        StackSumBlue = master.BluImage;
+        // An unaligned frame covers every pixel: the coverage is then the
+        // number of frames, set at the end.
+        const bool covering = IsAverage && run.align != 0;
+        if (covering) {
             FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
             StackCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
             fpFillSingle(StackCoverage.ppsa(), 1.0f);
         }
-        VBArray<float>* coverage = IsAverage ? &FrameCoverage : nullptr;
+        VBArray<float>* coverage = covering ? &FrameCoverage : nullptr;
+        float frames = 1;
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
             if (run.stopRequested()) break;
             const ColourRun::Outcome o =
@@ -48,8 +57,14 @@ void averageStack(bool IsAverage, bool Camera) {
             fpAddArrays(StackSumRed.ppsa(), run.frame.RedImage.ppsa());
             fpAddArrays(StackSumGreen.ppsa(), run.frame.GrnImage.ppsa());
             fpAddArrays(StackSumBlue.ppsa(), run.frame.BluImage.ppsa());
-            if (IsAverage) fpAddArrays(StackCoverage.ppsa(), FrameCoverage.ppsa());
+            if (covering) fpAddArrays(StackCoverage.ppsa(), FrameCoverage.ppsa());
+            frames += 1;
+            // The next colour FITS load fills these planes instead of new ones.
+            if (SourceImageType == itColorFITS)
+                for (VBArray<float>* p : {&run.frame.RedImage, &run.frame.GrnImage, &run.frame.BluImage})
+                    FileIO::OfferPlane(std::move(*p));
         }
+        FileIO::DropOfferedPlanes();
         FrameCoverage = VBArray<float>();
         if (Camera) {
             if (IsAverage) {
@@ -58,6 +73,10 @@ void averageStack(bool IsAverage, bool Camera) {
             }
         } else {
             run.status(QStringLiteral("Averaging Stack"));
+        }
+        if (IsAverage && !covering) {
+            StackCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
+            fpFillSingle(StackCoverage.ppsa(), frames);
         }
         if (IsAverage)
             for (VBArray<float>* p : {&StackSumRed, &StackSumGreen, &StackSumBlue})

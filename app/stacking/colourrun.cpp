@@ -97,10 +97,11 @@ QString WhiteBalanceHistory(int32_t Balance, bool StackWording) {
     }
 }
 
-// A median run stores the master's planes from the prepared master, and the
-// first slave replaces them in the frame.
+// A median or stack run takes the master's planes from the prepared master,
+// and the first slave replaces them in the frame.
 ColourRun::ColourRun(mdiMultiProc& window, Mode m)
-    : StackRun(window, m == Mode::Median ? Plane::NoPlane : Plane::MasterPlane), mode(m), align(alignChoice(window)) {
+    : StackRun(window, m == Mode::Median || m == Mode::Stack ? Plane::NoPlane : Plane::MasterPlane), mode(m),
+      align(alignChoice(window)) {
     // The master's colour planes give the run its size (a grey master ticked
     // as Bayer after loading has none: its run ends at the first frame).
     const VBArray<float>& red = PreparedMaster().RedImage;

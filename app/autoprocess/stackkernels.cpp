@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "autoprocess/roiregion.h"
@@ -156,7 +157,11 @@ const TempFile& RunTempFiles::Add(int Colour) {
 
 void RunTempFiles::beginRun() {
     if (!Empty()) return;
-    inMemory_ = inFloats_ = 0;
+    inMemory_ = inFloats_ = sources_ = 0;
+    rlimit files{};
+    sourceLimit_ = getrlimit(RLIMIT_NOFILE, &files) != 0 ? 0
+                   : files.rlim_cur == RLIM_INFINITY     ? size_t(4096)
+                                                         : size_t(files.rlim_cur / 4);
     limit_ = fixedLimit ? *fixedLimit : freeMemoryShare();
     floatLimit_ = fixedLimit ? *fixedLimit : std::min(limit_, kFloatShare);
 }
@@ -176,12 +181,13 @@ bool RunTempFiles::storePacked(const VBArray<float>& Plane, int Colour) {
 }
 
 bool RunTempFiles::storeSource(const VBArray<float>& Plane, int Colour, const QString& Source, int SourcePlane) {
-    if (Source.isEmpty() || fixedLimit == size_t(0)) return false;
+    if (Source.isEmpty() || fixedLimit == size_t(0) || sources_ >= sourceLimit_) return false;
     std::unique_ptr<FileIO::PlaneSource> source = FileIO::PlaneSource::Of(Source, SourcePlane, Plane);
     if (!source) return false;
     Stored s;
     s.source = std::move(source);
     colours_[size_t(Colour)].push_back(std::move(s));
+    ++sources_;
     return true;
 }
 
@@ -274,7 +280,7 @@ void RunTempFiles::Erase() {
     } catch (...) {
     }
     for (std::vector<Stored>& list : colours_) list.clear();
-    inMemory_ = inFloats_ = 0;
+    inMemory_ = inFloats_ = sources_ = 0;
     FileIO::DropOfferedPlanes();
 }
 

@@ -114,6 +114,9 @@ private:
     std::array<std::vector<Stored>, 3> colours_;
     std::array<ColourRows, 3> rows_{ColourRows(colours_[0]), ColourRows(colours_[1]), ColourRows(colours_[2])};
     size_t inMemory_ = 0, limit_ = 0, inFloats_ = 0, floatLimit_ = 0;
+    // Frames read from their source files, each holding its file open, and
+    // how many may: a quarter of the process's open-file limit.
+    size_t sources_ = 0, sourceLimit_ = 0;
     // The write in flight: its thread, the plane it writes, the frame it
     // fills and its outcome.
     std::thread writer_;

@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "../document/windowfixture.h"
+#include "../fileio/fitsfixture.h"
 #include "autoprocess/roiregion.h"
 #include "autoprocess/stackkernels.h"
 #include "combine/framefiles.h"
 #include "combine/median.h"
 #include "error/korerror.h"
+#include "fileio/filetype.h"
 #include "base/mdistat.h"
 
 namespace {
@@ -331,6 +333,47 @@ TEST_F(StackKernels, WholeNumberFramesTakeTwoBytesASampleInMemoryAndReadBackBitF
                 << j << " " << i;
     }
     TempFiles.Erase();
+    EXPECT_EQ(leftOver(), QStringList{});
+}
+
+TEST_F(StackKernels, FramesReadFromTheirFilesHoldAQuarterOfTheOpenFileLimitAtMost) {
+    // Forty frames, each still its FITS file's plane: with 64 files allowed
+    // open, sixteen are read again from their files and the rest take the
+    // other roads. Every frame reads back bit for bit, and the files close
+    // with the store.
+    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const qsizetype before = openFiles();
+    constexpr int n = 40;
+    std::vector<std::vector<float>> frames;
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    for (int j = 0; j < n; ++j) {
+        std::vector<float> v(size_t(W * H));
+        QByteArray data;
+        for (int i = 0; i < W * H; ++i) {
+            v[size_t(i)] = float(j) + float(i) * 0.25f;
+            const uint32_t u = std::bit_cast<uint32_t>(v[size_t(i)]);
+            for (int b = 3; b >= 0; --b) data += char(u >> (8 * b));
+        }
+        const QString path = tmp.filePath(QStringLiteral("f%1.fts").arg(j));
+        fitstest::writeBytes(path, fitstest::fitsFile(fitstest::imageCards(-32, W, H), data));
+        ASSERT_TRUE(FileIO::LoadImage(path));
+        ASSERT_TRUE(TempFiles.Store(std::move(KOR::CCDImage.FPDImage), 0, path));
+        frames.push_back(std::move(v));
+    }
+    EXPECT_EQ(openFiles() - before, 16);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (int j = 0; j < n; ++j) {
+        VBArray<float> out;
+        ASSERT_TRUE(Median::CombineRows(TempFiles.Rows(0), W, H, {}, [j](float* v, int) { return v[j]; }, out,
+                                        nullptr));
+        EXPECT_EQ(std::memcmp(out.data(), frames[size_t(j)].data(), size_t(W * H) * 4), 0) << j;
+    }
+    TempFiles.Erase();
+    EXPECT_EQ(openFiles(), before);
     EXPECT_EQ(leftOver(), QStringList{});
 }
 

@@ -236,3 +236,29 @@ TEST(Transform, TranslationsAreTheBilinearSumOfEveryPixelBitForBit) {
         }
     }
 }
+
+TEST(Transform, APlaneAfterAnotherOfItsSizeKeepsNothingOfIt) {
+    // Large planes share their work plane from call to call: a plane moved
+    // by whole pixels after another of its size is exactly its own values
+    // moved, with zeros where it does not reach, in one plane and three.
+    const int w = 1024, h = 700;  // 2.8 MB: a work plane kept between calls
+    auto first = plane(w, h);
+    for (size_t i = 0; i < first.size(); ++i) first.data()[i] = float(i % 9973) + 0.5f;
+    auto second = plane(w, h);
+    for (size_t i = 0; i < second.size(); ++i) second.data()[i] = float(i % 31);
+    for (int round = 0; round < 2; ++round) {
+        auto a = first;
+        ASSERT_EQ(transform(a, Params{0, 0, 5, 3, 0, 1, 1}), 0);
+        auto b = second, g = second, r = second;
+        ASSERT_EQ(transform(b, Params{0, 0, -40, -25, 0, 1, 1}), 0);
+        ASSERT_EQ(fpGenericTransformColorImage(r.ppsa(), g.ppsa(), a.ppsa(), 0, 0, -40, -25, 0, 1, 1), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int sx = x + 40, sy = y + 25;
+                const float want = sx < w && sy < h ? second(sx, sy) : 0.0f;
+                ASSERT_EQ(b(x, y), want) << round << " " << x << " " << y;
+                ASSERT_EQ(r(x, y), want) << round << " " << x << " " << y;
+                ASSERT_EQ(g(x, y), want) << round << " " << x << " " << y;
+            }
+    }
+}

@@ -161,13 +161,25 @@ void parallelFor(size_t n, size_t minPerThread, F&& f) {
         if (e) std::rethrow_exception(e);
 }
 
+// A large work plane outlives its call: the last one freed waits for the
+// next call of its size, so a run of transforms of one size faults its
+// work plane in once. At most one plane is kept.
+void* takeWorkBlock(size_t bytes);
+// Keeps p (bytes long, from aligned_alloc) for takeWorkBlock in place of
+// the block kept so far, which is freed.
+void keepWorkBlock(void* p, size_t bytes);
+
 // A work plane of n elements. Large ones are asked for in huge pages: a
 // fresh plane is written once, and faulting it in 4 KiB pages costs more
 // than the work itself (a plane under 32 MiB comes back from the heap
 // already faulted in, a larger one is fresh on every call). Throws
 // std::bad_alloc when it cannot be had.
 struct FreeWork {
-    void operator()(void* p) const { std::free(p); }
+    size_t bytes = 0;  // a large block's length; 0 for one from malloc
+    void operator()(void* p) const {
+        if (bytes) keepWorkBlock(p, bytes);
+        else std::free(p);
+    }
 };
 template <typename T>
 using WorkPlane = std::unique_ptr<T[], FreeWork>;
@@ -183,10 +195,11 @@ WorkPlane<T> workPlane(size_t n) {
         return WorkPlane<T>(static_cast<T*>(p));
     }
     const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    if (void* kept = takeWorkBlock(rounded)) return WorkPlane<T>(static_cast<T*>(kept), FreeWork{rounded});
     void* p = std::aligned_alloc(kHuge, rounded);
     if (!p) throw std::bad_alloc();
     madvise(p, rounded, MADV_HUGEPAGE);  // only advice: without it the plane still works
-    return WorkPlane<T>(static_cast<T*>(p));
+    return WorkPlane<T>(static_cast<T*>(p), FreeWork{rounded});
 }
 
 // A plane is worth splitting from this many elements on.

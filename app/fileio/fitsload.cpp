@@ -10,6 +10,7 @@
 #include "fileio/fitsbridge.h"
 #include "fileio/fitscheck.h"
 #include "fileio/fitserror.h"
+#include "fileio/planesource.h"
 #include "ui/ui.h"
 
 namespace FileIO {
@@ -42,6 +43,12 @@ int32_t readPlanes(const QString& path, std::initializer_list<VBArray<float>*> p
         if (answer == 0) answer = planeStatus;
     }
     FITSIO::FITSCloseFile(fptr, &status);
+    if (answer != 0 || status != 0) {
+        // What a failed read leaves in a plane is whatever the library's
+        // buffers held: the planes take what the file holds, and zeros.
+        int index = 0;
+        for (VBArray<float>* plane : planes) PlaneSource::ReadWhatIsThere(path, index++, *plane);
+    }
     return answer != 0 ? answer : status;
 }
 

@@ -169,6 +169,7 @@ bool stamp(int fd, int64_t& size, int64_t& mtimeNs) {
     return true;
 }
 
+
 }  // namespace
 
 PlaneSource::PlaneSource(int fd, const Layout& layout, size_t count) : fd_(fd), layout_(layout), count_(count) {
@@ -177,18 +178,31 @@ PlaneSource::PlaneSource(int fd, const Layout& layout, size_t count) : fd_(fd), 
 
 PlaneSource::~PlaneSource() { close(fd_); }
 
+namespace {
+
+// The layout of plane Index of the file's primary image, when it has that
+// plane and the plane has count samples.
+std::optional<PlaneSource::Layout> layoutOf(int fd, int Index, size_t count) {
+    const std::optional<Header> h = primaryHeader(fd);
+    if (!h || Index < 0 || h->naxis < 2 || h->naxis > 3 || h->naxes[0] < 1 || h->naxes[1] < 1) return std::nullopt;
+    const int bytes = bytesOf(h->bitpix);
+    const int64_t n = h->naxes[0] * h->naxes[1];
+    if (bytes == 0 || uint64_t(n) != count || Index >= (h->naxis == 3 ? h->naxes[2] : 1)) return std::nullopt;
+    return PlaneSource::Layout{h->dataStart + int64_t(Index) * n * bytes, h->bitpix, h->scale, h->zero};
+}
+
+}  // namespace
+
 std::unique_ptr<PlaneSource> PlaneSource::Of(const QString& Path, int Index, const VBArray<float>& Plane) {
     if (Path.isEmpty() || Plane.empty() || Index < 0) return nullptr;
     const int fd = open(Path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     std::unique_ptr<PlaneSource> source(new PlaneSource(fd, {}, 0));
-    const std::optional<Header> h = primaryHeader(fd);
-    if (!h || h->naxis < 2 || h->naxis > 3 || h->naxes[0] < 1 || h->naxes[1] < 1) return nullptr;
-    const int bytes = bytesOf(h->bitpix);
-    const int64_t count = h->naxes[0] * h->naxes[1];
-    if (bytes == 0 || uint64_t(count) != Plane.size() || Index >= (h->naxis == 3 ? h->naxes[2] : 1)) return nullptr;
+    const std::optional<Layout> layout = layoutOf(fd, Index, Plane.size());
+    if (!layout) return nullptr;
     Layout& L = source->layout_;
-    L = {h->dataStart + int64_t(Index) * count * bytes, h->bitpix, h->scale, h->zero};
+    L = *layout;
+    const int64_t count = int64_t(Plane.size()), bytes = bytesOf(L.bitpix);
     if (L.start + count * bytes > source->size_) return nullptr;
     source->count_ = size_t(count);
 
@@ -211,6 +225,25 @@ std::unique_ptr<PlaneSource> PlaneSource::Of(const QString& Path, int Index, con
 bool PlaneSource::unchanged() const {
     int64_t size = 0, mtime = 0;
     return stamp(fd_, size, mtime) && size == size_ && mtime == mtimeNs_;
+}
+
+bool PlaneSource::ReadWhatIsThere(const QString& Path, int Index, VBArray<float>& Plane) {
+    float* out = Plane.data();
+    const size_t count = Plane.size();
+    size_t held = 0;
+    const int fd = Path.isEmpty() ? -1 : open(Path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        int64_t size = 0, mtime = 0;
+        const std::optional<Layout> L = stamp(fd, size, mtime) ? layoutOf(fd, Index, count) : std::nullopt;
+        if (L) {
+            const int64_t bytes = bytesOf(L->bitpix);
+            held = size_t(std::clamp<int64_t>((size - L->start) / bytes, 0, int64_t(count)));
+            if (!readDecoded(fd, *L, 0, held, out)) held = 0;
+        }
+        close(fd);
+    }
+    std::fill(out + held, out + count, 0.0f);
+    return fd >= 0 && held > 0;
 }
 
 bool PlaneSource::Read(size_t First, size_t Count, float* Out) const {

@@ -25,6 +25,12 @@ public:
     PlaneSource(const PlaneSource&) = delete;
     PlaneSource& operator=(const PlaneSource&) = delete;
 
+    // Plane filled with plane Index of the primary image of the FITS file at
+    // Path as far as the file holds it, converted as above, and zeros
+    // beyond: what a failed read leaves in a plane is not the file's. False,
+    // the plane all zeros, when the file has no such image of its size.
+    static bool ReadWhatIsThere(const QString& Path, int Index, VBArray<float>& Plane);
+
     size_t Count() const { return count_; }
     // Count samples from element First on into Out; false when the file has
     // changed or cannot be read. Safe from several threads at once.

@@ -249,6 +249,34 @@ TEST_F(FITSRead, ReadErrorFailsUnlessIgnoredThenLogs) {
     FileIO::FITSDataLog = [](const QString&) {};
 }
 
+TEST_F(FITSRead, AnIgnoredReadErrorTakesTheSamplesFromTheFileOnEveryLoad) {
+    // A data unit cut short of its last block's padding: the library fails
+    // the read and leaves whatever its buffers held. With the error ignored
+    // the samples come from the file, the same on every load, whatever was
+    // read before. Grey and colour.
+    KOR::FITSErrNoTell = 1;
+    FileIO::FITSDataLog = [](const QString&) {};
+    const QString whole = file("whole.fits", fitsFile(imageCards(16, 4, 3), int16Data(std::vector<int16_t>(12, -9))));
+    QByteArray bytes = image43();
+    bytes.truncate(2880 + 24);
+    const QString p = file("cut.fits", bytes);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(FileIO::LoadImage(whole));
+        ASSERT_TRUE(FileIO::LoadImage(p));
+        EXPECT_EQ(KOR::CCDImage.FPDImage.vec(), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})) << k;
+    }
+    std::vector<int16_t> rgb;
+    for (int i = 1; i <= 12; ++i) rgb.push_back(int16_t(i));
+    QByteArray cube = fitsFile(imageCards(16, 2, 2, 3), int16Data(rgb));
+    cube.truncate(2880 + 24);
+    const QString c = file("cube.fits", cube);
+    ASSERT_TRUE(FileIO::LoadImage(whole));
+    ASSERT_TRUE(FileIO::LoadColorFITS(c));
+    EXPECT_EQ(KOR::CCDImage.RedImage.vec(), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(KOR::CCDImage.GrnImage.vec(), (std::vector<float>{5, 6, 7, 8}));
+    EXPECT_EQ(KOR::CCDImage.BluImage.vec(), (std::vector<float>{9, 10, 11, 12}));
+}
+
 TEST_F(FITSRead, DispatchBySuffix) {
     const QString grey = file("g.fits", image43());
     const QString cube =

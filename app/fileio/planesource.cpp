@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -77,6 +78,9 @@ std::optional<Header> primaryHeader(int fd) {
             if (key != "BITPIX" && key != "NAXIS" && !axisKey && key != "BSCALE" && key != "BZERO") continue;
             const std::optional<double> v = number(card);
             if (!v) return std::nullopt;
+            // Counts and depths are whole numbers that fit an int.
+            const bool whole = std::fabs(*v) < 2147483648.0 && *v == std::trunc(*v);
+            if (key != "BSCALE" && key != "BZERO" && !whole) return std::nullopt;
             if (key == "BITPIX") {
                 h.bitpix = int(*v);
                 bitpix = true;

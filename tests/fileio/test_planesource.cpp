@@ -127,6 +127,11 @@ TEST_F(PlaneSourceTest, APlaneOrFileThatDiffersIsRefused) {
     EXPECT_FALSE(FileIO::PlaneSource::Of(p, 0, VBArray<float>(0, W - 1, 0, H - 2)));
     EXPECT_FALSE(FileIO::PlaneSource::Of(p, 1, plane));
     EXPECT_FALSE(FileIO::PlaneSource::Of(file("n.fits", QByteArray(8000, 'x')), 0, plane));
+    for (const char* axis : {"1E30", "NaN", "700.5"}) {
+        QStringList cards = imageCards(16, W, H);
+        cards[3] = QStringLiteral("NAXIS1  = %1").arg(QLatin1String(axis), 20);
+        EXPECT_FALSE(FileIO::PlaneSource::Of(file("b.fits", fitsFile(cards, samples(16, 1))), 0, plane)) << axis;
+    }
     EXPECT_FALSE(FileIO::PlaneSource::Of(path("missing.fits"), 0, plane));
 
     // A file changed after the plane was taken is no longer read, even with

@@ -2,7 +2,9 @@
 // and hue/saturation to U/V in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "fptest.h"
@@ -73,6 +75,63 @@ TEST(ColourModel, FloatChannelsWithSkyAndRatio) {
     EXPECT_EQ(l(1, 0), 40);
     EXPECT_EQ(s(1, 0), 1);
     EXPECT_FLOAT_EQ(h(1, 0), 135);
+}
+
+TEST(ColourModel, LargePlanesOfChannelsConvertAsEachPixelAlone) {
+    // Eight pixels at a time and the tail one by one: every pixel is the
+    // model of its own prepared channels, written out here one pixel at a
+    // time, bit for bit. Ties in every pair, zeros, negatives, NaN,
+    // infinities, subnormals and values whose sky difference overflows;
+    // then the same with the luminance written over the red plane.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {0, -0.0f, -5, NaN, inf, -inf, 1e-42f, 3.4e38f, 7, 7, 1e-3f, 65535};
+    const int w = 613, h = 5;
+    auto r = plane(w, h), g = plane(w, h), b = plane(w, h);
+    uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (size_t i = 0; i < r.size(); ++i) {
+        float* c[3] = {r.data() + i, g.data() + i, b.data() + i};
+        for (float* v : c) *v = next() % 5 == 0 ? odd[next() % 12] : float(next() % 4000) / 8.0f;
+        if (i % 7 == 0) *c[1] = *c[0];  // ties
+        if (i % 11 == 0) *c[2] = *c[1];
+        if (i % 13 == 0) *c[2] = *c[0];
+    }
+    const float sky[3] = {10, -2.5f, 0}, ratio[3] = {1, 2, 0.75f};
+    auto prep = [&](float v, int k) {
+        const float c = float((double(v) - double(sky[k])) * double(ratio[k]));
+        return c > 0 ? c : 0.0f;
+    };
+    auto l = plane(w, h), s = plane(w, h), hu = plane(w, h);
+    ASSERT_EQ(fpColor_CombineRGBImages_to_LumSatHue(r.ppsa(), g.ppsa(), b.ppsa(), sky[0], sky[1], sky[2], ratio[0],
+                                                    ratio[1], ratio[2], l.ppsa(), s.ppsa(), hu.ppsa()),
+              0);
+    auto same = [](float x, float y) { return std::memcmp(&x, &y, 4) == 0; };
+    for (size_t i = 0; i < r.size(); ++i) {
+        const float pr = prep(r.data()[i], 0), pg = prep(g.data()[i], 1), pb = prep(b.data()[i], 2);
+        const float mx = std::max({pr, pg, pb}), mn = std::min({pr, pg, pb});
+        const float sat = mx != 0 ? float((double(mx) - double(mn)) / double(mx)) : 0.0f;
+        float hue = 0;
+        if (sat != 0) {
+            const double d = double(mx) - double(mn);
+            double x = pr == mx   ? (double(pg) - double(pb)) * 60.0 / d
+                       : pg == mx ? (double(pb) - double(pr)) * 60.0 / d + 120.0
+                                  : (double(pr) - double(pg)) * 60.0 / d + 240.0;
+            if (x < 0) x += 360.0;
+            if (x > 360) x -= 360.0;
+            hue = float(x);
+        }
+        ASSERT_TRUE(same(l.data()[i], mx)) << i << ": " << l.data()[i] << " " << mx;
+        ASSERT_TRUE(same(s.data()[i], sat)) << i << ": " << s.data()[i] << " " << sat;
+        ASSERT_TRUE(same(hu.data()[i], hue)) << i << ": " << hu.data()[i] << " " << hue;
+    }
+    auto over = r;
+    ASSERT_EQ(fpColor_CombineRGBImages_to_LumSatHue(over.ppsa(), g.ppsa(), b.ppsa(), sky[0], sky[1], sky[2], ratio[0],
+                                                    ratio[1], ratio[2], over.ppsa(), s.ppsa(), hu.ppsa()),
+              0);
+    EXPECT_EQ(std::memcmp(over.data(), l.data(), l.size() * 4), 0);
 }
 
 TEST(ColourModel, InverseConversion) {

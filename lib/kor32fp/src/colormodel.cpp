@@ -2,6 +2,9 @@
 // saturation and hue planes, and between hue/saturation and U/V in place.
 #include "colormodel.h"
 
+#include <array>
+#include <cstring>
+
 #include "frame.h"
 #include "simd4.h"
 
@@ -81,6 +84,73 @@ void toChannelsRun(const float* lum, const float* sat, const float* hue, float* 
     for (; i < n; ++i) toChannelsOne(lum, sat, hue, red, grn, blu, i);
 }
 
+// The sky levels and ratios of the three channels.
+struct Levels {
+    std::array<float, 3> sky, ratio;
+};
+
+// color::toLumSatHue of the prepared channels (v - sky) * ratio, elements
+// [b, e), eight at a time in the widest instructions the processor has:
+// each lane does one pixel's operations in the same order, in single or
+// double as they do. An output plane may be an input plane: a block's
+// inputs are read before its outputs are written.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx512f", "avx2", "default"), optimize("fp-contract=off")))
+#endif
+void toLumSatHueRun(const std::array<const float*, 3>& in, const std::array<float*, 3>& out, const Levels& L,
+                    size_t b, size_t e) {
+    typedef float F8 __attribute__((vector_size(32)));
+    typedef double D8 __attribute__((vector_size(64)));
+    typedef int32_t I8 __attribute__((vector_size(32)));
+    typedef int64_t L8 __attribute__((vector_size(64)));
+    const F8 zero = F8{} + 0.0f;
+    const D8 dzero = D8{} + 0.0;
+    size_t i = b;
+    for (; i + 8 <= e; i += 8) {
+        F8 c[3];
+        for (int k = 0; k < 3; ++k) {
+            F8 v;
+            std::memcpy(&v, in[size_t(k)] + i, sizeof v);
+            const D8 d = (__builtin_convertvector(v, D8) - double(L.sky[size_t(k)])) * double(L.ratio[size_t(k)]);
+            const F8 f = __builtin_convertvector(d, F8);
+            c[k] = f > zero ? f : zero;
+        }
+        const F8 r = c[0], g = c[1], bl = c[2];
+        F8 mx = g > r ? g : r;
+        mx = bl > mx ? bl : mx;
+        F8 mn = g < bl ? g : bl;
+        mn = r < mn ? r : mn;
+        const D8 dr = __builtin_convertvector(r, D8), dg = __builtin_convertvector(g, D8);
+        const D8 db = __builtin_convertvector(bl, D8), dmx = __builtin_convertvector(mx, D8);
+        const D8 dmn = __builtin_convertvector(mn, D8);
+        const I8 nonzero = mx != zero;
+        const F8 satq = __builtin_convertvector((dmx - dmn) / (dmx != dzero ? dmx : D8{} + 1.0), F8);
+        const F8 sat = nonzero ? satq : zero;
+        // Red wins a tie with either, green a tie with blue.
+        const L8 isR = dr == dmx, isG = dg == dmx;
+        const D8 num = isR ? dg - db : (isG ? db - dr : dr - dg);
+        const D8 d = dmx - dmn;
+        const D8 q = num * 60.0 / (d == dzero ? D8{} + 1.0 : d);
+        D8 h = isR ? q : q + (isG ? D8{} + 120.0 : D8{} + 240.0);
+        h = h < dzero ? h + 360.0 : h;
+        h = h > 360.0 ? h - 360.0 : h;
+        const F8 hue = sat == zero ? zero : __builtin_convertvector(h, F8);
+        std::memcpy(out[0] + i, &mx, sizeof mx);
+        std::memcpy(out[1] + i, &sat, sizeof sat);
+        std::memcpy(out[2] + i, &hue, sizeof hue);
+    }
+    for (; i < e; ++i) {
+        float c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = color::prepared(
+                float((double(in[size_t(k)][i]) - double(L.sky[size_t(k)])) * double(L.ratio[size_t(k)])));
+        const color::LumSatHue m = color::toLumSatHue(c[0], c[1], c[2]);
+        out[0][i] = m.lum;
+        out[1][i] = m.sat;
+        out[2][i] = m.hue;
+    }
+}
+
 }  // namespace
 
 KOR32FP_API int32_t saCombineRGBytes_to_LumSatHue(SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue,
@@ -97,16 +167,16 @@ KOR32FP_API int32_t fpColor_CombineRGBImages_to_LumSatHue(SAFEARRAY** Red, SAFEA
                                                           float RedSky, float GrnSky, float BluSky,
                                                           float RedRat, float GrnRat, float BluRat,
                                                           SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue) {
-    auto prep = [](float v, float sky, float ratio) {
-        return color::prepared(float((double(v) - double(sky)) * double(ratio)));
-    };
-    return perElement<6>({{{Red, 2, 4}, {Grn, 2, 4}, {Blu, 2, 4}, {Lum, 2, 4}, {Sat, 2, 4}, {Hue, 2, 4}}},
-                         [&](const auto& sa, size_t i) {
-                             float r = prep(data<float>(sa[0])[i], RedSky, RedRat);
-                             float g = prep(data<float>(sa[1])[i], GrnSky, GrnRat);
-                             float b = prep(data<float>(sa[2])[i], BluSky, BluRat);
-                             store(sa, 3, i, color::toLumSatHue(r, g, b));
-                         });
+    return frame<6>({{{Red, 2, 4}, {Grn, 2, 4}, {Blu, 2, 4}, {Lum, 2, 4}, {Sat, 2, 4}, {Hue, 2, 4}}},
+                    SameShapeAsFirst{}, [&](const auto& sa) {
+        const Levels levels{{RedSky, GrnSky, BluSky}, {RedRat, GrnRat, BluRat}};
+        std::array<const float*, 3> in{data<float>(sa[0]), data<float>(sa[1]), data<float>(sa[2])};
+        std::array<float*, 3> out{data<float>(sa[3]), data<float>(sa[4]), data<float>(sa[5])};
+        parallelFor(elements(sa[0]), kParallelGrain, [&](size_t b, size_t e) {
+            toLumSatHueRun(in, out, levels, b, e);
+        });
+        return int32_t(fsOK);
+    });
 }
 
 KOR32FP_API int32_t fpColor_ConvertLumSatHue_to_RGBImages(SAFEARRAY** Lum, SAFEARRAY** Sat, SAFEARRAY** Hue,

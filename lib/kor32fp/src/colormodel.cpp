@@ -43,43 +43,54 @@ inline void toChannelsOne(const float* lum, const float* sat, const float* hue, 
     blu[i] = bl;
 }
 
-// The same over a run, four lanes at a time in the widest instructions the
+// The same over a run, eight lanes at a time in the widest instructions the
 // processor has (chosen when the library loads). truncate64 gives the sector
 // 0 to 5 exactly for -1 < h < 6, and 0 for a NaN, an infinity or a value past
-// 2^63; any other hue has no sector.
+// 2^63; any other hue has no sector. The sectors are told apart as floats.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default"), optimize("fp-contract=off")))
 #endif
 void toChannelsRun(const float* lum, const float* sat, const float* hue, float* red, float* grn, float* blu,
                    size_t n) {
-    using namespace kfp::simd;
-    const F4 zero = splat4(0.0f), full = splat4(360.0f), lowest = splat4(-1.0f), six = splat4(6.0f);
-    const F4 limit = splat4(9223372036854775808.0f);
-    const D4 one{1.0, 1.0, 1.0, 1.0}, sixty{60.0, 60.0, 60.0, 60.0};
+    typedef float F8 __attribute__((vector_size(32)));
+    typedef double D8 __attribute__((vector_size(64)));
+    typedef int32_t I8 __attribute__((vector_size(32)));
+    const F8 zero = F8{} + 0.0f, full = F8{} + 360.0f, lowest = F8{} + -1.0f, six = F8{} + 6.0f;
+    const F8 limit = F8{} + 9223372036854775808.0f;
+    const D8 one = D8{} + 1.0;
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const F4 l = load4(lum + i), s = load4(sat + i), hu = load4(hue + i);
-        const F4 v = select4(l > zero, l, zero);
-        const F4 h0 = select4(hu == full, zero, hu);
-        const F4 h = __builtin_convertvector(__builtin_convertvector(h0, D4) / sixty, F4);
-        const I4 inRange = (h > lowest) & (h < six);
-        const I4 huge = ~(fromBits4(bits4(h) & 0x7fffffff) < limit);
-        const I4 k = __builtin_convertvector(select4(inRange, h, zero), I4);
-        const D4 df = __builtin_convertvector(
-            __builtin_convertvector(__builtin_convertvector(h, D4) - __builtin_convertvector(k, D4), F4), D4);
-        const D4 dv = __builtin_convertvector(v, D4), ds = __builtin_convertvector(s, D4);
-        const F4 p = __builtin_convertvector(dv * (one - ds), F4);
-        const F4 q = __builtin_convertvector(dv * (one - ds * df), F4);
-        const F4 t = __builtin_convertvector(dv * (one - ds * (one - df)), F4);
-        const I4 grey = (s == zero) | (s != s);
-        const I4 keep = ~grey & ~inRange & ~huge;
-        const I4 k0 = k == 0, k1 = k == 1, k2 = k == 2, k3 = k == 3, k4 = k == 4, k5 = k == 5;
-        const F4 r = select4(grey | k0 | k5, v, select4(k1, q, select4(k4, t, p)));
-        const F4 g = select4(grey | k1 | k2, v, select4(k0, t, select4(k3, q, p)));
-        const F4 bl = select4(grey | k3 | k4, v, select4(k2, t, select4(k5, q, p)));
-        store4(red + i, select4(keep, load4(red + i), r));
-        store4(grn + i, select4(keep, load4(grn + i), g));
-        store4(blu + i, select4(keep, load4(blu + i), bl));
+    for (; i + 8 <= n; i += 8) {
+        F8 l, s, hu, oldR, oldG, oldB;
+        std::memcpy(&l, lum + i, sizeof l);
+        std::memcpy(&s, sat + i, sizeof s);
+        std::memcpy(&hu, hue + i, sizeof hu);
+        std::memcpy(&oldR, red + i, sizeof oldR);
+        std::memcpy(&oldG, grn + i, sizeof oldG);
+        std::memcpy(&oldB, blu + i, sizeof oldB);
+        const F8 v = l > zero ? l : zero;
+        const F8 h0 = hu == full ? zero : hu;
+        const F8 h = __builtin_convertvector(__builtin_convertvector(h0, D8) / 60.0, F8);
+        const I8 inRange = (h > lowest) & (h < six);
+        const F8 absH = (F8)((I8)h & 0x7fffffff);
+        const I8 huge = ~(absH < limit);
+        const F8 k = __builtin_convertvector(__builtin_convertvector(inRange ? h : zero, I8), F8);
+        const D8 df = __builtin_convertvector(
+            __builtin_convertvector(__builtin_convertvector(h, D8) - __builtin_convertvector(k, D8), F8), D8);
+        const D8 dv = __builtin_convertvector(v, D8), ds = __builtin_convertvector(s, D8);
+        const F8 p = __builtin_convertvector(dv * (one - ds), F8);
+        const F8 q = __builtin_convertvector(dv * (one - ds * df), F8);
+        const F8 t = __builtin_convertvector(dv * (one - ds * (one - df)), F8);
+        const I8 grey = (s == zero) | (s != s);
+        const I8 keep = ~grey & ~inRange & ~huge;
+        const I8 k0 = k == F8{} + 0.0f, k1 = k == F8{} + 1.0f, k2 = k == F8{} + 2.0f;
+        const I8 k3 = k == F8{} + 3.0f, k4 = k == F8{} + 4.0f, k5 = k == F8{} + 5.0f;
+        const F8 r = (grey | k0 | k5) ? v : (k1 ? q : (k4 ? t : p));
+        const F8 g = (grey | k1 | k2) ? v : (k0 ? t : (k3 ? q : p));
+        const F8 bl = (grey | k3 | k4) ? v : (k2 ? t : (k5 ? q : p));
+        const F8 outR = keep ? oldR : r, outG = keep ? oldG : g, outB = keep ? oldB : bl;
+        std::memcpy(red + i, &outR, sizeof outR);
+        std::memcpy(grn + i, &outG, sizeof outG);
+        std::memcpy(blu + i, &outB, sizeof outB);
     }
     for (; i < n; ++i) toChannelsOne(lum, sat, hue, red, grn, blu, i);
 }

@@ -206,6 +206,40 @@ TEST(RoundTrip, LargeFloatReadsAreTheValuesOfSmallOnesBitForBit) {
     }
 }
 
+TEST(RoundTrip, ALargeReadSeesRowsJustWrittenThroughTheSameFile) {
+    // A file opened for writing: rows changed a few at a time wait in the
+    // library's buffers; a large read of the same file made before closing
+    // it reads them as written.
+    const std::string path = scratch.path("rewrite.fits");
+    std::remove(path.c_str());
+    const int w = 1024, h = 1100;
+    int32_t fptr = 0, status = 0;
+    FITSCreateFile(&fptr, path.c_str(), &status);
+    auto axes = vec({w, h});
+    FITSCreateImg(fptr, FLOAT_IMG, 2, axes.ppsa(), &status);
+    auto whole = plane(w, h);
+    for (size_t i = 0; i < whole.size(); ++i) whole.data()[i] = float(i % 1000);
+    auto first = vec({1, 1});
+    FITSWritePix(fptr, TFLOAT, first.ppsa(), w * h, whole.ppsa(), &status);
+    FITSCloseFile(fptr, &status);
+    FITSOpenFile(&fptr, path.c_str(), 1, &status);
+    auto row = plane(w, 1);
+    for (int x = 0; x < w; ++x) row.data()[x] = -1.5f;
+    for (const int y : {1, 500, 1100}) {
+        first(1) = y;
+        FITSWritePix(fptr, TFLOAT, first.ppsa(), w, row.ppsa(), &status);
+        for (int x = 0; x < w; ++x) whole.data()[size_t(y - 1) * w + size_t(x)] = -1.5f;
+    }
+    ASSERT_EQ(status, 0);
+    auto back = plane(w, h);
+    float nul = 0;
+    int32_t anynul = -1;
+    first(1) = 1;
+    ASSERT_EQ(FITSReadPix(fptr, TFLOAT, first.ppsa(), w * h, &nul, back.ppsa(), &anynul, &status), 0);
+    FITSCloseFile(fptr, &status);
+    EXPECT_EQ(std::memcmp(back.data(), whole.data(), whole.size() * 4), 0);
+}
+
 TEST(RoundTrip, AnUnsignedImageStoresWhatIsWrittenThroughItsZero) {
     // An unsigned 16-bit image carries BZERO 32768: its values are written
     // less the zero and read back as given, a large write too.

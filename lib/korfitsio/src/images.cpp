@@ -1,7 +1,12 @@
 // The five array exports: image size and creation over an axis vector, pixel
 // writes and reads over a first-pixel vector and a plane or cube.
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <new>
 #include <vector>
@@ -142,13 +147,92 @@ bool imageBytes(fitsfile* f, int want, const long* first, LONGLONG n, int bytes,
     return pos + n * bytes <= dataEnd;
 }
 
+// count raw big-endian samples of 2 or 4 bytes at in as floats at o, as
+// CFITSIO converts them.
+void convertRun(const unsigned char* in, float* o, size_t count, int bytes, bool scaled, double scale,
+                double zero) {
+    if (bytes == 2) {
+        for (size_t i = 0; i < count; ++i) {
+            const int16_t v = int16_t(uint16_t(in[2 * i] << 8 | in[2 * i + 1]));
+            o[i] = scaled ? float(v * scale + zero) : float(v);
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t u;
+            std::memcpy(&u, in + 4 * i, 4);
+            u = __builtin_bswap32(u);
+            float v;
+            std::memcpy(&v, &u, 4);
+            o[i] = scaled ? float(v * scale + zero) : v;
+        }
+    }
+}
+
+bool preadAll(int fd, unsigned char* to, size_t n, LONGLONG at) {
+    while (n > 0) {
+        const ssize_t got = pread(fd, to, n, off_t(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        to += got;
+        n -= size_t(got);
+        at += got;
+    }
+    return true;
+}
+
+// The n samples from byte pos on read by the workers side by side, each its
+// own part straight from the file, and converted: one thread copying the
+// bytes out of the system's file pages is most of a large read. The file is
+// opened again by its name; false, with out partly written, when it cannot
+// be or is not the file CFITSIO has open (another size, or another first
+// header block).
+bool readSideBySide(fitsfile* f, LONGLONG pos, LONGLONG n, int bytes, bool scaled, double scale, double zero,
+                    float* out) {
+    FITSfile* F = f->Fptr;
+    if (!F->filename || KorThreads::Workers() < 2) return false;
+    int s = 0;
+    // Blocks CFITSIO has changed but not written reach the file first.
+    if (F->writemode == READWRITE && ffflsh(f, FALSE, &s) > 0) return false;
+    LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
+    if (ffghadll(f, &headStart, &dataStart, &dataEnd, &s) > 0) return false;
+    unsigned char theirs[2880], ours[2880];
+    constexpr int kReportEof = 0;
+    if (ffmbyt(f, headStart, kReportEof, &s) > 0 || ffgbyt(f, sizeof theirs, theirs, &s) > 0) return false;
+    const int fd = open(F->filename, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::atomic<bool> ok{fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && LONGLONG(st.st_size) == F->filesize &&
+                         preadAll(fd, ours, sizeof ours, headStart) && std::memcmp(theirs, ours, sizeof ours) == 0};
+    if (ok) {
+        KorThreads::ForPieces(size_t(n), std::min<size_t>(KorThreads::Workers(), 16), [&](size_t, size_t b, size_t e) {
+            constexpr size_t kPiece = size_t(1) << 16;
+            std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[kPiece * 4]);
+            if (!raw) {
+                ok = false;
+                return;
+            }
+            for (size_t i = b; i < e && ok.load(std::memory_order_relaxed); i += kPiece) {
+                const size_t m = std::min(kPiece, e - i);
+                if (!preadAll(fd, raw.get(), m * size_t(bytes), pos + LONGLONG(i) * bytes)) {
+                    ok = false;
+                    return;
+                }
+                convertRun(raw.get(), out + i, m, bytes, scaled, scale, zero);
+            }
+        });
+    }
+    close(fd);
+    return ok;
+}
+
 // A large read of a 16-bit integer or 32-bit float image as floats without
 // null checking (a null value of 0 or none), converted as CFITSIO converts
 // it: the value itself without scaling, else (float)(value * BSCALE +
-// BZERO) in double. The raw bytes come from CFITSIO a few megabytes at a
-// time and are converted on the workers, where CFITSIO's element loop
-// converts on one thread. False, having read nothing, for any other call;
-// CFITSIO then does the work.
+// BZERO) in double. The workers read and convert their parts side by side;
+// where the file cannot be read so, the raw bytes come from CFITSIO a few
+// megabytes at a time and are converted on the workers, where CFITSIO's
+// element loop converts on one thread. False, having read nothing, for any
+// other call; CFITSIO then does the work.
 bool readBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, const void* nulval, void* data,
                 int32_t* anynul, int32_t* Status) {
     constexpr LONGLONG kFrom = LONGLONG(1) << 20;
@@ -163,6 +247,10 @@ bool readBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, co
     if (pos + n * bytes > f->Fptr->filesize) return false;
     const double scale = imageColumn(f->Fptr).tscale, zero = imageColumn(f->Fptr).tzero;
     const bool scaled = !(scale == 1.0 && zero == 0.0);
+    if (readSideBySide(f, pos, n, bytes, scaled, scale, zero, static_cast<float*>(data))) {
+        if (anynul) *anynul = 0;
+        return true;
+    }
 
     constexpr size_t kBlock = size_t(8) << 20;
     const size_t perBlock = std::min<size_t>(kBlock / size_t(bytes), size_t(n));
@@ -180,21 +268,7 @@ bool readBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, co
         const unsigned char* in = block.get();
         float* o = out + done;
         KorThreads::ForPieces(count, std::min<size_t>(KorThreads::Workers(), 16), [=](size_t, size_t b, size_t e) {
-            if (bytes == 2) {
-                for (size_t i = b; i < e; ++i) {
-                    const int16_t v = int16_t(uint16_t(in[2 * i] << 8 | in[2 * i + 1]));
-                    o[i] = scaled ? float(v * scale + zero) : float(v);
-                }
-            } else {
-                for (size_t i = b; i < e; ++i) {
-                    uint32_t u;
-                    std::memcpy(&u, in + 4 * i, 4);
-                    u = __builtin_bswap32(u);
-                    float v;
-                    std::memcpy(&v, &u, 4);
-                    o[i] = scaled ? float(v * scale + zero) : v;
-                }
-            }
+            convertRun(in + b * size_t(bytes), o + b, e - b, bytes, scaled, scale, zero);
         });
         done += LONGLONG(count);
     }

@@ -198,7 +198,15 @@ bool StackRun::alignAndJudge(VBArray<float>* coverage, const std::function<void(
 
 void StackRun::loadIntoMaster() {
     mdiDoc& d = master();
-    KOR::CCDImage = frame;
+    // The staging record lends the frame's plane to the window, which copies
+    // it, and gives it back: no third copy of the plane stays behind.
+    KOR::CCDImage = recordOf(frame, Plane::NoPlane);
+    KOR::CCDImage.FPDImage = std::move(frame.FPDImage);
+    struct GiveBack {
+        CCDImageRecord& from;
+        VBArray<float>& to;
+        ~GiveBack() { to = std::move(from.FPDImage); }
+    } giveBack{KOR::CCDImage, frame.FPDImage};
     d.LoadDocData();
 }
 

@@ -68,7 +68,7 @@ public:
     bool aligning() const;
 
     // The master window takes the run's record (LoadDocData through the
-    // staging record).
+    // staging record, which keeps the record but not its plane).
     void loadIntoMaster();
     // Marks cleared, the window redrawn, the caption set, status "Done".
     void showResult(const QString& caption);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "frame.h"
@@ -251,12 +252,21 @@ void binRegion(const Plane<float>& p, const Region& r, double min, double range,
         count(0, r.rows(), hist);
         return;
     }
-    std::vector<std::vector<int32_t>> partial(parts, std::vector<int32_t>(n, 0));
+    // The private histograms stay between calls (a few megabytes at most):
+    // made anew, their pages would be fresh on every call. A call meeting
+    // another in flight makes its own.
+    static std::mutex keptLock;
+    static std::vector<int32_t> kept;
+    const std::unique_lock<std::mutex> hold(keptLock, std::try_to_lock);
+    std::vector<int32_t> own;
+    std::vector<int32_t>& partial = hold.owns_lock() ? kept : own;
+    partial.assign(parts * n, 0);
     parallelFor(parts, 1, [&](size_t b, size_t e) {
-        for (size_t k = b; k < e; ++k) count(r.rows() * k / parts, r.rows() * (k + 1) / parts, partial[k].data());
+        for (size_t k = b; k < e; ++k)
+            count(r.rows() * k / parts, r.rows() * (k + 1) / parts, partial.data() + k * n);
     });
-    for (const auto& h : partial)
-        for (size_t i = 0; i < n; ++i) hist[i] += h[i];
+    for (size_t k = 0; k < parts; ++k)
+        for (size_t i = 0; i < n; ++i) hist[i] += partial[k * n + i];
 }
 
 // The count a fraction of n stands for, truncated.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cstring>
+#include <optional>
 #include <sys/resource.h>
 
 #include "stackfixture.h"
@@ -14,7 +15,40 @@ namespace {
 using MultiProc::pmMedianStack;
 using MultiProc::pmSigmaClipStack;
 
-class MedianStack : public StackTest {};
+class MedianStack : public StackTest {
+protected:
+    struct Mode {
+        int process;
+        bool normalise;
+    };
+    static constexpr Mode kModes[] = {{pmMedianStack, false}, {pmMedianStack, true}, {pmSigmaClipStack, false}};
+
+    // The plane of one run of m over the five frames, with the frame store's
+    // memory limit (none: the share of the free memory), aligned on the star
+    // at (30, 20) when asked; the run must end "Done" without leftovers.
+    VBArray<float> stack(const QStringList& names, Mode m, std::optional<size_t> limit, bool aligned) {
+        if (limit)
+            MultiProc::RunTempFiles::SetMemoryLimit(*limit);
+        else
+            MultiProc::RunTempFiles::UseFreeMemory();
+        mdiMultiProc& w = aligned ? setUp(names, m.process, 1, {30, 20}) : setUp(names, m.process);
+        w.chkNormalize->setChecked(m.normalise);
+        wholeRegion(60, 41);
+        w.cmdOK_Click();
+        EXPECT_EQ(w.lblStat->text(), "Done");
+        EXPECT_TRUE(doc(w.MasterDoc).Caption().contains("of 5 images")) << doc(w.MasterDoc).Caption().toStdString();
+        VBArray<float> plane = result(w);
+        EXPECT_EQ(leftovers(), QStringList());
+        mdiMultiProc::unload();
+        return plane;
+    }
+    static void expectSamePlanes(const std::vector<VBArray<float>>& planes) {
+        for (size_t r = 1; r < planes.size(); ++r) {
+            ASSERT_EQ(planes[r].size(), planes[0].size());
+            EXPECT_EQ(std::memcmp(planes[r].data(), planes[0].data(), planes[0].size() * 4), 0) << r;
+        }
+    }
+};
 
 TEST_F(MedianStack, EvenCountTakesTheLowerMiddleValueAndLeavesNoTemporaryFile) {
     write("a.fts", Frame(100));
@@ -162,29 +196,12 @@ TEST_F(MedianStack, FramesKeptInMemoryOrInTemporaryFilesGiveTheSamePlanes) {
         write(names.back(), Frame(float(100 + 17 * i), {stars[i]}).stripes(float(3 + i)));
     }
     const size_t frameBytes = 60 * 41 * 4;
-    struct Mode {
-        int process;
-        bool normalise;
-    };
-    for (const Mode m : {Mode{pmMedianStack, false}, Mode{pmMedianStack, true}, Mode{pmSigmaClipStack, false}}) {
+    for (const Mode m : kModes) {
         SCOPED_TRACE(m.process * 2 + m.normalise);
         std::vector<VBArray<float>> planes;
-        for (const size_t limit : {size_t(0), 100 * frameBytes, 2 * frameBytes}) {
-            MultiProc::RunTempFiles::SetMemoryLimit(limit);
-            mdiMultiProc& w = setUp(names, m.process, 1, {30, 20});
-            w.chkNormalize->setChecked(m.normalise);
-            wholeRegion(60, 41);
-            w.cmdOK_Click();
-            EXPECT_EQ(w.lblStat->text(), "Done");
-            EXPECT_TRUE(doc(w.MasterDoc).Caption().contains("of 5 images")) << doc(w.MasterDoc).Caption().toStdString();
-            planes.push_back(result(w));
-            EXPECT_EQ(leftovers(), QStringList());
-            mdiMultiProc::unload();
-        }
-        for (size_t r = 1; r < planes.size(); ++r) {
-            ASSERT_EQ(planes[r].size(), planes[0].size());
-            EXPECT_EQ(std::memcmp(planes[r].data(), planes[0].data(), planes[0].size() * 4), 0) << r;
-        }
+        for (const size_t limit : {size_t(0), 100 * frameBytes, 2 * frameBytes})
+            planes.push_back(stack(names, m, limit, true));
+        expectSamePlanes(planes);
     }
 }
 
@@ -198,29 +215,9 @@ TEST_F(MedianStack, UnchangedFramesAreReadAgainFromTheirOwnFiles) {
         names << QStringLiteral("f%1.fts").arg(i);
         write(names.back(), Frame(float(100 + 17 * i)).stripes(float(3 + i)));
     }
-    struct Mode {
-        int process;
-        bool normalise;
-    };
-    for (const Mode m : {Mode{pmMedianStack, false}, Mode{pmMedianStack, true}, Mode{pmSigmaClipStack, false}}) {
+    for (const Mode m : kModes) {
         SCOPED_TRACE(m.process * 2 + m.normalise);
-        std::vector<VBArray<float>> planes;
-        for (const bool files : {true, false}) {
-            if (files)
-                MultiProc::RunTempFiles::SetMemoryLimit(0);
-            else
-                MultiProc::RunTempFiles::UseFreeMemory();
-            mdiMultiProc& w = setUp(names, m.process);
-            w.chkNormalize->setChecked(m.normalise);
-            wholeRegion(60, 41);
-            w.cmdOK_Click();
-            ASSERT_EQ(w.lblStat->text(), "Done");
-            planes.push_back(result(w));
-            EXPECT_EQ(leftovers(), QStringList());
-            mdiMultiProc::unload();
-        }
-        ASSERT_EQ(planes[1].size(), planes[0].size());
-        EXPECT_EQ(std::memcmp(planes[1].data(), planes[0].data(), planes[0].size() * 4), 0);
+        expectSamePlanes({stack(names, m, size_t(0), false), stack(names, m, std::nullopt, false)});
     }
 
     MultiProc::RunTempFiles::UseFreeMemory();

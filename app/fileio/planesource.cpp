@@ -232,17 +232,6 @@ bool stamp(int fd, int64_t& size, int64_t& mtimeNs) {
     return true;
 }
 
-
-}  // namespace
-
-PlaneSource::PlaneSource(int fd, const Layout& layout, size_t count) : fd_(fd), layout_(layout), count_(count) {
-    stamp(fd_, size_, mtimeNs_);
-}
-
-PlaneSource::~PlaneSource() { close(fd_); }
-
-namespace {
-
 // The layout of plane Index of the file's primary image, when it has that
 // plane and the plane has count samples.
 std::optional<PlaneSource::Layout> layoutOf(int fd, int Index, size_t count) {
@@ -255,6 +244,12 @@ std::optional<PlaneSource::Layout> layoutOf(int fd, int Index, size_t count) {
 }
 
 }  // namespace
+
+PlaneSource::PlaneSource(int fd, const Layout& layout, size_t count) : fd_(fd), layout_(layout), count_(count) {
+    stamp(fd_, size_, mtimeNs_);
+}
+
+PlaneSource::~PlaneSource() { close(fd_); }
 
 std::unique_ptr<PlaneSource> PlaneSource::Of(const QString& Path, int Index, const VBArray<float>& Plane) {
     if (Path.isEmpty() || Plane.empty() || Index < 0) return nullptr;

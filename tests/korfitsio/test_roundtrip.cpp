@@ -137,6 +137,17 @@ TEST(RoundTrip, StatusTextAndVersion) {
 
 namespace {
 
+// A new file at path holding an empty w x h image of the given BITPIX, open
+// through the exports.
+int32_t newImage(const std::string& path, int bitpix, int w, int h, int32_t& status) {
+    std::remove(path.c_str());
+    int32_t fptr = 0;
+    FITSCreateFile(&fptr, path.c_str(), &status);
+    auto axes = vec({w, h});
+    FITSCreateImg(fptr, bitpix, 2, axes.ppsa(), &status);
+    return fptr;
+}
+
 // A w x h image of BITPIX 16 or -32 whose raw values are written before its
 // BSCALE and BZERO cards, so that they are stored as given.
 void writeRaw(const std::string& path, int bitpix, int w, int h, double bscale, double bzero) {
@@ -211,12 +222,9 @@ TEST(RoundTrip, ALargeReadSeesRowsJustWrittenThroughTheSameFile) {
     // library's buffers; a large read of the same file made before closing
     // it reads them as written.
     const std::string path = scratch.path("rewrite.fits");
-    std::remove(path.c_str());
     const int w = 1024, h = 1100;
-    int32_t fptr = 0, status = 0;
-    FITSCreateFile(&fptr, path.c_str(), &status);
-    auto axes = vec({w, h});
-    FITSCreateImg(fptr, FLOAT_IMG, 2, axes.ppsa(), &status);
+    int32_t status = 0;
+    int32_t fptr = newImage(path, FLOAT_IMG, w, h, status);
     auto whole = plane(w, h);
     for (size_t i = 0; i < whole.size(); ++i) whole.data()[i] = float(i % 1000);
     auto first = vec({1, 1});
@@ -244,12 +252,9 @@ TEST(RoundTrip, AnUnsignedImageStoresWhatIsWrittenThroughItsZero) {
     // An unsigned 16-bit image carries BZERO 32768: its values are written
     // less the zero and read back as given, a large write too.
     const std::string path = scratch.path("unsigned.fits");
-    std::remove(path.c_str());
     const int w = 1024, h = 1100;
-    int32_t fptr = 0, status = 0;
-    FITSCreateFile(&fptr, path.c_str(), &status);
-    auto axes = vec({w, h});
-    FITSCreateImg(fptr, USHORT_IMG, 2, axes.ppsa(), &status);
+    int32_t status = 0;
+    const int32_t fptr = newImage(path, USHORT_IMG, w, h, status);
     VBArray<int16_t> values(0, w - 1, 0, h - 1);
     for (size_t i = 0; i < values.size(); ++i) values.data()[i] = int16_t(i % 32768);
     auto first = vec({1, 1});

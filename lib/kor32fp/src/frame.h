@@ -172,8 +172,8 @@ void keepWorkBlock(void* p, size_t bytes);
 // A work plane of n elements. Large ones are asked for in huge pages: a
 // fresh plane is written once, and faulting it in 4 KiB pages costs more
 // than the work itself (a plane under 32 MiB comes back from the heap
-// already faulted in, a larger one is fresh on every call). Throws
-// std::bad_alloc when it cannot be had.
+// already faulted in; a larger one would be fresh on every call but for
+// the block kept above). Throws std::bad_alloc when it cannot be had.
 struct FreeWork {
     size_t bytes = 0;  // a large block's length; 0 for one from malloc
     void operator()(void* p) const {

@@ -1,11 +1,16 @@
 // A FITS file opened as the program opens one: the header reader, the type
-// dispatch, the batch load, the colour load and the size probe.
+// dispatch, the batch load, the colour load and the size probe; and read
+// again as a stacking run reads a stored frame from its file.
+#include <algorithm>
+#include <vector>
+
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/fitscheck.h"
 #include "fileio/fitsload.h"
 #include "fileio/imagesize.h"
+#include "fileio/planesource.h"
 #include "fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,7 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::freshOpen();
         (void)FileIO::GetImageTypeOfFile(p);
         (void)FileIO::GetFITSAxisCount(p);
-        (void)FileIO::LoadImage(p);
+        if (FileIO::LoadImage(p) && !KOR::CCDImage.FPDImage.empty()) {
+            VBArray<float>& plane = KOR::CCDImage.FPDImage;
+            if (const auto source = FileIO::PlaneSource::Of(p, 0, plane)) {
+                std::vector<float> band(std::min<size_t>(plane.size(), 4096));
+                (void)source->Read(plane.size() - band.size(), band.size(), band.data());
+            }
+            (void)FileIO::PlaneSource::ReadWhatIsThere(p, 0, plane);
+        }
+        VBArray<float> small(0, 3, 0, 2);
+        (void)FileIO::PlaneSource::ReadWhatIsThere(p, 1, small);
         fuzz::freshOpen();
         (void)FileIO::LoadColorFITS(p);
         int16_t w = 0, h = 0;

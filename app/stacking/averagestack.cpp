@@ -57,12 +57,10 @@ void AverageStackMono(bool& IsAverage) {
     using namespace DSLR::Calls;
     mdiMultiProc& w = mdiMultiProc::get();
     try {
-        // The sum starts from the prepared master's plane, which the run
-        // takes (the next run loads its master again); the frame takes the
+        // The sum starts from the prepared master; the frame takes the
         // slaves.
         StackRun run(w, StackRun::Plane::NoPlane);
-        StackSum = std::move(PreparedMaster().FPDImage);
-        w.MasterLoaded = false;
+        StackSum = PreparedMaster().FPDImage;
         // An unaligned frame covers every pixel: the coverage is then the
         // number of frames, set at the end.
         const bool covering = IsAverage && run.aligning();

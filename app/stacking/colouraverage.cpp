@@ -31,13 +31,10 @@ void averageStack(bool IsAverage, bool Camera) {
     mdiMultiProc& w = mdiMultiProc::get();
     try {
         ColourRun run(w, ColourRun::Mode::Stack);
-        // The sums start from the prepared master's planes, which the run
-        // takes (the next run loads its master again).
-        CCDImageRecord& master = PreparedMaster();
-        StackSumRed = std::move(master.RedImage);
-        StackSumGreen = std::move(master.GrnImage);
-        StackSumBlue = std::move(master.BluImage);
-        w.MasterLoaded = false;
+        const CCDImageRecord& master = PreparedMaster();
+        StackSumRed = master.RedImage;
+        StackSumGreen = master.GrnImage;
+        StackSumBlue = master.BluImage;
         // An unaligned frame covers every pixel: the coverage is then the
         // number of frames, set at the end.
         const bool covering = IsAverage && run.align != 0;

@@ -12,8 +12,6 @@
 #include "autoprocess/stackkernels.h"
 #include "autoprocess/stages.h"
 #include "document/mdidoc.h"
-#include "fileio/documenttypes.h"
-#include "fileio/fitsload.h"
 #include "error/korerror.h"
 #include "settings/datalogger.h"
 #include "base/doevents.h"
@@ -74,12 +72,6 @@ void medianStack(bool SigmaClip, bool Camera) {
         std::vector<Means> means;
         if (normalising) means.push_back(roiMeans(master.RedImage, master.GrnImage, master.BluImage));
         writeFrame({&master.RedImage, &master.GrnImage, &master.BluImage}, w.PathOfSelected(w.MasterFileName), true);
-        // The master is stored: its prepared planes take the first slave's
-        // load, and the next run loads its master again.
-        w.MasterLoaded = false;
-        if (SourceImageType == itColorFITS)
-            for (VBArray<float>* p : {&master.RedImage, &master.GrnImage, &master.BluImage})
-                FileIO::OfferPlane(std::move(*p));
         // Where an aligned slave does not reach, its samples are marked and
         // left out of the pixel, as the average divides by the coverage.
         FrameCoverage = VBArray<float>();

@@ -10,7 +10,6 @@
 #include "autoprocess/stages.h"
 #include "binder/binder.h"
 #include "document/mdidoc.h"
-#include "fileio/fitsload.h"
 #include "error/korerror.h"
 #include "settings/datalogger.h"
 #include "base/doevents.h"
@@ -78,11 +77,6 @@ void MedianStackMono(bool& SigmaClip) {
             noteMean(means.back());
         }
         writeFrame([&] { return TempFiles.StoreCopy(masterPlane, 0, w.PathOfSelected(w.MasterFileName)); });
-        // The master is stored: its prepared plane takes the first slave's
-        // load, and the next run loads its master again.
-        w.MasterLoaded = false;
-        FileIO::OfferPlane(std::move(PreparedMaster().FPDImage));
-        SetMasterBeforeEnhancement(VBArray<float>());
         FrameCoverage = VBArray<float>();
 
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {

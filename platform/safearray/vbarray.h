@@ -14,8 +14,6 @@
 #include <type_traits>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include "safearray.h"
 
 // A 3-byte pixel as the imaging kit packs it (blue, green, red).
@@ -26,22 +24,12 @@ static_assert(sizeof(RGBTriple) == 3);
 
 namespace vbarray_detail {
 
-// Planes are large and are written soon after they are made. Asking for huge
-// pages before the first touch spares most of the page faults, which on a
-// virtual machine cost more than the writing itself. Small blocks are left as
-// they are; where the system offers no huge pages the advice is ignored.
-inline void adviseHugePages(const void* p, size_t bytes) {
-    constexpr uintptr_t huge = uintptr_t(1) << 21;
-    if (bytes < 2 * huge) return;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
-    const uintptr_t last = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
 // Writes zeros over a large fresh block from several threads side by side
 // (the workers KORVANE_THREADS allows), so that its pages are faulted in in
 // parallel: one thread faulting in a plane's pages is most of the cost of
-// making it. Blocks under 16 MiB are left alone.
+// making it. Blocks under 16 MiB are left alone. No huge pages are asked
+// for: where the host backs a virtual machine's memory only when it is
+// touched, a fresh 2 MiB page costs ten to twenty times its 4 KiB pages.
 void faultInParallel(void* p, size_t bytes);
 // Zeroes bytes from p on, a large block on the workers side by side.
 void zeroInParallel(void* p, size_t bytes);
@@ -52,7 +40,6 @@ template <typename T>
 std::vector<T> zeroed(size_t n) {
     std::vector<T> v;
     v.reserve(n);
-    adviseHugePages(v.data(), n * sizeof(T));
     if constexpr (std::is_trivially_default_constructible_v<T>) faultInParallel(v.data(), n * sizeof(T));
     v.resize(n);
     return v;
@@ -62,7 +49,6 @@ template <typename T>
 std::vector<T> copyOf(const std::vector<T>& o) {
     std::vector<T> v;
     v.reserve(o.size());
-    adviseHugePages(v.data(), o.size() * sizeof(T));
     if constexpr (std::is_trivially_copyable_v<T>) faultInParallel(v.data(), o.size() * sizeof(T));
     v.assign(o.begin(), o.end());
     return v;

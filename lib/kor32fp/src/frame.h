@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/mman.h>
 
 #include "kor32fp.h"
 #include "korthreads.h"
@@ -169,11 +168,12 @@ void* takeWorkBlock(size_t bytes);
 // the block kept so far, which is freed.
 void keepWorkBlock(void* p, size_t bytes);
 
-// A work plane of n elements. Large ones are asked for in huge pages: a
-// fresh plane is written once, and faulting it in 4 KiB pages costs more
-// than the work itself (a plane under 32 MiB comes back from the heap
-// already faulted in; a larger one would be fresh on every call but for
-// the block kept above). Throws std::bad_alloc when it cannot be had.
+// A work plane of n elements. A large one is the block kept above when it
+// fits: a plane under 32 MiB comes back from the heap already faulted in,
+// and a larger one would be fresh from the kernel on every call. No huge
+// pages are asked for: on a virtual machine whose host backs guest memory
+// only when it is touched, a fresh 2 MiB page costs ten to twenty times the
+// 4 KiB pages it replaces. Throws std::bad_alloc when it cannot be had.
 struct FreeWork {
     size_t bytes = 0;  // a large block's length; 0 for one from malloc
     void operator()(void* p) const {
@@ -198,7 +198,6 @@ WorkPlane<T> workPlane(size_t n) {
     if (void* kept = takeWorkBlock(rounded)) return WorkPlane<T>(static_cast<T*>(kept), FreeWork{rounded});
     void* p = std::aligned_alloc(kHuge, rounded);
     if (!p) throw std::bad_alloc();
-    madvise(p, rounded, MADV_HUGEPAGE);  // only advice: without it the plane still works
     return WorkPlane<T>(static_cast<T*>(p), FreeWork{rounded});
 }
 

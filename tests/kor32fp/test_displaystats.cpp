@@ -295,6 +295,47 @@ TEST(DisplayStats, LargePlanesOfWholeNumbersBinEveryValueByTheFormula) {
     EXPECT_EQ(got.bins, expected);
 }
 
+TEST(DisplayStats, RegionsOfWholeNumbersAloneGiveTheFormulasHistogramAndExtremes) {
+    // A region that holds whole 16-bit numbers only is counted in one pass;
+    // one other value anywhere in it, the last pixel too, sends it back to
+    // the pixels. Either way the extremes are the region's and every value
+    // lands in the formula's bin.
+    const int w = 1500, h = 1400, bins = 4096;
+    struct Case {
+        const char* name;
+        float border;
+        size_t oddAt;  // index of a fraction; past the end for none
+    };
+    const size_t none = size_t(w) * h;
+    for (const Case& c : {Case{"whole plane", 0, none}, Case{"central region", 0.1f, none},
+                          Case{"a fraction in the last pixel", 0, none - 1},
+                          Case{"a fraction in the middle row", 0, size_t(w) * (h / 2) + 7}}) {
+        auto img = plane(w, h);
+        for (size_t i = 0; i < none; ++i)
+            img.data()[i] = float(int((i * 2654435761u) % 3001) + (i % 5000 == 0 ? 60000 : -20));
+        if (c.oddAt < none) img.data()[c.oddAt] = 1234.25f;
+        const Histo got = bigHisto(img, bins, c.border, 0.01f, 0.99f);
+        ASSERT_EQ(got.status, 0) << c.name;
+        const int bx = int(double(w) * c.border / 2), by = int(double(h) * c.border / 2);
+        float mn = INFINITY, mx = -INFINITY;
+        for (int y = by; y < h - by; ++y)
+            for (int x = bx; x < w - bx; ++x) {
+                mn = std::min(mn, img(x, y));
+                mx = std::max(mx, img(x, y));
+            }
+        EXPECT_EQ(got.min, mn) << c.name;
+        EXPECT_EQ(got.max, mx) << c.name;
+        std::vector<int32_t> expected(bins, 0);
+        const double range = float(double(mx) - double(mn)), last = bins - 1;
+        for (int y = by; y < h - by; ++y)
+            for (int x = bx; x < w - bx; ++x) {
+                const double v = (double(img(x, y)) - mn) / range * last;
+                ++expected[v >= last ? bins - 1 : (v > 0 ? size_t(v) : 0)];
+            }
+        EXPECT_EQ(got.bins, expected) << c.name;
+    }
+}
+
 TEST(DisplayStats, MomentsAreEachRowsSumsInColumnOrderAddedRowByRow) {
     // Whatever the threads and however rows are grouped, each row's sums run
     // over its finite pixels from left to right and the rows' sums are added

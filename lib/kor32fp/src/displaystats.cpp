@@ -1,6 +1,7 @@
 // Display statistics of a plane's central region: extremes, histogram with
 // black, white and median points, and the moments. Pixels that are not finite
 // numbers (NaN, infinities in FITS data) are left out of every figure.
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -269,6 +270,93 @@ void binRegion(const Plane<float>& p, const Region& r, double min, double range,
         for (size_t i = 0; i < n; ++i) hist[i] += partial[k * n + i];
 }
 
+// Adds columns x0 .. x1 - 1 of a row to the counts of whole 16-bit numbers;
+// false at the first other value.
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool countWholeRow(const float* row, size_t x0,
+                                                                              size_t x1, uint32_t* c) {
+    int32_t k[kWholeLanes];
+    size_t i = x0;
+    for (; i + kWholeLanes <= x1; i += kWholeLanes) {
+        if (wholeIndicesInline(row + i, k) != 0) return false;
+#pragma GCC unroll 16
+        for (size_t l = 0; l < kWholeLanes; ++l) ++c[k[l]];
+    }
+    for (; i < x1; ++i) {
+        const int32_t w = wholeIndex(row[i]);
+        if (w < 0) return false;
+        ++c[w];
+    }
+    return true;
+}
+
+// How often each whole 16-bit number occurs in a region that holds nothing
+// else (counts[k] for the number k + kWholeLo), in one pass: the extremes
+// and the histogram follow from the counts exactly as from the pixels, and
+// a frame from a 16-bit camera needs no second pass. False when the region
+// is small or holds any other value (a fraction, -0, NaN, infinities, out of
+// range): the caller then takes the pixels themselves.
+bool wholeCounts(const Plane<float>& p, const Region& r, std::vector<uint32_t>& counts) {
+    if (r.rows() * r.cols() < kWholeTableFrom || !startsWhole(p.row(r.y0) + r.x0, std::min<size_t>(r.cols(), 256)))
+        return false;
+    const size_t parts = std::max<size_t>(1, std::min<size_t>({KorThreads::Workers(), r.rows(),
+                                                                r.rows() * r.cols() / kParallelGrain}));
+    // The private tables stay between calls, as the histogram's do.
+    static std::mutex keptLock;
+    static std::vector<uint32_t> kept;
+    const std::unique_lock<std::mutex> hold(keptLock, std::try_to_lock);
+    std::vector<uint32_t> own;
+    std::vector<uint32_t>& partial = hold.owns_lock() ? kept : own;
+    partial.resize(parts * kWholeTableSize);
+    std::atomic<bool> other{false};
+    parallelFor(parts, 1, [&](size_t b, size_t e) {
+        for (size_t part = b; part < e; ++part) {
+            uint32_t* c = partial.data() + part * kWholeTableSize;
+            std::fill(c, c + kWholeTableSize, 0u);
+            for (size_t j = r.rows() * part / parts, end = r.rows() * (part + 1) / parts; j < end; ++j) {
+                if (other.load(std::memory_order_relaxed)) return;
+                if (!countWholeRow(p.row(r.y0 + j), r.x0, r.x1, c)) {
+                    other.store(true, std::memory_order_relaxed);
+                    return;
+                }
+            }
+        }
+    });
+    if (other.load()) return false;
+    counts.resize(kWholeTableSize);
+    parallelFor(kWholeTableSize, kWholeTableSize / 8, [&](size_t b, size_t e) {
+        std::copy(partial.data() + b, partial.data() + e, counts.data() + b);
+        for (size_t t = 1; t < parts; ++t) {
+            const uint32_t* c = partial.data() + t * kWholeTableSize;
+            for (size_t w = b; w < e; ++w) counts[w] += c[w];
+        }
+    });
+    return true;
+}
+
+Extremes extremesOfCounts(const std::vector<uint32_t>& counts) {
+    Extremes x;
+    for (size_t w = 0; w < counts.size(); ++w) {
+        if (!counts[w]) continue;
+        const float v = float(int32_t(w) + kWholeLo);
+        if (x.finite == 0) x.min = v;
+        x.max = v;
+        x.finite += counts[w];
+    }
+    return x;
+}
+
+// binRegion's histogram from the counts: every number's pixels go to the bin
+// binRegion gives the number.
+void binCounts(const std::vector<uint32_t>& counts, double min, double range, int32_t* hist, size_t n) {
+    const double last = double(n - 1);
+    std::fill(hist, hist + n, 0);
+    for (size_t w = 0; w < counts.size(); ++w) {
+        if (!counts[w]) continue;
+        const double x = (double(float(int32_t(w) + kWholeLo)) - min) / range * last;
+        hist[x >= last ? n - 1 : (x > 0 ? size_t(x) : 0)] += int32_t(counts[w]);
+    }
+}
+
 // The count a fraction of n stands for, truncated.
 int64_t threshold(int64_t n, double fraction) { return truncate64(double(n) * fraction); }
 
@@ -307,7 +395,9 @@ KOR32FP_API int32_t fpStats_BigHisto(SAFEARRAY** Img, float Border, float LoFrac
     return frame<2>({{{Img, 2, 4}, {Histo, 1, 4}}}, counts, [&](const auto& sa) {
         const Plane<float> p(sa[0]);
         const Region r = regionOf(p, Border);
-        const Extremes x = extremesOf(p, r);
+        std::vector<uint32_t> numbers;
+        const bool whole = wholeCounts(p, r, numbers);
+        const Extremes x = whole ? extremesOfCounts(numbers) : extremesOf(p, r);
         if (x.finite == 0) return int32_t(fsDivideByZero);
         put(Min, x.min);
         put(Max, x.max);
@@ -325,7 +415,10 @@ KOR32FP_API int32_t fpStats_BigHisto(SAFEARRAY** Img, float Border, float LoFrac
 
         int32_t* hist = data<int32_t>(sa[1]);
         const size_t n = elements(sa[1]);
-        binRegion(p, r, x.min, range, hist, n);
+        if (whole)
+            binCounts(numbers, x.min, range, hist, n);
+        else
+            binRegion(p, r, x.min, range, hist, n);
 
         const int64_t total = x.finite;
         const size_t loBin = walkUp(hist, n, threshold(total, LoFraction));

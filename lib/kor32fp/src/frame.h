@@ -222,9 +222,37 @@ inline int32_t wholeIndex(float v) {
 }
 
 // wholeIndex of 16 values from in on, into out; nonzero when one of them
-// is -1. The same answers in vectors, for the passes over whole planes.
+// is -1. The same answers in vectors, for the passes over whole planes:
+// wholeIndices is cloned for the processor; a loop cloned itself inlines
+// wholeIndicesInline and spares a call every 16 values. As wholeIndex, the
+// value is clamped to the range (NaN to its top), truncated, and whole when
+// the truncation's float has the value's very bits (-0 has not those of 0).
+// The tests are arithmetic on the bits, which every clone keeps in vectors.
 constexpr size_t kWholeLanes = 16;
 uint32_t wholeIndices(const float* in, int32_t* out);
+
+__attribute__((always_inline)) inline uint32_t wholeIndicesInline(const float* in, int32_t* out) {
+    using Lanes = float __attribute__((vector_size(kWholeLanes * sizeof(float))));
+    using Ints = int32_t __attribute__((vector_size(kWholeLanes * sizeof(float))));
+    using Bits = uint32_t __attribute__((vector_size(kWholeLanes * sizeof(float))));
+    Lanes v;
+    std::memcpy(&v, in, sizeof v);
+    const Lanes lo = Lanes{} + float(kWholeLo), hi = Lanes{} + float(kWholeHi);
+    Lanes c = v < hi ? v : hi;
+    c = c > lo ? c : lo;
+    const Ints k = __builtin_convertvector(c, Ints);
+    const Lanes back = __builtin_convertvector(k, Lanes);
+    Bits a, b;
+    std::memcpy(&a, &back, sizeof a);
+    std::memcpy(&b, &v, sizeof b);
+    const Bits x = a ^ b;
+    const Bits bad = (x | (0u - x)) >> 31;
+    const Ints index = (k - kWholeLo) | Ints(0u - bad);
+    std::memcpy(out, &index, sizeof index);
+    uint32_t any = 0;
+    for (size_t l = 0; l < kWholeLanes; ++l) any |= bad[l];
+    return any;
+}
 
 // Over values b .. e - 1 of in: whole(i, k) for a whole 16-bit number (k
 // its index, as wholeIndex gives it), other(i) for any other value; sixteen

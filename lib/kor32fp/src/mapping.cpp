@@ -177,6 +177,21 @@ private:
 // Building the table costs about as much as mapping this many values directly.
 constexpr size_t kTableFrom = size_t(1) << 16;
 
+// The table's bytes for whole 16-bit numbers, sixteen values at a time from
+// in on, up to the first group holding another value or the last values
+// short of a group: how many were done.
+__attribute__((target_clones("avx512f", "avx2", "default"))) size_t mapWholeGroups(const float* in, uint8_t* out,
+                                                                                  size_t n, const uint8_t* t) {
+    int32_t k[kWholeLanes];
+    size_t i = 0;
+    for (; i + kWholeLanes <= n; i += kWholeLanes) {
+        if (wholeIndicesInline(in + i, k) != 0) break;
+#pragma GCC unroll 16
+        for (size_t l = 0; l < kWholeLanes; ++l) out[i + l] = t[k[l]];
+    }
+    return i;
+}
+
 // On a large plane whose first values are whole 16-bit numbers the map is
 // tabled once for every one of them; a value the table does not hold (a
 // fraction, -0, NaN, out of range) goes through the map itself, so every
@@ -193,8 +208,14 @@ int32_t mapGrey(SAFEARRAY* img, SAFEARRAY* view, const Map& map) {
         });
         const uint8_t* t = table.data();
         parallelFor(n, kParallelGrain, [&](size_t b, size_t e) {
-            byWholeIndex(
-                in, b, e, [&](size_t i, int32_t k) { out[i] = t[k]; }, [&](size_t i) { out[i] = map(in[i]); });
+            for (size_t i = b; i < e;) {
+                i += mapWholeGroups(in + i, out + i, e - i, t);
+                // The group holding another value, or the last few values.
+                const size_t end = std::min(e, i + kWholeLanes);
+                byWholeIndex(
+                    in, i, end, [&](size_t j, int32_t k) { out[j] = t[k]; }, [&](size_t j) { out[j] = map(in[j]); });
+                i = end;
+            }
         });
         return int32_t(fsOK);
     }

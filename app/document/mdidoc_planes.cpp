@@ -1,6 +1,7 @@
 // The document's planes: initialisation by image type and every member that
 // reads or writes pixel values, display bytes and raw values.
 #include <algorithm>
+#include <bit>
 #include <new>
 
 #include <QString>
@@ -85,7 +86,8 @@ void mdiDoc::InitDoc(int16_t NewWidth, int16_t NewHeight, float NewPV) {
         } catch (const std::bad_alloc&) {
             throw KorError::standard(7, "InitDoc");
         }
-        fpFillSingle(fpd.ppsa(), NewPV);
+        // A new plane comes zeroed: only another value is written.
+        if (std::bit_cast<uint32_t>(NewPV) != 0) fpFillSingle(fpd.ppsa(), NewPV);
         FPDImage_ = std::move(fpd);
         HueImage_ = std::move(hue);
         SatImage_ = std::move(sat);

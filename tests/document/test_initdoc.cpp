@@ -1,5 +1,6 @@
 // A new document: the window load's defaults, then InitDoc's size and planes by type.
 #include <algorithm>
+#include <bit>
 
 #include "docfixture.h"
 
@@ -54,6 +55,19 @@ TEST_F(DocTest, ImageFrame640x480HasFullPlanesAndPlaceholders) {
     EXPECT_EQ(d.Glyphs().size(), 1u);
     EXPECT_FALSE(d.Glyphs()[0].InUse);
     EXPECT_TRUE(KOR::ImageLoaded);
+}
+
+TEST_F(DocTest, InitDocFillsThePlaneWithItsValueToTheSign) {
+    // Over a plane that held other values: +0, -0 and another value, bit for bit.
+    for (const float pv : {0.0f, -0.0f, 7.5f}) {
+        mdiDoc& d = doc(create(itImageFrame, 300, 200, 3.25f));
+        d.InitDoc(300, 200, pv);
+        VBArray<float> f;
+        d.CopyFromFPDImage(f);
+        EXPECT_TRUE(std::all_of(f.vec().begin(), f.vec().end(), [pv](float v) {
+            return std::bit_cast<uint32_t>(v) == std::bit_cast<uint32_t>(pv);
+        })) << pv;
+    }
 }
 
 TEST_F(DocTest, PlanesByImageType) {

@@ -315,6 +315,8 @@ bool mdiMultiProc::loadColourMaster(const QString& FileName) {
 
 // What every master load ends with once the master is shown.
 void mdiMultiProc::masterLoaded() {
+    // The window was listed when it was made, before it had its caption.
+    DisplayPanel::get().UpdateDocList();
     cmdStar[0]->setEnabled(true);
     cmdStar[1]->setEnabled(true);
     fraRadius->setEnabled(true);

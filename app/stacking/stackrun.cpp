@@ -6,6 +6,7 @@
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/rundispatch.h"
 #include "autoprocess/transforms.h"
+#include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "base/procerror.h"
@@ -215,6 +216,7 @@ void StackRun::showResult(const QString& caption) {
     d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
     d.DisplayImage(true, true, false, 0, 0);
     d.SetCaption(caption);
+    DisplayPanel::get().UpdateDocList();
     status(QStringLiteral("Done"));
 }
 

@@ -16,7 +16,13 @@
 // The panel's values, and a record of what the table asked of the panel.
 struct RecordingPanel : PanelValues {
     std::vector<QString> calls;
-    void UpdateDocList() override { calls.push_back("UpdateDocList"); }
+    std::vector<QString> listed;  // the current document's caption at each UpdateDocList
+    void UpdateDocList() override {
+        calls.push_back("UpdateDocList");
+        const int16_t c = DocManagement::CurrentDoc;
+        listed.push_back(c >= 1 && size_t(c) < DocManagement::DocSlots.size() ? DocManagement::DocSlots[size_t(c)].Caption
+                                                                             : QString());
+    }
     void UpdateView() override { calls.push_back("UpdateView"); }
     void UpdateNoDocsLeft() override { calls.push_back("UpdateNoDocsLeft"); }
     void ClearDocList() override { calls.push_back("ClearDocList"); }

@@ -3,6 +3,7 @@
 // master loaded and the run started with OK, offscreen.
 #pragma once
 #include <QDir>
+#include <algorithm>
 #include <QTimer>
 #include <cmath>
 #include <utility>
@@ -131,6 +132,16 @@ protected:
         w.cmdManOK_Click();
         presser.stop();
         return {pressed, enabled};
+    }
+    // The panel's image list was refilled with the master's caption after
+    // its load and, last, with the result's.
+    void expectListed(const mdiMultiProc& w) {
+        mdiDoc& d = doc(w.MasterDoc);
+        const QString master = QStringLiteral("[%1] Master Image").arg(d.Number);
+        EXPECT_NE(std::find(panel.listed.begin(), panel.listed.end(), master), panel.listed.end());
+        EXPECT_TRUE(d.Caption().contains("Track & Stack: "));
+        ASSERT_FALSE(panel.listed.empty());
+        EXPECT_EQ(panel.listed.back(), d.Caption());
     }
     // "kor…" files left in the temporary folder.
     QStringList leftovers() const { return QDir(tmp.path()).entryList({QStringLiteral("kor*")}, QDir::Files); }

@@ -40,6 +40,17 @@ TEST_F(AverageStack, NoAlignmentGivesTheMeanOrTheSumWithCaptionHistoryAndExposur
     }
 }
 
+TEST_F(AverageStack, ThePanelListsTheMasterAndTheResultUnderTheirCaptions) {
+    // The panel's image list follows the master window's caption when the
+    // master is loaded and when the result replaces it.
+    write("m.fts", Frame(100));
+    write("s.fts", Frame(300));
+    mdiMultiProc& w = setUp({"m.fts", "s.fts"}, pmAverageStack);
+    w.cmdOK_Click();
+    ASSERT_EQ(w.lblStat->text(), "Done");
+    expectListed(w);
+}
+
 TEST_F(AverageStack, TheStatusNamesTheSlaveAndItsPathOnTheirOwnLine) {
     write("m.fts", Frame(100, {{30, 20}}));
     write("s.fts", Frame(300, {{30, 20}}));

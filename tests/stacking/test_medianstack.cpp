@@ -66,6 +66,16 @@ TEST_F(MedianStack, EvenCountTakesTheLowerMiddleValueAndLeavesNoTemporaryFile) {
     EXPECT_EQ(leftovers(), QStringList());
 }
 
+TEST_F(MedianStack, ThePanelListsTheMasterAndTheResultUnderTheirCaptions) {
+    write("m.fts", Frame(100));
+    write("s.fts", Frame(300));
+    write("t.fts", Frame(200));
+    mdiMultiProc& w = setUp({"m.fts", "s.fts", "t.fts"}, pmMedianStack);
+    w.cmdOK_Click();
+    ASSERT_EQ(w.lblStat->text(), "Done");
+    expectListed(w);
+}
+
 TEST_F(MedianStack, NormalizedMedianScalesEveryFrameToTheCommonBackground) {
     KOR::SaveAlignData = 0;  // the table is written all the same
     write("a.fts", Frame(100).stripes(10));

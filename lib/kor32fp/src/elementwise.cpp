@@ -147,6 +147,36 @@ void fromSingles(const float* ps, TD* pd, size_t n) {
     for (; i < n; ++i) pd[i] = wrapTo<TD>(ps[i]);
 }
 
+// fromSingles to bytes, sixteen lanes at a time in the widest instructions
+// the processor has (chosen when the library loads), for the view bytes of
+// every redraw: the same test and the same low bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void singlesToBytes(const float* ps, uint8_t* pd, size_t n) {
+    typedef int32_t I16 __attribute__((vector_size(64)));
+    typedef float F16 __attribute__((vector_size(64)));
+    typedef uint8_t B16 __attribute__((vector_size(16)));
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        I16 bits;
+        std::memcpy(&bits, ps + i, sizeof bits);
+        // Below 2^31 in magnitude, compared as bits: a NaN's bits lie above.
+        const I16 large = (bits & 0x7fffffff) >= 0x4f000000;
+        int32_t any = 0;
+        for (size_t l = 0; l < 16; ++l) any |= large[l];
+        if (any) {
+            for (size_t k = i; k < i + 16; ++k) pd[k] = wrapTo<uint8_t>(ps[k]);
+            continue;
+        }
+        F16 v;
+        std::memcpy(&v, ps + i, sizeof v);
+        const B16 b = __builtin_convertvector(__builtin_convertvector(v, I16), B16);
+        std::memcpy(pd + i, &b, sizeof b);
+    }
+    for (; i < n; ++i) pd[i] = wrapTo<uint8_t>(ps[i]);
+}
+
 // a[i] /= b[i] where b[i] is neither zero nor NaN; true when one was. The
 // quotient is formed everywhere and masked, in the widest lanes the processor
 // has (chosen when the library loads): a Single quotient is the same in any
@@ -289,5 +319,5 @@ KOR32FP_API int32_t fpCopySingle2Integer(SAFEARRAY** Src, SAFEARRAY** Dst) {
 }
 
 KOR32FP_API int32_t fpCopySingle2Byte(SAFEARRAY** Src, SAFEARRAY** Dst) {
-    return copyPlane<float, uint8_t>(Src, Dst, fromSingles<uint8_t>);
+    return copyPlane<float, uint8_t>(Src, Dst, singlesToBytes);
 }

@@ -112,23 +112,36 @@ KOR32FP_API int32_t fpMerge(float Wa, SAFEARRAY** A, float Wb, SAFEARRAY** B, fl
 
 namespace {
 
-// The stretch of a run, four lanes at a time in the widest instructions the
+// The stretch of a run, eight lanes at a time in the widest instructions the
 // processor has (chosen when the library loads): each lane does the double
 // operations of one element, the tail goes element by element.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 void stretchRun(float* p, size_t n, float lo, float r, float outLo, float s) {
-    using namespace kfp::simd;
-    const double l = lo, q = r, o = outLo, m = s;
-    const D4 dLo{l, l, l, l}, dR{q, q, q, q}, dOutLo{o, o, o, o}, dS{m, m, m, m};
-    const F4 zero = splat4(0.0f), one = splat4(1.0f);
+    typedef float F8 __attribute__((vector_size(32)));
+    typedef double D8 __attribute__((vector_size(64)));
+    typedef int32_t I8 __attribute__((vector_size(32)));
+    // Splatted by lanes: adding to a zero vector would turn -0 into +0.
+    const auto splat = [](double x) {
+        D8 v;
+        for (int l = 0; l < 8; ++l) v[l] = x;
+        return v;
+    };
+    const D8 dLo = splat(lo), dR = splat(r), dOutLo = splat(outLo), dS = splat(s);
+    const F8 zero = F8{} + 0.0f, one = F8{} + 1.0f;
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        F4 t = __builtin_convertvector((__builtin_convertvector(load4(p + i), D4) - dLo) / dR, F4);
-        t = select4(t >= zero, t, zero);
-        t = select4(t > one, one, t);
-        store4(p + i, __builtin_convertvector(dOutLo + dS * __builtin_convertvector(t, D4), F4));
+    for (; i + 8 <= n; i += 8) {
+        F8 v;
+        std::memcpy(&v, p + i, sizeof v);
+        F8 t = __builtin_convertvector((__builtin_convertvector(v, D8) - dLo) / dR, F8);
+        // By bits, as the scalar tests: a NaN fails t >= 0 and becomes 0.
+        const I8 keep = t >= zero;
+        t = (F8)(((I8)t & keep) | ((I8)zero & ~keep));
+        const I8 over = t > one;
+        t = (F8)(((I8)one & over) | ((I8)t & ~over));
+        const F8 out = __builtin_convertvector(dOutLo + dS * __builtin_convertvector(t, D8), F8);
+        std::memcpy(p + i, &out, sizeof out);
     }
     for (; i < n; ++i) {
         // With Hi = Lo the quotient is an infinity or a NaN; the limits send

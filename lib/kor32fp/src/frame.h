@@ -139,25 +139,11 @@ void parallelFor(size_t n, size_t minPerThread, F&& f) {
         f(size_t(0), n);
         return;
     }
-    std::vector<std::thread> pool;
-    std::vector<std::exception_ptr> errors(threads);
-    size_t chunk = (n + threads - 1) / threads;
-    for (size_t t = 1; t < threads; ++t) {
-        size_t b = t * chunk, e = std::min(n, b + chunk);
-        if (b >= e) break;
-        try {
-            pool.emplace_back([&, t, b, e] {
-                try { f(b, e); } catch (...) { errors[t] = std::current_exception(); }
-            });
-        } catch (...) {
-            // No thread to be had: do this range here.
-            try { f(b, e); } catch (...) { errors[t] = std::current_exception(); }
-        }
-    }
-    try { f(size_t(0), std::min(n, chunk)); } catch (...) { errors[0] = std::current_exception(); }
-    for (auto& th : pool) th.join();
-    for (auto& e : errors)
-        if (e) std::rethrow_exception(e);
+    const size_t chunk = (n + threads - 1) / threads;
+    KorThreads::RunSideBySide(threads, [&](size_t t) {
+        const size_t b = t * chunk, e = std::min(n, b + chunk);
+        if (b < e) f(b, e);
+    });
 }
 
 // A large work plane outlives its call: the last one freed waits for the

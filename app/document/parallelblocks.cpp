@@ -4,7 +4,6 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "korthreads.h"
@@ -33,16 +32,7 @@ void ForEachBlock(size_t blocks, const std::function<void(size_t, size_t)>& task
             next.store(blocks);
         }
     };
-    std::vector<std::thread> pool;
-    for (size_t w = 1; w < workers; ++w) {
-        try {
-            pool.emplace_back(run, w);
-        } catch (...) {
-            break;  // no more threads: the others share the blocks
-        }
-    }
-    run(0);
-    for (auto& t : pool) t.join();
+    KorThreads::RunSideBySide(workers, run);
     if (error) std::rethrow_exception(error);
 }
 

@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "korthreads.h"
 
 namespace debayer {
 
@@ -36,16 +37,7 @@ void forEachTask(size_t n, F&& task, size_t maxWorkers = workerCount()) {
             next.store(n);
         }
     };
-    std::vector<std::thread> pool;
-    for (size_t w = 1; w < workers; ++w) {
-        try {
-            pool.emplace_back(run, w);
-        } catch (...) {
-            break;  // no more threads to be had: the others share the tasks
-        }
-    }
-    run(0);
-    for (auto& t : pool) t.join();
+    KorThreads::RunSideBySide(workers, run);
     if (error) std::rethrow_exception(error);
 }
 

@@ -122,13 +122,14 @@ void stretchRun(float* p, size_t n, float lo, float r, float outLo, float s) {
     typedef float F8 __attribute__((vector_size(32)));
     typedef double D8 __attribute__((vector_size(64)));
     typedef int32_t I8 __attribute__((vector_size(32)));
-    // Splatted by lanes: adding to a zero vector would turn -0 into +0.
-    const auto splat = [](double x) {
-        D8 v;
-        for (int l = 0; l < 8; ++l) v[l] = x;
-        return v;
-    };
-    const D8 dLo = splat(lo), dR = splat(r), dOutLo = splat(outLo), dS = splat(s);
+    // Set lane by lane: adding to a zero vector would turn -0 into +0.
+    D8 dLo, dR, dOutLo, dS;
+    for (int l = 0; l < 8; ++l) {
+        dLo[l] = lo;
+        dR[l] = r;
+        dOutLo[l] = outLo;
+        dS[l] = s;
+    }
     const F8 zero = F8{} + 0.0f, one = F8{} + 1.0f;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {

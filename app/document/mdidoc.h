@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "fileio/documenttypes.h"
@@ -158,6 +159,10 @@ public:
     // Whole planes: the receiving array takes the giver's bounds and values.
     void CopyFromFPDImage(VBArray<float>& destarray);
     void CopyToFPDImage(const VBArray<float>& srcarray);
+    // The plane changes places with the document's, as a copy would leave
+    // it but without copying; the caller's array takes the document's old plane.
+    void ExchangeFPDImage(VBArray<float>& plane) { std::swap(FPDImage_, plane); }
+    const VBArray<float>& FPDImagePlane() const { return FPDImage_; }
     bool GetWholeImage(VBArray<float>& ImageArray);
     bool PutWholeImage(const VBArray<float>& ImageArray);
     void CopyIntegerToFPDImage(VBArray<int16_t>& srcarray);

@@ -11,6 +11,7 @@
 #include "binder/binder.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
+#include "fileio/fitsload.h"
 #include "settings/datalogger.h"
 #include "base/doevents.h"
 #include "base/numberformat.h"
@@ -90,16 +91,27 @@ void MedianStackMono(bool& SigmaClip) {
             if (aligning && FrameCoverage.empty()) FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
             if (aligning) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
             run.prepare();
-            run.show(SlaveIndex);
+            // An unaligned slave is stored as it is shown: the window takes
+            // its plane without a copy, and the run reads it from there.
+            run.show(SlaveIndex, !aligning);
+            const auto slave = [&]() -> const VBArray<float>& {
+                return aligning ? run.frame.FPDImage : run.master().FPDImagePlane();
+            };
             float m = 0;
             const bool used = run.alignAndJudge(aligning ? &FrameCoverage : nullptr, [&] {
                 if (!normalising) return;
-                m = RoiMean(run.frame.FPDImage);
+                m = RoiMean(slave());
                 noteMean(m);
             });
             if (!used) continue;
-            if (aligning) MarkUncovered(FrameCoverage, {&run.frame.FPDImage});
-            writeFrame([&] { return TempFiles.Store(std::move(run.frame.FPDImage), 0, run.slavePath(SlaveIndex)); });
+            if (aligning) {
+                MarkUncovered(FrameCoverage, {&run.frame.FPDImage});
+                writeFrame([&] { return TempFiles.Store(std::move(run.frame.FPDImage), 0, run.slavePath(SlaveIndex)); });
+            } else {
+                writeFrame([&] { return TempFiles.StoreCopy(slave(), 0, run.slavePath(SlaveIndex)); });
+                // The window's old plane serves the next load of its size.
+                FileIO::OfferPlane(std::move(run.frame.FPDImage));
+            }
             if (normalising) means.push_back(m);
         }
         // A Stop during the loop ends the loop only: the frames so far are

@@ -133,10 +133,13 @@ void StackRun::prepare() {
     if (w.SquarePixels) MultiProc::SquarePixels(frame);
 }
 
-void StackRun::show(int i) {
+void StackRun::show(int i, bool exchange) {
     mdiDoc& d = master();
     d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
-    d.CopyToFPDImage(frame.FPDImage);
+    if (exchange)
+        d.ExchangeFPDImage(frame.FPDImage);
+    else
+        d.CopyToFPDImage(frame.FPDImage);
     d.DisplayImage(true, true, false, 0, 0);
     d.SetCaption(MasterCaption(d, QStringLiteral("Slave File ") + QString::number(i) + QStringLiteral(": ") +
                                       slavePath(i)));

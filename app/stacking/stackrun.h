@@ -56,8 +56,11 @@ public:
     // Calibration, noise filter, prescale, 2x resampling and square pixels.
     // A doubled side beyond 32767 raises KorError 6.
     void prepare();
-    // The prepared slave in the master window under "Slave File" i.
-    void show(int i);
+    // The prepared slave in the master window under "Slave File" i. With
+    // exchange the window takes the frame's plane for its own, and the frame
+    // is left with the window's old plane: for a slave the run changes no
+    // further, read back from the window.
+    void show(int i, bool exchange = false);
     // Size check, marks, elongation, alignment (Coverage moved with the frame
     // when given) and verdict. True when the frame is used; a rejected frame
     // has been logged, counted and the event loop given a turn. afterAlign

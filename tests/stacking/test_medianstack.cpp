@@ -251,6 +251,32 @@ TEST_F(MedianStack, UnchangedFramesAreReadAgainFromTheirOwnFiles) {
     EXPECT_TRUE(MultiProc::TempFiles.Empty());
 }
 
+TEST_F(MedianStack, AnAbortLeavesTheLastSlaveShownWithItsPixels) {
+    // Whether the frames wait in their own files or in temporary ones, the
+    // window shows the last slave loaded, pixels and caption, when the next
+    // one cannot be loaded.
+    for (const bool temporary : {false, true}) {
+        SCOPED_TRACE(temporary);
+        if (temporary) MultiProc::RunTempFiles::SetMemoryLimit(0);
+        write("a.fts", Frame(100));
+        write("b.fts", Frame(200));
+        write("c.fts", Frame(300));
+        write("d.fts", Frame(400));
+        mdiMultiProc& w = setUp({"a.fts", "b.fts", "c.fts", "d.fts"}, pmMedianStack);
+        fitstest::writeBytes(path("d.fts"), "not a FITS file");
+        w.cmdOK_Click();
+        EXPECT_EQ(w.lblStat->text(), "Aborted");
+        mdiDoc& d = doc(w.MasterDoc);
+        EXPECT_EQ(d.Caption(), QStringLiteral("[%1]Slave File 2: ").arg(d.Number) + path("c.fts"));
+        const VBArray<float> shown = result(w);
+        ASSERT_EQ(shown.count(1), 60);
+        EXPECT_FLOAT_EQ(shown(0, 0), 300);
+        EXPECT_FLOAT_EQ(shown(59, 40), 300);
+        EXPECT_EQ(leftovers(), QStringList());
+        mdiMultiProc::unload();
+    }
+}
+
 TEST_F(MedianStack, FailuresEndTheRunAndDeleteEveryTemporaryFile) {
     MultiProc::RunTempFiles::SetMemoryLimit(0);  // every frame through a temporary file
     {

@@ -49,13 +49,22 @@ void mdiDoc::Color_CombineRGBImages_to_LumHueSat(VBArray<float>& RedImage, VBArr
                                                  VBArray<float>& BluImage, float RedSky, float GrnSky, float BluSky,
                                                  float RedRat, float GrnRat, float BluRat) {
     const int32_t w = RedImage.ubound(1), h = RedImage.ubound(2);
-    FPDImage_.redim2(0, w, 0, h);
-    SatImage_.redim2(0, w, 0, h);
-    HueImage_.redim2(0, w, 0, h);
+    const auto shaped = [&](const VBArray<float>& p) {
+        return p.dims() == 2 && p.lbound(1) == 0 && p.ubound(1) == w && p.lbound(2) == 0 && p.ubound(2) == h;
+    };
+    // Channels of one shape have every pixel written below: planes of that
+    // shape already are not cleared first. A failed conversion leaves the
+    // planes cleared all the same.
+    const bool written = shaped(RedImage) && shaped(GrnImage) && shaped(BluImage);
+    for (VBArray<float>* p : {&FPDImage_, &SatImage_, &HueImage_})
+        if (!written || !shaped(*p)) p->redim2(0, w, 0, h);
     const int32_t status = fpColor_CombineRGBImages_to_LumSatHue(
         RedImage.ppsa(), GrnImage.ppsa(), BluImage.ppsa(), RedSky, GrnSky, BluSky, RedRat, GrnRat, BluRat,
         FPDImage_.ppsa(), SatImage_.ppsa(), HueImage_.ppsa());
-    if (status != 0) colourError(statusText(status), WhileConverting);
+    if (status != 0) {
+        for (VBArray<float>* p : {&FPDImage_, &SatImage_, &HueImage_}) p->redim2(0, w, 0, h);
+        colourError(statusText(status), WhileConverting);
+    }
 }
 
 // The colour tools' own hue-saturation-lightness conversion from min/max

@@ -1,6 +1,7 @@
 // Colour planes of a document and the ColorOps routines under them:
 // conversions, pseudocolour, roll-off and the members' messages; the
 // measurements and helpers that read the plane.
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -52,6 +53,37 @@ TEST_F(ColourPlanes, CombineSubtractsSkyAndScales) {
     d.Color_CombineRGBImages_to_LumHueSat(r, g, b, 10, 0, 0, 2, 1, 1);
     EXPECT_FLOAT_EQ(d.GetFPDPixel(0, 0), 0);
     EXPECT_FLOAT_EQ(d.GetFPDPixel(1, 0), 20);
+}
+
+TEST_F(ColourPlanes, CombineOverPlanesOfTheSameShapeWritesEveryPixel) {
+    // Over the planes of an earlier image of the same size the result is the
+    // one a new document gets; channels of different shapes leave the
+    // planes of the red channel's size cleared, with the message.
+    const int w = 70, h = 30;
+    const auto channel = [&](int k) {
+        return planeOf(w, h, [k](int x, int y) { return float((x * 7 + y * 13 + k * 29) % 250); });
+    };
+    VBArray<float> r = channel(0), g = channel(1), b = channel(2);
+    mdiDoc& fresh = colourOf(r, g, b);
+    mdiDoc& reused = colourOf(b, r, g);
+    reused.Color_CombineRGBImages_to_LumHueSat(r, g, b, 0, 0, 0, 1, 1, 1);
+    const auto planes = [](mdiDoc& d) {
+        VBArray<float> l, s, u;
+        d.CopyFromFPDImage(l);
+        d.CopyFromSatImage(s);
+        d.CopyFromHueImage(u);
+        return std::vector<std::vector<float>>{l.vec(), s.vec(), u.vec()};
+    };
+    EXPECT_EQ(planes(reused), planes(fresh));
+    EXPECT_TRUE(boxes().empty());
+
+    VBArray<float> narrow(0, w - 2, 0, h - 1);
+    reused.Color_CombineRGBImages_to_LumHueSat(r, narrow, b, 0, 0, 0, 1, 1, 1);
+    ASSERT_EQ(boxes().size(), 1u);
+    for (const std::vector<float>& p : planes(reused)) {
+        EXPECT_EQ(p.size(), size_t(w) * h);
+        EXPECT_TRUE(std::all_of(p.begin(), p.end(), [](float v) { return v == 0; }));
+    }
 }
 
 TEST_F(ColourPlanes, ConversionFailuresShowTheirMessages) {

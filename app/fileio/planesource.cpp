@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/overcores.h"
+#include "fitssamples.h"
 
 namespace FileIO {
 namespace {
@@ -137,72 +138,13 @@ void convert(const unsigned char* in, size_t n, float* out, bool scaled, double 
         for (size_t i = 0; i < n; ++i) out[i] = float(bigEndian<T>(in + i * sizeof(T)));
 }
 
-// convert<int16_t> and convert<float>, sixteen samples at a time in the
-// widest instructions the processor has; each lane does one sample's
-// operations, the product and the sum rounded apart. The tail goes one by
-// one.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx512f", "avx2", "default"), optimize("fp-contract=off")))
-#endif
-void convert16(const unsigned char* in, size_t n, float* out, int bitpix, bool scaled, double scale,
-               double zero) {
-    typedef uint16_t U16 __attribute__((vector_size(32)));
-    typedef int16_t S16 __attribute__((vector_size(32)));
-    typedef uint32_t W16 __attribute__((vector_size(64)));
-    typedef int32_t I16 __attribute__((vector_size(64)));
-    typedef float F16 __attribute__((vector_size(64)));
-    typedef int32_t I8 __attribute__((vector_size(32)));
-    typedef double D8 __attribute__((vector_size(64)));
-    typedef float F8 __attribute__((vector_size(32)));
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        F16 f;
-        I16 whole{};
-        if (bitpix == 16) {
-            U16 u;
-            std::memcpy(&u, in + 2 * i, sizeof u);
-            u = (u << 8) | (u >> 8);
-            whole = __builtin_convertvector((S16)u, I16);
-            f = __builtin_convertvector(whole, F16);
-        } else {
-            W16 u;
-            std::memcpy(&u, in + 4 * i, sizeof u);
-            u = (u << 24) | ((u & 0xff00u) << 8) | ((u >> 8) & 0xff00u) | (u >> 24);
-            std::memcpy(&f, &u, sizeof f);
-        }
-        if (scaled) {
-            for (int half = 0; half < 2; ++half) {
-                D8 d;
-                if (bitpix == 16) {
-                    I8 part;
-                    std::memcpy(&part, reinterpret_cast<const char*>(&whole) + 32 * half, sizeof part);
-                    d = __builtin_convertvector(part, D8);
-                } else {
-                    F8 part;
-                    std::memcpy(&part, reinterpret_cast<const char*>(&f) + 32 * half, sizeof part);
-                    d = __builtin_convertvector(part, D8);
-                }
-                const D8 product = d * scale;
-                const F8 r = __builtin_convertvector(product + zero, F8);
-                std::memcpy(out + i + 8 * size_t(half), &r, sizeof r);
-            }
-        } else {
-            std::memcpy(out + i, &f, sizeof f);
-        }
-    }
-    if (bitpix == 16)
-        convert<int16_t>(in + 2 * i, n - i, out + i, scaled, scale, zero);
-    else
-        convert<float>(in + 4 * i, n - i, out + i, scaled, scale, zero);
-}
-
 // n file samples at in as the loader converts them.
 void decode(const PlaneSource::Layout& L, const unsigned char* in, size_t n, float* out) {
     const bool scaled = !(L.scale == 1.0 && L.zero == 0.0);
     switch (L.bitpix) {
     case 8: convert<uint8_t>(in, n, out, scaled, L.scale, L.zero); break;
     case 16:
-    case -32: convert16(in, n, out, L.bitpix, scaled, L.scale, L.zero); break;
+    case -32: FitsSamples::BigEndianRun(in, out, n, L.bitpix == 16 ? 2 : 4, scaled, L.scale, L.zero); break;
     case 32: convert<int32_t>(in, n, out, scaled, L.scale, L.zero); break;
     default: convert<double>(in, n, out, scaled, L.scale, L.zero); break;
     }

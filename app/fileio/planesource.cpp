@@ -42,26 +42,13 @@ std::optional<double> number(const char* card) {
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 
-bool readAll(int fd, void* to, size_t n, int64_t at) {
-    auto* p = static_cast<unsigned char*>(to);
-    while (n > 0) {
-        const ssize_t got = pread(fd, p, n, off_t(at));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got;
-        n -= size_t(got);
-        at += got;
-    }
-    return true;
-}
-
 // The primary header's image description, up to its END card.
 std::optional<Header> primaryHeader(int fd) {
     Header h;
     bool simple = false, bitpix = false, naxis = false;
     char block[kBlock];
     for (int b = 0; b < kMostBlocks; ++b) {
-        if (!readAll(fd, block, kBlock, int64_t(b) * int64_t(kBlock))) return std::nullopt;
+        if (!FitsSamples::ReadAt(fd, block, kBlock, int64_t(b) * int64_t(kBlock))) return std::nullopt;
         for (size_t c = 0; c < kBlock; c += kCard) {
             const char* card = block + c;
             const QByteArray key = QByteArray(card, 8).trimmed();
@@ -159,7 +146,7 @@ bool readDecoded(int fd, const PlaneSource::Layout& L, size_t First, size_t Coun
     if (raw.size() < kPiece * 8) raw.resize(kPiece * 8);
     for (size_t done = 0; done < Count;) {
         const size_t n = std::min(kPiece, Count - done);
-        if (!readAll(fd, raw.data(), n * bytes, L.start + int64_t((First + done) * bytes))) return false;
+        if (!FitsSamples::ReadAt(fd, raw.data(), n * bytes, L.start + int64_t((First + done) * bytes))) return false;
         decode(L, raw.data(), n, Out + done);
         done += n;
     }

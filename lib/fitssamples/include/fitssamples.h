@@ -1,13 +1,31 @@
-// Big-endian FITS samples of 16-bit integers or 32-bit floats as floats,
-// with BSCALE and BZERO applied as CFITSIO applies them. The FITS library's
-// large reads and the stacking store's reads of a frame's own file decode
-// with this one routine, so a plane read either way is the same bit for bit.
+// FITS samples read straight from their file: whole reads at an offset, and
+// big-endian 16-bit integers or 32-bit floats as floats, with BSCALE and
+// BZERO applied as CFITSIO applies them. The FITS library's large reads and
+// the stacking store's reads of a frame's own file go through these, so a
+// plane read either way is the same bit for bit.
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace FitsSamples {
+
+// n bytes of fd from byte at on into to; false at an error or the file's end.
+[[maybe_unused]] static bool ReadAt(int fd, void* to, size_t n, int64_t at) {
+    auto* p = static_cast<unsigned char*>(to);
+    while (n > 0) {
+        const ssize_t got = pread(fd, p, n, off_t(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= size_t(got);
+        at += got;
+    }
+    return true;
+}
 
 // count raw big-endian samples of 2 or 4 bytes at in as floats at o, as
 // CFITSIO converts them: sixteen at a time in the widest instructions the

@@ -148,18 +148,6 @@ bool imageBytes(fitsfile* f, int want, const long* first, LONGLONG n, int bytes,
     return pos + n * bytes <= dataEnd;
 }
 
-bool preadAll(int fd, unsigned char* to, size_t n, LONGLONG at) {
-    while (n > 0) {
-        const ssize_t got = pread(fd, to, n, off_t(at));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        to += got;
-        n -= size_t(got);
-        at += got;
-    }
-    return true;
-}
-
 // The n samples from byte pos on read by the workers side by side, each its
 // own part straight from the file, and converted: one thread copying the
 // bytes out of the system's file pages is most of a large read. The file is
@@ -182,7 +170,7 @@ bool readSideBySide(fitsfile* f, LONGLONG pos, LONGLONG n, int bytes, bool scale
     if (fd < 0) return false;
     struct stat st {};
     std::atomic<bool> ok{fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && LONGLONG(st.st_size) == F->filesize &&
-                         preadAll(fd, ours, sizeof ours, headStart) && std::memcmp(theirs, ours, sizeof ours) == 0};
+                         FitsSamples::ReadAt(fd, ours, sizeof ours, headStart) && std::memcmp(theirs, ours, sizeof ours) == 0};
     if (ok) {
         KorThreads::ForPieces(size_t(n), std::min<size_t>(KorThreads::Workers(), 16), [&](size_t, size_t b, size_t e) {
             constexpr size_t kPiece = size_t(1) << 16;
@@ -193,7 +181,7 @@ bool readSideBySide(fitsfile* f, LONGLONG pos, LONGLONG n, int bytes, bool scale
             }
             for (size_t i = b; i < e && ok.load(std::memory_order_relaxed); i += kPiece) {
                 const size_t m = std::min(kPiece, e - i);
-                if (!preadAll(fd, raw.get(), m * size_t(bytes), pos + LONGLONG(i) * bytes)) {
+                if (!FitsSamples::ReadAt(fd, raw.get(), m * size_t(bytes), pos + LONGLONG(i) * bytes)) {
                     ok = false;
                     return;
                 }

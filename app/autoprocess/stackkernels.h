@@ -106,6 +106,8 @@ private:
         explicit ColourRows(const std::vector<Stored>& frames) : frames_(frames) {}
         int Frames() const override { return int(frames_.size()); }
         const float* Rows(int K, size_t First, size_t Count, VBArray<float>& Scratch) const override;
+        // A temporary file is opened under an exclusive lock for each read.
+        bool OneReaderAtATime(int K) const override { return !frames_[size_t(K)].path.isEmpty(); }
 
     private:
         const std::vector<Stored>& frames_;

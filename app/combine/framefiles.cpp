@@ -1,8 +1,11 @@
 #include "combine/framefiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "binder/binder.h"
@@ -22,8 +25,11 @@ const binder::Export<int32_t(const char*, int32_t, SAFEARRAY**)> fpRaw32ReadLine
                                                                                  "fpRaw32ReadLine"};
 
 // A band of rows holds about this many bytes of every frame together for
-// each core, so the cores share enough pixels while the buffers stay small.
+// each core: the unit of progress.
 constexpr size_t kBandBytes = size_t(8) << 20;
+// A core reads and combines this many bytes of all the frames at a time,
+// so that they are combined from its own cache.
+constexpr size_t kPieceBytes = size_t(512) << 10;
 
 // Whether any of the values b..e of the n frames' rows is a NaN: one
 // branch-free pass over the bits, run by each core over its own share.
@@ -97,86 +103,99 @@ bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vecto
     std::optional<LaneSorter> sorter;
     if (OnSorted && N >= 1 && N <= LaneSorter::kMaxFrames) sorter.emplace(N);
     const size_t w = size_t(W), h = size_t(H), n = size_t(N);
-    // A round is a band of rows for every core; each frame's rows of a round
-    // are read by one core (a frame file takes one reader at a time), then
-    // the cores share the round's pixels.
     const size_t cores = Parallel::CoreCount();
+    // A band of rows is the unit of progress; within it the cores take
+    // pieces of pixels one after another, each reading its piece of every
+    // frame and combining it while those values are still in its cache.
     const size_t band = cores * std::clamp<size_t>(kBandBytes / (w * n * 4), 1, h);
+    constexpr size_t L = LaneSorter::kLanes;
+    const size_t piece = std::max<size_t>(L, kPieceBytes / (std::max<size_t>(n, 1) * 4) / L * L);
     Result.redim2(0, W - 1, 0, H - 1);
-    std::vector<VBArray<float>> scratch(n);
-    std::vector<const float*> rows(n);
+    // A frame that takes one reader at a time is read under its own lock.
+    std::vector<std::mutex> locks(n);
+    std::vector<char> locked(n);
+    for (size_t j = 0; j < n; ++j) locked[j] = Frames.OneReaderAtATime(int(j));
+    const std::unique_ptr<std::atomic<bool>[]> failed(new std::atomic<bool>[n]{});
     std::vector<std::exception_ptr> errors(n);
+    std::mutex errorLock;
     float* out = Result.data();
+    const float* f = Factors.empty() ? nullptr : Factors.data();
+
+    // Pixels [0, count) of rows r (each frame's values from the piece's
+    // first pixel) into o. Each pixel is computed alone from its own values
+    // in frame order: any split gives the serial result. A piece without a
+    // NaN takes the rule over every value, as it always did.
+    const auto combine = [&](const float* const* r, float* o, size_t count, float* v, float* sorted) {
+        const bool overNumbers = SkipNaN && holdsNaN(r, n, 0, count);
+        const auto onePixel = [&](size_t i0, size_t i1) {
+            for (size_t i = i0; i < i1; ++i) {
+                for (size_t j = 0; j < n; ++j) v[j] = f ? r[j][i] * f[j] : r[j][i];
+                o[i] = overNumbers ? RuleOverNumbers(Rule, v, N) : Rule(v, N);
+            }
+        };
+        size_t i = 0;
+        if (sorter) {
+            // A pixel without NaN gives the same result over its numbers as
+            // over all its values.
+            for (; i + L <= count; i += L) {
+                if (!sorter->Sort(r, f, i, sorted)) {
+                    onePixel(i, i + L);
+                } else if (OnSorted->Lanes) {
+                    OnSorted->Lanes(sorted, N, o + i);
+                } else {
+                    for (size_t p = 0; p < L; ++p) {
+                        for (size_t j = 0; j < n; ++j) v[j] = sorted[j * L + p];
+                        o[i + p] = OnSorted->Pixel(v, N);
+                    }
+                }
+            }
+        }
+        onePixel(i, count);
+    };
+
     for (size_t y0 = 0; y0 < h; y0 += band) {
         if (Status) Status->setProgress(ProgressBase + float(y0));
         const size_t first = y0 * w, count = std::min(band, h - y0) * w;
-        // An error raised by a reader (a library that cannot be bound) goes
-        // to the caller as it would from a serial read: the first frame's.
-        Parallel::ForPieces(n, std::min(cores, n), [&](size_t, size_t b, size_t e) {
-            for (size_t j = b; j < e; ++j) {
-                try {
-                    rows[j] = Frames.Rows(int(j), first, count, scratch[j]);
-                } catch (...) {
-                    rows[j] = nullptr;
-                    errors[j] = std::current_exception();
-                    return;
+        const size_t pieces = (count + piece - 1) / piece;
+        std::atomic<size_t> next{0};
+        Parallel::ForPieces(pieces, std::min(cores, pieces), [&](size_t, size_t, size_t) {
+            std::vector<VBArray<float>> scratch(n);
+            std::vector<const float*> rows(n);
+            std::vector<float> values(n), sorted(sorter ? n * L : 0);
+            for (size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
+                const size_t b = k * piece, e = std::min(count, b + piece);
+                bool read = true;
+                for (size_t j = 0; j < n && read; ++j) {
+                    try {
+                        std::unique_lock<std::mutex> hold(locks[j], std::defer_lock);
+                        if (locked[j]) hold.lock();
+                        rows[j] = Frames.Rows(int(j), first + b, e - b, scratch[j]);
+                    } catch (...) {
+                        rows[j] = nullptr;
+                        const std::lock_guard<std::mutex> g(errorLock);
+                        if (!errors[j]) errors[j] = std::current_exception();
+                    }
+                    if (!rows[j]) {
+                        failed[j].store(true, std::memory_order_relaxed);
+                        read = false;
+                    }
                 }
+                if (read) combine(rows.data(), out + first + b, e - b, values.data(), sorted.data());
             }
         });
+        // An error raised by a reader (a library that cannot be bound) goes
+        // to the caller as it would from a serial read: the first frame's.
         for (size_t j = 0; j < n; ++j) {
             if (errors[j]) {
                 Result.erase();
                 std::rethrow_exception(errors[j]);
             }
-            if (!rows[j]) {
+            if (failed[j]) {
                 Result.erase();
                 if (FailedFile) *FailedFile = int(j);
                 return false;
             }
         }
-        // Each pixel is computed alone from its own values in frame order:
-        // any split gives the serial result. A share of pixels without a NaN
-        // takes the rule over every value, as it always did.
-        float* o = out + first;
-        Parallel::OverCores(
-            count,
-            [&](size_t b, size_t e) {
-                std::vector<float> values(n);
-                float* v = values.data();
-                const float* const* r = rows.data();
-                const float* f = Factors.empty() ? nullptr : Factors.data();
-                const bool overNumbers = SkipNaN && holdsNaN(r, n, b, e);
-                // Pixels i0 .. i1 - 1 one at a time.
-                const auto onePixel = [&](size_t i0, size_t i1) {
-                    for (size_t i = i0; i < i1; ++i) {
-                        for (size_t j = 0; j < n; ++j) v[j] = f ? r[j][i] * f[j] : r[j][i];
-                        o[i] = overNumbers ? RuleOverNumbers(Rule, v, N) : Rule(v, N);
-                    }
-                };
-                size_t i = b;
-                if (sorter) {
-                    // A pixel without NaN gives the same result over its
-                    // numbers as over all its values.
-                    constexpr size_t L = LaneSorter::kLanes;
-                    thread_local std::vector<float> sorted;
-                    sorted.resize(n * L);
-                    float* s = sorted.data();
-                    for (; i + L <= e; i += L) {
-                        if (!sorter->Sort(r, f, i, s)) {
-                            onePixel(i, i + L);
-                        } else if (OnSorted->Lanes) {
-                            OnSorted->Lanes(s, N, o + i);
-                        } else {
-                            for (size_t p = 0; p < L; ++p) {
-                                for (size_t j = 0; j < n; ++j) v[j] = s[j * L + p];
-                                o[i + p] = OnSorted->Pixel(v, N);
-                            }
-                        }
-                    }
-                }
-                onePixel(i, e);
-            },
-            4096);
     }
     return true;
 }

@@ -56,13 +56,14 @@ float RuleOverNumbers(const PixelRule& Rule, float* Values, int N);
 // Where the combining core finds the staged frames: Rows gives Count values
 // of frame K (0-based) from element First on, either where they already lie
 // or read into Scratch (dimensioned here); nullptr when they cannot be read.
-// Called from several threads at once for different frames, each with its
-// own Scratch.
+// Called from several threads at once, each with its own Scratch: for one
+// frame too, unless OneReaderAtATime(K) says that frame cannot be read so.
 class FrameRows {
 public:
     virtual ~FrameRows() = default;
     virtual int Frames() const = 0;
     virtual const float* Rows(int K, size_t First, size_t Count, VBArray<float>& Scratch) const = 0;
+    virtual bool OneReaderAtATime(int) const { return true; }
 };
 
 // Count floats of the raw float file at Path from element First on, read
@@ -84,10 +85,10 @@ private:
 // pixel's values in frame order, frame k's multiplied by Factors[k] first
 // when Factors is not empty. Bands of rows are combined on the cores, each
 // pixel alone, so the result is the serial one. Status, when given, shows
-// ProgressBase plus the row. Each frame is read once, a band of rows at a
-// time, by one core at a time. On a failed read it tells nobody: Result is
-// erased and FailedFile, when given, names the frame's index (the first
-// failing frame of the first failing band); false. With SkipNaN a core's
+// ProgressBase plus the row. Each value is read once, each core reading the
+// pixels it combines. On a failed read it tells nobody: Result is erased
+// and FailedFile, when given, names the frame's index (the first failing
+// frame of the first failing band); false. With SkipNaN a core's
 // share of pixels that holds a NaN is combined by RuleOverNumbers; any other
 // share, and everything without SkipNaN, by Rule itself.
 //

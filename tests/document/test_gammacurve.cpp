@@ -60,6 +60,10 @@ TEST(GammaCurve, SpecialValuesAndExponentsGoThroughPow) {
     for (const Curve& c : {Curve{0, 100, 0.5}, Curve{0, 100, -0.5}, Curve{7, 100, 0.0}, Curve{0, 100, 2000.0},
                            Curve{-3, 100, -2000.0}})
         expectSameAsPow(in, c);
+    // pow(-0, e) is -0 for an odd e, which a black of -0 keeps; the other
+    // values of its group are ordinary.
+    for (const Curve& c : {Curve{-0.0, 1, 3.0}, Curve{-0.0, 1, 31.0}})
+        expectSameAsPow({0.5f, -0.0f, 0.25f, 0.125f, -0.0f, 0.75f, 0.0f, 0.375f}, c);
 }
 
 TEST(GammaCurve, LengthsThatAreNotWholeGroups) {

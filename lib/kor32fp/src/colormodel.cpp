@@ -69,13 +69,14 @@ void toChannelsRun(const float* lum, const float* sat, const float* hue, float* 
         std::memcpy(&oldB, blu + i, sizeof oldB);
         const F8 v = l > zero ? l : zero;
         const F8 h0 = hu == full ? zero : hu;
-        const F8 h = __builtin_convertvector(__builtin_convertvector(h0, D8) / 60.0, F8);
+        // A float quotient or difference rounded once from double is the
+        // float one: double holds more than twice float's precision.
+        const F8 h = h0 / 60.0f;
         const I8 inRange = (h > lowest) & (h < six);
         const F8 absH = (F8)((I8)h & 0x7fffffff);
         const I8 huge = ~(absH < limit);
         const F8 k = __builtin_convertvector(__builtin_convertvector(inRange ? h : zero, I8), F8);
-        const D8 df = __builtin_convertvector(
-            __builtin_convertvector(__builtin_convertvector(h, D8) - __builtin_convertvector(k, D8), F8), D8);
+        const D8 df = __builtin_convertvector(h - k, D8);
         const D8 dv = __builtin_convertvector(v, D8), ds = __builtin_convertvector(s, D8);
         const F8 p = __builtin_convertvector(dv * (one - ds), F8);
         const F8 q = __builtin_convertvector(dv * (one - ds * df), F8);

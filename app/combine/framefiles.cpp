@@ -34,13 +34,26 @@ constexpr size_t kPieceBytes = size_t(512) << 10;
 // Whether any of the values b..e of the n frames' rows is a NaN: one
 // branch-free pass over the bits, run by each core over its own share.
 bool holdsNaN(const float* const* rows, size_t n, size_t b, size_t e) {
+    // Sixteen at a time, by arithmetic rather than comparisons so that it
+    // stays in vectors on every processor: a NaN's magnitude lies above
+    // infinity's bits, which sets the sign of their difference.
+    typedef int32_t I16 __attribute__((vector_size(64)));
+    I16 lanes = {};
     uint32_t any = 0;
-    for (size_t j = 0; j < n; ++j)
-        for (size_t i = b; i < e; ++i) {
+    for (size_t j = 0; j < n; ++j) {
+        size_t i = b;
+        for (; i + 16 <= e; i += 16) {
+            I16 bits;
+            std::memcpy(&bits, rows[j] + i, sizeof bits);
+            lanes |= 0x7f800000 - (bits & 0x7fffffff);
+        }
+        for (; i < e; ++i) {
             uint32_t bits;
             std::memcpy(&bits, rows[j] + i, sizeof bits);
             any |= uint32_t((bits & 0x7fffffffu) > 0x7f800000u);
         }
+    }
+    for (size_t l = 0; l < 16; ++l) any |= uint32_t(lanes[l]) >> 31;
     return any != 0;
 }
 

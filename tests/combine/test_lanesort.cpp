@@ -85,6 +85,8 @@ private:
     const std::vector<std::vector<float>>& frames_;
 };
 
+const Median::SortedRule kMedianLanes{Median::LowerMedianOfSorted, Median::LowerMedianLanes};
+
 TEST(LaneSorter, CombinedPlanesAreTheSameWithAndWithoutIt) {
     constexpr int16_t W = 53, H = 7;
     std::mt19937 rng(11);
@@ -139,6 +141,28 @@ TEST(LaneSorter, CombinedPlanesAreTheSameWithAndWithoutIt) {
                             ASSERT_EQ(bits(plain.data()[i]), bits(sorted.data()[i])) << "pixel " << i;
                     }
                 }
+    }
+}
+
+TEST(LaneSorter, ANaNLeavesItsPixelWhereverItLies) {
+    // One NaN at a time, in a group of sixteen pixels or among the plane's
+    // last pixels: with NaNs skipped that pixel's median is over its
+    // numbers alone, and every other pixel's over all five frames.
+    constexpr int16_t W = 1000, H = 3;
+    constexpr int n = 5;
+    for (const size_t at : {size_t(0), size_t(17), size_t(1500), size_t(W) * H - 1}) {
+        SCOPED_TRACE(at);
+        std::vector<std::vector<float>> frames(n, std::vector<float>(size_t(W) * H));
+        for (int j = 0; j < n; ++j)
+            for (size_t i = 0; i < frames[0].size(); ++i) frames[size_t(j)][i] = float(10 * j) + float(i % 7);
+        frames[n - 1][at] = std::numeric_limits<float>::quiet_NaN();
+        for (const Median::SortedRule* form : {static_cast<const Median::SortedRule*>(nullptr), &kMedianLanes}) {
+            VBArray<float> out;
+            ASSERT_TRUE(Median::CombineRows(MemoryRows(frames), W, H, {}, Median::LowerMedian, out, nullptr, 0,
+                                            nullptr, true, form));
+            for (size_t i = 0; i < frames[0].size(); ++i)
+                ASSERT_EQ(out.data()[i], float(i == at ? 10 : 20) + float(i % 7)) << "pixel " << i;
+        }
     }
 }
 

@@ -36,21 +36,66 @@ void zeroInParallel(void* p, size_t bytes);
 // Copies bytes from src to dst, a large block on the workers side by side.
 void copyInParallel(void* dst, const void* src, size_t bytes);
 
+// The storage of an array: a std::vector whose resize leaves elements of a
+// trivial type as they are, so that a large plane is zeroed or copied once,
+// on the workers, instead of once more by one thread.
 template <typename T>
-std::vector<T> zeroed(size_t n) {
-    std::vector<T> v;
-    v.reserve(n);
-    if constexpr (std::is_trivially_default_constructible_v<T>) faultInParallel(v.data(), n * sizeof(T));
-    v.resize(n);
+struct DefaultInit : std::allocator<T> {
+    using std::allocator<T>::allocator;
+    template <typename U>
+    struct rebind {
+        using other = DefaultInit<U>;
+    };
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+// It stands in for a plain vector of the same elements: it compares with
+// one, takes one's elements, and gives a copy of its own where one is asked
+// for.
+template <typename T>
+class Storage : public std::vector<T, DefaultInit<T>> {
+    using Base = std::vector<T, DefaultInit<T>>;
+
+public:
+    using Base::Base;
+    using Base::operator=;
+    Storage& operator=(const std::vector<T>& v) {
+        this->assign(v.begin(), v.end());
+        return *this;
+    }
+    operator std::vector<T>() const { return std::vector<T>(this->begin(), this->end()); }
+    friend bool operator==(const Storage& a, const std::vector<T>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
+
+template <typename T>
+Storage<T> zeroed(size_t n) {
+    Storage<T> v;
+    if constexpr (std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T>) {
+        v.resize(n);
+        zeroInParallel(v.data(), n * sizeof(T));
+    } else {
+        v.resize(n, T{});
+    }
     return v;
 }
 
 template <typename T>
-std::vector<T> copyOf(const std::vector<T>& o) {
-    std::vector<T> v;
-    v.reserve(o.size());
-    if constexpr (std::is_trivially_copyable_v<T>) faultInParallel(v.data(), o.size() * sizeof(T));
-    v.assign(o.begin(), o.end());
+Storage<T> copyOf(const Storage<T>& o) {
+    Storage<T> v;
+    if constexpr (std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T>) {
+        v.resize(o.size());
+        copyInParallel(v.data(), o.data(), o.size() * sizeof(T));
+    } else {
+        v.assign(o.begin(), o.end());
+    }
     return v;
 }
 
@@ -85,7 +130,7 @@ public:
                     return *this;
                 }
             }
-            std::vector<T> copy = vbarray_detail::copyOf(o.data_);
+            vbarray_detail::Storage<T> copy = vbarray_detail::copyOf(o.data_);
             dims_ = o.dims_; lo_ = o.lo_; n_ = o.n_; data_.swap(copy);
             rebuildDescriptor();
         }
@@ -138,7 +183,7 @@ public:
                 data_.assign(total, T{});
             }
         } else {
-            std::vector<T> fresh = vbarray_detail::zeroed<T>(total);
+            vbarray_detail::Storage<T> fresh = vbarray_detail::zeroed<T>(total);
             data_.swap(fresh);
         }
         dims_ = dims;
@@ -167,8 +212,8 @@ public:
 
     T* data() { return data_.data(); }
     const T* data() const { return data_.data(); }
-    std::vector<T>& vec() { return data_; }
-    const std::vector<T>& vec() const { return data_; }
+    vbarray_detail::Storage<T>& vec() { return data_; }
+    const vbarray_detail::Storage<T>& vec() const { return data_; }
 
     // Element access with VB indices; no bounds test (callers loop within the bounds).
     T& operator()(int32_t i) { return data_[size_t(i - lo_[0])]; }
@@ -228,7 +273,7 @@ private:
     int dims_ = 0;
     std::array<int32_t, 3> lo_{};
     std::array<uint32_t, 3> n_{};
-    std::vector<T> data_;
+    vbarray_detail::Storage<T> data_;
     // Room for a descriptor with three bounds.
     alignas(SAFEARRAY) std::array<unsigned char, sizeof(SAFEARRAY) + 2 * sizeof(SAFEARRAYBOUND)> desc_{};
     SAFEARRAY* holder_ = nullptr;

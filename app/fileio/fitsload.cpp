@@ -98,8 +98,10 @@ std::vector<VBArray<float>>& offered() {
     return planes;
 }
 
-// Plane dimensioned 0..Xmax x 0..Ymax and zeroed, from an offered plane of
-// its size when there is one.
+// Plane dimensioned 0..Xmax x 0..Ymax for the read that follows, from an
+// offered plane of its size when there is one. An offered plane of that very
+// shape keeps its values: the read writes every sample, and a failed read
+// writes the file's and zeros (readPlanes). Any other plane is zeroed.
 void sizePlane(VBArray<float>& Plane, int32_t Xmax, int32_t Ymax) {
     const size_t n = size_t(Xmax + 1) * size_t(Ymax + 1);
     std::vector<VBArray<float>>& o = offered();
@@ -107,9 +109,19 @@ void sizePlane(VBArray<float>& Plane, int32_t Xmax, int32_t Ymax) {
         if (it->size() == n) {
             Plane = std::move(*it);
             o.erase(it);
+            if (Plane.dims() == 2 && Plane.lbound(1) == 0 && Plane.lbound(2) == 0 && Plane.ubound(1) == Xmax &&
+                Plane.ubound(2) == Ymax)
+                return;
             break;
         }
     Plane.redim2(0, Xmax, 0, Ymax);
+}
+
+// A load that ended in an error leaves its planes zeroed rather than holding
+// an earlier frame's values.
+void clearPlanes(std::initializer_list<VBArray<float>*> planes) {
+    for (VBArray<float>* p : planes)
+        if (!p->empty()) p->fill(0.0f);
 }
 
 }  // namespace
@@ -133,6 +145,7 @@ bool LoadFITS() {
         sizePlane(r.FPDImage, r.Xmax, r.Ymax);
         return AcceptFITSReadStatus(readPlanes(r.FileName, {&r.FPDImage}, 2), r.FileName);
     } catch (...) {
+        clearPlanes({&r.FPDImage});
         ReportLoadError();
         return false;
     }
@@ -148,6 +161,7 @@ bool LoadColorFITS(const QString& Path) {
         for (VBArray<float>* p : {&r.RedImage, &r.GrnImage, &r.BluImage}) sizePlane(*p, r.Xmax, r.Ymax);
         return AcceptFITSReadStatus(readPlanes(Path, {&r.RedImage, &r.GrnImage, &r.BluImage}, 3), Path);
     } catch (...) {
+        clearPlanes({&r.RedImage, &r.GrnImage, &r.BluImage});
         ReportLoadError();
         return false;
     }

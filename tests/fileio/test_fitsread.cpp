@@ -277,6 +277,45 @@ TEST_F(FITSRead, AnIgnoredReadErrorTakesTheSamplesFromTheFileOnEveryLoad) {
     EXPECT_EQ(KOR::CCDImage.BluImage.vec(), (std::vector<float>{9, 10, 11, 12}));
 }
 
+TEST_F(FITSRead, AnOfferedPlaneOfTheSameShapeKeepsNothingOfItsOldValues) {
+    // Offered planes of the image's own shape, full of another frame's
+    // values, take the next loads without being cleared first: a whole read
+    // writes every sample, and so does a read the library fails (a data unit
+    // cut short of its padding, the error ignored), grey and colour.
+    KOR::FITSErrNoTell = 1;
+    FileIO::FITSDataLog = [](const QString&) {};
+    const auto offer = [](int w, int h) {
+        VBArray<float> plane(0, w - 1, 0, h - 1);
+        plane.fill(777);
+        const float* block = plane.data();
+        FileIO::OfferPlane(std::move(plane));
+        return block;
+    };
+    const std::vector<float> values{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const float* block = offer(4, 3);
+    ASSERT_TRUE(FileIO::LoadImage(file("w.fits", image43())));
+    EXPECT_EQ(KOR::CCDImage.FPDImage.data(), block);
+    EXPECT_EQ(KOR::CCDImage.FPDImage.vec(), values);
+
+    QByteArray bytes = image43();
+    bytes.truncate(2880 + 24);
+    block = offer(4, 3);
+    ASSERT_TRUE(FileIO::LoadImage(file("cut.fits", bytes)));
+    EXPECT_EQ(KOR::CCDImage.FPDImage.data(), block);
+    EXPECT_EQ(KOR::CCDImage.FPDImage.vec(), values);
+
+    std::vector<int16_t> rgb;
+    for (int i = 1; i <= 12; ++i) rgb.push_back(int16_t(i));
+    QByteArray cube = fitsFile(imageCards(16, 2, 2, 3), int16Data(rgb));
+    cube.truncate(2880 + 24);
+    for (int k = 0; k < 3; ++k) offer(2, 2);
+    ASSERT_TRUE(FileIO::LoadColorFITS(file("cube.fits", cube)));
+    EXPECT_EQ(KOR::CCDImage.RedImage.vec(), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(KOR::CCDImage.GrnImage.vec(), (std::vector<float>{5, 6, 7, 8}));
+    EXPECT_EQ(KOR::CCDImage.BluImage.vec(), (std::vector<float>{9, 10, 11, 12}));
+    FileIO::DropOfferedPlanes();
+}
+
 TEST_F(FITSRead, DispatchBySuffix) {
     const QString grey = file("g.fits", image43());
     const QString cube =

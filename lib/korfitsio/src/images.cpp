@@ -243,6 +243,34 @@ bool readBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, co
     return true;
 }
 
+// The file's writeback is started for each few megabytes as they are
+// written, so that it runs alongside the writing: a file that replaces
+// another on rename has its blocks written out then, and finds most of them
+// on their way. A hint only: a file it cannot open is left to the system.
+class EarlyWriteback {
+public:
+    EarlyWriteback(const char* path, LONGLONG from) : fd_(path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1), from_(from) {}
+    ~EarlyWriteback() {
+        if (fd_ < 0) return;
+        if (to_ > from_) ::sync_file_range(fd_, from_, to_ - from_, SYNC_FILE_RANGE_WRITE);
+        ::close(fd_);
+    }
+    EarlyWriteback(const EarlyWriteback&) = delete;
+    EarlyWriteback& operator=(const EarlyWriteback&) = delete;
+    // Bytes up to upto (from the file's start) are written.
+    void written(LONGLONG upto) {
+        to_ = upto;
+        if (fd_ < 0 || to_ - from_ < kStep) return;
+        ::sync_file_range(fd_, from_, to_ - from_, SYNC_FILE_RANGE_WRITE);
+        from_ = to_;
+    }
+
+private:
+    static constexpr LONGLONG kStep = LONGLONG(8) << 20;
+    int fd_;
+    LONGLONG from_, to_ = 0;
+};
+
 // The pixels of an uncompressed image whose BITPIX is Datatype's own and
 // which has no scaling, written as CFITSIO would write them (big-endian, at
 // the first pixel's place in the data unit) but in blocks of a megabyte:
@@ -273,6 +301,7 @@ bool writeBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, c
     const auto* src = static_cast<const unsigned char*>(data);
     constexpr int kIgnoreEof = 1;  // CFITSIO: a position past the end of the file is fine
     if (ffmbyt(f, pos, kIgnoreEof, Status) > 0) return true;
+    EarlyWriteback writeback(F->filename, pos);
     for (LONGLONG done = 0; done < n;) {
         const size_t count = size_t(std::min<LONGLONG>(LONGLONG(perBlock), n - done));
         const unsigned char* in = src + size_t(done) * size_t(bytes);
@@ -292,6 +321,7 @@ bool writeBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, c
         }
         if (ffpbyt(f, LONGLONG(count) * bytes, out, Status) > 0) return true;
         done += LONGLONG(count);
+        writeback.written(pos + done * bytes);
     }
     return true;
 }

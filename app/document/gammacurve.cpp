@@ -52,6 +52,20 @@ double reference(double x, double black, double range, double exponent) {
     return black + range * std::pow(x, exponent);
 }
 
+// All ones in the lanes where every value within the error bound of v (of
+// which scaled, range * power, is the part the power brings) rounds to the
+// float v rounds to; never where v is a NaN.
+inline J4 provenLanes(D4 v, D4 scaled) {
+    const I4 absMask = I4{} + 0x7fffffffffffffffLL;
+    const D4 av = fromBits(bitsOf(v) & absMask), ay = fromBits(bitsOf(scaled) & absMask);
+    const D4 bound = ay * 0x1p-36 + av * 0x1p-50 + 0x1p-1000;
+    const F4 lo = __builtin_convertvector(v - bound, F4), hi = __builtin_convertvector(v + bound, F4);
+    J4 loBits, hiBits;
+    std::memcpy(&loBits, &lo, sizeof lo);
+    std::memcpy(&hiBits, &hi, sizeof hi);
+    return (loBits == hiBits) & __builtin_convertvector(v == v, J4);
+}
+
 constexpr size_t kBlock = 256;
 
 // Fused multiply-adds are allowed here: their rounding stays far inside the
@@ -66,7 +80,7 @@ void block(const float* in, float* out, uint8_t* bad, size_t n, double black, do
     const D4 log2e = splat(1.4426950408889634), shifter = splat(0x1.8p52);
     const D4 sqrt2 = splat(1.4142135623730951), one = splat(1.0), zero = splat(0.0);
     const D4 dblack = splat(black), drange = splat(range), dex = splat(exponent);
-    const I4 shiftBits = bitsOf(shifter), absMask = I4{} + 0x7fffffffffffffffLL;
+    const I4 shiftBits = bitsOf(shifter);
     const I4 zeroIsZero = I4{} - int64_t(exponent > 0);
     // Two passes, each with a short body, so the processor overlaps many
     // groups: one long chain per group would leave it waiting on latency.
@@ -109,16 +123,9 @@ void block(const float* in, float* out, uint8_t* bad, size_t n, double black, do
         const I4 isZero = (bitsOf(x) == 0) & zeroIsZero;
         y = select(isZero, zero, y);
         const D4 v = dblack + drange * y;
-        // Every value within the error bound rounds to the same float.
-        const D4 av = fromBits(bitsOf(v) & absMask), ay = fromBits(bitsOf(drange * y) & absMask);
-        const D4 bound = ay * 0x1p-36 + av * 0x1p-50 + 0x1p-1000;
-        const F4 lo = __builtin_convertvector(v - bound, F4), hi = __builtin_convertvector(v + bound, F4);
         const F4 res = __builtin_convertvector(v, F4);
-        J4 loBits, hiBits;
-        std::memcpy(&loBits, &lo, sizeof lo);
-        std::memcpy(&hiBits, &hi, sizeof hi);
         // A zero whose power is zero takes the reference's own steps.
-        const I4 ok = (__builtin_convertvector(loBits == hiBits, I4) & (v == v) & normal) | isZero;
+        const I4 ok = (__builtin_convertvector(provenLanes(v, drange * y), I4) & normal) | isZero;
         bad[i / kLanes] = uint8_t((ok[0] & ok[1] & ok[2] & ok[3]) == 0);
         std::memcpy(out + i, &res, sizeof res);
     }
@@ -170,7 +177,6 @@ __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"), opt
 bool tableBlock(const Tables& T, float* p, J4* okLanes, size_t n, double black, double range, double exponent) {
     const D4 one = splat(1.0), zero = splat(0.0);
     const D4 dblack = splat(black), drange = splat(range), dex = splat(exponent);
-    const I4 absMask = I4{} + 0x7fffffffffffffffLL;
     const I4 zeroIsZero = I4{} - int64_t(exponent > 0);
     J4 all = J4{} - 1;
     for (size_t i = 0; i < n; i += kLanes) {
@@ -198,16 +204,10 @@ bool tableBlock(const Tables& T, float* p, J4* okLanes, size_t n, double black, 
         const J4 isZero = (u == 0) & __builtin_convertvector(zeroIsZero, J4);
         y = select(__builtin_convertvector(isZero, I4), zero, y);
         const D4 v = dblack + drange * y;
-        // Every value within the error bound rounds to the same float.
-        const D4 av = fromBits(bitsOf(v) & absMask), ay = fromBits(bitsOf(drange * y) & absMask);
-        const D4 bound = ay * 0x1p-36 + av * 0x1p-50 + 0x1p-1000;
-        const F4 lo = __builtin_convertvector(v - bound, F4), hi = __builtin_convertvector(v + bound, F4);
         const F4 res = __builtin_convertvector(v, F4);
-        J4 loBits, hiBits, resBits;
-        std::memcpy(&loBits, &lo, sizeof lo);
-        std::memcpy(&hiBits, &hi, sizeof hi);
+        J4 resBits;
         std::memcpy(&resBits, &res, sizeof res);
-        const J4 ok = ((loBits == hiBits) & __builtin_convertvector(v == v, J4)) | isZero;
+        const J4 ok = provenLanes(v, drange * y) | isZero;
         const J4 outBits = (ok & resBits) | (~ok & u);
         std::memcpy(p + i, &outBits, sizeof outBits);
         okLanes[i / kLanes] = ok;

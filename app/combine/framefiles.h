@@ -1,8 +1,9 @@
 // The frames of a file median or sigma clip, staged on disk: each prepared
 // frame goes whole into its own temporary raw float file ("kor…" in the
-// system's temporary folder) and the combination is built a band of rows at
-// a time from those files, so memory holds one band of every frame and the
-// result, never a second frame. The files go when the owner does.
+// system's temporary folder) and the combination is built a piece of pixels
+// at a time on each core from those files, so memory holds a piece of every
+// frame per core and the result, never a second frame. The files go when the
+// owner does.
 #pragma once
 #include <QByteArray>
 #include <QString>

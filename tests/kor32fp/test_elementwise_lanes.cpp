@@ -1,4 +1,4 @@
-// The element-wise exports work four lanes at a time; every result must carry
+// The element-wise exports work many lanes at a time; every result must carry
 // the bits of the one-element formula in double, over random planes laced
 // with NaN (with payloads), signed zeros, infinities, subnormals and the
 // integer limits, on sizes that leave short tails and on planes split over
@@ -81,7 +81,7 @@ float stretchOne(float v, float lo, float hi, float outLo, float outHi) {
 }
 
 struct Size { int w, h; };
-// Tails of 1 to 7, a single element, and a plane the library splits over threads.
+// Tails of 1 to 15, a single element, and a plane the library splits over threads.
 const Size kSizes[] = {{1, 1}, {3, 1}, {5, 3}, {7, 9}, {31, 17}, {1031, 263}};
 
 using OnePlane = std::function<int32_t(SAFEARRAY**)>;

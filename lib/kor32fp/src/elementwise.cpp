@@ -9,6 +9,8 @@
 #include "frame.h"
 #include "simd4.h"
 
+#pragma GCC diagnostic ignored "-Wpsabi"  // the vector helpers are inlined
+
 using namespace kfp;
 
 namespace {
@@ -18,22 +20,50 @@ using namespace kfp::simd;
 // Bits 7F7FFFFD: what a logarithm of a value that is not positive gives.
 constexpr float kLogSentinel = 3.402823E+38f;
 
-// The formulas below are written once, on four lanes; the last few elements
-// of a run go through the same code in lane 0. A Single sum, difference,
-// product or quotient formed in double and rounded once to single is the
-// Single operation itself (double carries more than twice the bits), so the
-// lanes work in single precision and give the bits the double form gave.
-template <typename V>
-inline float lane0(V v) { return v[0]; }
+// The formulas below are written once, on sixteen lanes; the last few
+// elements of a run go through the same code in lane 0. A Single sum,
+// difference, product or quotient formed in double and rounded once to
+// single is the Single operation itself (double carries more than twice the
+// bits), so the lanes work in single precision and give the bits the double
+// form gave. The runs are built for the widest instructions the processor
+// has (chosen when the library loads): a plane that stays in the shared
+// cache moves at the rate of loads and stores, not of memory, and sixteen
+// lanes take one instruction where four take four.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define KOR_WIDEST __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define KOR_WIDEST
+#endif
 
-// Four elements of a plane as Singles.
-inline F4 load4As(const float* p) { return load4(p); }
-inline F4 load4As(const uint8_t* p) {
-    typedef uint8_t B4 __attribute__((vector_size(4)));
-    B4 b;
-    std::memcpy(&b, p, sizeof b);
-    return __builtin_convertvector(b, F4);
+typedef float F16 __attribute__((vector_size(64)));
+typedef int32_t I16 __attribute__((vector_size(64)));
+
+inline I16 bits16(F16 v) { return (I16)v; }
+inline F16 fromBits16(I16 v) { return (F16)v; }
+// x in every lane, by its bits: a float sum with zero would turn -0 into +0.
+inline F16 splat16(float x) {
+    int32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return fromBits16(I16{} + b);
 }
+// m ? a : b lane by lane, by bits (a NaN passes through unchanged).
+inline F16 select16(I16 m, F16 a, F16 b) { return fromBits16((m & bits16(a)) | (~m & bits16(b))); }
+
+// Sixteen elements of a plane as Singles.
+inline F16 load16As(const float* p) {
+    F16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline F16 load16As(const uint8_t* p) {
+    typedef uint8_t B16 __attribute__((vector_size(16)));
+    B16 b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, F16);
+}
+inline void store16(float* p, F16 v) { std::memcpy(p, &v, sizeof v); }
+
+// Four integers of a plane as Singles, for the conversions below.
 inline F4 load4As(const int32_t* p) {
     I4 v;
     std::memcpy(&v, p, sizeof v);
@@ -48,22 +78,19 @@ inline F4 load4As(const int16_t* p) {
 
 // p[i] = op(p[i]) over a run.
 template <typename Op>
-void mapRun(float* p, size_t n, Op op) {
+KOR_WIDEST void mapRun(float* p, size_t n, Op op) {
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        store4(p + i, op(load4(p + i)));
-        store4(p + i + 4, op(load4(p + i + 4)));
-    }
-    for (; i < n; ++i) p[i] = lane0(op(splat4(p[i])));
+    for (; i + 16 <= n; i += 16) store16(p + i, op(load16As(p + i)));
+    for (; i < n; ++i) p[i] = op(splat16(p[i]))[0];
 }
 
 // a[i] = op(a[i], b[i]) over a run; b may be a itself but never a shifted
 // part of it (planes are separate blocks or one and the same).
 template <typename TB, typename Op>
-void zipRun(float* a, const TB* b, size_t n, Op op) {
+KOR_WIDEST void zipRun(float* a, const TB* b, size_t n, Op op) {
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) store4(a + i, op(load4(a + i), load4As(b + i)));
-    for (; i < n; ++i) a[i] = lane0(op(splat4(a[i]), splat4(float(b[i]))));
+    for (; i + 16 <= n; i += 16) store16(a + i, op(load16As(a + i), load16As(b + i)));
+    for (; i < n; ++i) a[i] = op(splat16(a[i]), splat16(float(b[i])))[0];
 }
 
 template <typename Op>
@@ -150,10 +177,7 @@ void fromSingles(const float* ps, TD* pd, size_t n) {
 // fromSingles to bytes, sixteen lanes at a time in the widest instructions
 // the processor has (chosen when the library loads), for the view bytes of
 // every redraw: the same test and the same low bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-void singlesToBytes(const float* ps, uint8_t* pd, size_t n) {
+KOR_WIDEST void singlesToBytes(const float* ps, uint8_t* pd, size_t n) {
     typedef int32_t I16 __attribute__((vector_size(64)));
     typedef float F16 __attribute__((vector_size(64)));
     typedef uint8_t B16 __attribute__((vector_size(16)));
@@ -178,11 +202,12 @@ void singlesToBytes(const float* ps, uint8_t* pd, size_t n) {
 }
 
 // a[i] /= b[i] where b[i] is neither zero nor NaN; true when one was. The
-// quotient is formed everywhere and masked, in the widest lanes the processor
-// has (chosen when the library loads): a Single quotient is the same in any
-// lane width. b may be a itself. The mask selects bits, not floats: a float
-// select is a branch to the compiler, which then leaves the loop scalar
-// wherever there are no mask registers (AVX2, SSE2).
+// quotient is formed everywhere and masked: a Single quotient is the same in
+// any lane width. b may be a itself. The loop is left to the vectoriser, and
+// the mask selects bits, not floats: a float select is a branch to the
+// compiler, which then leaves the loop scalar wherever there are no mask
+// registers (AVX2, SSE2), and a mask kept as a vector of integers is
+// scalarised where mask registers lack the move to a vector (AVX-512F).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx512f", "avx2", "default"), optimize("tree-vectorize")))
 #endif
@@ -206,15 +231,15 @@ bool divideRun(float* a, const float* b, size_t n) {
 
 KOR32FP_API int32_t fpFillSingle(SAFEARRAY** Img, float Value) {
     // Four-byte elements of either type take the Single's bits.
-    return onePlane(Img, [v = splat4(Value)](F4) { return v; });
+    return onePlane(Img, [Value](F16) { return splat16(Value); });
 }
 
 KOR32FP_API int32_t fpAddConst(SAFEARRAY** Img, float K) {
-    return onePlane(Img, [k = splat4(K)](F4 v) { return v + k; });
+    return onePlane(Img, [K](F16 v) { return v + K; });
 }
 
 KOR32FP_API int32_t fpMultConst(SAFEARRAY** Img, float K) {
-    return onePlane(Img, [k = splat4(K)](F4 v) { return v * k; });
+    return onePlane(Img, [K](F16 v) { return v * K; });
 }
 
 KOR32FP_API int32_t fpLog10(SAFEARRAY** Img) {
@@ -235,29 +260,29 @@ KOR32FP_API int32_t fpSqrt(SAFEARRAY** Img) {
 
 KOR32FP_API int32_t fpClip(SAFEARRAY** Img, float Lo, float Hi) {
     // The upper test first; a NaN fails it and counts as below Lo.
-    return onePlane(Img, [lo = splat4(Lo), hi = splat4(Hi)](F4 v) {
-        return select4(v > hi, hi, select4(~(v >= lo), lo, v));
+    return onePlane(Img, [lo = splat16(Lo), hi = splat16(Hi)](F16 v) {
+        return select16(v > hi, hi, select16(~(v >= lo), lo, v));
     });
 }
 
 KOR32FP_API int32_t fpAbs(SAFEARRAY** Img) {
-    return onePlane(Img, [](F4 v) { return fromBits4(bits4(v) & 0x7fffffff); });
+    return onePlane(Img, [](F16 v) { return fromBits16(bits16(v) & 0x7fffffff); });
 }
 
 KOR32FP_API int32_t fpAddArrays(SAFEARRAY** A, SAFEARRAY** B) {
-    return twoPlanes<float>(A, B, [](F4 a, F4 b) { return a + b; });
+    return twoPlanes<float>(A, B, [](F16 a, F16 b) { return a + b; });
 }
 
 KOR32FP_API int32_t fpAddByteArrayToSingleArray(SAFEARRAY** A, SAFEARRAY** B) {
-    return twoPlanes<uint8_t>(A, B, [](F4 a, F4 b) { return a + b; });
+    return twoPlanes<uint8_t>(A, B, [](F16 a, F16 b) { return a + b; });
 }
 
 KOR32FP_API int32_t fpCopyByteArrayToSingleArray(SAFEARRAY** A, SAFEARRAY** B) {
-    return twoPlanes<uint8_t>(A, B, [](F4, F4 b) { return b; });
+    return twoPlanes<uint8_t>(A, B, [](F16, F16 b) { return b; });
 }
 
 KOR32FP_API int32_t fpMultArrays(SAFEARRAY** A, SAFEARRAY** B) {
-    return twoPlanes<float>(A, B, [](F4 a, F4 b) { return a * b; });
+    return twoPlanes<float>(A, B, [](F16 a, F16 b) { return a * b; });
 }
 
 KOR32FP_API int32_t fpDivArrays(SAFEARRAY** A, SAFEARRAY** B) {
@@ -273,7 +298,7 @@ KOR32FP_API int32_t fpDivArrays(SAFEARRAY** A, SAFEARRAY** B) {
 }
 
 KOR32FP_API int32_t fpDrkSub(SAFEARRAY** Img, SAFEARRAY** Dark) {
-    return twoPlanes<float>(Img, Dark, [](F4 a, F4 b) { return a - b; });
+    return twoPlanes<float>(Img, Dark, [](F16 a, F16 b) { return a - b; });
 }
 
 KOR32FP_API int32_t fpFlat(SAFEARRAY** Img, SAFEARRAY** Flat, float Lo, float Hi) {

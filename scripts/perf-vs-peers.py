@@ -28,14 +28,21 @@ def ours(name, file):
     return best
 
 
-def peer(fn, rounds=5, setup=None):
+def peer(fn, setup=None, min_time=0.5, batches=3):
+    """The statistic our side reports (Google Benchmark's): the mean time per
+    call over a batch of calls lasting at least min_time, the best of three
+    batches, after one call that warms the caches up. The setup is not timed."""
+    fn(*(setup() if setup else ()))
     best = None
-    for _ in range(rounds):
-        args = setup() if setup else ()
-        t = time.perf_counter()
-        fn(*args)
-        t = time.perf_counter() - t
-        best = t if best is None else min(best, t)
+    for _ in range(batches):
+        total, calls = 0.0, 0
+        while total < min_time:
+            args = setup() if setup else ()
+            t = time.perf_counter()
+            fn(*args)
+            total += time.perf_counter() - t
+            calls += 1
+        best = total / calls if best is None else min(best, total / calls)
     return best
 
 
@@ -100,20 +107,20 @@ row("fpMultConst, 1 core", mult, memcpy8, "memcpy, same traffic", 1.2)
 row("fpDivArrays, 1 core", div, memcpy12, "memcpy, same traffic", 1.2)
 for n, k in ((3, k3), (9, k9)):
     row(f"fpConvolveWithKernal {n} x {n}, 1 core", ours(f"BM_fpConvolveWithKernal_vs_scipy_le1x/{n}", "one-core.json"),
-        peer(lambda: ndi.convolve(img, k), rounds=3), "scipy.ndimage.convolve", 1.0)
+        peer(lambda: ndi.convolve(img, k)), "scipy.ndimage.convolve", 1.0)
 row("fpQSort of a plane, 1 core", ours(f"BM_fpQSort_plane_vs_numpy_le1p5x/{W * H}", "one-core.json"),
-    peer(lambda: np.sort(sortsrc), rounds=3), "numpy sort", 1.5)
+    peer(lambda: np.sort(sortsrc)), "numpy sort", 1.5)
 row("fpQSort of a plane, all cores", ours(f"BM_fpQSort_plane_vs_numpy_le1p5x/{W * H}", "all-cores.json"),
-    peer(lambda: np.sort(sortsrc), rounds=3), "numpy sort (1 core)", 1.5)
+    peer(lambda: np.sort(sortsrc)), "numpy sort (1 core)", 1.5)
 colour = ours("BM_DisplayImageColour", "display.json")
 grey = ours("BM_DisplayImageGrey", "display.json")
 row("DisplayImage colour, all cores", colour, 0.1, "budget 0.1 s", 1.0)
 row("DisplayImage grey, all cores", grey, 0.1, "budget 0.1 s", 1.0)
-row("Save as FITS -32", ours("BM_save_bitpix_minus32", "fits.json"), peer(writeto32, rounds=3),
+row("Save as FITS -32", ours("BM_save_bitpix_minus32", "fits.json"), peer(writeto32),
     "astropy writeto", 1.0)
-row("Save as FITS 16 (coercion included)", ours("BM_save_bitpix16", "fits.json"), peer(save16_scaled, rounds=3),
+row("Save as FITS 16 (coercion included)", ours("BM_save_bitpix16", "fits.json"), peer(save16_scaled),
     "astropy scale + writeto", 1.5)
-row("Save as FITS 16 vs a plain int16 write", ours("BM_save_bitpix16", "fits.json"), peer(writeto16, rounds=3),
+row("Save as FITS 16 vs a plain int16 write", ours("BM_save_bitpix16", "fits.json"), peer(writeto16),
     "astropy writeto int16", 1.5)
 os.remove(f32)
 os.rmdir(tmp)

@@ -119,7 +119,7 @@ row("DisplayImage grey, all cores", grey, 0.1, "budget 0.1 s", 1.0)
 row("Save as FITS -32", ours("BM_save_bitpix_minus32", "fits.json"), peer(writeto32),
     "astropy writeto", 1.0)
 row("Save as FITS 16 (coercion included)", ours("BM_save_bitpix16", "fits.json"), peer(save16_scaled),
-    "astropy scale + writeto", 1.5)
+    "astropy scale + writeto", 1.0)
 row("Save as FITS 16 vs a plain int16 write", ours("BM_save_bitpix16", "fits.json"), peer(writeto16),
     "astropy writeto int16", 1.5)
 os.remove(f32)

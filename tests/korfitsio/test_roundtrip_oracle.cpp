@@ -100,9 +100,12 @@ h.writeto(')" + path + R"(', overwrite=True)
 // type's own and nothing is scaled; a scaled type takes CFITSIO's own road.
 // Each plane is written in two calls (the second from a first pixel inside
 // the image) and must read back in astropy bit for bit; fitsverify checks the
-// padding of the data unit.
+// padding of the data unit. Calls of a few megabytes and more have their
+// next blocks' bytes swapped on the workers while a block is written; every
+// type's second call is one of them, and the first calls of its narrow types
+// are not.
 TEST(Oracle, LargePlanesWrittenInTwoCallsReadBackBitForBit) {
-    const int W = 1201, H = 1003, split = 397;  // 9.6 MB of doubles: several blocks
+    const int W = 1201, H = 5003, split = 1397;  // 48 MB of doubles: many blocks
     struct Case { int bitpix, datatype; const char* dtype; size_t bytes; };
     const Case cases[] = {{-32, TFLOAT, "float32", 4}, {16, TSHORT, "int16", 2}, {8, TBYTE, "uint8", 1},
                           {32, TINT, "int32", 4}, {-64, TDOUBLE, "float64", 8}, {20, TUSHORT, "uint16", 2}};

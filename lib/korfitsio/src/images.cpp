@@ -291,21 +291,10 @@ bool writeBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, c
     const FITSfile* F = f->Fptr;
     if (F->writemode != READWRITE || imageColumn(F).tscale != 1.0 || imageColumn(F).tzero != 0.0) return false;
 
-    // A megabyte per write() stays in cache between the swap and the copy
-    // into the file; it is not cleared (every byte written is set first).
-    constexpr size_t kBlock = size_t(1) << 20;
-    const size_t blockBytes = std::min<size_t>(kBlock, size_t(n) * size_t(bytes));
-    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[blockBytes]);
-    if (!block) return false;
-    const size_t perBlock = blockBytes / size_t(bytes);
     const auto* src = static_cast<const unsigned char*>(data);
-    constexpr int kIgnoreEof = 1;  // CFITSIO: a position past the end of the file is fine
-    if (ffmbyt(f, pos, kIgnoreEof, Status) > 0) return true;
-    EarlyWriteback writeback(F->filename, pos);
-    for (LONGLONG done = 0; done < n;) {
-        const size_t count = size_t(std::min<LONGLONG>(LONGLONG(perBlock), n - done));
-        const unsigned char* in = src + size_t(done) * size_t(bytes);
-        unsigned char* out = block.get();
+    // count elements from element `from` on, their bytes reversed, into out.
+    const auto swapped = [&](LONGLONG from, size_t count, unsigned char* out) {
+        const unsigned char* in = src + size_t(from) * size_t(bytes);
         switch (bytes) {
         case 1: std::memcpy(out, in, count); break;
         case 2: swapRun<uint16_t>(in, out, count); break;
@@ -319,9 +308,58 @@ bool writeBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, c
             }
             break;
         }
-        if (ffpbyt(f, LONGLONG(count) * bytes, out, Status) > 0) return true;
-        done += LONGLONG(count);
-        writeback.written(pos + done * bytes);
+    };
+
+    // One thread swaps a megabyte, which stays in cache until the write()
+    // copies it into the file. With workers, the next two megabytes of a
+    // large image are swapped by them while this thread writes the last: the
+    // swap then costs the save no time. A block is not cleared (every byte
+    // written is set first).
+    const size_t total = size_t(n) * size_t(bytes);
+    const size_t helpers = total >= (size_t(4) << 20) ? std::min<size_t>(KorThreads::Workers(), 9) - 1 : 0;
+    const size_t blockBytes = std::min<size_t>(helpers > 0 ? size_t(2) << 20 : size_t(1) << 20, total);
+    const size_t perBlock = blockBytes / size_t(bytes);
+    std::unique_ptr<unsigned char[]> blocks(new (std::nothrow) unsigned char[blockBytes * (helpers > 0 ? 2 : 1)]);
+    if (!blocks) return false;
+    constexpr int kIgnoreEof = 1;  // CFITSIO: a position past the end of the file is fine
+    if (ffmbyt(f, pos, kIgnoreEof, Status) > 0) return true;
+    EarlyWriteback writeback(F->filename, pos);
+    const auto countAt = [&](LONGLONG done) { return size_t(std::min<LONGLONG>(LONGLONG(perBlock), n - done)); };
+    // The elements [done, done + count) in `out`, written to the file.
+    const auto write = [&](LONGLONG done, size_t count, unsigned char* out) {
+        if (ffpbyt(f, LONGLONG(count) * bytes, out, Status) > 0) return false;
+        writeback.written(pos + (done + LONGLONG(count)) * bytes);
+        return true;
+    };
+    if (helpers == 0) {
+        for (LONGLONG done = 0; done < n;) {
+            const size_t count = countAt(done);
+            swapped(done, count, blocks.get());
+            if (!write(done, count, blocks.get())) return true;
+            done += LONGLONG(count);
+        }
+        return true;
+    }
+    unsigned char* ready = blocks.get();
+    unsigned char* next = blocks.get() + blockBytes;
+    // The helpers' pieces of the block from element `from` on, into out.
+    const auto swapPieces = [&](size_t piece, LONGLONG from, unsigned char* out) {
+        const size_t count = countAt(from), b = count * piece / helpers, e = count * (piece + 1) / helpers;
+        swapped(from + LONGLONG(b), e - b, out + b * size_t(bytes));
+    };
+    KorThreads::RunSideBySide(helpers, [&](size_t k) { swapPieces(k, 0, ready); });
+    for (LONGLONG done = 0; done < n;) {
+        const size_t count = countAt(done);
+        const LONGLONG following = done + LONGLONG(count);
+        std::atomic<bool> written{true};
+        // This thread writes; the others swap the following block meanwhile.
+        KorThreads::RunSideBySide(following < n ? helpers + 1 : 1, [&](size_t k) {
+            if (k == 0) written = write(done, count, ready);
+            else swapPieces(k - 1, following, next);
+        });
+        if (!written) return true;
+        std::swap(ready, next);
+        done = following;
     }
     return true;
 }

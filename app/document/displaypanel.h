@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class mdiDoc;
+class QString;
 
 class DisplayPanel {
 public:
@@ -42,6 +43,9 @@ public:
     virtual void UpdateXYColor() = 0;
     // Empties the list of open images.
     virtual void ClearDocList() = 0;
+    // Shows caption as slot's entry in the list, where the list has one: a
+    // result window is named after it was listed.
+    virtual void RenameListedDoc(int16_t slot, const QString& caption) = 0;
     // The room the panel takes at the left of the main window, in screen pixels.
     virtual int PanelWidth() = 0;
     // Keeps NewBlack and NewWhite as the panel's user black and white, shows
@@ -100,6 +104,7 @@ public:
     void UpdateXYPV() override {}
     void UpdateXYColor() override {}
     void ClearDocList() override {}
+    void RenameListedDoc(int16_t, const QString&) override {}
     int PanelWidth() override { return 0; }
     void UpdateViewHistogram(float NewBlack, float NewWhite) override {
         UserBlack = NewBlack;

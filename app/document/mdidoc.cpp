@@ -122,6 +122,7 @@ void mdiDoc::SetCaption(const QString& text) {
     caption_ = text;
     if (Tag >= 1 && size_t(Tag) < DocManagement::DocSlots.size()) DocManagement::DocSlots[size_t(Tag)].Caption = text;
     SetWindowTitle(text);
+    if (Tag >= 1 && DocManagement::DocOrNull(Tag) == this) DisplayPanel::get().RenameListedDoc(Tag, text);
 }
 
 void mdiDoc::SetWindowTitle(const QString& text) {

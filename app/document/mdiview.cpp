@@ -231,6 +231,11 @@ void mdiView::ClearDocList() {
     ui->cboCurrent->clear();
 }
 
+void mdiView::RenameListedDoc(int16_t slot, const QString& caption) {
+    const int index = ui->cboCurrent->findData(int(slot));
+    if (index >= 0) ui->cboCurrent->setItemText(index, caption);
+}
+
 void mdiView::cboCurrent_Click() {
     const int index = ui->cboCurrent->currentIndex();
     if (index < 0) return;

@@ -53,6 +53,7 @@ public:
     void UpdateXYPV() override;
     void UpdateXYColor() override;
     void ClearDocList() override;
+    void RenameListedDoc(int16_t slot, const QString& caption) override;
     int PanelWidth() override;
     void UpdateViewHistogram(float NewBlack, float NewWhite) override;
     void MouseBrightnessAndContrast(float DeltaX, float DeltaY) override;

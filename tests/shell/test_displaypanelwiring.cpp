@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 
+#include "brightness/pixelmath.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/mdiview.h"
@@ -84,4 +85,25 @@ TEST_F(PanelWiring, OpeningAGreyImageShowsThePanelAndTheViewItemsZoomIt) {
     w.MDIForm_MouseMove(1, 1, 0, 600);
     EXPECT_EQ(d.Black, 0.98f);
     EXPECT_EQ(d.White, 5.02f);
+}
+
+// A command whose result opens in a new window names that window after the
+// window exists; the panel's list shows the name, not an empty entry.
+TEST_F(PanelWiring, AResultWindowIsListedUnderItsCaption) {
+    QTemporaryDir dir;
+    writeSmallFITS(dir.filePath("small.fits"));
+    frmKOR w;
+    w.resize(1000, 700);
+    w.show();
+    FileIO::OpenImageAsDocument(dir.path(), "small.fits");
+    mdiView* panel = mdiView::ifLoaded();
+    ASSERT_NE(panel, nullptr);
+    const int16_t made = PixelMath::Apply(DocHandle::current(), PixelMath::Multiply, 0.5f);
+    ASSERT_NE(made, 0);
+    QComboBox* list = panel->ui->cboCurrent;
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), "[1] small.fits");
+    EXPECT_EQ(list->itemText(1), "[2] Multiplied by 0.5: [1]");
+    EXPECT_EQ(list->currentText(), "[2] Multiplied by 0.5: [1]");
+    EXPECT_EQ(DocManagement::CurrentDoc, made);
 }

@@ -146,8 +146,11 @@ void mdiFITSsave::cmdSaveFile_Click() {
     }
     KOR::CCDImage = Staged;
     const bool written = FileIO::SaveStagedFITS();
+    // The opener's work may run the event loop, which deletes this closed
+    // window: the call it asked for is taken out of the window first.
+    const std::function<void()> onWritten = std::move(onWritten_);
     KOR::CloseChildWindow(this);
-    if (written && onWritten_) onWritten_();
+    if (written && onWritten) onWritten();
 }
 
 void mdiFITSsave::cmdCancel_Click() { KOR::CloseChildWindow(this); }

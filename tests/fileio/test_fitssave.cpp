@@ -1,6 +1,7 @@
 // Save FITS As: the dialog, the overwrite question, and the save window's
 // format and mode choices through to the written file.
 #include <QApplication>
+#include <QPointer>
 #include <QFile>
 #include <memory>
 #include <QLineEdit>
@@ -309,4 +310,36 @@ TEST_F(FITSSave, WindowSavesTheImageItWasOpenedForAndThenTellsItsOpener) {
     failing.Staged.FileName = path("no/such/folder/c.fits");
     failing.findChild<QPushButton*>("cmdSaveFile")->click();
     EXPECT_EQ(written, 1);
+}
+
+namespace {
+int probesGone = 0, goneDuringCall = -1;
+struct Probe {
+    ~Probe() { ++probesGone; }
+};
+}  // namespace
+
+// The opener's work may run the event loop (a window it activates does), and
+// the loop deletes the closed save window: what the window was asked to run
+// must live until it has run.
+TEST_F(FITSSave, TheOpenersCallOutlivesTheWindowItCloses) {
+    CCDImageRecord& r = stageGrey2x2(1, 2, 3, 4);
+    r.FileName = path("d.fits");
+    probesGone = 0;
+    goneDuringCall = -1;
+    auto probe = std::make_shared<Probe>();
+    // Globals only inside: the captures are what is under test.
+    auto* w = new mdiFITSsave(nullptr, [probe] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        goneDuringCall = probesGone;
+    });
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<mdiFITSsave> window(w);
+    probe.reset();
+    w->show();
+    w->findChild<QPushButton*>("cmdSaveFile")->click();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(goneDuringCall, 0);
+    EXPECT_EQ(probesGone, 1);
+    EXPECT_TRUE(QFile::exists(path("d.fits")));
 }

@@ -27,7 +27,15 @@ protected:
         DocManagement::ResetForStartup();
         flushDeletes();
     }
+    // The main window shown, with small.fits open in it.
+    void openSmall(frmKOR& w) {
+        writeSmallFITS(dir.filePath("small.fits"));
+        w.resize(1000, 700);
+        w.show();
+        FileIO::OpenImageAsDocument(dir.path(), "small.fits");
+    }
     ScriptedUi ui;
+    QTemporaryDir dir;
 };
 
 }  // namespace
@@ -47,12 +55,8 @@ TEST_F(PanelWiring, ZoomItemsDoNothingWithoutAnImage) {
 }
 
 TEST_F(PanelWiring, OpeningAGreyImageShowsThePanelAndTheViewItemsZoomIt) {
-    QTemporaryDir dir;
-    writeSmallFITS(dir.filePath("small.fits"));
     frmKOR w;
-    w.resize(1000, 700);
-    w.show();
-    FileIO::OpenImageAsDocument(dir.path(), "small.fits");
+    openSmall(w);
     ASSERT_NE(DocManagement::FirstOpenDoc(), 0);
     mdiView* panel = mdiView::ifLoaded();
     ASSERT_NE(panel, nullptr);
@@ -90,12 +94,8 @@ TEST_F(PanelWiring, OpeningAGreyImageShowsThePanelAndTheViewItemsZoomIt) {
 // A command whose result opens in a new window names that window after the
 // window exists; the panel's list shows the name, not an empty entry.
 TEST_F(PanelWiring, AResultWindowIsListedUnderItsCaption) {
-    QTemporaryDir dir;
-    writeSmallFITS(dir.filePath("small.fits"));
     frmKOR w;
-    w.resize(1000, 700);
-    w.show();
-    FileIO::OpenImageAsDocument(dir.path(), "small.fits");
+    openSmall(w);
     mdiView* panel = mdiView::ifLoaded();
     ASSERT_NE(panel, nullptr);
     const int16_t made = PixelMath::Apply(DocHandle::current(), PixelMath::Multiply, 0.5f);

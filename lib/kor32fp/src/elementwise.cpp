@@ -178,8 +178,6 @@ void fromSingles(const float* ps, TD* pd, size_t n) {
 // the processor has (chosen when the library loads), for the view bytes of
 // every redraw: the same test and the same low bits.
 KOR_WIDEST void singlesToBytes(const float* ps, uint8_t* pd, size_t n) {
-    typedef int32_t I16 __attribute__((vector_size(64)));
-    typedef float F16 __attribute__((vector_size(64)));
     typedef uint8_t B16 __attribute__((vector_size(16)));
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {

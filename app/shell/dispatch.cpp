@@ -123,9 +123,19 @@
 #include "settings/shellstate.h"
 #include "synthetic/mdisyntheticimages.h"
 #include "base/systemcolors.h"
+#include "base/childwindow.h"
 
 namespace Dispatch {
 namespace {
+
+// A Measure menu command that shows its window: one that is already open is
+// made the active window again, as at its first opening, so that the image
+// clicks go to it and not to the tool used last.
+template <class W, class Open>
+void showActive(Open open) {
+    open();
+    if (W* w = W::ifLoaded()) KOR::ActivateChild(w);
+}
 
 QHash<QString, Command>& registry() {
     static QHash<QString, Command> r;
@@ -279,27 +289,33 @@ void registerTransformCommands() {
 // The inspection windows and the clipboard copy of the current image.
 void registerInspectionCommands() {
     Register("mnuInfo", [](int) { mdiDocInformation::ShowReport(); });
-    Register("mnuMag", [](int) { ToolManagement::ShowTool("mdiMag", [] { mdiMag::showForm(); }); });
+    Register("mnuMag", [](int) {
+        showActive<mdiMag>([] { ToolManagement::ShowTool("mdiMag", [] { mdiMag::showForm(); }); });
+    });
     Register("mnuCopyClip", [](int) { DocManagement::Docs(DocManagement::CurrentDoc).CopyToClip(); });
 }
 
 // The single-star measuring tools of the Measure menu.
 void registerPhotometryCommands() {
-    Register("mnuSingleStar", [](int) { mdiSingleStarPhotometry::Open(); });
-    Register("mnuStarImageTool", [](int) { mdiStarImageTool::Open(); });
-    Register("mnuCharacterize", [](int) { mdiCharacterize::showForm(); });
-    Register("mnuMagnitudeEstimationTool", [](int) { mdiMagnitudeEstimationTool::Open(); });
-    Register("mnuSinglePhot", [](int) { mdiSingleImagePhotometry::Open(); });
-    Register("mnuExtractivePhotometry", [](int) { mdiExtractivePhotometry::Open(); });
-    Register("mnuMagnitudeExtractionTool", [](int) { mdiMagnitudeExtractionTool::Open(); });
-    Register("mnuDistanceTool", [](int) { mdiDistTool::Open(); });
+    Register("mnuSingleStar", [](int) { showActive<mdiSingleStarPhotometry>(mdiSingleStarPhotometry::Open); });
+    Register("mnuStarImageTool", [](int) { showActive<mdiStarImageTool>(mdiStarImageTool::Open); });
+    Register("mnuCharacterize", [](int) { showActive<mdiCharacterize>(mdiCharacterize::showForm); });
+    Register("mnuMagnitudeEstimationTool",
+             [](int) { showActive<mdiMagnitudeEstimationTool>(mdiMagnitudeEstimationTool::Open); });
+    Register("mnuSinglePhot", [](int) { showActive<mdiSingleImagePhotometry>(mdiSingleImagePhotometry::Open); });
+    Register("mnuExtractivePhotometry", [](int) { showActive<mdiExtractivePhotometry>(mdiExtractivePhotometry::Open); });
+    Register("mnuMagnitudeExtractionTool",
+             [](int) { showActive<mdiMagnitudeExtractionTool>(mdiMagnitudeExtractionTool::Open); });
+    Register("mnuDistanceTool", [](int) { showActive<mdiDistTool>(mdiDistTool::Open); });
     // The tool is kept for those who still want it: it asks first.
     Register("mnuMultiPhot", [](int) {
         if (Ui::get().msgBox(QStringLiteral("Although it still works as well as it always has, the Multi-Image "
                                             "Photometry Tool is obsolete. Do you wish to use it anyway?"),
                              Ui::YesNo) == Ui::Yes)
-            ToolManagement::ShowTool(QStringLiteral("mdiMultipleImagePhotometry"),
-                                     [] { mdiMultipleImagePhotometry::showForm(); });
+            showActive<mdiMultipleImagePhotometry>([] {
+                ToolManagement::ShowTool(QStringLiteral("mdiMultipleImagePhotometry"),
+                                         [] { mdiMultipleImagePhotometry::showForm(); });
+            });
     });
 }
 
@@ -322,7 +338,9 @@ void registerBrightnessCommands() {
     };
     Register("mnuHistShape", shaping);
     Register("HistogramShapingFlag", shaping);
-    Register("mnuHist", [](int) { ToolManagement::ShowTool("mdiHistogram", [] { mdiHistogram::showForm(); }); });
+    Register("mnuHist", [](int) {
+        showActive<mdiHistogram>([] { ToolManagement::ShowTool("mdiHistogram", [] { mdiHistogram::showForm(); }); });
+    });
     Register("mnuImageMath", [](int) { ToolManagement::ShowTool("mdiImageMath", [] { mdiImageMath::showForm(); }); });
     Register("mnuImageMask", [](int) { ToolManagement::ShowTool("mdiImageMask", [] { mdiImageMask::showForm(); }); });
     Register("mnuDDP", [](int) { ToolManagement::ShowTool("mdiDDP", [] { mdiDDP::showForm(); }); });
@@ -330,8 +348,10 @@ void registerBrightnessCommands() {
     Register("mnuInvert", [](int) { BrightnessOps::InvertImage(); });
     Register("mnuThreshold", [](int) { ToolManagement::ShowTool("mdiThreshold", [] { mdiThreshold::showForm(); }); });
     Register("mnuMinMax", [](int) { ToolManagement::ShowTool("mdiMinMax", [] { mdiMinMax::showForm(); }); });
-    Register("mnuProfileTool",
-             [](int) { ToolManagement::ShowTool("mdiProfileTool", [] { mdiProfileTool::showForm(); }); });
+    Register("mnuProfileTool", [](int) {
+        showActive<mdiProfileTool>(
+            [] { ToolManagement::ShowTool("mdiProfileTool", [] { mdiProfileTool::showForm(); }); });
+    });
 }
 
 // Multi-Image > Average, Median and Sigma-Clip Average Combine; the handlers
@@ -355,7 +375,9 @@ void registerRepairCommands() {
     // Edit > Gradient Correction: a corrected copy of the current image.
     Register("mnuGradientCorrect", [](int) { mdiGradient::Open(); });
     // Measure > Pixel Tool: it reads the pixels and changes none.
-    Register("mnuPixelTool", [](int) { ToolManagement::ShowTool("mdiPixelTool", [] { mdiPixelTool::Open(); }); });
+    Register("mnuPixelTool", [](int) {
+        showActive<mdiPixelTool>([] { ToolManagement::ShowTool("mdiPixelTool", [] { mdiPixelTool::Open(); }); });
+    });
     // Only loads the window: an open one is neither re-bound nor brought forward.
     Register("mnuSpectroscopy", [](int) { mdiSpecTool::Open(); });
     Register("mnuSyntheticImages", [](int) { mdiSyntheticImages::Open(); });
@@ -372,7 +394,7 @@ void registerSeriesCommands() {
     Register("mnuSortImages", [](int) { ImageSorter::SortImages(); });
     Register("mnuRename", [](int) { frmRename::Open(); });
     Register("mnuBatchProcessTool", [](int) { mdiBatchProcessTool::Open(); });
-    Register("mnuSeriesAnalysisTool", [](int) { mdiSeriesAnalysisTool::Open(); });
+    Register("mnuSeriesAnalysisTool", [](int) { showActive<mdiSeriesAnalysisTool>(mdiSeriesAnalysisTool::Open); });
     Register("mnuFileStatistics", [](int) { MultiStat::MeasureFileStatistics(); });
 }
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "document/docmanagement.h"
 #include "fileio/documenttypes.h"
@@ -67,7 +68,14 @@ void mdiSingleImagePhotometry::Form_Activate() {
     ToolManagement::ToolActivated(ttSingleImagePhotometry);
     if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) {
         d->CurrentGlyph = cgCrossPointer;
-        d->DisplayImage(false, false, false, 0, 0);
+        // The redraw lets pending events run. A click on one of this window's
+        // buttons activates the window while its release is already queued:
+        // redrawn here, the release would reach the button before its press
+        // and the click would be lost. So the redraw waits for that click.
+        QTimer::singleShot(0, this, [] {
+            if (mdiDoc* doc = DocManagement::DocOrNull(DocManagement::CurrentDoc))
+                doc->DisplayImage(false, false, false, 0, 0);
+        });
     }
 }
 

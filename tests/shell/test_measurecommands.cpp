@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
 
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "frameapp.h"
+#include "photometry/mdisingleimagephotometry.h"
+#include "base/childwindow.h"
 #include "settings/frmmlog.h"
 #include "settings/toolregistry.h"
 #include "shell/frmkor.h"
@@ -50,6 +57,61 @@ TEST(MeasureCommands, ShowingAnOpenToolMakesItTheActiveToolAgain) {
             QCoreApplication::processEvents();
             EXPECT_EQ(ActiveTool, t.tool) << t.item << " shown again";
         }
+        UnloadAllTools();
+        DocManagement::CloseAllDocs();
+    }
+    frmMLog::unload();
+    flushDeletes();
+    DocManagement::ResetForStartup();
+    DisplayPanel::install(nullptr);
+}
+
+// A user's click on a button of a window that is not the active one: the
+// release is already queued when the press gives the button the focus, which
+// activates its window, and only then is the press delivered.
+void clickInactive(QPushButton* target) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    const QPointF global = target->mapToGlobal(at);
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    target->setFocus(Qt::MouseFocusReason);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::processEvents();
+}
+
+// The single-image photometry window redraws the image when it becomes the
+// active window; a click on one of its buttons while the image was active
+// activates it and must still press the button.
+TEST(MeasureCommands, TheFirstClickOnTheSingleImageWindowAfterTheImagePressesItsButton) {
+    frameApp();
+    ScriptedUi ui;
+    PanelValues panel;
+    DisplayPanel::install(&panel);
+    DocManagement::ResetForStartup();
+    ActiveTool = ttNone;
+    {
+        frmKOR w;
+        w.show();
+        w.activateWindow();
+        DocManagement::CreateNewDocument(64, 48, 100, itImageFrame);
+        mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
+        d.DisplayImage(true, false, false, 0, 0);
+        w.item("mnuSinglePhot")->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ActiveTool, ttSingleImagePhotometry);
+        mdiSingleImagePhotometry& sipt = *mdiSingleImagePhotometry::ifLoaded();
+        KOR::ActivateChild(d.Window()->widget());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(d.Window()->mdiArea()->activeSubWindow(), d.Window());
+        auto* getMag = sipt.findChild<QPushButton*>(QStringLiteral("cmdGetMag"));
+        ASSERT_NE(getMag, nullptr);
+        clickInactive(getMag);
+        EXPECT_EQ(d.Window()->mdiArea()->activeSubWindow(), KOR::OuterWindow(&sipt));
+        EXPECT_FALSE(getMag->isDown());
+        // With no star picked the button's answer is the advisory.
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Select a variable star and at least one comparison star."));
         UnloadAllTools();
         DocManagement::CloseAllDocs();
     }

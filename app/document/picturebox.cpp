@@ -1,5 +1,6 @@
 #include "picturebox.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -158,6 +159,7 @@ float twipsY(const QMouseEvent* e) { return float(e->position().y() * TwipsPerPi
 }  // namespace
 
 void PictureBox::mousePressEvent(QMouseEvent* e) {
+    down_ |= e->button();
     if (handlers.MouseDown)
         handlers.MouseDown(ButtonBits(e->button()), ShiftBits(e->modifiers()), twipsX(e), twipsY(e));
 }
@@ -168,12 +170,26 @@ void PictureBox::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
+    // A press that activates the image window lets events run before it is
+    // handled here (the window's activation refreshes the display panel), so
+    // its release can come first. That release waits, once, for its press:
+    // the tools read the press point on the release.
+    if (!down_ && !releaseHeld_) {
+        releaseHeld_ = true;
+        QCoreApplication::postEvent(this, new QMouseEvent(e->type(), e->position(), e->scenePosition(),
+                                                          e->globalPosition(), e->button(), e->buttons(),
+                                                          e->modifiers()));
+        return;
+    }
+    releaseHeld_ = false;
+    down_ &= e->buttons();
     if (handlers.MouseUp)
         handlers.MouseUp(ButtonBits(e->button()), ShiftBits(e->modifiers()), twipsX(e), twipsY(e));
 }
 
 // Qt sends a double click in place of the second press, as VB does.
-void PictureBox::mouseDoubleClickEvent(QMouseEvent*) {
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    down_ |= e->button();
     if (handlers.DblClick) handlers.DblClick();
 }
 

@@ -80,4 +80,8 @@ private:
     void paintOnTarget(int32_t color, const std::function<void(QPainter&)>& draw);
 
     int32_t target_ = 0;
+    // Buttons pressed on this picture and still down, and whether a release
+    // that came before any press has been put back once already.
+    Qt::MouseButtons down_;
+    bool releaseHeld_ = false;
 };

@@ -14,6 +14,8 @@
 #include "document/mdidoc.h"
 #include "frameapp.h"
 #include "photometry/mdisingleimagephotometry.h"
+#include "pixeltools/mdipixeltool.h"
+#include "document/picturebox.h"
 #include "base/childwindow.h"
 #include "settings/frmmlog.h"
 #include "settings/toolregistry.h"
@@ -119,6 +121,53 @@ TEST(MeasureCommands, TheFirstClickOnTheSingleImageWindowAfterTheImagePressesIts
     flushDeletes();
     DocManagement::ResetForStartup();
     DisplayPanel::install(nullptr);
+}
+
+// The first click on an image window while a tool window is the active one:
+// the press activates the image window with the release already queued, and
+// the tool must still measure from that press. The main window's own display
+// panel takes part: it refreshes when an image window becomes active.
+TEST(MeasureCommands, TheFirstClickOnAnInactiveImageMeasuresFromItsOwnPress) {
+    frameApp();
+    ScriptedUi ui;
+    DocManagement::ResetForStartup();
+    ActiveTool = ttNone;
+    {
+        frmKOR w;
+        w.show();
+        w.activateWindow();
+        DocManagement::CreateNewDocument(64, 48, 100, itImageFrame);
+        mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
+        d.DisplayImage(true, false, false, 0, 0);
+        w.item("mnuPixelTool")->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ActiveTool, ttPixelTool);
+        mdiPixelTool& tool = *mdiPixelTool::ifLoaded();
+        ASSERT_NE(d.Window()->mdiArea()->activeSubWindow(), d.Window());
+
+        PictureBox* pic = d.Picture();
+        ASSERT_NE(pic, nullptr);
+        const QPointF at(30.4, 20.4);
+        const QPointF global = pic->mapToGlobal(at);
+        QCoreApplication::postEvent(pic, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                         Qt::NoButton, Qt::NoModifier));
+        pic->setFocus(Qt::MouseFocusReason);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pic, &press);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(d.Window()->mdiArea()->activeSubWindow(), d.Window());
+        // A click without a drag: the circle from the press pixel, 2 pixels wide.
+        EXPECT_EQ(tool.Sample.Xc, int32_t(std::nearbyint(d.XPixelDown)));
+        EXPECT_EQ(tool.Sample.Yc, int32_t(std::nearbyint(d.YPixelDown)));
+        EXPECT_GT(d.XPixelDown, 10.0f);
+        EXPECT_GT(d.YPixelDown, 10.0f);
+        UnloadAllTools();
+        DocManagement::CloseAllDocs();
+    }
+    frmMLog::unload();
+    flushDeletes();
+    DocManagement::ResetForStartup();
 }
 
 }  // namespace

@@ -220,6 +220,9 @@ mdiMagnitudeEstimationTool::mdiMagnitudeEstimationTool() {
 void mdiMagnitudeEstimationTool::Open() { ToolManagement::ShowTool(kWindow, [] { showForm(); }); }
 
 void mdiMagnitudeEstimationTool::Form_Load() {
+    // The tallest tab, Execute, needs more than the default size: squeezed,
+    // its guiding options overlap and cannot be read.
+    resize(size().expandedTo(sizeHint()));
     LoadToolWindow(this, "mdiMagnitudeEstimationTool", "MagnitudeEstimationTool", ttMagnitudeEstimationTool);
     setWindowTitle(QStringLiteral("Magnitude Measurement Tool v") + KOR::VersionNumber());
     // Clicks on images come here while this tool is the active tool; only

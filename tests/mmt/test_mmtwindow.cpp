@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -774,6 +775,33 @@ TEST_F(MMTWindow, SaveAndRecallStarData) {
     EXPECT_EQ(w.txtTargetID->text(), "RR Lyr");
     EXPECT_EQ(w.fraCurrentStar->title(), "Star 1 of 4");
     EXPECT_EQ(w.STARDATAfile, "Long.STAR");
+}
+
+}  // namespace
+
+namespace {
+
+// In the main window the tool's panels get the room their contents need: the
+// four guiding options of the Execute tab stand one below the other, each as
+// tall as it asks to be.
+TEST_F(MMTWindow, TheExecuteTabShowsItsGuidingOptionsInFull) {
+    frmKOR main;
+    main.resize(1400, 950);
+    main.show();
+    main.item("mnuMagnitudeEstimationTool")->trigger();
+    ASSERT_TRUE(Tool::loaded());
+    Tool* w = Tool::ifLoaded();
+    w->sstBigTab->setCurrentIndex(6);
+    QCoreApplication::processEvents();
+    int previousBottom = -1;
+    for (int i = 0; i < 4; ++i) {
+        auto* option = w->findChild<QRadioButton*>(QStringLiteral("optGuideMode_%1").arg(i));
+        ASSERT_NE(option, nullptr) << i;
+        EXPECT_GE(option->height(), option->minimumSizeHint().height()) << i;
+        const QRect r(option->mapTo(w, QPoint(0, 0)), option->size());
+        EXPECT_GT(r.top(), previousBottom) << i;
+        previousBottom = r.bottom();
+    }
 }
 
 }  // namespace

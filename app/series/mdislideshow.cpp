@@ -117,6 +117,7 @@ void mdiSlideShow::Form_Unload() {
     ListMax = 0;
     SlideViewBytes = {};
     ToolManagement::SlideShowLoaded = false;
+    if (mdiView* panel = mdiView::ifLoaded()) KOR::OuterWindow(panel)->show();
     ToolManagement::ActiveTool = ToolManagement::ttNone;
     mainTimer(true);
 }
@@ -383,6 +384,12 @@ void mdiSlideShow::PrepCCDImage() {
 
 void mdiSlideShow::cmdCancel_Click() {
     tmrSlideShow->stop();
+    // The slides minimised the panel and none of them became a document:
+    // it comes back whole, waiting for the next image to enable it.
+    if (mdiView* panel = mdiView::ifLoaded()) {
+        KOR::OuterWindow(panel)->setWindowState(Qt::WindowNoState);
+        panel->setEnabled(false);
+    }
     Takeover.End();
     mdiSlideView::unload();
     unload();

@@ -7,6 +7,7 @@
 
 #include "../fileio/fitsfixture.h"
 #include "binder/binder.h"
+#include "document/mdiview.h"
 #include "fileio/ccdimage.h"
 #include "moviefixture.h"
 #include "series/mdiblink.h"
@@ -101,6 +102,27 @@ TEST_F(SlideShowTest, OpeningTakesTheMainWindowOverAndCloseGivesItBack) {
         EXPECT_EQ(main->tlbMain->isHidden(), !toolbarShown);
         EXPECT_TRUE(main->tmrTool->isActive());
     }
+}
+
+TEST_F(SlideShowTest, CloseAfterASlideGivesTheDisplayPanelBackInItsNormalState) {
+    // Showing a slide minimises the panel; no slide becomes a document, so
+    // nothing else would bring it back.
+    mdiView* panel = &mdiView::load();
+    create(itImageFrame, 8, 8);
+    QWidget* outer = KOR::OuterWindow(panel);
+    mdiSlideShow& s = openShow();
+    add(s, {frame("a.jpg", 40, 30, qRgb(200, 60, 40))});
+    s.cmdStart_Click();
+    ASSERT_TRUE(outer->windowState() & Qt::WindowMinimized);
+
+    s.cmdCancel_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(outer->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(outer->isHidden());
+    // Disabled until the next image is opened.
+    EXPECT_FALSE(panel->isEnabled());
+    create(itImageFrame, 8, 8);
+    EXPECT_TRUE(panel->isEnabled());
 }
 
 TEST_F(SlideShowTest, TheSpeedBarSetsTheIntervalAndKeepsARunningShowRunning) {

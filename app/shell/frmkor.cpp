@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include "base/busy.h"
 #include "calibration/calibrate.h"
@@ -218,9 +219,24 @@ void frmKOR::Arrange(int arrangement) {
         if (s->isVisible()) (s->isMinimized() ? icons : open).append(s);
     const QSize area = mdiArea->viewport()->size();
     switch (arrangement) {
-        case Cascade:
-            mdiArea->cascadeSubWindows();
+        case Cascade: {
+            // Each window keeps its size and steps one title bar down and
+            // right (Qt's own cascade sizes them by their size hints, which
+            // shrinks an image window to its title bar). The active window
+            // comes last, on top.
+            if (QMdiSubWindow* active = mdiArea->activeSubWindow(); open.removeOne(active)) open.append(active);
+            int x = 0, y = 0;
+            for (QMdiSubWindow* s : open) {
+                if (s->isMaximized()) s->showNormal();
+                if (x > 0 && (x + s->width() > area.width() || y + s->height() > area.height())) x = y = 0;
+                s->move(x, y);
+                s->raise();
+                const int step = s->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, s);
+                x += step;
+                y += step;
+            }
             break;
+        }
         case TileHorizontal:
         case TileVertical: {
             // Horizontal tiling stacks the windows one above the other, vertical

@@ -532,9 +532,16 @@ TEST_F(Menus, WindowArrangements) {
     w.item("mnuTileVert")->trigger();
     EXPECT_EQ(subs[0]->geometry(), QRect(0, 0, area.width() / 2, area.height()));
     EXPECT_EQ(subs[1]->geometry().left(), area.width() / 2);
+    // Cascading moves the windows but keeps their sizes: an image window
+    // must not shrink to its title bar.
+    subs[0]->resize(300, 220);
+    subs[1]->resize(180, 120);
     w.item("mnuCascade")->trigger();
     EXPECT_LT(subs[0]->geometry().top(), subs[1]->geometry().top());
     EXPECT_LT(subs[0]->geometry().left(), subs[1]->geometry().left());
+    EXPECT_EQ(subs[0]->size(), QSize(300, 220));
+    EXPECT_EQ(subs[1]->size(), QSize(180, 120));
+    EXPECT_EQ(subs[0]->pos(), QPoint(0, 0));
     subs[1]->showMinimized();
     w.item("mnuArrIcons")->trigger();
     EXPECT_EQ(subs[1]->geometry().bottom(), area.height() - 1);

@@ -138,7 +138,8 @@ void mdiDoc::SetWindowSize(int width, int height) {
 }
 
 // The window, when the program has a screen: 120 twips from the top and
-// 120 twips right of the display panel, empty until the first display sizes it.
+// 120 twips right of the display panel (or of the area's edge when the panel
+// fills it across), empty until the first display sizes it.
 // The table shows it once the document is numbered, so its activation sees a
 // whole document.
 void mdiDoc::createWindow() {
@@ -150,7 +151,11 @@ void mdiDoc::createWindow() {
     sub->setWindowTitle(QStringLiteral("Display"));
     window_ = sub;
     const int gap = 120 / TwipsPerPixel;
-    sub->move(DisplayPanel::get().PanelWidth() + gap, gap);
+    // A panel stretched across the whole area (a horizontal tiling) leaves
+    // no room at its right: the window would open out of sight and reach.
+    int left = DisplayPanel::get().PanelWidth() + gap;
+    if (left >= area->viewport()->width() - gap) left = gap;
+    sub->move(left, gap);
     widget->hsbScroll->hide();
     widget->vsbScroll->hide();
 }

@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 #include <QScrollBar>
 
+#include "document/displaypanel.h"
 #include "document/mdidocwindow.h"
 #include "windowfixture.h"
 
@@ -20,6 +21,21 @@ TEST_F(WindowTest, DocumentHasAWindowWithItsParts) {
     d.SetCaption("[1] test");
     EXPECT_EQ(w->windowTitle(), "[1] test");
     EXPECT_EQ(w->pos(), QPoint(8, 8));  // 120 twips from the top and from the panel
+}
+
+TEST_F(WindowTest, ANewWindowStaysInSightWhenThePanelFillsTheAreaAcross) {
+    struct WidePanel : PanelValues {
+        int width = 0;
+        int PanelWidth() override { return width; }
+    } panel;
+    DisplayPanel::install(&panel);
+    panel.width = 200;
+    EXPECT_EQ(doc(create()).Window()->pos(), QPoint(208, 8));
+    // Tiled horizontally, the panel spans the whole area: right of it the
+    // window could not be seen or reached.
+    panel.width = area->viewport()->width();
+    EXPECT_EQ(doc(create()).Window()->pos(), QPoint(8, 8));
+    DisplayPanel::uninstall(&panel);
 }
 
 TEST_F(WindowTest, ActivatingAWindowMakesItsDocumentCurrent) {

@@ -75,6 +75,20 @@ mdiFITSsave::mdiFITSsave(QWidget* parent, std::function<void()> onWritten)
     }
 }
 
+// The window area focuses a new window through its first control, which the
+// flat's window disables. A window left without focus lets the main window
+// hand the focus back to the opener when it is active again, and the opener
+// then comes back in front of this window.
+void mdiFITSsave::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (focusWidget()) return;
+    for (QRadioButton* o : optFormat)
+        if (o->isChecked() && o->isEnabled()) {
+            o->setFocus();
+            return;
+        }
+}
+
 FITSRecordEditor& fitsRecordEditor() {
     static FITSRecordEditor e;
     return e;

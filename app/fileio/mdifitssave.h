@@ -47,6 +47,9 @@ public slots:
     // Opens the header editor on Staged; one editor at a time.
     void cmdFITSEdit_Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setCoercionEnabled(bool on);
     void selectMode(int mode);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <memory>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -157,6 +159,29 @@ TEST_F(FITSSave, FlatFramesSaveAsFloatOnly) {
     EXPECT_TRUE(w.findChild<QRadioButton*>("optFormat_4")->isChecked());
     EXPECT_FALSE(w.findChild<QRadioButton*>("optFormat_1")->isEnabled());
     EXPECT_FALSE(w.findChild<QRadioButton*>("optCoerce_0")->isChecked());
+}
+
+// A window that takes no focus when it is shown leaves the focus with the
+// control that opened it, and the opener's window comes back to the front
+// over it once the main window is active again. The flat's window has its
+// first control disabled.
+TEST_F(FITSSave, SaveWindowTakesTheFocusWhenShownInTheWindowArea) {
+    for (int32_t type : {itFlatFrame, itDarkFrame}) {
+        SCOPED_TRACE(type);
+        KOR::CCDImage.ImageType = type;
+        QMdiArea area;
+        auto* opener = new QPushButton(QStringLiteral("Save as Master"));
+        area.addSubWindow(opener)->show();
+        area.show();
+        opener->setFocus();
+        auto* w = new mdiFITSsave(nullptr, {});
+        area.addSubWindow(w)->show();
+        w->show();
+        const QWidget* focus = w->focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus->isEnabled());
+        EXPECT_EQ(focus->objectName(), type == itFlatFrame ? QStringLiteral("optFormat_4") : QStringLiteral("optFormat_0"));
+    }
 }
 
 TEST_F(FITSSave, OtherMastersStartOnFloatButMayChoose) {

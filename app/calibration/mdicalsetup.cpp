@@ -346,6 +346,7 @@ void mdiCalSetup::optDarkProcess_Click(int Index) {
     setBoxLive(txtDarkScaleConst, DarkMode == dkConstScale);
     ClearMasterDark();
     shaMasterDark->setState(StatusLamp::Missing);
+    cmdSaveMasterDark->setEnabled(false);
     Menus::SetAutoCalibrateEnabled(false);
     CalibrationReady = 0;
 }
@@ -451,6 +452,8 @@ bool mdiCalSetup::runBuild(QPushButton* process, StatusLamp* lamp, const std::fu
         KOR::RunLock lock({this});
         built = build();
     }
+    // A failed build has emptied the master of its kind: nothing to save.
+    save->setEnabled(built);
     if (!built) return false;
     lamp->setState(StatusLamp::Present);
     save->setEnabled(true);

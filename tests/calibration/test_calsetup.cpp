@@ -373,6 +373,39 @@ TEST_F(CalSetupTest, DarkBuildStoppedBySizesLeavesNoDark) {
     EXPECT_FALSE(w.cmdSaveMasterDark->isEnabled());
 }
 
+// A master dark that a failed build or a change of dark method emptied
+// cannot be saved: the save would stage an empty master.
+TEST_F(CalSetupTest, AnEmptiedMasterDarkCannotBeSaved) {
+    create();
+    struct Case {
+        const char* name;
+        std::function<void(W&)> empty;
+    } cases[] = {
+        {"failed build",
+         [this](W& w) {
+             choose({flatFits("d1.fts", 4, 4, 1), flatFits("d2.fts", 5, 4, 1)});
+             w.cmdSelectDarks->click();
+             w.cmdCreateMasterDark->click();
+         }},
+        {"dark method", [](W& w) { w.optDarkProcess_2->click(); }},
+    };
+    for (const Case& c : cases) {
+        InitializeMasterStore();
+        W& w = reopen();
+        advanced(w);
+        w.optNumBias_1->click();
+        choose(greyFrames("g", 2, 4, 4, 9));
+        w.cmdSelectDarks->click();
+        w.cmdCreateMasterDark->click();
+        ASSERT_EQ(DarkLoaded, -1) << c.name;
+        ASSERT_TRUE(w.cmdSaveMasterDark->isEnabled()) << c.name;
+        c.empty(w);
+        EXPECT_EQ(DarkLoaded, 0) << c.name;
+        EXPECT_EQ(w.shaMasterDark->color(), QColor(255, 0, 0)) << c.name;
+        EXPECT_FALSE(w.cmdSaveMasterDark->isEnabled()) << c.name;
+    }
+}
+
 // Three megapixel darks with 200 hot pixels in the central region: automatic
 // dark matching keeps the 180 brightest; simple subtraction builds no table.
 TEST_F(CalSetupTest, AutomaticDarkMatchingBuildsTheHotPixelTable) {

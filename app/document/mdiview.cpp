@@ -46,7 +46,12 @@ mdiView& mdiView::load() {
         sub->installEventFilter(panel);
     }
     panel->Form_Load();
-    panel->ShowPanel();
+    // The panel comes with the first image: a tool that reads its values
+    // before any image is open loads it unseen.
+    if (DocManagement::FirstOpenDoc() != 0)
+        panel->ShowPanel();
+    else
+        KOR::OuterWindow(panel)->hide();
     return *panel;
 }
 
@@ -192,6 +197,7 @@ void mdiView::fillCameraList() {
 }
 
 void mdiView::ShowPanel() {
+    shown_ = true;
     KOR::OuterWindow(this)->show();
     show();
 }
@@ -207,6 +213,8 @@ void mdiView::UpdateDocList() {
     // panel and so comes back here: that call has nothing to add.
     if (listing_) return;
     if (DocManagement::FirstOpenDoc() == 0) return;
+    // Loaded unseen before the first image: that image shows it.
+    if (!shown_) ShowPanel();
     listing_ = true;
     struct Done {
         bool& flag;

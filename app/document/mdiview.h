@@ -130,4 +130,5 @@ private:
     QRadioButton* opbDefaultDisplayMode(int i) const;
     QPushButton* cmdBandC(int i) const;
     bool listing_ = false;  // UpdateDocList is running
+    bool shown_ = false;    // ShowPanel has run: the panel has been on screen
 };

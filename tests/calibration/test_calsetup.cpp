@@ -10,6 +10,8 @@
 #include "calibration/calframes.h"
 #include "calibration/darkmatch.h"
 #include "calibration/mdicalsetup.h"
+#include "document/mdiview.h"
+#include "base/childwindow.h"
 #include "fileio/savefitsas.h"
 #include "base/busy.h"
 #include "shell/dispatch.h"
@@ -493,6 +495,24 @@ TEST_F(CalSetupTest, MedianAndAverageDarksGiveTheSameTableAndFactor) {
         EXPECT_EQ(plane.vec(), std::vector<float>(size_t(w * h), sky)) << c.combine;
     }
     EXPECT_EQ(tables[0], tables[1]);
+}
+
+// The display panel is shown with the first image. A median master built
+// before any image is open reads the panel's ignore fraction, which loads the
+// panel: it stays hidden until an image opens, and then shows.
+TEST_F(CalSetupTest, AMedianMasterWithNoImageOpenLeavesThePanelHidden) {
+    DisplayPanel::install(nullptr);
+    W& w = open();
+    w.optDarkCombine_1->click();
+    choose(greyFrames("m", 3, 4, 4, 9));
+    w.cmdSelectDarks->click();
+    w.cmdCreateMasterDark->click();
+    ASSERT_EQ(DarkLoaded, -1);
+    ASSERT_NE(mdiView::ifLoaded(), nullptr);
+    EXPECT_TRUE(KOR::OuterWindow(mdiView::ifLoaded())->isHidden());
+    EXPECT_TRUE(Dispatch::Run("mnuCalDark2Image", 0));
+    ASSERT_NE(DocManagement::FirstOpenDoc(), 0);
+    EXPECT_FALSE(KOR::OuterWindow(mdiView::ifLoaded())->isHidden());
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ void mdiBrightnessScaling::Initform() {
     BrightnessScalingMode = bsLinear;
     showParameter(false);
     ResetOutputsAndPreview();
+    // Visible before the aids are laid out: the preview picture has nothing to
+    // draw on until it is shown.
+    KOR::OuterWindow(this)->show();
+    KOR::DoEvents();
     setAids(CurveVisible != 0, PreviewVisible != 0);
     RearrangeForm();
 }

@@ -2,6 +2,7 @@
 // boxes and arrows, the parameter box, the refused output ranges and Apply.
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QSet>
 
 #include "brightness/mdibrightnessscaling.h"
 #include "stretchfixture.h"
@@ -65,6 +66,19 @@ TEST_F(BrightnessTest, FreshWindowShowsLinearTheDefaultFractionsAndOutputRange) 
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttNone);
     EXPECT_EQ(Settings::GetSetting("BrightnessScalingTool", "BrightnessScalingMode", ""), "2");
     EXPECT_EQ(Settings::GetSetting("BrightnessScalingTool", "PreviewMode", ""), "1");
+}
+
+TEST_F(BrightnessTest, PreviewShowsTheImageAsSoonAsTheWindowOpens) {
+    // A ramp, so that the unprocessed preview holds many greys.
+    image(100, 100, [](int x, int y) { return float(x + 100 * y); });
+    mdiBrightnessScaling& w = open();
+    ASSERT_TRUE(w.chkPreview->isChecked());
+    const QImage shown = w.picPreview->picture();
+    ASSERT_FALSE(shown.isNull());
+    QSet<QRgb> greys;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) greys.insert(shown.pixel(x, y));
+    EXPECT_GT(greys.size(), 10);
 }
 
 TEST_F(BrightnessTest, OutputRangesTooCloseAreRefusedWithoutANewDocument) {

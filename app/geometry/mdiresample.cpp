@@ -46,7 +46,13 @@ float mdiResample::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float mdiResample::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
 
 void mdiResample::Open() {
-    ToolManagement::ShowTool(kWindow, [] { showForm(); });
+    ToolManagement::ShowTool(kWindow, [] {
+        mdiResample& w = showForm();
+        // Shown, the window knows the height of its filled readouts (two and
+        // three lines); sized before, the pixel tab squeezes its boxes.
+        w.resize(w.size().expandedTo(w.sizeHint()));
+        KOR::FitOuterToClient(&w);
+    });
 }
 
 void mdiResample::InitSizes() {

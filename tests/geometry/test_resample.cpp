@@ -179,3 +179,13 @@ TEST_F(ResampleWindowTest, OldSizeIsTheCurrentImages) {
 }
 
 }  // namespace
+
+// The window is sized for its filled readouts (two and three lines), not for
+// the one-line texts they hold before loading, so that the pixel tab, one
+// row taller than the percentage tab, keeps its boxes at full height.
+TEST_F(ResampleWindowTest, TheWindowIsSizedForItsFilledReadouts) {
+    image(1000, 800);
+    open();
+    win->sstResample->setCurrentIndex(1);
+    EXPECT_GE(win->height(), win->sizeHint().height());
+}

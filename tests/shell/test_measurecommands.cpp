@@ -26,13 +26,42 @@ namespace {
 
 using namespace ToolManagement;
 
-TEST(MeasureCommands, ShowingAnOpenToolMakesItTheActiveToolAgain) {
-    frameApp();
+// The main window with no document and no tool; a test installs a panel of
+// its own when the main window's real panel is not what it looks at.
+class MeasureCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frameApp();
+        DocManagement::ResetForStartup();
+        ActiveTool = ttNone;
+    }
+    void TearDown() override {
+        UnloadAllTools();
+        DocManagement::CloseAllDocs();
+        frmMLog::unload();
+        flushDeletes();
+        DocManagement::ResetForStartup();
+        DisplayPanel::install(nullptr);
+    }
     ScriptedUi ui;
+};
+
+// A user's click on a widget of a window that is not the active one: the
+// release is already queued when the press gives the widget the focus, which
+// activates its window, and only then is the press delivered.
+void pressWithReleaseQueued(QWidget* target, QPointF at) {
+    const QPointF global = target->mapToGlobal(at);
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    target->setFocus(Qt::MouseFocusReason);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(MeasureCommands, ShowingAnOpenToolMakesItTheActiveToolAgain) {
     PanelValues panel;
     DisplayPanel::install(&panel);
-    DocManagement::ResetForStartup();
-    ActiveTool = ttNone;
     {
         frmKOR w;
         w.show();
@@ -62,36 +91,14 @@ TEST(MeasureCommands, ShowingAnOpenToolMakesItTheActiveToolAgain) {
         UnloadAllTools();
         DocManagement::CloseAllDocs();
     }
-    frmMLog::unload();
-    flushDeletes();
-    DocManagement::ResetForStartup();
-    DisplayPanel::install(nullptr);
-}
-
-// A user's click on a button of a window that is not the active one: the
-// release is already queued when the press gives the button the focus, which
-// activates its window, and only then is the press delivered.
-void clickInactive(QPushButton* target) {
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    const QPointF global = target->mapToGlobal(at);
-    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
-    target->setFocus(Qt::MouseFocusReason);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &press);
-    QCoreApplication::processEvents();
 }
 
 // The single-image photometry window redraws the image when it becomes the
 // active window; a click on one of its buttons while the image was active
 // activates it and must still press the button.
-TEST(MeasureCommands, TheFirstClickOnTheSingleImageWindowAfterTheImagePressesItsButton) {
-    frameApp();
-    ScriptedUi ui;
+TEST_F(MeasureCommands, TheFirstClickOnTheSingleImageWindowAfterTheImagePressesItsButton) {
     PanelValues panel;
     DisplayPanel::install(&panel);
-    DocManagement::ResetForStartup();
-    ActiveTool = ttNone;
     {
         frmKOR w;
         w.show();
@@ -108,7 +115,7 @@ TEST(MeasureCommands, TheFirstClickOnTheSingleImageWindowAfterTheImagePressesIts
         ASSERT_EQ(d.Window()->mdiArea()->activeSubWindow(), d.Window());
         auto* getMag = sipt.findChild<QPushButton*>(QStringLiteral("cmdGetMag"));
         ASSERT_NE(getMag, nullptr);
-        clickInactive(getMag);
+        pressWithReleaseQueued(getMag, QPointF(getMag->width() / 2.0, getMag->height() / 2.0));
         EXPECT_EQ(d.Window()->mdiArea()->activeSubWindow(), KOR::OuterWindow(&sipt));
         EXPECT_FALSE(getMag->isDown());
         // With no star picked the button's answer is the advisory.
@@ -117,21 +124,13 @@ TEST(MeasureCommands, TheFirstClickOnTheSingleImageWindowAfterTheImagePressesIts
         UnloadAllTools();
         DocManagement::CloseAllDocs();
     }
-    frmMLog::unload();
-    flushDeletes();
-    DocManagement::ResetForStartup();
-    DisplayPanel::install(nullptr);
 }
 
 // The first click on an image window while a tool window is the active one:
 // the press activates the image window with the release already queued, and
 // the tool must still measure from that press. The main window's own display
 // panel takes part: it refreshes when an image window becomes active.
-TEST(MeasureCommands, TheFirstClickOnAnInactiveImageMeasuresFromItsOwnPress) {
-    frameApp();
-    ScriptedUi ui;
-    DocManagement::ResetForStartup();
-    ActiveTool = ttNone;
+TEST_F(MeasureCommands, TheFirstClickOnAnInactiveImageMeasuresFromItsOwnPress) {
     {
         frmKOR w;
         w.show();
@@ -147,14 +146,7 @@ TEST(MeasureCommands, TheFirstClickOnAnInactiveImageMeasuresFromItsOwnPress) {
 
         PictureBox* pic = d.Picture();
         ASSERT_NE(pic, nullptr);
-        const QPointF at(30.4, 20.4);
-        const QPointF global = pic->mapToGlobal(at);
-        QCoreApplication::postEvent(pic, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                         Qt::NoButton, Qt::NoModifier));
-        pic->setFocus(Qt::MouseFocusReason);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(pic, &press);
-        QCoreApplication::processEvents();
+        pressWithReleaseQueued(pic, QPointF(30.4, 20.4));
 
         EXPECT_EQ(d.Window()->mdiArea()->activeSubWindow(), d.Window());
         // A click without a drag: the circle from the press pixel, 2 pixels wide.
@@ -165,9 +157,6 @@ TEST(MeasureCommands, TheFirstClickOnAnInactiveImageMeasuresFromItsOwnPress) {
         UnloadAllTools();
         DocManagement::CloseAllDocs();
     }
-    frmMLog::unload();
-    flushDeletes();
-    DocManagement::ResetForStartup();
 }
 
 }  // namespace

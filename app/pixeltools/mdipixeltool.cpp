@@ -72,9 +72,14 @@ mdiPixelTool::mdiPixelTool() {
 
 void mdiPixelTool::Open() { showForm(); }
 
+// The set widths, or wider where this font needs more room for the captions.
+int mdiPixelTool::fittedWidth(int twips) const {
+    return std::max(KOR::TwipsToPixels(twips), layMain->sizeHint().width());
+}
+
 void mdiPixelTool::Form_Load() {
-    setFixedWidth(KOR::TwipsToPixels(NarrowTwips));
     fraHistogram->hide();
+    setFixedWidth(fittedWidth(NarrowTwips));
     adjustSize();
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
     KOR::FitOuterToClient(this);
@@ -294,15 +299,15 @@ void mdiPixelTool::cmdShowHistogram_Click() {
     mdiDoc* d = currentDoc();
     if (!d) return;
     if (!histogramShown()) {
-        setFixedWidth(KOR::TwipsToPixels(WideTwips));
         fraHistogram->show();
+        setFixedWidth(fittedWidth(WideTwips));
         KOR::FitOuterToClient(this);
         cmdShowHistogram->setText(QStringLiteral("Hide Histogram"));
         DrawHistogram(d->Black, d->White, 1);
         BringToFront();
     } else {
         fraHistogram->hide();
-        setFixedWidth(KOR::TwipsToPixels(NarrowTwips));
+        setFixedWidth(fittedWidth(NarrowTwips));
         KOR::FitOuterToClient(this);
         cmdShowHistogram->setText(QStringLiteral("Show Histogram"));
     }

@@ -30,6 +30,7 @@ public:
     static constexpr int HelpContextID = 5000;
     // The window's width with the histogram hidden and shown.
     static constexpr int NarrowTwips = 2880, WideTwips = 12000;
+    int fittedWidth(int twips) const;
 
     mdiPixelTool();
     void Form_Load();

@@ -1,7 +1,11 @@
 // The single-image photometry tool: the radii and settings, the clicks that
 // build the star list with its marks, Get Magnitude and the report in the
 // data log.
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -268,6 +272,20 @@ TEST_F(SingleImageTest, TheMenuCommandOpensTheWindow) {
     ASSERT_TRUE(mdiSingleImagePhotometry::loaded());
     EXPECT_EQ(mdiSingleImagePhotometry::get().windowTitle(), "Single Image Photometry");
     EXPECT_TRUE(ToolManagement::SingleImagePhotometryLoaded);
+}
+
+// The captions of every tab, and the frames' titles, are shown whole.
+TEST_F(SingleImageTest, CaptionsAreNotCut) {
+    image(FourStars());
+    mdiSingleImagePhotometry& w = tool();
+    const auto textWidth = [](const QWidget* c, const QString& t) { return c->fontMetrics().horizontalAdvance(t); };
+    for (QLabel* l : w.findChildren<QLabel*>())
+        EXPECT_GE(l->width(), textWidth(l, l->text())) << l->text().toStdString();
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+        if (!b->text().isEmpty()) EXPECT_GE(b->width(), textWidth(b, b->text()) + (qobject_cast<QPushButton*>(b) ? 8 : 24))
+            << b->text().toStdString();
+    for (QGroupBox* g : w.findChildren<QGroupBox*>())
+        EXPECT_GE(g->width(), g->minimumSizeHint().width()) << g->title().toStdString();
 }
 
 TEST_F(SingleImageTest, ANegativeNetSignalIsAcceptedWithoutAMagnitude) {

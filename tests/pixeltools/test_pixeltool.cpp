@@ -1,6 +1,7 @@
 // The Pixel Tool: regions, membership and statistics of its samples, the
 // location labels, the radius boxes and the stored parameters, the histogram
 // with its readout and the data-log report. Planes hold x + 100 y unless said.
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <cmath>
@@ -241,7 +242,7 @@ TEST_F(PixelTool, MeasuresTheDraggedRegionAndMarksIt) {
     mdiPixelTool& w = open();
     EXPECT_EQ(ToolManagement::ActiveTool, ttPixelTool);
     EXPECT_TRUE(ToolManagement::PixelToolLoaded);
-    EXPECT_EQ(w.width(), KOR::TwipsToPixels(2880));
+    EXPECT_GE(w.width(), KOR::TwipsToPixels(2880));
     EXPECT_FALSE(w.cmdShowHistogram->isEnabled());
     EXPECT_EQ(current().CurrentGlyph, cgCircle);
 
@@ -428,6 +429,24 @@ TEST_F(PixelTool, NoImageOpenDoesNothing) {
     EXPECT_EQ(logText(), log);
 }
 
+// Every caption of the strip is shown whole, with the histogram hidden and shown.
+TEST_F(PixelTool, CaptionsAreNotCut) {
+    source(xy100(64, 64));
+    mdiPixelTool& w = open();
+    const auto check = [&w](const char* state) {
+        SCOPED_TRACE(state);
+        w.layout()->activate();
+        for (QAbstractButton* b : w.strip->findChildren<QAbstractButton*>())
+            if (!b->text().isEmpty()) EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    };
+    check("narrow");
+    EXPECT_GE(w.width(), KOR::TwipsToPixels(2880));
+    w.opbShapeChoice(5)->click();
+    w.cmdShowHistogram->click();
+    check("wide");
+    EXPECT_GE(w.width(), KOR::TwipsToPixels(12000));
+}
+
 // 400 pixels: 100 of 1100, one each of 1050, 999.5, 999.4 and 1200.5, the rest 5000.
 VBArray<float> histogramPlane() {
     return planeOf(20, 20, [](int x, int y) {
@@ -441,10 +460,11 @@ TEST_F(PixelTool, HistogramOfTheSample) {
     current().Black = 1000;
     current().White = 1200;
     mdiPixelTool& w = open();
+    const int narrow = w.width();
     w.opbShapeChoice(5)->click();
     w.cmdShowHistogram->click();
     EXPECT_EQ(w.cmdShowHistogram->text(), "Hide Histogram");
-    EXPECT_EQ(w.width(), KOR::TwipsToPixels(12000));
+    EXPECT_GE(w.width(), KOR::TwipsToPixels(12000));
     EXPECT_EQ(w.txtBlackEnd->text(), "1000.0");
     EXPECT_EQ(w.txtWhiteEnd->text(), "1200.0");
     EXPECT_EQ(w.txtIncrement->text(), "1.0");
@@ -520,7 +540,7 @@ TEST_F(PixelTool, HistogramOfTheSample) {
 
     // Hidden again, then opened on an image whose black equals its white.
     w.cmdShowHistogram->click();
-    EXPECT_EQ(w.width(), KOR::TwipsToPixels(2880));
+    EXPECT_EQ(w.width(), narrow);
     EXPECT_EQ(w.cmdShowHistogram->text(), "Show Histogram");
     enter(w.txtIncrement, "1");
     enter(w.txtWhiteEnd, "1200");

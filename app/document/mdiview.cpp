@@ -59,6 +59,13 @@ mdiView* mdiView::ifLoaded() { return g_panel; }
 
 mdiView::mdiView(QWidget* parent) : QWidget(parent), ui(new Forms::Ui_mdiView) {
     ui->setupUi(this);
+    // The colour values keep their row while hidden, so that the controls
+    // below do not move as the mouse goes between colour and grey images.
+    for (QLabel* l : {ui->lblRed, ui->lblGrn, ui->lblBlu}) {
+        QSizePolicy p = l->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        l->setSizePolicy(p);
+    }
     g_panel = this;
     // Installed before its load runs, so that nothing the load starts loads a second panel.
     DisplayPanel::install(this);

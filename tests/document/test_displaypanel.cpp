@@ -448,6 +448,25 @@ TEST_F(PanelTest, ReadoutHidesColourValuesForAGreyPixel) {
     EXPECT_TRUE(find<QLabel>("lblRed")->isHidden());
 }
 
+// Hiding or showing the colour values keeps the readout frame's height, so
+// the tabs below it do not jump as the mouse goes between images.
+TEST_F(PanelTest, ColourValuesKeepTheirPlaceWhenHidden) {
+    create(itColor, 4, 4, 0);
+    panel->show();
+    QWidget* readout = find<QWidget>("fraPixel");
+    const auto readoutHeight = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return readout->sizeHint().height();
+    };
+    panel->UpdateXYPV();
+    panel->UpdateXYColor();
+    const int withColour = readoutHeight();
+    const int16_t grey = create(itImageFrame, 4, 4, 42);
+    doc(grey).picView_MouseMove(0, 0, 0, 0);
+    ASSERT_TRUE(find<QLabel>("lblRed")->isHidden());
+    EXPECT_EQ(readoutHeight(), withColour);
+}
+
 TEST_F(PanelTest, LastImageClosedLeavesTheNoImageState) {
     const int16_t slot = create(itImageFrame, 8, 8, 100);
     doc(slot).CameraType = 1;

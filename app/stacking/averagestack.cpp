@@ -81,6 +81,7 @@ void AverageStackMono(bool& IsAverage) {
             if (!run.loadSlave(SlaveIndex)) return;
             if (covering) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
             run.prepare();
+            if (run.sizeDiffers()) continue;
             run.show(SlaveIndex);
             if (!run.alignAndJudge(covering ? &FrameCoverage : nullptr)) continue;
             PostProcessImage(run.frame, w, run.controls);

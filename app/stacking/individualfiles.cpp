@@ -47,6 +47,7 @@ void IndividualFilesMono() {
             if (run.stopRequested()) break;
             if (!run.loadSlave(SlaveIndex)) return;
             run.prepare();
+            if (run.sizeDiffers()) continue;
             run.show(SlaveIndex);
             if (!run.alignAndJudge(nullptr)) continue;
             PostProcessImage(run.frame, w, run.controls);

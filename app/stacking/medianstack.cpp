@@ -91,6 +91,7 @@ void MedianStackMono(bool& SigmaClip) {
             if (aligning && FrameCoverage.empty()) FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
             if (aligning) fpFillSingle(FrameCoverage.ppsa(), 1.0f);
             run.prepare();
+            if (run.sizeDiffers()) continue;
             // An unaligned slave is stored as it is shown: the window takes
             // its plane without a copy, and the run reads it from there.
             run.show(SlaveIndex, !aligning);

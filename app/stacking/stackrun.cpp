@@ -154,12 +154,14 @@ void StackRun::reject(const QString& logText, const QString& statusText) {
 
 bool StackRun::aligning() const { return w.optAlign[1]->isChecked() || w.optAlign[2]->isChecked(); }
 
+bool StackRun::sizeDiffers() {
+    if (frame.ImageWidth == width && frame.ImageHeight == height) return false;
+    const QString text = QStringLiteral("Frame size differs from the master frame, rejecting image");
+    reject(text, text);
+    return true;
+}
+
 bool StackRun::alignAndJudge(VBArray<float>* coverage, const std::function<void()>& afterAlign) {
-    if (frame.ImageWidth != width || frame.ImageHeight != height) {
-        const QString text = QStringLiteral("Frame size differs from the master frame, rejecting image");
-        reject(text, text);
-        return false;
-    }
     const int align = w.optAlign[2]->isChecked() ? 2 : w.optAlign[1]->isChecked() ? 1 : 0;
     float elongation = 0;
     bool measured = false;

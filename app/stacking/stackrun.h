@@ -56,12 +56,16 @@ public:
     // Calibration, noise filter, prescale, 2x resampling and square pixels.
     // A doubled side beyond 32767 raises KorError 6.
     void prepare();
+    // A prepared slave whose size is not the master's is rejected (logged,
+    // counted, one turn of the event loop) before it is shown: the master
+    // window cannot show a plane of another size.
+    bool sizeDiffers();
     // The prepared slave in the master window under "Slave File" i. With
     // exchange the window takes the frame's plane for its own, and the frame
     // is left with the window's old plane: for a slave the run changes no
     // further, read back from the window.
     void show(int i, bool exchange = false);
-    // Size check, marks, elongation, alignment (Coverage moved with the frame
+    // Marks, elongation, alignment (Coverage moved with the frame
     // when given) and verdict. True when the frame is used; a rejected frame
     // has been logged, counted and the event loop given a turn. afterAlign
     // runs between the alignment and the verdict (a normalising median run

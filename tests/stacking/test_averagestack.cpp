@@ -226,6 +226,32 @@ TEST_F(AverageStack, ASlaveOfAnotherSizeIsRejected) {
     EXPECT_TRUE(logText().contains("Slave file 1: " + path("b.fts") + "Frame size differs from the master frame, rejecting image\r\n"));
 }
 
+TEST_F(AverageStack, ASlaveOfAnotherSizeIsRejectedWithoutADisplayError) {
+    // The master window cannot show a plane of another size: the frame is
+    // turned away before it is put there, in every greyscale mode.
+    struct Case {
+        const char* name;
+        int mode, w, h;
+        float want;  // mean and median of 100, 300, 500
+    } cases[] = {{"average, narrower", pmAverageStack, 50, 41, 300}, {"average, taller", pmAverageStack, 60, 45, 300},
+                 {"median, narrower", MultiProc::pmMedianStack, 50, 41, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = boxes().size();
+        write("a.fts", Frame(100));
+        write("b.fts", Frame(700).size(c.w, c.h));
+        write("c.fts", Frame(300));
+        write("d.fts", Frame(500));
+        mdiMultiProc& w = setUp({"a.fts", "b.fts", "c.fts", "d.fts"}, c.mode);
+        w.cmdOK_Click();
+        EXPECT_EQ(boxes().size(), before) << boxes().back().toStdString();
+        EXPECT_EQ(w.lblStat->text(), "Done");
+        EXPECT_EQ(MultiProc::RejectedFrames, 1);
+        EXPECT_NEAR(result(w)(30, 20), c.want, 1e-3);
+        mdiMultiProc::unload();
+    }
+}
+
 TEST_F(AverageStack, AnImageOpenedBeforeOkDoesNotEnterTheStack) {
     write("m.fts", Frame(100, {{30, 20}}));
     write("s.fts", Frame(300, {{30, 20}}));

@@ -283,7 +283,11 @@ void frmKOR::fillWindowList() {
             windowList_.append(mnuWindow->addSeparator());
             any = true;
         }
-        QAction* a = mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++n).arg(s->windowTitle()));
+        // A caption's own "&" (as in "Track & Stack") is doubled so that the
+        // menu shows it instead of taking it for a mnemonic.
+        QString title = s->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++n).arg(title));
         a->setCheckable(true);
         a->setChecked(s == mdiArea->activeSubWindow());
         connect(a, &QAction::triggered, this, [this, s] { mdiArea->setActiveSubWindow(s); });

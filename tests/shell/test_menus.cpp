@@ -518,12 +518,15 @@ TEST_F(Menus, WindowArrangements) {
         subs.last()->show();
     }
     subs[0]->setWindowTitle("[1] m31.fits");
-    subs[1]->setWindowTitle("[2] m42.fits");
-    // The Window menu ends with the list of open child windows.
+    subs[1]->setWindowTitle("[2]Track & Stack: Average of 5 images ");
+    // The Window menu ends with the list of open child windows; an "&" of a
+    // caption is shown as itself, not taken for a mnemonic.
     w.mnuWindow->aboutToShow();
     QStringList listed;
     for (QAction* a : w.mnuWindow->actions()) listed << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(listed.mid(listed.size() - 3), (QStringList{"-", "&1 [1] m31.fits", "&2 [2] m42.fits"}));
+    EXPECT_EQ(listed.mid(listed.size() - 3),
+              (QStringList{"-", "&1 [1] m31.fits", "&2 [2]Track && Stack: Average of 5 images "}));
+    subs[1]->setWindowTitle("[2] m42.fits");
 
     const QSize area = w.mdiArea->viewport()->size();
     w.item("mnuTileHoriz")->trigger();

@@ -34,13 +34,17 @@ const QString kKorTitle = QStringLiteral("KOR for Windows");
 
 void refuse(const QString& text, const QString& title) { Ui::get().msgBox(text, Ui::OKOnly, title); }
 
-// The master's window brought up again after a run.
+// The master's window brought up again after a run, current with the menus
+// of its image: the master load set them by the staging record's type, which
+// a grey FITS file leaves at itNone, and a window that is already active
+// gets no new activation to set them again.
 void showMaster(mdiDoc& d) {
     PictureBox* p = d.Picture();
     if (!p) return;
     for (QWidget* w = p; w; w = w->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
             sub->show();
+            d.Form_Activate();
             return;
         }
 }

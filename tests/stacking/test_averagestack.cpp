@@ -277,3 +277,23 @@ TEST_F(AverageStack, ResamplingDoublesEveryFrameAndNothingIsLoggedWithoutAlignDa
 }
 
 }  // namespace
+
+TEST_F(AverageStack, TheResultIsCurrentWithTheMenusOfItsImage) {
+    // A grey FITS master leaves the staging record's type at itNone, and the
+    // master load sets the menus by it: the result window, shown current
+    // after the run, must give the menus of a grey image back (Save as FITS
+    // and the rest), with or without alignment.
+    for (int align : {0, 1}) {
+        SCOPED_TRACE(align);
+        write("a.fts", Frame(100, {{30, 20}}));
+        write("b.fts", Frame(300, {{31, 20}}));
+        write("c.fts", Frame(500, {{29, 21}}));
+        mdiMultiProc& w = setUp({"a.fts", "b.fts", "c.fts"}, pmAverageStack, align, {30, 20});
+        w.cmdOK_Click();
+        ASSERT_EQ(w.lblStat->text(), "Done");
+        EXPECT_EQ(DocManagement::CurrentDoc, w.MasterDoc);
+        ASSERT_FALSE(menus.empty());
+        EXPECT_EQ(menus.back(), itImageFrame);
+        mdiMultiProc::unload();
+    }
+}

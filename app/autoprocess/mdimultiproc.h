@@ -190,6 +190,9 @@ private:
     int HpStep = 0, LpStep = 0;
     bool SyncingGamma = false, SyncingGammaLog = false;
     MultiProc::RunControl run_;
+    // The window's size before the manual frame made it taller, given back
+    // when manual tracking closes.
+    QSize sizeBeforeManual_;
 
     // File selection and master (mdimultiproc_files.cpp).
     void connectFileSelection();

@@ -2,6 +2,7 @@
 // rotation options, and the "Manual Alignment" frame through which a manual
 // run takes the stars of each frame by hand.
 #include <QApplication>
+#include <QLayout>
 #include <QTimer>
 #include <cmath>
 
@@ -184,6 +185,7 @@ void mdiMultiProc::optRotation_Click(int Index) {
 // ---- Manual tracking ----
 
 void mdiMultiProc::InitManTracking() {
+    if (!fraManTrack->isVisibleTo(this)) sizeBeforeManual_ = size();
     fraManTrack->setVisible(true);
     for (QWidget* w : {static_cast<QWidget*>(tabMultiProc), static_cast<QWidget*>(cmdOK),
                        static_cast<QWidget*>(cmdCancel), static_cast<QWidget*>(cmdDirectory),
@@ -212,7 +214,13 @@ void mdiMultiProc::CloseManTracking() {
                        static_cast<QWidget*>(cmdCancel), static_cast<QWidget*>(cmdDirectory),
                        static_cast<QWidget*>(fraFileType)})
         w->setEnabled(true);
-    adjustSize();
+    // The layout learns first that the frame is gone, or its minimum keeps
+    // the window tall; then the size from before the frame showed.
+    if (layout()) layout()->activate();
+    if (sizeBeforeManual_.isValid())
+        resize(sizeBeforeManual_);
+    else
+        adjustSize();
     KOR::FitOuterToClient(this);
 }
 

@@ -1,6 +1,8 @@
 // The greyscale manual tracking run through the auto-process window: the
 // first pass shows slave 1, manual OK and Skip carry the run on.
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "autoprocess/processoptions.h"
 #include "stackfixture.h"
@@ -221,6 +223,32 @@ TEST_F(ManualMono, ASecondManualOkDuringAContinuationChangesNothing) {
     w.cmdManOK_Click();
     EXPECT_TRUE(history(w).contains("Sum of 3 images "));
     EXPECT_FLOAT_EQ(result(w)(5, 5), 600);
+}
+
+TEST_F(ManualMono, TheWindowTakesItsNormalHeightBackWhenTheRunEnds) {
+    // The manual frame makes the window taller while a frame waits for
+    // picks; once the run is over the window, a child of the main window's
+    // area, is as tall as before it.
+    write("a.fts", Frame(100));
+    write("b.fts", Frame(300));
+    mdiMultiProc& w = setUp({"a.fts", "b.fts"}, pmAverageStack);
+    w.optStarSelect[1]->setChecked(true);
+    QMdiArea area;
+    area.resize(1400, 1000);
+    QMdiSubWindow* sub = area.addSubWindow(&w);
+    area.show();
+    sub->show();
+    QCoreApplication::processEvents();
+    const int before = sub->height();
+    w.cmdOK_Click();
+    ASSERT_TRUE(waiting(w));
+    QCoreApplication::processEvents();
+    EXPECT_GT(sub->height(), before);
+    w.cmdManOK_Click();
+    ASSERT_FALSE(waiting(w));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sub->height(), before);
+    area.removeSubWindow(&w);
 }
 
 }  // namespace

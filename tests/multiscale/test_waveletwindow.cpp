@@ -3,6 +3,7 @@
 // ".wlt" files it saves and recalls.
 #include <QCheckBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -110,6 +111,24 @@ TEST_F(WaveletWindow, MenuCommandOpensTheToolAndCloseForgetsIt) {
     EXPECT_FALSE(W::loaded());
     EXPECT_FALSE(ToolManagement::WaveletSpatialFilterLoaded);
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttNone);
+}
+
+// The weight grows towards the top of each vertical slider, so the Up and
+// Page Up keys must raise it, as the handle visibly moves up.
+TEST_F(WaveletWindow, UpKeysRaiseTheWeightTheWayTheHandleMoves) {
+    Dispatch::RegisterBuiltCommands();
+    ASSERT_TRUE(Dispatch::Run("mnuWaveletSpatialFilter", 0));
+    W& w = W::get();
+    struct Case { int slider; Qt::Key key; int from, to; };
+    for (const Case& c : {Case{0, Qt::Key_Up, -10, -11}, Case{3, Qt::Key_Down, -10, -9},
+                          Case{8, Qt::Key_PageUp, -10, -15}, Case{5, Qt::Key_PageDown, -10, -5}}) {
+        SCOPED_TRACE(c.slider);
+        w.sldW[c.slider]->setValue(c.from);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.sldW[c.slider], &press);
+        EXPECT_EQ(w.sldW[c.slider]->value(), c.to);
+        EXPECT_EQ(w.txtSlider->text(), QString::number(-c.to / 10.0, 'f', 1));
+    }
 }
 
 TEST_F(WaveletWindow, DefaultsGiveTheSourceBackWithTheirHistory) {

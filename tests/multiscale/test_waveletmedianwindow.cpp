@@ -125,6 +125,21 @@ TEST_F(MedianWindow, MenuCommandOpensTheNormalPresetAndCloseForgetsIt) {
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttNone);
 }
 
+// Every option and check box shows its whole caption: "Poisson and Gaussian
+// only." was cut off after "Gauss".
+TEST_F(MedianWindow, CaptionsOfTheSwitchesAreNotCutOff) {
+    Dispatch::RegisterBuiltCommands();
+    ASSERT_TRUE(Dispatch::Run("mnuWaveletMedianFilter", 0));
+    W& w = W::get();
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QRadioButton*>(b) && !qobject_cast<QCheckBox*>(b))
+            continue;
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_LE(b->sizeHint().width(), b->width());
+        EXPECT_LE(b->geometry().right(), b->parentWidget()->contentsRect().right());
+    }
+}
+
 TEST_F(MedianWindow, PresetsAndReset) {
     W& w = W::get();
     w.chkDeltas->setCheckState(Qt::Checked);

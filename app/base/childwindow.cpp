@@ -68,6 +68,14 @@ void WatchWindowState(QWidget* w, std::function<void()> onActivate, std::functio
 void FitOuterToClient(QWidget* w) {
     auto* sub = qobject_cast<QMdiSubWindow*>(OuterWindow(w));
     if (!sub) return;
+    // At load, a designed size smaller than the layout needs would cut
+    // controls off at the window's edge: a top-level window's layout grows
+    // it, a child's does not. A window already shown keeps the size it was
+    // given.
+    if (!sub->isVisible()) {
+        w->ensurePolished();
+        w->resize(w->size().expandedTo(w->minimumSizeHint()));
+    }
     // The frame and title bar around the client area: the subwindow's margins.
     const QMargins m = sub->contentsMargins();
     sub->resize(w->width() + m.left() + m.right(), w->height() + m.top() + m.bottom());

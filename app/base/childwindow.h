@@ -33,7 +33,8 @@ QWidget* OuterWindow(QWidget* w);
 // Sets w's outer height in twips (the status and message windows' callers do).
 void SetHeightTwips(QWidget* w, double twips);
 // Sizes w's outer window so that w keeps its present (designed) size as its
-// client area.
+// client area; before the window first shows, that size grows to what w's
+// layout needs.
 void FitOuterToClient(QWidget* w);
 // Sets w's outer size in twips.
 void SetSizeTwips(QWidget* w, double widthTwips, double heightTwips);

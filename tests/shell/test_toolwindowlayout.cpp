@@ -1,12 +1,15 @@
 // The tool windows opened from the menus in the real main window: each child
-// window is at least as large as its layout needs, so that no caption, tab
-// or control runs past its edge.
+// window is at least as large as its layout needs, so that no tab or control
+// runs past its edge, and no caption is cut.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
+#include <QLabel>
+#include <QPushButton>
+#include <QAbstractButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <memory>
@@ -97,6 +100,17 @@ TEST_F(ToolWindowLayout, EachToolWindowHoldsItsLayoutAndShowsEveryTab) {
         for (const QTabWidget* t : client->findChildren<QTabWidget*>())
             EXPECT_GE(t->tabBar()->width(), t->tabBar()->sizeHint().width())
                 << command << " " << t->objectName().toStdString();
+        // Captions whole: a label as wide as its text, a button as its text
+        // and its box or frame.
+        for (const QLabel* l : client->findChildren<QLabel*>())
+            if (l->isVisibleTo(client) && !l->wordWrap() && l->pixmap().isNull())
+                EXPECT_GE(l->width(), l->fontMetrics().size(0, l->text()).width())
+                    << command << " " << l->objectName().toStdString();
+        for (const QAbstractButton* b : client->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(client) && !b->text().isEmpty())
+                EXPECT_GE(b->width(),
+                          b->fontMetrics().horizontalAdvance(b->text()) + (qobject_cast<const QPushButton*>(b) ? 8 : 24))
+                    << command << " " << b->objectName().toStdString();
         ToolManagement::UnloadAllTools();
         settle();
     }

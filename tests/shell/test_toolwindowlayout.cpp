@@ -77,7 +77,7 @@ TEST_F(ToolWindowLayout, EachToolWindowHoldsItsLayoutAndShowsEveryTab) {
         "mnuAstrometricPlateSolution", "mnuSingleStar", "mnuSinglePhot", "mnuMultiPhot",
         "mnuMagnitudeEstimationTool", "mnuMagnitudeExtractionTool", "mnuExtractivePhotometry", "mnuSpectroscopy",
         "mnuSeriesAnalysisTool", "mnuCharacterize", "mnuCompute", "mnuThreshold", "mnuMinMax", "mnuFFTAuto",
-        "mnuCustom", "mnuBlurTool", "mnuUmask", "mnuWaveletSpatialFilter", "mnuRankProcess", "mnuDeconvolution",
+        "mnuBrightnessScaling", "mnuHistShape", "mnuCustom", "mnuBlurTool", "mnuUmask", "mnuWaveletSpatialFilter", "mnuRankProcess", "mnuDeconvolution",
         "mnuDDP", "mnuSmoothBackground", "mnuSharpenHighValues", "mnuAdapt", "mnuExtreme", "mnuNoise",
         "mnuContour", "mnuTopo", "mnuConstantSigmaScaling", "mnuWaveletIterativeFilter", "mnuWaveletMedianFilter",
         "mnuFFTB", "mnuRotate", "mnuResample", "mnuFloat", "mnuCrop", "mnuColorImageTool", "mnuColorCalc",

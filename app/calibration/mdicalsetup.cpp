@@ -447,13 +447,14 @@ bool mdiCalSetup::runBuild(QPushButton* process, StatusLamp* lamp, const std::fu
                            QPushButton* save, QCheckBox* step) {
     process->setEnabled(false);
     lamp->setState(StatusLamp::Missing);
+    // The build empties the master of its kind first: nothing to save until
+    // it succeeds, whether it fails or raises an error.
+    save->setEnabled(false);
     bool built = false;
     {
         KOR::RunLock lock({this});
         built = build();
     }
-    // A failed build has emptied the master of its kind: nothing to save.
-    save->setEnabled(built);
     if (!built) return false;
     lamp->setState(StatusLamp::Present);
     save->setEnabled(true);

@@ -76,10 +76,19 @@ inline F4 load4As(const int16_t* p) {
     return __builtin_convertvector(v, F4);
 }
 
+// The elements before p's first 64-byte boundary (at most n): sixteen lanes
+// loaded or stored across two cache lines cost a quarter more time on some
+// processors (AMD EPYC), and planes start 16 bytes into a page.
+inline size_t headToLine(const float* p, size_t n) {
+    const size_t h = ((64 - (reinterpret_cast<uintptr_t>(p) & 63)) & 63) / sizeof(float);
+    return h < n ? h : n;
+}
+
 // p[i] = op(p[i]) over a run.
 template <typename Op>
 KOR_WIDEST void mapRun(float* p, size_t n, Op op) {
-    size_t i = 0;
+    size_t i = headToLine(p, n);
+    for (size_t k = 0; k < i; ++k) p[k] = op(splat16(p[k]))[0];
     for (; i + 16 <= n; i += 16) store16(p + i, op(load16As(p + i)));
     for (; i < n; ++i) p[i] = op(splat16(p[i]))[0];
 }
@@ -88,7 +97,8 @@ KOR_WIDEST void mapRun(float* p, size_t n, Op op) {
 // part of it (planes are separate blocks or one and the same).
 template <typename TB, typename Op>
 KOR_WIDEST void zipRun(float* a, const TB* b, size_t n, Op op) {
-    size_t i = 0;
+    size_t i = headToLine(a, n);
+    for (size_t k = 0; k < i; ++k) a[k] = op(splat16(a[k]), splat16(float(b[k])))[0];
     for (; i + 16 <= n; i += 16) store16(a + i, op(load16As(a + i), load16As(b + i)));
     for (; i < n; ++i) a[i] = op(splat16(a[i]), splat16(float(b[i])))[0];
 }
@@ -206,8 +216,11 @@ KOR_WIDEST void singlesToBytes(const float* ps, uint8_t* pd, size_t n) {
 // compiler, which then leaves the loop scalar wherever there are no mask
 // registers (AVX2, SSE2), and a mask kept as a vector of integers is
 // scalarised where mask registers lack the move to a vector (AVX-512F).
+// Eight lanes at most: the divider gives no more quotients per cycle at
+// sixteen, and the AVX-512 form's mask-register steps cost a third more
+// time on a plane that stays in the shared cache (measured on AMD EPYC).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx512f", "avx2", "default"), optimize("tree-vectorize")))
+__attribute__((target_clones("avx2", "default"), optimize("tree-vectorize")))
 #endif
 bool divideRun(float* a, const float* b, size_t n) {
     uint32_t met = 0;

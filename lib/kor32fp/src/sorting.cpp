@@ -88,12 +88,14 @@ inline uint32_t keyBits(uint32_t k) { return (k & 0x80000000u) ? (k & 0x7fffffff
 // the one any ascending sort gives.
 bool radixSort(float* v, size_t n) {
     typedef uint32_t __attribute__((may_alias)) Bits;  // the floats' storage seen as keys
-    // Not cleared: every element is written before it is read. No huge
-    // pages: fresh from the kernel on every call, they cost more to fault in
-    // on a virtual machine than the scattered writes gain.
-    std::unique_ptr<uint32_t[], decltype(&std::free)> buffer(
-        static_cast<uint32_t*>(std::malloc(n * sizeof(uint32_t) + 1)), &std::free);
-    if (!buffer) return false;
+    // Not cleared: every element is written before it is read. The kept
+    // work plane: sorting planes one after another faults it in once.
+    WorkPlane<uint32_t> buffer;
+    try {
+        buffer = workPlane<uint32_t>(n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     constexpr int kBits = 8, kDigits = 4;
     constexpr size_t kBuckets = size_t(1) << kBits;
     std::vector<size_t> count(kDigits * kBuckets, 0);

@@ -73,6 +73,11 @@ public:
     friend bool operator==(const Storage& a, const std::vector<T>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
+    // Two storages compare as vectors; without this, the one above (by the
+    // conversion) and the vector's own would both fit.
+    friend bool operator==(const Storage& a, const Storage& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
 };
 
 template <typename T>

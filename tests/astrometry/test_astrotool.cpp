@@ -392,7 +392,7 @@ TEST_F(AstroToolTest, ReferenceAndTargetMarks) {
             EXPECT_EQ(m[i].Y1, expected[i].y);
             EXPECT_EQ(m[i].Color, expected[i].color);
             EXPECT_EQ(m[i].Radius, expected[i].kind == gkCircle ? radius : 10.0f);
-            if (expected[i].kind == gkText) EXPECT_EQ(m[i].Text, expected[i].text);
+            if (expected[i].kind == gkText) { EXPECT_EQ(m[i].Text, expected[i].text); }
         }
     }
 }

@@ -113,6 +113,6 @@ TEST(UCAC2LineAsan, DamagedLines) {
         for (int i = 0; i < n; ++i) line.append(char(byte(gen)));
         const UCAC2Star s = ReadUCAC2Line(line);
         // A line that ends before the right ascension holds no position.
-        if (n < 11) EXPECT_TRUE(s.RA == 0 && s.Dec == 0 && s.PMRA == 0) << n;
+        if (n < 11) { EXPECT_TRUE(s.RA == 0 && s.Dec == 0 && s.PMRA == 0) << n; }
     }
 }

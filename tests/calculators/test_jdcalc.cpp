@@ -113,7 +113,7 @@ TEST_F(JDCalcWindowTest, EnterChecksDateAndClock) {
     for (const auto& c : clocks) {
         calctest::enter(win->txtClockString, c.clock);
         EXPECT_EQ(win->clockString(), c.accepted ? QString(c.clock) : QString()) << c.clock;
-        if (!c.accepted) EXPECT_EQ(win->txtClockString->text(), "Format as HH:MM:SS");
+        if (!c.accepted) { EXPECT_EQ(win->txtClockString->text(), "Format as HH:MM:SS"); }
     }
 
     // Calculate JD takes the present texts, checked or not: 24:00:00 is the next day's midnight.

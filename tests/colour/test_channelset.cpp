@@ -338,7 +338,7 @@ TEST_F(ChannelSetWindows, WeightAndAltitudeBoxesHoldTheirRanges) {
             w.txtWeight[1]->setText(QString::fromLatin1(c.typed));
             enter(w.txtWeight[1]);
             EXPECT_EQ(w.txtWeight[1]->text(), c.shown) << c.typed;
-            if (cmy) EXPECT_FLOAT_EQ(w.ChannelWeights[1], NumberFormat::Val(QString::fromLatin1(c.shown)));
+            if (cmy) { EXPECT_FLOAT_EQ(w.ChannelWeights[1], NumberFormat::Val(QString::fromLatin1(c.shown))); }
         }
         struct {
             const char* typed;

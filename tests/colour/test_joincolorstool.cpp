@@ -232,7 +232,7 @@ TEST_F(JoinColorsTest, AutomaticEndPoints) {
         EXPECT_NEAR(t.RedRat, c.ratios[0], 0.02f) << c.r << " " << c.g;
         EXPECT_NEAR(t.GrnRat, c.ratios[1], 0.02f) << c.r << " " << c.g;
         EXPECT_NEAR(t.BluRat, c.ratios[2], 0.02f) << c.r << " " << c.g;
-        if (c.r == 0) EXPECT_EQ(t.RedBright - t.RedSky, 10.0f);
+        if (c.r == 0) { EXPECT_EQ(t.RedBright - t.RedSky, 10.0f); }
         EXPECT_EQ(t.txtEndPoint[1]->text(), NumberFormat::Format(t.RedRat, "0.0000"));
         for (const auto& d : DocManagement::GreyscaleSlots()) DocManagement::CloseDoc(d);
     }

@@ -131,8 +131,9 @@ TEST_F(ExtractionOracleTest, FinderFindsTheStarsOfAField) {
         EXPECT_LE(best, 2.0) << "candidate at " << list[i].X << ", " << list[i].Y;
     }
     for (size_t k = 0; k < 200; ++k)
-        if (truth[3 * k + 2] / 10 > 100)
+        if (truth[3 * k + 2] / 10 > 100) {
             EXPECT_LE(nearest(list, truth[3 * k], truth[3 * k + 1]), 0.5) << "star " << k;
+        }
 }
 
 TEST_F(ExtractionOracleTest, ApertureSumsEqualPhotutils) {

@@ -18,7 +18,7 @@ protected:
         FileIO::InitCCDImage();
         (void)FileIO::LoadColorFITS(p);
         const CCDImageRecord& r = KOR::CCDImage;
-        if (!r.FPDImage.empty()) EXPECT_EQ(r.FPDImage.size() > 0, true);
+        if (!r.FPDImage.empty()) { EXPECT_EQ(r.FPDImage.size() > 0, true); }
     }
 };
 

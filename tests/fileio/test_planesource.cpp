@@ -100,7 +100,7 @@ TEST_F(PlaneSourceTest, EveryDepthAndScalingReadsBackTheLoadedPlaneBitForBit) {
                 EXPECT_TRUE(sameBits(band.data(), plane.data() + size_t(101) * W, band.size())) << k;
                 EXPECT_FALSE(source->Read(plane.size() - 10, 11, band.data()));
             }
-            if (planes) EXPECT_FALSE(FileIO::PlaneSource::Of(p, 1, *loaded[0]));
+            if (planes) { EXPECT_FALSE(FileIO::PlaneSource::Of(p, 1, *loaded[0])); }
         }
     }
 }

@@ -27,6 +27,6 @@ TEST(FilterFileAsan, TruncatedAndRandomFiles) {
         QByteArray b;
         for (int i = 0; i < n; ++i) b.append(char(byte(gen)));
         const auto parsed = ParseFilterFile(b);
-        if (parsed) EXPECT_GE(n, 12 + 4 * parsed->Count());
+        if (parsed) { EXPECT_GE(n, 12 + 4 * parsed->Count()); }
     }
 }

@@ -76,7 +76,7 @@ TEST_F(KernelFilterTest, LaplacianOfAnImpulseIsNotClipped) {
     EXPECT_EQ(r(2, 2), 8 * p + 32767);
     for (int y = 1; y <= 3; ++y)
         for (int x = 1; x <= 3; ++x)
-            if (x != 2 || y != 2) EXPECT_EQ(r(x, y), 32767 - p) << x << "," << y;
+            if (x != 2 || y != 2) { EXPECT_EQ(r(x, y), 32767 - p) << x << "," << y; }
 }
 
 TEST_F(KernelFilterTest, NewDocumentCaptionHistoryAndUntouchedSource) {

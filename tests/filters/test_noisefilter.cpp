@@ -62,7 +62,7 @@ TEST_F(NoiseFilterTest, TextBoxAndSlider) {
         EXPECT_EQ(win->hsbDeviation->value(), c.slider);
         EXPECT_FLOAT_EQ(win->Deviation, c.deviation);
         EXPECT_EQ(ui.messages().size(), c.advisories);
-        if (c.advisories) EXPECT_EQ(ui.messages()[0].text, "Text-to-single interpreting empty string as 1.0.");
+        if (c.advisories) { EXPECT_EQ(ui.messages()[0].text, "Text-to-single interpreting empty string as 1.0."); }
     }
     win->hsbDeviation->setValue(25);
     EXPECT_EQ(win->txtDeviation->text(), "2.5");

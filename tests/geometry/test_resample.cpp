@@ -72,7 +72,7 @@ TEST_F(ResampleWindowTest, PercentageLimits) {
         EXPECT_EQ(win->txtPercentResampling->text(), c.box);
         EXPECT_EQ(shown(), *c.advisory ? std::vector<QString>({c.advisory}) : std::vector<QString>());
         EXPECT_EQ(win->Sizes.NewWidth, c.width);
-        if (*c.advisory) EXPECT_EQ(win->lblPercentNewSize->text(), readout);
+        if (*c.advisory) { EXPECT_EQ(win->lblPercentNewSize->text(), readout); }
     }
 }
 

@@ -56,7 +56,7 @@ inline Bytes bandFile(const std::vector<Star>& stars) {
 
 // Sets index entry e of a band file.
 inline void setEntry(Bytes& file, int e, int32_t value) {
-    for (int k = 0; k < 4; ++k) file[size_t(4 * e + k)] = uint8_t(uint32_t(value) >> (8 * k));
+    for (int k = 0; k < 4; ++k) file.at(size_t(4 * e + k)) = uint8_t(uint32_t(value) >> (8 * k));
 }
 
 }  // namespace quorrelfiles

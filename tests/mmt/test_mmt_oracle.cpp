@@ -61,8 +61,8 @@ TEST(MMTOracle, AirmassIsHardiesFormulaOnTheErfaAltitude) {
         const Case& c = cases[k];
         double altitude = 0, airmass = 0;
         ASSERT_TRUE(expected >> altitude >> airmass);
-        if (k == 0) EXPECT_NEAR(altitude, 1.03, 0.005);
-        if (k == 1) EXPECT_NEAR(altitude, 30, 1e-6);
+        if (k == 0) { EXPECT_NEAR(altitude, 1.03, 0.005); }
+        if (k == 1) { EXPECT_NEAR(altitude, 30, 1e-6); }
         if (altitude <= 0) continue;
         clsPhotometry p;
         ASSERT_TRUE(p.ObserverProperties("KOR", c.lon, c.lat, 0));

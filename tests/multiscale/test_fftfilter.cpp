@@ -24,7 +24,7 @@ TEST(FFTFilterSize, SideAndPaddingFromTheLargerSide) {
     for (const Case& c : cases) {
         const FFTFilter::WorkingSize s = FFTFilter::SizeFor(c.w, c.h);
         EXPECT_EQ(s.N, c.N) << c.w << "x" << c.h;
-        if (c.N) EXPECT_EQ(s.padded, c.padded) << c.w << "x" << c.h;
+        if (c.N) { EXPECT_EQ(s.padded, c.padded) << c.w << "x" << c.h; }
     }
 }
 

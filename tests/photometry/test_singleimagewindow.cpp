@@ -282,8 +282,10 @@ TEST_F(SingleImageTest, CaptionsAreNotCut) {
     for (QLabel* l : w.findChildren<QLabel*>())
         EXPECT_GE(l->width(), textWidth(l, l->text())) << l->text().toStdString();
     for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
-        if (!b->text().isEmpty()) EXPECT_GE(b->width(), textWidth(b, b->text()) + (qobject_cast<QPushButton*>(b) ? 8 : 24))
-            << b->text().toStdString();
+        if (!b->text().isEmpty()) {
+            EXPECT_GE(b->width(), textWidth(b, b->text()) + (qobject_cast<QPushButton*>(b) ? 8 : 24))
+                << b->text().toStdString();
+        }
     for (QGroupBox* g : w.findChildren<QGroupBox*>())
         EXPECT_GE(g->width(), g->minimumSizeHint().width()) << g->title().toStdString();
 }

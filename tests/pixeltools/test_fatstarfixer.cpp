@@ -77,7 +77,7 @@ TEST_F(FatStarFixerTest, AddNearTheLeftEdgeWritesInsideTheImageOnly) {
     EXPECT_LT(after(0, 50), 100.0f);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 50; ++x)
-            if (x > 13 || y < 40 || y > 60) EXPECT_EQ(after(x, y), 100.0f) << x << "," << y;
+            if (x > 13 || y < 40 || y > 60) { EXPECT_EQ(after(x, y), 100.0f) << x << "," << y; }
     EXPECT_TRUE(win->cmdUndo->isEnabled());
 }
 

@@ -77,7 +77,7 @@ TEST_F(PixelPusherTest, EachShapeReplacesItsPixelsByTheValue) {
         const VBArray<float> after = planeOfDoc(slot);
         EXPECT_EQ(changed(after, before), c.changed);
         for (size_t i = 0; i < after.vec().size(); ++i)
-            if (after.vec()[i] != before.vec()[i]) EXPECT_EQ(after.vec()[i], -7.25f);
+            if (after.vec()[i] != before.vec()[i]) { EXPECT_EQ(after.vec()[i], -7.25f); }
         EXPECT_EQ(win->lblPatchCoordinates->text(), c.label);
         win->cmdUndo->click();
     }

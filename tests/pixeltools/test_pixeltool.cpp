@@ -437,7 +437,7 @@ TEST_F(PixelTool, CaptionsAreNotCut) {
         SCOPED_TRACE(state);
         w.layout()->activate();
         for (QAbstractButton* b : w.strip->findChildren<QAbstractButton*>())
-            if (!b->text().isEmpty()) EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            if (!b->text().isEmpty()) { EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString(); }
     };
     check("narrow");
     EXPECT_GE(w.width(), KOR::TwipsToPixels(2880));

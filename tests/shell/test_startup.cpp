@@ -180,7 +180,7 @@ TEST_F(Startup, PlacementFromTheStore) {
         frmKOR w;
         KOR::RestoreMainWindowPlacement(w, screen);
         EXPECT_EQ(w.windowState(), c.expectState) << (c.state ? c.state : "none");
-        if (!c.expectGeometry.isNull()) EXPECT_EQ(w.geometry(), c.expectGeometry) << (c.state ? c.state : "none");
+        if (!c.expectGeometry.isNull()) { EXPECT_EQ(w.geometry(), c.expectGeometry) << (c.state ? c.state : "none"); }
     }
     // The unreadable state was repaired in the store.
     EXPECT_EQ(stored("UserInfo", "KORWindowState"), "2");

@@ -103,14 +103,16 @@ TEST_F(ToolWindowLayout, EachToolWindowHoldsItsLayoutAndShowsEveryTab) {
         // Captions whole: a label as wide as its text, a button as its text
         // and its box or frame.
         for (const QLabel* l : client->findChildren<QLabel*>())
-            if (l->isVisibleTo(client) && !l->wordWrap() && l->pixmap().isNull())
+            if (l->isVisibleTo(client) && !l->wordWrap() && l->pixmap().isNull()) {
                 EXPECT_GE(l->width(), l->fontMetrics().size(0, l->text()).width())
                     << command << " " << l->objectName().toStdString();
+            }
         for (const QAbstractButton* b : client->findChildren<QAbstractButton*>())
-            if (b->isVisibleTo(client) && !b->text().isEmpty())
+            if (b->isVisibleTo(client) && !b->text().isEmpty()) {
                 EXPECT_GE(b->width(),
                           b->fontMetrics().horizontalAdvance(b->text()) + (qobject_cast<const QPushButton*>(b) ? 8 : 24))
                     << command << " " << b->objectName().toStdString();
+            }
         ToolManagement::UnloadAllTools();
         settle();
     }

@@ -37,7 +37,7 @@ TEST(SyntheticCCD, ReadoutAloneGrowsDownEachColumnWithTheSerialSums) {
         for (int y = 0; y <= 399; ++y) {
             R += (3.0f / 399) * D(x, y);
             ASSERT_EQ(E(x, y), R) << x << "," << y;
-            if (y > 0) ASSERT_GT(E(x, y), E(x, y - 1));
+            if (y > 0) { ASSERT_GT(E(x, y), E(x, y - 1)); }
         }
     }
 }

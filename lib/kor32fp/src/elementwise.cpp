@@ -87,20 +87,24 @@ inline size_t headToLine(const float* p, size_t n) {
 // p[i] = op(p[i]) over a run.
 template <typename Op>
 KOR_WIDEST void mapRun(float* p, size_t n, Op op) {
-    size_t i = headToLine(p, n);
-    for (size_t k = 0; k < i; ++k) p[k] = op(splat16(p[k]))[0];
+    auto one = [&](size_t k) { p[k] = op(splat16(p[k]))[0]; };
+    const size_t head = headToLine(p, n);
+    for (size_t k = 0; k < head; ++k) one(k);
+    size_t i = head;
     for (; i + 16 <= n; i += 16) store16(p + i, op(load16As(p + i)));
-    for (; i < n; ++i) p[i] = op(splat16(p[i]))[0];
+    for (; i < n; ++i) one(i);
 }
 
 // a[i] = op(a[i], b[i]) over a run; b may be a itself but never a shifted
 // part of it (planes are separate blocks or one and the same).
 template <typename TB, typename Op>
 KOR_WIDEST void zipRun(float* a, const TB* b, size_t n, Op op) {
-    size_t i = headToLine(a, n);
-    for (size_t k = 0; k < i; ++k) a[k] = op(splat16(a[k]), splat16(float(b[k])))[0];
+    auto one = [&](size_t k) { a[k] = op(splat16(a[k]), splat16(float(b[k])))[0]; };
+    const size_t head = headToLine(a, n);
+    for (size_t k = 0; k < head; ++k) one(k);
+    size_t i = head;
     for (; i + 16 <= n; i += 16) store16(a + i, op(load16As(a + i), load16As(b + i)));
-    for (; i < n; ++i) a[i] = op(splat16(a[i]), splat16(float(b[i])))[0];
+    for (; i < n; ++i) one(i);
 }
 
 template <typename Op>

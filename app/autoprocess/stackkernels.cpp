@@ -130,6 +130,7 @@ std::optional<float> packedBase(const VBArray<float>& Plane) {
 // Left unzeroed: the cores' first writes fault its pages in side by side.
 std::unique_ptr<uint16_t[]> packed(const VBArray<float>& Plane, float Base) {
     std::unique_ptr<uint16_t[]> p(new uint16_t[Plane.size()]);
+    vbarray_detail::onLargePages(p.get(), Plane.size() * sizeof(uint16_t));
     const float* v = Plane.data();
     uint16_t* out = p.get();
     const int32_t base = int32_t(Base);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "kor32fp.h"
 #include "safearray/vbarray.h"
@@ -17,6 +18,13 @@ VBArray<float> filled(float base) {
     VBArray<float> a(0, W - 1, 0, H - 1);
     for (size_t i = 0; i < a.size(); ++i) a.data()[i] = base + float(i % 1000);
     return a;
+}
+
+// The budget, and the page size this machine's planes got (the first large
+// plane measures which is cheaper to fault in).
+std::string budget() {
+    return std::string("budget, 1 core: <= 1.2 x memcpy of its traffic, <= 1.0 x numpy; planes on ") +
+           (vbarray_detail::largePagesPay() ? "2 MiB" : "4 KiB") + " pages";
 }
 
 void setBytes(benchmark::State& s, size_t bytesPerIteration) {
@@ -35,7 +43,7 @@ static void BM_memcpy_plane(benchmark::State& s) {
 BENCHMARK(BM_memcpy_plane)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_fpAddArrays(benchmark::State& s) {
-    s.SetLabel("budget, 1 core: <= 1.2 x memcpy of its traffic, <= 1.0 x numpy");
+    s.SetLabel(budget());
     auto a = filled(1), b = filled(2);
     for (auto _ : s) benchmark::DoNotOptimize(fpAddArrays(a.ppsa(), b.ppsa()));
     setBytes(s, a.size() * 12);
@@ -43,7 +51,7 @@ static void BM_fpAddArrays(benchmark::State& s) {
 BENCHMARK(BM_fpAddArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_fpMultConst(benchmark::State& s) {
-    s.SetLabel("budget, 1 core: <= 1.2 x memcpy of its traffic, <= 1.0 x numpy");
+    s.SetLabel(budget());
     auto a = filled(1);
     for (auto _ : s) benchmark::DoNotOptimize(fpMultConst(a.ppsa(), 1.0001f));
     setBytes(s, a.size() * 8);
@@ -55,7 +63,7 @@ BENCHMARK(BM_fpMultConst)->Unit(benchmark::kMillisecond)->UseRealTime();
 // many times more slowly than normal numbers (numpy's side in
 // scripts/perf-vs-peers.py divides the same fresh planes).
 static void BM_fpDivArrays(benchmark::State& s) {
-    s.SetLabel("budget, 1 core: <= 1.2 x memcpy of its traffic, <= 1.0 x numpy");
+    s.SetLabel(budget());
     auto a = filled(1), b = filled(2);
     const auto fresh = a;
     for (auto _ : s) {

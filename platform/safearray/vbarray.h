@@ -24,12 +24,23 @@ static_assert(sizeof(RGBTriple) == 3);
 
 namespace vbarray_detail {
 
+// Blocks from this size on may go on 2 MiB pages (see onLargePages).
+constexpr size_t kLargePagesFrom = size_t(4) << 20;
+// Asks for 2 MiB pages over the whole 2 MiB spans of a fresh block of at
+// least kLargePagesFrom bytes, when they pay on this machine. A loop over a
+// plane on 2 MiB pages walks the page tables 512 times less often, which
+// takes a tenth off the element-wise passes; but on a virtual machine whose
+// host backs guest memory only when it is touched, a fresh 2 MiB page can
+// cost ten times its 4 KiB pages, and on others a tenth. The first call
+// faults in a few pages of each size and keeps the cheaper for the process.
+void onLargePages(void* p, size_t bytes);
+// Whether onLargePages asks for 2 MiB pages in this process.
+bool largePagesPay();
+
 // Writes zeros over a large fresh block from several threads side by side
 // (the workers KORVANE_THREADS allows), so that its pages are faulted in in
 // parallel: one thread faulting in a plane's pages is most of the cost of
-// making it. Blocks under 16 MiB are left alone. No huge pages are asked
-// for: where the host backs a virtual machine's memory only when it is
-// touched, a fresh 2 MiB page costs ten to twenty times its 4 KiB pages.
+// making it. Blocks under 16 MiB are left alone.
 void faultInParallel(void* p, size_t bytes);
 // Zeroes bytes from p on, a large block on the workers side by side.
 void zeroInParallel(void* p, size_t bytes);
@@ -46,6 +57,11 @@ struct DefaultInit : std::allocator<T> {
     struct rebind {
         using other = DefaultInit<U>;
     };
+    T* allocate(size_t n) {
+        T* p = std::allocator<T>::allocate(n);
+        if (n >= kLargePagesFrom / sizeof(T)) onLargePages(p, n * sizeof(T));
+        return p;
+    }
     template <typename U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
         ::new (static_cast<void*>(p)) U;

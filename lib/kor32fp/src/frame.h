@@ -19,6 +19,7 @@
 #include "kor32fp.h"
 #include "korthreads.h"
 #include "safearray/safearray.h"
+#include "safearray/vbarray.h"
 
 namespace kfp {
 
@@ -156,10 +157,9 @@ void keepWorkBlock(void* p, size_t bytes);
 
 // A work plane of n elements. A large one is the block kept above when it
 // fits: a plane under 32 MiB comes back from the heap already faulted in,
-// and a larger one would be fresh from the kernel on every call. No huge
-// pages are asked for: on a virtual machine whose host backs guest memory
-// only when it is touched, a fresh 2 MiB page costs ten to twenty times the
-// 4 KiB pages it replaces. Throws std::bad_alloc when it cannot be had.
+// and a larger one would be fresh from the kernel on every call. A fresh one
+// goes on 2 MiB pages where they pay (vbarray_detail::onLargePages). Throws
+// std::bad_alloc when it cannot be had.
 struct FreeWork {
     size_t bytes = 0;  // a large block's length; 0 for one from malloc
     void operator()(void* p) const {
@@ -184,6 +184,7 @@ WorkPlane<T> workPlane(size_t n) {
     if (void* kept = takeWorkBlock(rounded)) return WorkPlane<T>(static_cast<T*>(kept), FreeWork{rounded});
     void* p = std::aligned_alloc(kHuge, rounded);
     if (!p) throw std::bad_alloc();
+    vbarray_detail::onLargePages(p, rounded);
     return WorkPlane<T>(static_cast<T*>(p), FreeWork{rounded});
 }
 

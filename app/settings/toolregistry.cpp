@@ -209,6 +209,18 @@ ToolWindow* LoadedWindow(const QString& windowName) {
     return it == loaded().end() ? nullptr : it->second;
 }
 
+ToolWindow::~ToolWindow() {
+    auto& windows = loaded();
+    for (auto it = windows.begin(); it != windows.end();) {
+        if (it->second != this) {
+            ++it;
+            continue;
+        }
+        if (bool* f = OpenFlag(it->first)) *f = false;
+        it = windows.erase(it);
+    }
+}
+
 bool ShowTool(const QString& windowName, const std::function<void()>& load) {
     bool* flag = OpenFlag(windowName);
     ToolWindow* w = LoadedWindow(windowName);

@@ -151,7 +151,10 @@ extern bool DistToolLoaded, PixToolLoaded, PixelToolLoaded, SingleStarPhotometry
 // What the registry asks of a loaded tool window.
 class ToolWindow {
 public:
-    virtual ~ToolWindow() = default;
+    // A window destroyed without its unload (with the main window, as its
+    // child) leaves the registry: no pointer to it stays behind, and its
+    // flag says it is closed.
+    virtual ~ToolWindow();
     // Back to the starting state (after a file has been opened).
     virtual void Initform() {}
     // Runs the window's unload (step 4 of the contract) and closes it.

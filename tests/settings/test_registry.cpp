@@ -94,6 +94,18 @@ TEST_F(RegistryTest, ContractOpensOnceAndFrontsAfterwards) {
     EXPECT_EQ(ActiveTool, ttNone);
 }
 
+TEST_F(RegistryTest, AWindowDestroyedWithoutItsUnloadIsLoadedAfreshNextTime) {
+    int loads = 0;
+    auto command = [&] { return ShowTool("mdiSmoothBackground", [&] { ++loads; open("mdiSmoothBackground"); }); };
+    EXPECT_TRUE(command());
+    tools.pop_back();  // gone with its parent, its unload never ran
+    EXPECT_EQ(LoadedWindow("mdiSmoothBackground"), nullptr);
+    EXPECT_FALSE(SmoothBackgroundLoaded);
+    EXPECT_TRUE(command());
+    EXPECT_EQ(loads, 2);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(RegistryTest, WithNothingOpenTheBulkOperationsChangeNothing) {
     ActiveTool = ttMainWindow;
     UnloadAllTools();

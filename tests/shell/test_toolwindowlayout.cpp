@@ -44,6 +44,11 @@ protected:
     }
     void TearDown() override {
         ToolManagement::UnloadAllTools();
+        // The windows that stay through UnloadAllTools close as the user
+        // would close them, so that their unload runs before the main window
+        // goes (Set Default Paths keeps the program busy while it is open).
+        main->mdiArea->closeAllSubWindows();
+        settle();
         frmMLog::unload();
         settle();
         DocManagement::CloseAllDocs();

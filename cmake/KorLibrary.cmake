@@ -21,7 +21,13 @@ function(kor_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    UNITY_BUILD ${KOR_UNITY_BUILD})
+  # A batch includes the test files, so GCC takes each file's fixtures (in an
+  # anonymous namespace, and used by that file alone) for a header's.
+  if(KOR_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "KORVANE_LIBDIR=${KOR_OUTPUT_DIR};QT_QPA_PLATFORM=offscreen;KOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

@@ -108,7 +108,7 @@ QString ObservatoryCode(const QString& text) {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kTitle = QStringLiteral("KOR for Windows");
+const QString kReportTitle = QStringLiteral("KOR for Windows");
 
 QString fit(const QString& s, int width) { return s.leftJustified(width, ' ', true); }
 
@@ -193,7 +193,7 @@ QString askReportPath(const mdiDoc& d) {
         path = res.path;
     }
     if (FileIO::SameFile(path, FileIO::DocumentFilePath(d))) {
-        Ui::get().msgBox(path + QStringLiteral(" is being measured; choose another name."), Ui::OKOnly, kTitle);
+        Ui::get().msgBox(path + QStringLiteral(" is being measured; choose another name."), Ui::OKOnly, kReportTitle);
         return {};
     }
     if (!FileIO::MayOverwrite(path)) return {};
@@ -201,7 +201,7 @@ QString askReportPath(const mdiDoc& d) {
 }
 
 void reportUnwritten(const QString& path) {
-    Ui::get().msgBox(QStringLiteral("The report could not be written to ") + path + '.', Ui::OKOnly, kTitle);
+    Ui::get().msgBox(QStringLiteral("The report could not be written to ") + path + '.', Ui::OKOnly, kReportTitle);
 }
 }  // namespace
 

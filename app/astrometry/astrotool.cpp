@@ -186,10 +186,6 @@ void AstroTool::LoadUSNOStars() {
 }
 // ---- Loading the overlay ---------------------------------------------------
 
-namespace {
-const QString kAdvisory = QStringLiteral("Korvane advisory.");
-}
-
 void AstroTool::LoadUCAC2Stars() {
     OverlayStarList& list = overlay.List;
     const OverlayField& f = overlay.Field;

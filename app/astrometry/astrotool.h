@@ -17,6 +17,9 @@ class mdiDoc;
 
 namespace Astrometry {
 
+// The title of the tool's advisory boxes.
+inline const QString kAdvisory = QStringLiteral("Korvane advisory.");
+
 // One reference star or target object.
 struct AstrometryStar {
     QString Name;             // "R<n>" for references, the given name for targets

@@ -17,7 +17,6 @@ namespace Astrometry {
 
 namespace {
 
-const QString kAdvisory = QStringLiteral("Korvane advisory.");
 // The instrumental scale of the selection, whatever the tool's settings.
 constexpr float kIntegrationTime = 60, kZeroPoint = 20;
 

@@ -13,10 +13,6 @@
 
 namespace Astrometry {
 
-namespace {
-const QString kAdvisory = QStringLiteral("Korvane advisory.");
-}  // namespace
-
 void AstroTool::ReduceAstrometry(float& TargX, float& TargY, double& TargRA, double& TargDEC, float& RArms,
                                  float& DECrms) {
     mdiDoc& d = Active.require();

@@ -17,6 +17,9 @@ class AstroOverlay;
 // The title of every box of the catalogue readers.
 inline const QString kCatalogTitle = QStringLiteral("KOR for Windows");
 
+// The settings section that keeps the catalogue folders.
+inline const QString kPathInfo = QStringLiteral("PathInfo");
+
 // The file named by relative ("/"-separated) below folder, each component
 // matched without regard to case (an exact match first, otherwise the first
 // match in byte order). An empty folder stands for the program folder. When a

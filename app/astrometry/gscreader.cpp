@@ -78,7 +78,6 @@ bool ParseStarRecord(const char* record, RegionStar& star) {
 
 namespace {
 
-const QString& kTitle = kCatalogTitle;
 // A region file that fails is tried again after a short pause, up to this
 // many failures in all.
 constexpr int kFailuresAllowed = 32;
@@ -121,7 +120,7 @@ private:
     }
     void fail(const QString& message) {
         finish();
-        Ui::get().msgBox(message, Ui::OKOnly, kTitle);
+        Ui::get().msgBox(message, Ui::OKOnly, kCatalogTitle);
     }
 
     AstroOverlay& ov_;
@@ -160,7 +159,7 @@ bool HubbleLoad::readTable(std::vector<GSC::RegionBox>& rows) {
     if (number) {
         ref_ = false;
         fail(QStringLiteral("Problem reading GSC file"));
-        Ui::get().msgBox(ErrorNumberText(KorError::standard(number)), Ui::Exclamation, kTitle);
+        Ui::get().msgBox(ErrorNumberText(KorError::standard(number)), Ui::Exclamation, kCatalogTitle);
         return false;
     }
     rows.resize(size_t(GSC::kRegions));
@@ -210,7 +209,7 @@ HubbleLoad::Outcome HubbleLoad::search(const QStringList& regions) {
         QString path = FindCatalogFile(KOR::HubblePath, relative);
         if (!CatalogFileExists(path)) {
             const QString prompt = QStringLiteral("Insert GSC CDROM ") + QString::number(disc) + QStringLiteral(" into CD Drive");
-            if (Ui::get().msgBox(prompt, Ui::OKCancel, kTitle) != Ui::OK) {
+            if (Ui::get().msgBox(prompt, Ui::OKCancel, kCatalogTitle) != Ui::OK) {
                 finish();
                 return Outcome::Quiet;
             }
@@ -277,7 +276,7 @@ void HubbleLoad::run() {
             case Outcome::Empty:
                 finish();
                 list.hstars = 0;
-                Ui::get().msgBox(QStringLiteral("No GSC stars found in specified field"), Ui::OKOnly, kTitle);
+                Ui::get().msgBox(QStringLiteral("No GSC stars found in specified field"), Ui::OKOnly, kCatalogTitle);
                 return;
             case Outcome::Loaded:
                 break;
@@ -290,7 +289,7 @@ void HubbleLoad::run() {
         finish();
         if (emptied_) list.hstars = 0;
         ref_ = false;
-        Ui::get().msgBox(ErrorNumberText(e), Ui::Exclamation, kTitle);
+        Ui::get().msgBox(ErrorNumberText(e), Ui::Exclamation, kCatalogTitle);
         return;
     }
     finish();

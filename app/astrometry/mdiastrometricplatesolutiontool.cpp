@@ -10,7 +10,7 @@
 namespace {
 
 using ToolManagement::ttAstrometricPlateSolutionTool;
-const QString kWindow = QStringLiteral("mdiAstrometricPlateSolutionTool");
+const QString kPlateSolutionWindow = QStringLiteral("mdiAstrometricPlateSolutionTool");
 const QString kLineEnd = QStringLiteral("\r\n");
 
 }  // namespace
@@ -30,7 +30,7 @@ void mdiAstrometricPlateSolutionTool::Form_Activate() { ToolManagement::ToolActi
 
 void mdiAstrometricPlateSolutionTool::Form_Unload() {
     engine_.reset();
-    ToolManagement::ToolUnloaded(kWindow);
+    ToolManagement::ToolUnloaded(kPlateSolutionWindow);
 }
 
 void mdiAstrometricPlateSolutionTool::BringToFront() { KOR::OuterWindow(this)->raise(); }

@@ -23,7 +23,7 @@
 namespace {
 
 using ToolManagement::ttAstroTool;
-const QString kWindow = QStringLiteral("mdiAstroTool");
+const QString kAstroToolWindow = QStringLiteral("mdiAstroTool");
 const QString kRadius = QStringLiteral("#0.0");
 const QString kConstant = QStringLiteral("##0.00");
 constexpr int kSearchRadiusMin = 1, kSearchRadiusMax = 40;
@@ -136,7 +136,7 @@ void mdiAstroTool::Form_Unload() {
     panel_->tmrShift.stop();
     ToolManagement::SetMouseEntry(ttAstroTool, ToolManagement::MouseEvent::Release, nullptr);
     ToolManagement::SetMouseEntry(ttAstroTool, ToolManagement::MouseEvent::Move, nullptr);
-    ToolManagement::ToolUnloaded(kWindow);
+    ToolManagement::ToolUnloaded(kAstroToolWindow);
     tool_.ClearMarksOnUnload();
 }
 

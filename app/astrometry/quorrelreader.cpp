@@ -54,8 +54,6 @@ int32_t IndexEntry(double raMin) {
 
 namespace {
 
-const QString& kTitle = kCatalogTitle;
-const QString kPathInfo = QStringLiteral("PathInfo");
 const QString kKey = QStringLiteral("QuorrelPath");
 // A missing band file is tested again after a second, up to this many
 // failed tests in the whole check.
@@ -171,7 +169,7 @@ void QuorrelLoad::run() {
             for (int b : bands) searchBand(b, c);
         if (list.hstars == 0) {
             finish();
-            Ui::get().msgBox(QStringLiteral("No Quorrel stars found in specified field"), Ui::OKOnly, kTitle);
+            Ui::get().msgBox(QStringLiteral("No Quorrel stars found in specified field"), Ui::OKOnly, kCatalogTitle);
             return;
         }
         list.OverlayRA[0] = ov_.Field.CDRA;
@@ -181,14 +179,14 @@ void QuorrelLoad::run() {
         finish();
         list.hstars = 0;
         ref_ = false;
-        Ui::get().msgBox(f.message, Ui::OKOnly, kTitle);
+        Ui::get().msgBox(f.message, Ui::OKOnly, kCatalogTitle);
         return;
     } catch (...) {
         const KorError e = KorError::fromCurrentException();
         finish();
         if (emptied_) list.hstars = 0;
         ref_ = false;
-        Ui::get().msgBox(ErrorNumberText(e, QStringLiteral("Quorrel general error ")), Ui::Exclamation, kTitle);
+        Ui::get().msgBox(ErrorNumberText(e, QStringLiteral("Quorrel general error ")), Ui::Exclamation, kCatalogTitle);
         return;
     }
     finish();

@@ -93,8 +93,6 @@ ZoneRecord DecodeRecord(const char* bytes) {
 
 namespace {
 
-const QString& kTitle = kCatalogTitle;
-const QString kPathInfo = QStringLiteral("PathInfo");
 constexpr int kFailuresAllowed = 32;
 
 // Ways a search ends early: with a message (empty: none), or by a Cancel in
@@ -180,7 +178,7 @@ std::vector<USNO::ZoneIndexEntry> UsnoSearch::zoneIndex(const QString& zone, int
     const QString name = zone + QStringLiteral(".acc");
     if (!sa_ && !CatalogFileExists(FindCatalogFile(folder_, name))) {
         const QString prompt = QStringLiteral("Insert USNO-A2.0 Disk ") + QString::number(USNO::DiskOfZone(zone));
-        if (Ui::get().msgBox(prompt, Ui::OKCancel, kTitle) != Ui::OK) throw Abandon{};
+        if (Ui::get().msgBox(prompt, Ui::OKCancel, kCatalogTitle) != Ui::OK) throw Abandon{};
     }
     failures = 0;
     if (!CatalogFileExists(FindCatalogFile(folder_, name))) {
@@ -271,7 +269,7 @@ void UsnoSearch::run() {
             if (list.hstars == 0) {
                 finish();
                 Ui::get().msgBox(QStringLiteral("No ") + name_ + QStringLiteral(" stars found in specified field"),
-                                 Ui::OKOnly, kTitle);
+                                 Ui::OKOnly, kCatalogTitle);
                 return;
             }
             list.OverlayRA[0] = ov_.Field.CDRA;
@@ -289,7 +287,7 @@ void UsnoSearch::run() {
         finish();
         if (reset_) list.hstars = 0;
         ref_ = false;
-        if (!a.message.isEmpty()) Ui::get().msgBox(a.message, a.icon, kTitle);
+        if (!a.message.isEmpty()) Ui::get().msgBox(a.message, a.icon, kCatalogTitle);
         return;
     } catch (const Cancelled&) {
         finish();

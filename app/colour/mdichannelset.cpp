@@ -23,14 +23,15 @@
 
 namespace {
 
-const char kUserInfo[] = "UserInfo";
-const QString kTitle = QStringLiteral("KOR for Windows");
-constexpr int32_t Green = 65280, Yellow = 65535;  // (0, 255, 0) and (255, 255, 0) as red + 256 green + 65536 blue
+const char kChannelSetUserInfo[] = "UserInfo";
+const QString kChannelSetTitle = QStringLiteral("KOR for Windows");
+// (0, 255, 0) and (255, 255, 0) as red + 256 green + 65536 blue
+constexpr int32_t PickedStarGreen = 65280, RefStarYellow = 65535;
 const char* const kWeightKey[6] = {"RedWeight", "GreenWeight", "BlueWeight", "CyanWeight", "MagentaWeight",
                                    "YellowWeight"};
 const char* const kExtinctKey[3] = {"RedExtinct", "GreenExtinct", "BlueExtinct"};
 
-void say(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kTitle); }
+void say(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kChannelSetTitle); }
 QString weightText(float v) { return NumberFormat::Format(v, QStringLiteral("0.000")); }
 void setFrameColour(QGroupBox* frame, const QColor& colour) {
     QPalette p = frame->palette();
@@ -178,9 +179,9 @@ void ChannelSetWindow::Form_Load() {
     for (int i = 0; i < weightCount(); ++i) txtWeight[size_t(i)]->setText(weightText(globals[i]));
     if (kind.cmy)
         for (size_t i = 0; i < 6; ++i) ChannelWeights[i] = StringOps::TextToSingle(txtWeight[i]->text());
-    KOR::RedExtinct = ToolManagement::GetSettingSingle(kUserInfo, "RedExtinct", 0.05f, 0.5f, 0.128f);
-    KOR::GreenExtinct = ToolManagement::GetSettingSingle(kUserInfo, "GreenExtinct", 0.1f, 0.5f, 0.202f);
-    KOR::BlueExtinct = ToolManagement::GetSettingSingle(kUserInfo, "BlueExtinct", 0.1f, 0.5f, 0.295f);
+    KOR::RedExtinct = ToolManagement::GetSettingSingle(kChannelSetUserInfo, "RedExtinct", 0.05f, 0.5f, 0.128f);
+    KOR::GreenExtinct = ToolManagement::GetSettingSingle(kChannelSetUserInfo, "GreenExtinct", 0.1f, 0.5f, 0.202f);
+    KOR::BlueExtinct = ToolManagement::GetSettingSingle(kChannelSetUserInfo, "BlueExtinct", 0.1f, 0.5f, 0.295f);
     txtExtinct[0]->setText(StringOps::SingleToText(KOR::RedExtinct));
     txtExtinct[1]->setText(StringOps::SingleToText(KOR::GreenExtinct));
     txtExtinct[2]->setText(StringOps::SingleToText(KOR::BlueExtinct));
@@ -398,7 +399,7 @@ void ChannelSetWindow::pickStar(int star) {
     cmdStar[size_t(star)]->setEnabled(false);
     d.GlyphExists = false;
     d.DisplayImage(false, false, false, 0, 0);
-    markStar(d, x, y, star == 0 ? QStringLiteral("1") : QStringLiteral("2"), Green);
+    markStar(d, x, y, star == 0 ? QStringLiteral("1") : QStringLiteral("2"), PickedStarGreen);
     d.GlyphExists = false;
     const bool ready = star == 0 ? (AlignMode == 1 || StarPicked[1]) : StarPicked[0];
     if (AlignStep == -1 && ready) cmdOK->setEnabled(true);
@@ -479,8 +480,8 @@ void ChannelSetWindow::showWorkDoc() {
     cmdStar[0]->setEnabled(true);
     if (AlignMode == 2) cmdStar[1]->setEnabled(true);
     d.DisplayImage(false, false, false, 0, 0);
-    markStar(d, Stars.Ref1X, Stars.Ref1Y, QStringLiteral("1"), Yellow);
-    if (AlignMode == 2) markStar(d, Stars.Ref2X, Stars.Ref2Y, QStringLiteral("2"), Yellow);
+    markStar(d, Stars.Ref1X, Stars.Ref1Y, QStringLiteral("1"), RefStarYellow);
+    if (AlignMode == 2) markStar(d, Stars.Ref2X, Stars.Ref2Y, QStringLiteral("2"), RefStarYellow);
 }
 
 void ChannelSetWindow::cmdSkip_Click() {
@@ -528,7 +529,7 @@ void ChannelSetWindow::txtWeight_Validate(int Index) {
 
 void ChannelSetWindow::cmdSave_Click() {
     const auto store = [](int i, float v) {
-        Settings::SaveSetting(kUserInfo, kWeightKey[i],
+        Settings::SaveSetting(kChannelSetUserInfo, kWeightKey[i],
                               NumberFormat::Format(v, QStringLiteral("0.0##"), NumberFormat::DecimalPoint::Dot));
     };
     if (kind.cmy) {
@@ -544,7 +545,7 @@ void ChannelSetWindow::cmdSave_Click() {
 
 void ChannelSetWindow::cmdReload_Click() {
     for (int i = 0; i < weightCount(); ++i) {
-        const float v = ToolManagement::GetSettingSingle(kUserInfo, kWeightKey[i], 0.1f, 10, 1);
+        const float v = ToolManagement::GetSettingSingle(kChannelSetUserInfo, kWeightKey[i], 0.1f, 10, 1);
         if (kind.cmy)
             ChannelWeights[size_t(i)] = v;
         else
@@ -584,7 +585,7 @@ void ChannelSetWindow::cmdSaveCoeff_Click() {
     float* k[3] = {&KOR::RedExtinct, &KOR::GreenExtinct, &KOR::BlueExtinct};
     for (size_t i = 0; i < 3; ++i) {
         *k[i] = float(NumberFormat::Val(txtExtinct[i]->text()));
-        Settings::SaveSetting(kUserInfo, kExtinctKey[i], txtExtinct[i]->text());
+        Settings::SaveSetting(kChannelSetUserInfo, kExtinctKey[i], txtExtinct[i]->text());
     }
     say(QStringLiteral("Extinction coefficients updated in Registry"));
 }

@@ -24,8 +24,8 @@ using namespace ColorCalc;
 
 namespace {
 
-const char kUserInfo[] = "UserInfo";
-const char kTitle[] = "KOR for Windows";
+const char kCalculatorUserInfo[] = "UserInfo";
+const char kCalculatorTitle[] = "KOR for Windows";
 const char kPhotometryTitle[] = "KOR for Windows: Photometry Tool";
 constexpr int32_t CircleYellow = 65535;  // the photometer circles: red 255, green 255, blue 0
 
@@ -109,9 +109,9 @@ void mdiColorCalculator::Form_Load() {
     for (QLineEdit* box : txtWt) box->clear();
     for (QLineEdit* box : txtPV) box->clear();
     FilterSet = 0;
-    KOR::RedExtinct = ToolManagement::GetSettingSingle(kUserInfo, "RedExtinct", 0.03f, 0.3f, 0.128f);
-    KOR::GreenExtinct = ToolManagement::GetSettingSingle(kUserInfo, "GreenExtinct", 0.05f, 0.5f, 0.202f);
-    KOR::BlueExtinct = ToolManagement::GetSettingSingle(kUserInfo, "BlueExtinct", 0.1f, 0.5f, 0.295f);
+    KOR::RedExtinct = ToolManagement::GetSettingSingle(kCalculatorUserInfo, "RedExtinct", 0.03f, 0.3f, 0.128f);
+    KOR::GreenExtinct = ToolManagement::GetSettingSingle(kCalculatorUserInfo, "GreenExtinct", 0.05f, 0.5f, 0.202f);
+    KOR::BlueExtinct = ToolManagement::GetSettingSingle(kCalculatorUserInfo, "BlueExtinct", 0.1f, 0.5f, 0.295f);
     txtExtinct[0]->setText(StringOps::SingleToText(KOR::RedExtinct));
     txtExtinct[1]->setText(StringOps::SingleToText(KOR::GreenExtinct));
     txtExtinct[2]->setText(StringOps::SingleToText(KOR::BlueExtinct));
@@ -182,7 +182,7 @@ void mdiColorCalculator::drawCircles(mdiDoc& d) {
 void mdiColorCalculator::cmdColor_Click(int Index) {
     if (!DocManagement::DocsExist) {
         Ui::get().msgBox(QStringLiteral("You must have an image open and have selected a star."), Ui::OKOnly,
-                         kTitle);
+                         kCalculatorTitle);
         return;
     }
     BusyCursor hourglass;
@@ -196,14 +196,14 @@ void mdiColorCalculator::cmdColor_Click(int Index) {
             return;
         mdiDoc* d = DocIndex.get();
         if (!d) {
-            Ui::get().msgBox(QStringLiteral("No region selected."), Ui::OKOnly, kTitle);
+            Ui::get().msgBox(QStringLiteral("No region selected."), Ui::OKOnly, kCalculatorTitle);
             return;
         }
         StarX = d->XPixelUp;
         StarY = d->YPixelUp;
         float x = StarX, y = StarY;
         if (!d->Photometry_Centroid(float(InsideRadius), x, y)) {
-            Ui::get().msgBox(QStringLiteral("No star found!, Try again"), Ui::OKOnly, kTitle);
+            Ui::get().msgBox(QStringLiteral("No star found!, Try again"), Ui::OKOnly, kCalculatorTitle);
             return;
         }
         StarX = x;
@@ -253,7 +253,7 @@ void mdiColorCalculator::cmdSave_Click() {
         {"BlueWeight", KOR::BlueWeight},       {"CyanWeight", KOR::CyanWeight},
         {"MagentaWeight", KOR::MagentaWeight}, {"YellowWeight", KOR::YellowWeight}};
     for (const auto& [key, value] : weights)
-        Settings::SaveSetting(kUserInfo, key,
+        Settings::SaveSetting(kCalculatorUserInfo, key,
                               NumberFormat::Format(value, QStringLiteral("0.0##"), NumberFormat::DecimalPoint::Dot));
 }
 
@@ -265,10 +265,10 @@ void mdiColorCalculator::cmdSetCoeff_Click() {
 
 void mdiColorCalculator::cmdSaveCoeff_Click() {
     cmdSetCoeff_Click();
-    Settings::SaveSetting(kUserInfo, "RedExtinct", txtExtinct[0]->text());
-    Settings::SaveSetting(kUserInfo, "GreenExtinct", txtExtinct[1]->text());
-    Settings::SaveSetting(kUserInfo, "BlueExtinct", txtExtinct[2]->text());
-    Ui::get().msgBox(QStringLiteral("Extinction coefficients updated in Registry"), Ui::OKOnly, kTitle);
+    Settings::SaveSetting(kCalculatorUserInfo, "RedExtinct", txtExtinct[0]->text());
+    Settings::SaveSetting(kCalculatorUserInfo, "GreenExtinct", txtExtinct[1]->text());
+    Settings::SaveSetting(kCalculatorUserInfo, "BlueExtinct", txtExtinct[2]->text());
+    Ui::get().msgBox(QStringLiteral("Extinction coefficients updated in Registry"), Ui::OKOnly, kCalculatorTitle);
 }
 
 void mdiColorCalculator::cmdDefault_Click() {

@@ -30,7 +30,7 @@ binder::Export<int32_t(SAFEARRAY**, float, float, float, SAFEARRAY**, float*, fl
     fpStats_BigHisto{"libkor32fp.so", "fpStats_BigHisto"};
 
 constexpr int kBins = 4095;  // upper bin index
-constexpr int kHelpContext = ToolManagement::ttColorImageTool;
+constexpr int kColorImageHelp = ToolManagement::ttColorImageTool;
 
 // Background and bar colours of the view by channel index.
 constexpr int32_t kBackground[4] = {PlotBox::RGB(96, 96, 96), PlotBox::RGB(160, 64, 64), PlotBox::RGB(64, 144, 64),
@@ -38,13 +38,13 @@ constexpr int32_t kBackground[4] = {PlotBox::RGB(96, 96, 96), PlotBox::RGB(160, 
 constexpr int32_t kBars[4] = {PlotBox::RGB(208, 208, 208), PlotBox::RGB(255, 128, 128), PlotBox::RGB(128, 255, 128),
                               PlotBox::RGB(128, 160, 255)};
 
-QString text(float v) { return StringOps::SingleToText(v); }
+QString singleText(float v) { return StringOps::SingleToText(v); }
 QString fraction(float v) { return NumberFormat::Format(v, QStringLiteral("0.0000")); }
 QString twoPlaces(float v) { return NumberFormat::Format(v, QStringLiteral("0.00")); }
 
 // Runs a handler; what it does not trap is reported as from the event loop.
 template <typename F>
-void untrapped(F f) {
+void reportUntrapped(F f) {
     try {
         f();
     } catch (...) {
@@ -52,13 +52,13 @@ void untrapped(F f) {
     }
 }
 
-QGroupBox* frame(QWidget* parent, const QString& title, QRect r) {
+QGroupBox* addFrame(QWidget* parent, const QString& title, QRect r) {
     auto* g = new QGroupBox(title, parent);
     g->setGeometry(r);
     return g;
 }
 
-QLabel* label(QWidget* parent, const QString& t, QRect r) {
+QLabel* addLabel(QWidget* parent, const QString& t, QRect r) {
     auto* l = new QLabel(t, parent);
     l->setGeometry(r);
     return l;
@@ -113,10 +113,10 @@ void mdiColorImageTool::buildControls() {
 
     // "Source Image"
     auto* source = new QWidget;
-    QGroupBox* fraSource = frame(source, QStringLiteral("  Source Image  "), QRect(8, 8, 456, 200));
-    lblSource = label(fraSource, QString(), QRect(12, 24, 432, 20));
-    lblSourceImageDimensions = label(fraSource, QString(), QRect(12, 52, 432, 20));
-    lblSourceImageBitDepth = label(fraSource, QString(), QRect(12, 80, 432, 110));
+    QGroupBox* fraSource = addFrame(source, QStringLiteral("  Source Image  "), QRect(8, 8, 456, 200));
+    lblSource = addLabel(fraSource, QString(), QRect(12, 24, 432, 20));
+    lblSourceImageDimensions = addLabel(fraSource, QString(), QRect(12, 52, 432, 20));
+    lblSourceImageBitDepth = addLabel(fraSource, QString(), QRect(12, 80, 432, 110));
     lblSourceImageBitDepth->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cmdNewSource = new QPushButton(QStringLiteral("Select Current Image -> Source Image"), source);
     cmdNewSource->setGeometry(8, 220, 456, 28);
@@ -134,12 +134,12 @@ void mdiColorImageTool::buildControls() {
     }
     shaBlack->setStyleSheet(QStringLiteral("background: black"));
     shaWhite->setStyleSheet(QStringLiteral("background: white"));
-    lblBlack = label(levels, QString(), QRect(8, 192, 120, 18));
-    lblCumulativeBlack = label(levels, QString(), QRect(8, 210, 120, 18));
-    lblWhite = label(levels, QString(), QRect(344, 192, 120, 18));
-    lblCumulativeWhite = label(levels, QString(), QRect(344, 210, 120, 18));
+    lblBlack = addLabel(levels, QString(), QRect(8, 192, 120, 18));
+    lblCumulativeBlack = addLabel(levels, QString(), QRect(8, 210, 120, 18));
+    lblWhite = addLabel(levels, QString(), QRect(344, 192, 120, 18));
+    lblCumulativeWhite = addLabel(levels, QString(), QRect(344, 210, 120, 18));
     for (QLabel* l : {lblWhite, lblCumulativeWhite}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QGroupBox* fraSelectLRGB = frame(levels, QStringLiteral(" Color Channel Selection"), QRect(8, 234, 360, 48));
+    QGroupBox* fraSelectLRGB = addFrame(levels, QStringLiteral(" Color Channel Selection"), QRect(8, 234, 360, 48));
     const char* names[4] = {"Luminance", "Red", "Green", "Blue"};
     for (int i = 0; i < 4; ++i) {
         optLRGB[size_t(i)] = new QRadioButton(QString::fromLatin1(names[i]), fraSelectLRGB);
@@ -151,13 +151,13 @@ void mdiColorImageTool::buildControls() {
 
     // "Adjusters"
     auto* adjusters = new QWidget;
-    QGroupBox* fraSat = frame(adjusters, QStringLiteral("Color Saturation"), QRect(8, 4, 224, 56));
+    QGroupBox* fraSat = addFrame(adjusters, QStringLiteral("Color Saturation"), QRect(8, 4, 224, 56));
     fraSat->setToolTip(QStringLiteral("Set the overall color strength."));
-    QGroupBox* fraLuminanceGamma = frame(adjusters, QStringLiteral(" Luminance Gamma "), QRect(240, 4, 224, 56));
+    QGroupBox* fraLuminanceGamma = addFrame(adjusters, QStringLiteral(" Luminance Gamma "), QRect(240, 4, 224, 56));
     sldSat = new QSlider(Qt::Horizontal, fraSat);
     sldLumGam = new QSlider(Qt::Horizontal, fraLuminanceGamma);
-    lblSat = label(fraSat, QString(), QRect(176, 24, 40, 20));
-    lblLumGam = label(fraLuminanceGamma, QString(), QRect(176, 24, 40, 20));
+    lblSat = addLabel(fraSat, QString(), QRect(176, 24, 40, 20));
+    lblLumGam = addLabel(fraLuminanceGamma, QString(), QRect(176, 24, 40, 20));
     for (QSlider* s : {sldSat, sldLumGam}) {
         s->setGeometry(8, 24, 164, 22);
         s->setRange(0, 200);
@@ -166,22 +166,22 @@ void mdiColorImageTool::buildControls() {
     }
     sldSat->setPageStep(10);
     sldLumGam->setPageStep(5);
-    QGroupBox* Frame2 = frame(adjusters, QStringLiteral(" Level Settings "), QRect(8, 64, 456, 136));
+    QGroupBox* Frame2 = addFrame(adjusters, QStringLiteral(" Level Settings "), QRect(8, 64, 456, 136));
     Frame2->setToolTip(QStringLiteral("Manually tweak the color and brightness of the image"));
     const char* rows[4] = {"Lum", "Red", "Green", "Blue"};
-    label(Frame2, QStringLiteral("Black"), QRect(72, 18, 150, 16));
-    label(Frame2, QStringLiteral("White"), QRect(240, 18, 150, 16));
+    addLabel(Frame2, QStringLiteral("Black"), QRect(72, 18, 150, 16));
+    addLabel(Frame2, QStringLiteral("White"), QRect(240, 18, 150, 16));
     for (int i = 0; i < 4; ++i) {
-        label(Frame2, QString::fromLatin1(rows[i]), QRect(12, 38 + 24 * i, 56, 20));
+        addLabel(Frame2, QString::fromLatin1(rows[i]), QRect(12, 38 + 24 * i, 56, 20));
         txtPVblack[size_t(i)] = new QLineEdit(Frame2);
         txtPVblack[size_t(i)]->setGeometry(72, 36 + 24 * i, 150, 22);
         txtPVwhite[size_t(i)] = new QLineEdit(Frame2);
         txtPVwhite[size_t(i)]->setGeometry(240, 36 + 24 * i, 150, 22);
     }
     QGroupBox* fraLoPointHiPoint =
-        frame(adjusters, QStringLiteral(" Auto Black Point / White Point "), QRect(8, 204, 456, 76));
-    label(fraLoPointHiPoint, QStringLiteral("Black Point"), QRect(12, 20, 120, 18));
-    label(fraLoPointHiPoint, QStringLiteral("White Point"), QRect(240, 20, 120, 18));
+        addFrame(adjusters, QStringLiteral(" Auto Black Point / White Point "), QRect(8, 204, 456, 76));
+    addLabel(fraLoPointHiPoint, QStringLiteral("Black Point"), QRect(12, 20, 120, 18));
+    addLabel(fraLoPointHiPoint, QStringLiteral("White Point"), QRect(240, 20, 120, 18));
     txtLoInput = new QLineEdit(QStringLiteral("0.0000"), fraLoPointHiPoint);
     txtLoInput->setGeometry(12, 42, 100, 24);
     updLoInput = new UpDown(fraLoPointHiPoint);
@@ -194,20 +194,20 @@ void mdiColorImageTool::buildControls() {
 
     // "Output Image"
     auto* output = new QWidget;
-    QGroupBox* fraOutputRange = frame(output, QStringLiteral(" Output Range "), QRect(8, 8, 456, 110));
+    QGroupBox* fraOutputRange = addFrame(output, QStringLiteral(" Output Range "), QRect(8, 8, 456, 110));
     const char* ranges[3] = {"0 to 255  (24-bit Color)", "0 to 4095  (\"raw\" Color)", "0 to 65535  (48-bit Color)"};
     for (int i = 0; i < 3; ++i) {
         optOutput[size_t(i)] = new QRadioButton(QString::fromLatin1(ranges[i]), fraOutputRange);
         optOutput[size_t(i)]->setGeometry(12, 24 + 28 * i, 420, 22);
     }
-    QGroupBox* fraOutput = frame(output, QStringLiteral(" New Image Name "), QRect(8, 126, 456, 60));
+    QGroupBox* fraOutput = addFrame(output, QStringLiteral(" New Image Name "), QRect(8, 126, 456, 60));
     txtNewImageName = new QLineEdit(QStringLiteral("New Color Image"), fraOutput);
     txtNewImageName->setGeometry(12, 24, 432, 24);
     sstColorImageTool->addTab(output, QStringLiteral("Output Image"));
 
     cmdRefreshColorImage = new QPushButton(QStringLiteral("Create New Color Image"), this);
     cmdRefreshColorImage->setGeometry(8, 350, 472, 28);
-    lblStatus = label(this, QString(), QRect(8, 382, 472, 18));
+    lblStatus = addLabel(this, QString(), QRect(8, 382, 472, 18));
     cmdNewWorkImage = new QPushButton(QStringLiteral("New Image"), this);
     cmdNewWorkImage->setGeometry(8, 402, 232, 26);
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
@@ -216,17 +216,17 @@ void mdiColorImageTool::buildControls() {
 }
 
 void mdiColorImageTool::connectControls() {
-    connect(cmdNewSource, &QPushButton::clicked, this, [this] { untrapped([this] { cmdNewSource_Click(); }); });
+    connect(cmdNewSource, &QPushButton::clicked, this, [this] { reportUntrapped([this] { cmdNewSource_Click(); }); });
     connect(cmdRefreshColorImage, &QPushButton::clicked, this,
-            [this] { untrapped([this] { cmdRefreshColorImage_Click(); }); });
+            [this] { reportUntrapped([this] { cmdRefreshColorImage_Click(); }); });
     connect(cmdNewWorkImage, &QPushButton::clicked, this, [this] { cmdNewWorkImage_Click(); });
-    connect(cmdAutoColor, &QPushButton::clicked, this, [this] { untrapped([this] { cmdAutoColor_Click(); }); });
+    connect(cmdAutoColor, &QPushButton::clicked, this, [this] { reportUntrapped([this] { cmdAutoColor_Click(); }); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { UnloadTool(); });
     for (int i = 0; i < 3; ++i)
         connect(optOutput[size_t(i)], &QRadioButton::clicked, this, [this, i] { optOutput_Click(i); });
     for (int i = 0; i < 4; ++i)
         connect(optLRGB[size_t(i)], &QRadioButton::clicked, this,
-                [this, i] { untrapped([this, i] { optLRGB_Click(i); }); });
+                [this, i] { reportUntrapped([this, i] { optLRGB_Click(i); }); });
     connect(sldSat, &QSlider::valueChanged, this, [this] { sldSat_Change(); });
     connect(sldLumGam, &QSlider::valueChanged, this, [this] { sldLumGam_Click(); });
     connect(updLoInput, &UpDown::UpClick, this, [this] { updLoInput_UpClick(); });
@@ -444,7 +444,7 @@ void mdiColorImageTool::cmdNewWorkImage_Click() {
         if (SourceDoc.alive()) CreateWorkImage();
         BuildColorImage();
     } catch (...) {
-        KOR::ReportCurrentError(kHelpContext);
+        KOR::ReportCurrentError(kColorImageHelp);
     }
 }
 
@@ -469,9 +469,9 @@ void mdiColorImageTool::InitializeFractionLists() {
     LoFractionList.clear();
     HiFractionList.clear();
     for (float v : {0.0f, 0.0001f, 0.0002f, 0.0005f, 0.001f, 0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f})
-        LoFractionList << text(v);
+        LoFractionList << singleText(v);
     for (float v : {0.9f, 0.95f, 0.98f, 0.99f, 0.995f, 0.998f, 0.999f, 0.9995f, 0.9998f, 0.9999f, 1.0f})
-        HiFractionList << text(v);
+        HiFractionList << singleText(v);
 }
 
 void mdiColorImageTool::FillHistogramArrays() {
@@ -485,8 +485,8 @@ void mdiColorImageTool::FillHistogramArrays() {
     ArrayOps::CumulativeHistogram(GreenCumulative, GreenCounts);
     ArrayOps::CumulativeHistogram(BlueCumulative, BlueCounts);
     for (size_t i = 0; i < 4; ++i) {
-        txtPVblack[i]->setText(text(0));
-        txtPVwhite[i]->setText(text(InputRangeMax));
+        txtPVblack[i]->setText(singleText(0));
+        txtPVwhite[i]->setText(singleText(InputRangeMax));
     }
 }
 
@@ -539,8 +539,8 @@ void mdiColorImageTool::optLRGB_Click(int Index) {
     picHistogram->Scale(-20, peak, -20 + 4175, peak - 1.05 * peak);
 
     const size_t c = size_t(Index);
-    lblBlack->setText(text(BlackPoint[c]));
-    lblWhite->setText(text(WhitePoint[c]));
+    lblBlack->setText(singleText(BlackPoint[c]));
+    lblWhite->setText(singleText(WhitePoint[c]));
     BlackMarkerLeft = std::clamp(BlackPoint[c] * float(kBins) / InputRangeMax, 0.0f, float(kBins));
     WhiteMarkerLeft = std::clamp(WhitePoint[c] * float(kBins) / InputRangeMax, 0.0f, float(kBins));
     placeMarkers();
@@ -585,11 +585,11 @@ void mdiColorImageTool::picHistogram_MouseMove(int16_t Button, float X) {
     const QString cum = fraction(cumulative(ChannelMode)(NumberFormat::RoundToInt32(x)));
     if (near(BlackMarkerLeft, x)) {
         BlackMarkerLeft = x;
-        lblBlack->setText(text(v));
+        lblBlack->setText(singleText(v));
         lblCumulativeBlack->setText(cum);
     } else if (near(WhiteMarkerLeft, x)) {
         WhiteMarkerLeft = x;
-        lblWhite->setText(text(v));
+        lblWhite->setText(singleText(v));
         lblCumulativeWhite->setText(cum);
     }
     placeMarkers();
@@ -602,15 +602,15 @@ void mdiColorImageTool::picHistogram_MouseUp(int16_t Button, float X) {
     const QString cum = fraction(cumulative(ChannelMode)(NumberFormat::RoundToInt32(x)));
     const size_t c = size_t(ChannelMode);
     if (near(BlackMarkerLeft, x)) {
-        lblBlack->setText(text(v));
+        lblBlack->setText(singleText(v));
         BlackPoint[c] = v;
-        txtPVblack[c]->setText(text(v));
+        txtPVblack[c]->setText(singleText(v));
         lblCumulativeBlack->setText(cum);
     }
     if (near(WhiteMarkerLeft, x)) {
-        lblWhite->setText(text(v));
+        lblWhite->setText(singleText(v));
         WhitePoint[c] = v;
-        txtPVwhite[c]->setText(text(v));
+        txtPVwhite[c]->setText(singleText(v));
         lblCumulativeWhite->setText(cum);
     }
 }
@@ -631,11 +631,11 @@ void mdiColorImageTool::DetermineBlackWhitePoints(float LoPt, float HiPt) {
         }
     }
     for (size_t k = 1; k <= 3; ++k) {
-        txtPVblack[k]->setText(text(BlackPoint[k]));
-        txtPVwhite[k]->setText(text(WhitePoint[k]));
+        txtPVblack[k]->setText(singleText(BlackPoint[k]));
+        txtPVwhite[k]->setText(singleText(WhitePoint[k]));
     }
-    txtPVblack[0]->setText(text(0));
-    txtPVwhite[0]->setText(text(OutputRangeMax));
+    txtPVblack[0]->setText(singleText(0));
+    txtPVwhite[0]->setText(singleText(OutputRangeMax));
     status(QStringLiteral("Ready"));
 }
 
@@ -656,6 +656,6 @@ void mdiColorImageTool::stepFraction(int16_t& index, int step, const QStringList
 
 void mdiColorImageTool::limitFraction(int KeyAscii, QLineEdit* box) {
     if (KeyAscii != 13) return;
-    if (!(StringOps::TextToSingle(box->text()) >= 0)) box->setText(text(0));
-    if (StringOps::TextToSingle(box->text()) > 1) box->setText(text(1));
+    if (!(StringOps::TextToSingle(box->text()) >= 0)) box->setText(singleText(0));
+    if (StringOps::TextToSingle(box->text()) > 1) box->setText(singleText(1));
 }

@@ -33,10 +33,10 @@ binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpAddArrays{"libkor32fp.so", "
 binder::Export<int32_t(SAFEARRAY**, float)> fpMultConst{"libkor32fp.so", "fpMultConst"};
 binder::Export<int32_t(SAFEARRAY**, int32_t, float*, float)> fpGetSky{"libkor32fp.so", "fpGetSky"};
 
-constexpr int kHelpContext = ToolManagement::ttJoinColorsTool;
+constexpr int kJoinColorsHelp = ToolManagement::ttJoinColorsTool;
 const QString kToolTitle = QStringLiteral("KOR for Windows: Join Colors Tool");
 const QString kPickTitle = QStringLiteral("Korvane: Join Colors Tool");
-const QString kUserInfo = QStringLiteral("UserInfo");
+const QString kJoinUserInfo = QStringLiteral("UserInfo");
 const char* const kDeleted[5] = {"Red color channel deleted!", "Green color channel deleted!",
                                  "Blue color channel deleted!", "Luminance channel deleted!",
                                  "Luminance channel deleted!"};
@@ -607,27 +607,27 @@ void mdiJoinColorsTool::cmdRecallSettings_Click() {
     chkNoiseRed->setChecked(RollChecked);
     chkNoiseRed_Click();
     showRolls();
-    RedFlux = ToolManagement::GetSettingSingle(kUserInfo, QStringLiteral("RedWeight"), 0.1f, 10, 1);
-    GrnFlux = ToolManagement::GetSettingSingle(kUserInfo, QStringLiteral("GreenWeight"), 0.1f, 10, 1);
-    BluFlux = ToolManagement::GetSettingSingle(kUserInfo, QStringLiteral("BlueWeight"), 0.1f, 10, 1);
+    RedFlux = ToolManagement::GetSettingSingle(kJoinUserInfo, QStringLiteral("RedWeight"), 0.1f, 10, 1);
+    GrnFlux = ToolManagement::GetSettingSingle(kJoinUserInfo, QStringLiteral("GreenWeight"), 0.1f, 10, 1);
+    BluFlux = ToolManagement::GetSettingSingle(kJoinUserInfo, QStringLiteral("BlueWeight"), 0.1f, 10, 1);
     txtRedFlux->setText(text(RedFlux));
     txtGrnFlux->setText(text(GrnFlux));
     txtBluFlux->setText(text(BluFlux));
 }
 
 void mdiJoinColorsTool::cmdKSave_Click() {
-    Settings::SaveSetting(kUserInfo, QStringLiteral("RedExtinct"), txtRedK->text());
-    Settings::SaveSetting(kUserInfo, QStringLiteral("GreenExtinct"), txtGrnK->text());
-    Settings::SaveSetting(kUserInfo, QStringLiteral("BlueExtinct"), txtBluK->text());
+    Settings::SaveSetting(kJoinUserInfo, QStringLiteral("RedExtinct"), txtRedK->text());
+    Settings::SaveSetting(kJoinUserInfo, QStringLiteral("GreenExtinct"), txtGrnK->text());
+    Settings::SaveSetting(kJoinUserInfo, QStringLiteral("BlueExtinct"), txtBluK->text());
 }
 
 void mdiJoinColorsTool::cmdKRecall_Click() {
     txtRedK->setText(QString::number(
-        double(ToolManagement::GetSettingSingle(kUserInfo, QStringLiteral("RedExtinct"), 0.05f, 0.5f, 0.128f))));
+        double(ToolManagement::GetSettingSingle(kJoinUserInfo, QStringLiteral("RedExtinct"), 0.05f, 0.5f, 0.128f))));
     txtGrnK->setText(QString::number(
-        double(ToolManagement::GetSettingSingle(kUserInfo, QStringLiteral("GreenExtinct"), 0.05f, 0.5f, 0.202f))));
+        double(ToolManagement::GetSettingSingle(kJoinUserInfo, QStringLiteral("GreenExtinct"), 0.05f, 0.5f, 0.202f))));
     txtBluK->setText(QString::number(
-        double(ToolManagement::GetSettingSingle(kUserInfo, QStringLiteral("BlueExtinct"), 0.05f, 0.5f, 0.294f))));
+        double(ToolManagement::GetSettingSingle(kJoinUserInfo, QStringLiteral("BlueExtinct"), 0.05f, 0.5f, 0.294f))));
 }
 
 void mdiJoinColorsTool::cmdKReset_Click() {
@@ -638,9 +638,9 @@ void mdiJoinColorsTool::cmdKReset_Click() {
     txtGrnK->setText(text(GrnK));
     txtBluK->setText(text(BluK));
     txtG2VAngle->setText(text(60));
-    RedFlux = ToolManagement::GetSettingSingle(kUserInfo, QStringLiteral("RedWeight"), 0.1f, 10, 1);
-    GrnFlux = ToolManagement::GetSettingSingle(kUserInfo, QStringLiteral("GreenWeight"), 0.1f, 10, 1);
-    BluFlux = ToolManagement::GetSettingSingle(kUserInfo, QStringLiteral("BlueWeight"), 0.1f, 10, 1);
+    RedFlux = ToolManagement::GetSettingSingle(kJoinUserInfo, QStringLiteral("RedWeight"), 0.1f, 10, 1);
+    GrnFlux = ToolManagement::GetSettingSingle(kJoinUserInfo, QStringLiteral("GreenWeight"), 0.1f, 10, 1);
+    BluFlux = ToolManagement::GetSettingSingle(kJoinUserInfo, QStringLiteral("BlueWeight"), 0.1f, 10, 1);
     txtRedFlux->setText(text(RedFlux));
     txtGrnFlux->setText(text(GrnFlux));
     txtBluFlux->setText(text(BluFlux));
@@ -670,7 +670,7 @@ void mdiJoinColorsTool::cmdNewColorImage_Click() {
         MakeWorkingImage();
         BuildColorImage();
     } catch (...) {
-        KOR::ReportCurrentError(kHelpContext);
+        KOR::ReportCurrentError(kJoinColorsHelp);
     }
 }
 
@@ -680,7 +680,7 @@ void mdiJoinColorsTool::cmdDiagnostic_Click(int16_t Mode) {
         BuildColorImage();
     } catch (...) {
         DiagnosticMode = 0;
-        KOR::ReportCurrentError(kHelpContext);
+        KOR::ReportCurrentError(kJoinColorsHelp);
         return;
     }
     DiagnosticMode = 0;

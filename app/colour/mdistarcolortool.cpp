@@ -9,8 +9,7 @@
 #include "base/stringops.h"
 
 namespace {
-constexpr int32_t Yellow = 65535;  // red 255, green 255, blue 0
-float valueOf(const QLineEdit* box) { return StringOps::TextToSingle(box->text()); }
+float valueIn(const QLineEdit* box) { return StringOps::TextToSingle(box->text()); }
 void showValue(QLineEdit* box, float value) { box->setText(StringOps::SingleToText(value)); }
 }  // namespace
 
@@ -73,8 +72,8 @@ void mdiStarColorTool::MakeStar() {
     d->CurrentGlyph = cgApertureCircle;
 
     // The boxes as the click finds them, held to the limits their Enter keys apply.
-    SeekRadius = StarColor::LimitSeekRadius(valueOf(txtSkyRadius));
-    const float A = StarColor::LimitAggressiveness(valueOf(txtExtent));
+    SeekRadius = StarColor::LimitSeekRadius(valueIn(txtSkyRadius));
+    const float A = StarColor::LimitAggressiveness(valueIn(txtExtent));
     float Xc = d->XPixelUp, Yc = d->YPixelUp;
     if (!d->Photometry_Centroid(SeekRadius, Xc, Yc)) {
         advisory(QStringLiteral("Star Color Tool error/No star found."));
@@ -146,20 +145,20 @@ void mdiStarColorTool::cmdClose_Click() {
     if (mdiDoc* d = currentDoc()) d->CurrentGlyph = 0;
 }
 
-void mdiStarColorTool::txtExtent_Enter() { showValue(txtExtent, StarColor::LimitAggressiveness(valueOf(txtExtent))); }
+void mdiStarColorTool::txtExtent_Enter() { showValue(txtExtent, StarColor::LimitAggressiveness(valueIn(txtExtent))); }
 
 void mdiStarColorTool::updExtent_DownClick() {
-    showValue(txtExtent, StarColor::StepAggressiveness(valueOf(txtExtent), false));
+    showValue(txtExtent, StarColor::StepAggressiveness(valueIn(txtExtent), false));
 }
 
-void mdiStarColorTool::updExtent_UpClick() { showValue(txtExtent, StarColor::StepAggressiveness(valueOf(txtExtent), true)); }
+void mdiStarColorTool::updExtent_UpClick() { showValue(txtExtent, StarColor::StepAggressiveness(valueIn(txtExtent), true)); }
 
-void mdiStarColorTool::txtSkyRadius_Enter() { showValue(txtSkyRadius, StarColor::LimitSeekRadius(valueOf(txtSkyRadius))); }
+void mdiStarColorTool::txtSkyRadius_Enter() { showValue(txtSkyRadius, StarColor::LimitSeekRadius(valueIn(txtSkyRadius))); }
 
 void mdiStarColorTool::updSkyRadius_DownClick() {
-    showValue(txtSkyRadius, StarColor::LimitSeekRadius(valueOf(txtSkyRadius) - 1));
+    showValue(txtSkyRadius, StarColor::LimitSeekRadius(valueIn(txtSkyRadius) - 1));
 }
 
 void mdiStarColorTool::updSkyRadius_UpClick() {
-    showValue(txtSkyRadius, StarColor::LimitSeekRadius(valueOf(txtSkyRadius) + 1));
+    showValue(txtSkyRadius, StarColor::LimitSeekRadius(valueIn(txtSkyRadius) + 1));
 }

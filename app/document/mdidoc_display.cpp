@@ -28,11 +28,11 @@ binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, float, float, float)> saMapImag
     "libkor32fp.so", "saMapImage2ViewWithGamma"};
 binder::Export<int32_t(SAFEARRAY**, float)> fpAddConst{"libkor32fp.so", "fpAddConst"};
 binder::Export<int32_t(SAFEARRAY**, float)> fpMultConst{"libkor32fp.so", "fpMultConst"};
-binder::Export<int32_t(SAFEARRAY**, float, float)> fpClip{"libkor32fp.so", "fpClip"};
-binder::Export<int32_t(SAFEARRAY**, float, float, float, float)> fpStretch{"libkor32fp.so", "fpStretch"};
+binder::Export<int32_t(SAFEARRAY**, float, float)> viewClip{"libkor32fp.so", "fpClip"};
+binder::Export<int32_t(SAFEARRAY**, float, float, float, float)> viewStretch{"libkor32fp.so", "fpStretch"};
 binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpCopySingle2Byte{"libkor32fp.so", "fpCopySingle2Byte"};
 binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**)>
-    fpColor_ConvertLumSatHue_to_RGBImages{"libkor32fp.so", "fpColor_ConvertLumSatHue_to_RGBImages"};
+    viewLumSatHueToRGB{"libkor32fp.so", "fpColor_ConvertLumSatHue_to_RGBImages"};
 
 // 1 / (monitor gamma x user gamma), kept as a Single.
 float viewExponent(double gamma) { return float(1.0 / (double(KOR::MonitorGamma) * gamma)); }
@@ -122,13 +122,13 @@ bool mapColorToViewInBands(VBArray<float>& FPDImage_, VBArray<float>& SatImage_,
                 std::copy_n(FPDImage_.data() + y0 * w, rows * w, L.data());
                 fpAddConst(L.ppsa(), -Black);
                 fpMultConst(L.ppsa(), 1.0f / (White - Black));
-                fpClip(L.ppsa(), 0.0f, 1.0f);
+                viewClip(L.ppsa(), 0.0f, 1.0f);
                 float* p = L.data();
                 GammaCurve::Apply(p, rows * w, black, range, ex);
                 l = L.ppsa();
             }
-            fpColor_ConvertLumSatHue_to_RGBImages(l, sat.ppsa(), hue.ppsa(), R.ppsa(), G.ppsa(), B.ppsa());
-            for (VBArray<float>* plane : {&R, &G, &B}) fpStretch(plane->ppsa(), Black, White, 0.0f, 255.0f);
+            viewLumSatHueToRGB(l, sat.ppsa(), hue.ppsa(), R.ppsa(), G.ppsa(), B.ppsa());
+            for (VBArray<float>* plane : {&R, &G, &B}) viewStretch(plane->ppsa(), Black, White, 0.0f, 255.0f);
             BandView<uint8_t> red(RedArray_, y0, rows), grn(GrnArray_, y0, rows), blu(BluArray_, y0, rows);
             fpCopySingle2Byte(R.ppsa(), red.ppsa());
             fpCopySingle2Byte(G.ppsa(), grn.ppsa());
@@ -280,16 +280,15 @@ void mdiDoc::MapColorToView() {
     if (e != 1.0f) {
         fpAddConst(L.ppsa(), -Black);
         fpMultConst(L.ppsa(), 1.0f / (White - Black));
-        fpClip(L.ppsa(), 0.0f, 1.0f);
+        viewClip(L.ppsa(), 0.0f, 1.0f);
         const double black = Black, range = double(White) - double(Black), ex = e;
         float* p = L.data();
         Parallel::OverCores(L.size(), [=](size_t b, size_t end) {
             GammaCurve::Apply(p + b, end - b, black, range, ex);
         });
     }
-    fpColor_ConvertLumSatHue_to_RGBImages(L.ppsa(), SatImage_.ppsa(), HueImage_.ppsa(), R.ppsa(), G.ppsa(),
-                                          B.ppsa());
-    for (VBArray<float>* plane : {&R, &G, &B}) fpStretch(plane->ppsa(), Black, White, 0.0f, 255.0f);
+    viewLumSatHueToRGB(L.ppsa(), SatImage_.ppsa(), HueImage_.ppsa(), R.ppsa(), G.ppsa(), B.ppsa());
+    for (VBArray<float>* plane : {&R, &G, &B}) viewStretch(plane->ppsa(), Black, White, 0.0f, 255.0f);
     fpCopySingle2Byte(R.ppsa(), RedArray_.ppsa());
     fpCopySingle2Byte(G.ppsa(), GrnArray_.ppsa());
     fpCopySingle2Byte(B.ppsa(), BluArray_.ppsa());

@@ -39,7 +39,7 @@ binder::Export<int32_t(int32_t, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, float, fl
 // Byte 32 of the grey palette, a dark grey, where the chunk leaves the image.
 constexpr int32_t ChunkFill = 32;
 
-constexpr double Tw = KOR::TwipsPerPixel;
+constexpr double TwipsPerPx = KOR::TwipsPerPixel;
 int px(double twips) { return std::max(0, KOR::TwipsToPixels(twips)); }
 QRect pxRect(const DisplayLayout::Rect& r) { return QRect(px(r.left), px(r.top), px(r.width), px(r.height)); }
 
@@ -91,18 +91,18 @@ bool mdiDoc::readLayout(DisplayLayout::Image& image, DisplayLayout::Frame& f) co
     image = {Xmax, Ymax, Zoom, PixelWidth, PixelHeight, CenterX, CenterY};
     // The frame and title bar around the form: the subwindow's margins.
     const QMargins m = sub->contentsMargins();
-    f.tppx = f.tppy = Tw;
-    f.formBorderAcross = (m.left() + m.right()) * Tw;
-    f.formBorderDown = (m.top() + m.bottom()) * Tw;
+    f.tppx = f.tppy = TwipsPerPx;
+    f.formBorderAcross = (m.left() + m.right()) * TwipsPerPx;
+    f.formBorderDown = (m.top() + m.bottom()) * TwipsPerPx;
     const QRect inner = form->picView->contentsRect();
-    f.picBorderAcross = (form->picView->width() - inner.width()) * Tw;
-    f.picBorderDown = (form->picView->height() - inner.height()) * Tw;
-    f.clientWidth = area->viewport()->width() * Tw;
-    f.clientHeight = area->viewport()->height() * Tw;
-    f.panelWidth = DisplayPanel::get().PanelWidth() * Tw;
-    f.left = sub->x() * Tw;
-    f.width = sub->width() * Tw;
-    f.height = sub->height() * Tw;
+    f.picBorderAcross = (form->picView->width() - inner.width()) * TwipsPerPx;
+    f.picBorderDown = (form->picView->height() - inner.height()) * TwipsPerPx;
+    f.clientWidth = area->viewport()->width() * TwipsPerPx;
+    f.clientHeight = area->viewport()->height() * TwipsPerPx;
+    f.panelWidth = DisplayPanel::get().PanelWidth() * TwipsPerPx;
+    f.left = sub->x() * TwipsPerPx;
+    f.width = sub->width() * TwipsPerPx;
+    f.height = sub->height() * TwipsPerPx;
     return true;
 }
 

@@ -40,9 +40,9 @@ namespace {
 using ToolManagement::ttExtractivePhotometry;
 using StarDataExtractor::CandidateList;
 constexpr int32_t kGreen = 65280, kBlue = 16711680, kYellow = 65535;
-const QString kWindow = QStringLiteral("mdiExtractivePhotometry");
+const QString kExtractiveWindow = QStringLiteral("mdiExtractivePhotometry");
 const QString kSection = QStringLiteral("PhotometryConstants");
-const QString kWarning = QStringLiteral("KOR for Windows Warning");
+const QString kExtractiveWarning = QStringLiteral("KOR for Windows Warning");
 const QString kAdvisory = QStringLiteral("Korvane Advisory");
 
 // The sensitivity entries and their item data (the threshold factor x 100).
@@ -53,7 +53,7 @@ constexpr int kNormal = 3;
 
 // The checks of the star, sky and limit boxes: an empty text replaced, then
 // an upper and a lower limit each replacing the text.
-struct BoxRule {
+struct ExtractiveBoxRule {
     const char* empty = nullptr;
     bool hasLow = false;
     float low = 0;
@@ -113,7 +113,7 @@ void mdiExtractivePhotometry::BringToFront() { KOR::OuterWindow(this)->raise(); 
 float mdiExtractivePhotometry::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float mdiExtractivePhotometry::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
 
-void mdiExtractivePhotometry::Open() { ToolManagement::ShowTool(kWindow, [] { showForm(); }); }
+void mdiExtractivePhotometry::Open() { ToolManagement::ShowTool(kExtractiveWindow, [] { showForm(); }); }
 
 QRadioButton* mdiExtractivePhotometry::option(const char* name, int index) const {
     return findChild<QRadioButton*>(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index));
@@ -245,7 +245,7 @@ void mdiExtractivePhotometry::NumericBox_LostFocus(QLineEdit* box) {
         constants_->LostFocus(box);
         return;
     }
-    BoxRule rule;
+    ExtractiveBoxRule rule;
     float* variable = nullptr;
     if (box == txtStarSigma) {
         rule = {"1.6", true, 0.5f, "0.5", true, 20, "20.0"};
@@ -392,7 +392,8 @@ QString mdiExtractivePhotometry::chooseReportFile(const mdiDoc& doc) {
     if (res.cancelled()) return {};
     KOR::PhotoPath = QFileInfo(res.path).absolutePath();
     if (FileIO::SameFile(res.path, FileIO::DocumentFilePath(doc))) {
-        Ui::get().msgBox(res.path + QStringLiteral(" is being measured; choose another name."), Ui::OKOnly, kWarning);
+        Ui::get().msgBox(res.path + QStringLiteral(" is being measured; choose another name."), Ui::OKOnly,
+                         kExtractiveWarning);
         return {};
     }
     if (!FileIO::MayOverwrite(res.path)) return {};
@@ -417,14 +418,14 @@ void mdiExtractivePhotometry::cmdExtract_Click() {
     ThresholdFactor = float(double(cboThresh->currentData().toInt()) / 100);
 
     if (!DocManagement::DocsExist) {
-        Ui::get().msgBox(QStringLiteral("No images are open."), Ui::OKOnly, kWarning);
+        Ui::get().msgBox(QStringLiteral("No images are open."), Ui::OKOnly, kExtractiveWarning);
         return;
     }
     const DocHandle doc = DocHandle::current();
     if (!doc.stillOpen()) return;
     doc.require().Draw_ClearMyGlyphs(ttExtractivePhotometry);
     if (option("opbOutputData", 1)->isChecked() && !doc.require().AstrometrySet) {
-        Ui::get().msgBox(QStringLiteral("Astrometric coefficients not available."), Ui::OKOnly, kWarning);
+        Ui::get().msgBox(QStringLiteral("Astrometric coefficients not available."), Ui::OKOnly, kExtractiveWarning);
         return;
     }
     QString path;

@@ -35,9 +35,9 @@ namespace {
 
 using ToolManagement::ttMagnitudeExtractionTool;
 using MagExtract::State;
-const QString kWindow = QStringLiteral("mdiMagnitudeExtractionTool");
+const QString kMagnitudeWindow = QStringLiteral("mdiMagnitudeExtractionTool");
 const QString kPhotometry = QStringLiteral("PhotometryConstants");
-const QString kWarning = QStringLiteral("KOR for Windows Warning");
+const QString kMagnitudeWarning = QStringLiteral("KOR for Windows Warning");
 const QString kCanceled = QStringLiteral("Master Image Selection canceled.");
 const QString kSelectMaster = QStringLiteral("Select the master image first.");
 const QString kWelcome = QStringLiteral("Welcome to the Korvane Magnitude Extraction Tool...");
@@ -45,7 +45,7 @@ const QString kWelcome = QStringLiteral("Welcome to the Korvane Magnitude Extrac
 // The checks of a box on leaving it: an empty text replaced, then an upper
 // and a lower limit, each replacing the text ("not at least" low: a text that
 // is not a number fails it too).
-struct BoxRule {
+struct MagnitudeBoxRule {
     const char* empty = nullptr;
     float high = std::numeric_limits<float>::infinity();
     const char* highText = nullptr;
@@ -117,14 +117,14 @@ void mdiMagnitudeExtractionTool::Form_Activate() { ToolManagement::ToolActivated
 void mdiMagnitudeExtractionTool::Form_Unload() {
     SaveOptions();
     ToolManagement::SetMouseEntry(ttMagnitudeExtractionTool, ToolManagement::MouseEvent::Release, nullptr);
-    ToolManagement::ToolUnloaded(kWindow);
+    ToolManagement::ToolUnloaded(kMagnitudeWindow);
 }
 
 void mdiMagnitudeExtractionTool::BringToFront() { KOR::OuterWindow(this)->raise(); }
 float mdiMagnitudeExtractionTool::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float mdiMagnitudeExtractionTool::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
 
-void mdiMagnitudeExtractionTool::Open() { ToolManagement::ShowTool(kWindow, [] { showForm(); }); }
+void mdiMagnitudeExtractionTool::Open() { ToolManagement::ShowTool(kMagnitudeWindow, [] { showForm(); }); }
 
 void mdiMagnitudeExtractionTool::closeEvent(QCloseEvent* event) {
     if (MXT::RunInProgress()) {  // the run closes the window once it has stopped
@@ -302,7 +302,7 @@ void mdiMagnitudeExtractionTool::ParameterBox_LostFocus(QLineEdit* box) {
         box->setText(MagExtract::TenthsText(TextToSingle(box->text())));
         return;
     }
-    BoxRule r;
+    MagnitudeBoxRule r;
     if (box == txtDarkCurrent) r.variable = &State.DarkCurrent;
     else if (box == txtGain) r.variable = &State.Gain;
     else if (box == txtExposure) r.variable = &State.ExposureTime;
@@ -544,14 +544,14 @@ void mdiMagnitudeExtractionTool::LocateCandidates() {
     State.FinderThreshold = MagExtract::ThresholdFactor(sldThreshold->value());
 
     if (!DocManagement::DocsExist) {
-        Ui::get().msgBox(QStringLiteral("No images are open."), Ui::OKOnly, kWarning);
+        Ui::get().msgBox(QStringLiteral("No images are open."), Ui::OKOnly, kMagnitudeWarning);
         return;
     }
     mdiDoc* d = master();
     if (!d) return;
     d->Draw_ClearMyGlyphs(MagExtract::kTool);
     if (option("opbOutputData", 1)->isChecked() && !d->AstrometrySet) {
-        Ui::get().msgBox(QStringLiteral("Astrometric coefficients not available."), Ui::OKOnly, kWarning);
+        Ui::get().msgBox(QStringLiteral("Astrometric coefficients not available."), Ui::OKOnly, kMagnitudeWarning);
         return;
     }
     const DocHandle doc = State.MasterDoc;

@@ -10,7 +10,7 @@ namespace MXT {
 namespace {
 
 using NumberFormat::DecimalPoint;
-const QString kEnd = QStringLiteral("\r\n");
+const QString kListEnd = QStringLiteral("\r\n");
 
 int32_t upper(const CandidateList& list) { return list.empty() ? 0 : int32_t(list.size()) - 1; }
 
@@ -48,7 +48,7 @@ struct Columns {
         if (sky) c << cell("RA(deg)", 10) << cell("Dec(deg)", 10);
         c << cell("Mag", 8) << cell("Sig", 6) << cell("ADUs", 10) << cell("ADUmax", 10);
         if (okay) c << cell("Okay", 8);
-        return c.join(sep) + kEnd;
+        return c.join(sep) + kListEnd;
     }
     QString row(int32_t i, const StarCandidate& s) const {
         QStringList c{cell(NumberFormat::Format(i, QStringLiteral("####0"), point), 6),
@@ -57,7 +57,7 @@ struct Columns {
         c << number(s.Mag, "#0.000", 8) << number(s.Sig, "#0.000", 6) << number(s.NetADU, "#0.000", 10)
           << number(s.ADUmax, "#0.000", 10);
         if (okay) c << cell(s.Okay ? QStringLiteral("True") : QStringLiteral("False"), 8);
-        return c.join(sep) + kEnd;
+        return c.join(sep) + kListEnd;
     }
 };
 
@@ -129,8 +129,8 @@ void DrawQualifiedMarks(mdiDoc* master, const CandidateList& list, float StarD) 
 QString AllCandidatesText(CandidateList& list, const QString& separator, const mdiDoc* master) {
     const Columns cols = columnsFor(separator, prepare(list, master), true);
     const int32_t n = upper(list);
-    QString t = QStringLiteral("Korvane Magnitude Extraction Tool: List of All Candidates") + kEnd;
-    t += QString::number(n) + QStringLiteral(" candidates sorted by magnitude.") + kEnd;
+    QString t = QStringLiteral("Korvane Magnitude Extraction Tool: List of All Candidates") + kListEnd;
+    t += QString::number(n) + QStringLiteral(" candidates sorted by magnitude.") + kListEnd;
     t += cols.heading();
     for (int32_t i = 1; i <= n; ++i) t += cols.row(i, list[size_t(i)]);
     return t;
@@ -139,7 +139,7 @@ QString AllCandidatesText(CandidateList& list, const QString& separator, const m
 QString QualifiedCandidatesText(CandidateList& list, const QString& separator, const mdiDoc* master,
                                 int32_t& rows) {
     const Columns cols = columnsFor(separator, prepare(list, master), false);
-    QString t = QStringLiteral("Korvane Magnitude Extraction Tool: Qualified Stars List") + kEnd;
+    QString t = QStringLiteral("Korvane Magnitude Extraction Tool: Qualified Stars List") + kListEnd;
     t += cols.heading();
     rows = 0;
     for (int32_t i = 1; i <= upper(list); ++i) {
@@ -147,7 +147,7 @@ QString QualifiedCandidatesText(CandidateList& list, const QString& separator, c
         t += cols.row(i, list[size_t(i)]);
         ++rows;
     }
-    t += QString::number(rows) + QStringLiteral(" star images sorted by magnitude.") + kEnd;
+    t += QString::number(rows) + QStringLiteral(" star images sorted by magnitude.") + kListEnd;
     return t;
 }
 

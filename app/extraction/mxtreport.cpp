@@ -17,7 +17,7 @@ namespace MXT {
 
 namespace {
 
-const QString kEnd = QStringLiteral("\r\n");
+const QString kReportEnd = QStringLiteral("\r\n");
 
 
 }  // namespace
@@ -33,7 +33,7 @@ QString MatrixText(const MagnitudeMatrix& m, const QString& separator, const QSt
             if (c > 0) t += separator;
             t += NumberFormat::Format(m(c, r), picture, point);
         }
-        t += kEnd;
+        t += kReportEnd;
     }
     return t;
 }

@@ -12,7 +12,7 @@
 #include "base/stringops.h"
 
 namespace {
-constexpr int HelpContextID = 9520;
+constexpr int kAdaptHelp = 9520;
 const QString kContrastPicture = QStringLiteral("0.0##");
 }  // namespace
 
@@ -122,7 +122,7 @@ void mdiAdapt::cmdOK_Click() {
             QStringLiteral("Local Adaptive Sharpening"), history);
         if (made) unload();
     } catch (...) {
-        KOR::ReportCurrentError(HelpContextID);
+        KOR::ReportCurrentError(kAdaptHelp);
     }
     if (RankTools::CloseAsked(this)) unload();
 }

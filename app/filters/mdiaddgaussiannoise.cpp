@@ -15,7 +15,7 @@
 #include "ui/ui.h"
 
 namespace {
-constexpr int HelpContextID = 50050;
+constexpr int kGaussianNoiseHelp = 50050;
 
 void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, QStringLiteral("Korvane Advisory")); }
 }  // namespace
@@ -122,7 +122,7 @@ void mdiAddGaussianNoise::cmdApply_Click() {
         Ui::get().setBusy(false);
         cmdUndo->setEnabled(true);
     } catch (...) {
-        KOR::ReportCurrentError(HelpContextID);
+        KOR::ReportCurrentError(kGaussianNoiseHelp);
     }
 }
 

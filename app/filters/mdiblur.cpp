@@ -12,7 +12,7 @@
 #include "base/stringops.h"
 
 namespace {
-constexpr int HelpContextID = 43080;
+constexpr int kBlurHelp = 43080;
 const QString kHundredths = QStringLiteral("0.0##");
 
 struct MaskRow {
@@ -139,7 +139,7 @@ void mdiBlur::cmdExec_Click() {
             UMask::BlurUMType + QStringLiteral(" blur applied, radius = ") + txtParam_0->text());
         if (made) unload();
     } catch (...) {
-        KOR::ReportCurrentError(HelpContextID);
+        KOR::ReportCurrentError(kBlurHelp);
     }
     if (RankTools::CloseAsked(this)) unload();
 }

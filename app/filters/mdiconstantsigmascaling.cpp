@@ -14,7 +14,7 @@
 #include "base/stringops.h"
 
 namespace {
-constexpr int HelpContextID = 50100;
+constexpr int kConstantSigmaHelp = 50100;
 const QString kWhole = QStringLiteral("####0");
 const QString kHundredths = QStringLiteral("##0.00");
 
@@ -102,7 +102,7 @@ void mdiConstantSigmaScaling::cmdScale_Click() {
             QStringLiteral("Sigma Scaled"), history, QString());
         if (made) unload();
     } catch (...) {
-        KOR::ReportCurrentError(HelpContextID);
+        KOR::ReportCurrentError(kConstantSigmaHelp);
     }
     if (RankTools::CloseAsked(this)) unload();
 }
@@ -129,7 +129,7 @@ void mdiConstantSigmaScaling::cmdSettings_Click(int index) {
             try {
                 readBoxes();
             } catch (...) {
-                KOR::ReportCurrentError(HelpContextID);
+                KOR::ReportCurrentError(kConstantSigmaHelp);
                 return;
             }
             p = {CCDBias, CCDGain, CCDNoise, ImageBias, ImageNoise, NumberStacked};

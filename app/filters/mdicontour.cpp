@@ -12,7 +12,7 @@
 #include "base/stringops.h"
 
 namespace {
-constexpr int HelpContextID = 9000;
+constexpr int kContourHelp = 9000;
 }  // namespace
 
 mdiContour::mdiContour() {
@@ -99,7 +99,7 @@ void mdiContour::cmdOK_Click() {
             else
                 Edge::MakeContourLine(Level);
         } catch (...) {
-            KOR::ReportCurrentError(HelpContextID);
+            KOR::ReportCurrentError(kContourHelp);
             return;
         }
     }

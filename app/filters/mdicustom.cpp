@@ -17,7 +17,7 @@
 #include "ui/ui.h"
 
 namespace {
-constexpr int HelpContextID = 600;
+constexpr int kCustomHelp = 600;
 
 // Reads a box and clamps it to ±limit, rewriting the box when clamped; the
 // value of the box's text.
@@ -126,7 +126,7 @@ void mdiCustom::cmdApply_Click() {
     try {
         Filters::ApplyCustomFilter();
     } catch (...) {
-        KOR::ReportCurrentError(HelpContextID);
+        KOR::ReportCurrentError(kCustomHelp);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "base/reporterror.h"
 
 namespace {
-constexpr int HelpContextID = 9510;
+constexpr int kExtremeHelp = 9510;
 }  // namespace
 
 mdiExtreme::mdiExtreme() {
@@ -73,7 +73,7 @@ void mdiExtreme::cmdOK_Click() {
             QStringLiteral("Extreme Value Operator applied, radius = ") + QString::number(radius));
         if (made) unload();
     } catch (...) {
-        KOR::ReportCurrentError(HelpContextID);
+        KOR::ReportCurrentError(kExtremeHelp);
     }
     if (RankTools::CloseAsked(this)) unload();
 }

@@ -11,8 +11,8 @@
 #include "base/stringops.h"
 
 namespace {
-constexpr int HelpContextID = 2100;
-const QString kTenths = QStringLiteral("0.0##");
+constexpr int kNoiseHelp = 2100;
+const QString kDeviationPicture = QStringLiteral("0.0##");
 }  // namespace
 
 mdiNoise::mdiNoise() {
@@ -48,7 +48,7 @@ void mdiNoise::Open() {
 
 void mdiNoise::hsbDeviation_Change() {
     const float v = float(hsbDeviation->value()) / 10;
-    txtDeviation->setText(NumberFormat::Format(v, kTenths));
+    txtDeviation->setText(NumberFormat::Format(v, kDeviationPicture));
     Deviation = v;
 }
 
@@ -58,9 +58,9 @@ void mdiNoise::txtDeviation_LostFocus() {
     try {
         const float typed = StringOps::TextToSingle(txtDeviation->text());
         if (typed < 0.1f)
-            txtDeviation->setText(NumberFormat::Format(0.1, kTenths));
+            txtDeviation->setText(NumberFormat::Format(0.1, kDeviationPicture));
         else if (typed > 3)
-            txtDeviation->setText(NumberFormat::Format(3.0, kTenths));
+            txtDeviation->setText(NumberFormat::Format(3.0, kDeviationPicture));
         Deviation = StringOps::TextToSingle(txtDeviation->text());
         const double position = std::nearbyint(NumberFormat::CDbl(txtDeviation->text()) * 10);
         if (position < hsbDeviation->minimum() || position > hsbDeviation->maximum())
@@ -77,7 +77,7 @@ void mdiNoise::cmdApply_Click() {
     try {
         if (Filters::ApplyNoiseFilter(Deviation)) unload();
     } catch (...) {
-        KOR::ReportCurrentError(HelpContextID);
+        KOR::ReportCurrentError(kNoiseHelp);
     }
 }
 

@@ -13,7 +13,7 @@
 #include "ui/ui.h"
 
 namespace {
-constexpr int HelpContextID = 2500;
+constexpr int kRankProcessHelp = 2500;
 const QString kMixPicture = QStringLiteral("0.0##");
 
 // The list's entries in order; each entry's item data is its process type.
@@ -125,7 +125,7 @@ void mdiRankProcess::cmdOK_Click() {
             name + QStringLiteral(" Rank-order processed"), history);
         if (made) unload();
     } catch (...) {
-        KOR::ReportCurrentError(HelpContextID);
+        KOR::ReportCurrentError(kRankProcessHelp);
     }
     if (RankTools::CloseAsked(this)) unload();
 }

@@ -15,7 +15,7 @@
 #include "ui/ui.h"
 
 namespace {
-constexpr int HelpContextID = 50085;
+constexpr int kSharpenHelp = 50085;
 const QString kTenths = QStringLiteral("#0.0");
 
 float limited(float v) { return std::min(4.0f, std::max(0.1f, v)); }
@@ -127,7 +127,7 @@ void mdiSharpenHighValues::cmdExec_Click() {
                 txtThreshold(0)->text() + QStringLiteral(", High:") + txtThreshold(1)->text());
         if (made) unload();
     } catch (...) {
-        KOR::ReportCurrentError(HelpContextID);
+        KOR::ReportCurrentError(kSharpenHelp);
     }
     if (RankTools::CloseAsked(this)) unload();
 }

@@ -15,8 +15,8 @@
 #include "base/stringops.h"
 
 namespace {
-constexpr int HelpContextID = 50080;
-const QString kHundredths = QStringLiteral("0.0##");
+constexpr int kSmoothBackgroundHelp = 50080;
+const QString kParamPicture = QStringLiteral("0.0##");
 // The list's entries, as the HISTORY line names them.
 const char* const kFilterNames[] = {"Mean of Median Half", "Median", "Gaussian"};
 }  // namespace
@@ -85,12 +85,12 @@ void mdiSmoothBackground::Initform() {
 }
 
 void mdiSmoothBackground::hsbParam_Change() {
-    txtParam_0->setText(NumberFormat::Format(float(hsbParam_0->value()) / ParamScale, kHundredths));
+    txtParam_0->setText(NumberFormat::Format(float(hsbParam_0->value()) / ParamScale, kParamPicture));
 }
 
 void mdiSmoothBackground::readParam(bool enter) {
     auto limitText = [&](float limit) {
-        txtParam_0->setText(enter ? NumberFormat::Format(limit, kHundredths) : NumberFormat::General(limit));
+        txtParam_0->setText(enter ? NumberFormat::Format(limit, kParamPicture) : NumberFormat::General(limit));
     };
     try {
         const float typed = StringOps::TextToSingle(txtParam_0->text());
@@ -141,7 +141,7 @@ void mdiSmoothBackground::cmdExec_Click() {
                 txtThreshold(1)->text());
         if (made) unload();
     } catch (...) {
-        KOR::ReportCurrentError(HelpContextID);
+        KOR::ReportCurrentError(kSmoothBackgroundHelp);
     }
     if (RankTools::CloseAsked(this)) unload();
 }

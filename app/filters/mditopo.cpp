@@ -11,7 +11,7 @@
 #include "base/stringops.h"
 
 namespace {
-constexpr int HelpContextID = 10040;
+constexpr int kTopoHelp = 10040;
 
 // The bar refuses a value outside its range rather than clamping it.
 void setBar(QScrollBar* bar, const QString& text) {
@@ -94,7 +94,7 @@ void mdiTopo::cmdOK_Click() {
         IlluminationTable(IllumTable, Elevation, Spacing);
         TopoLighting(Azimuth);
     } catch (...) {
-        KOR::ReportCurrentError(HelpContextID);
+        KOR::ReportCurrentError(kTopoHelp);
     }
     if (RankTools::CloseAsked(this)) unload();
 }

@@ -15,7 +15,7 @@
 #include "base/stringops.h"
 
 namespace {
-constexpr int HelpContextID = 3500;
+constexpr int kUnsharpMaskHelp = 3500;
 const QString kHundredths = QStringLiteral("0.0##");
 
 struct MaskRow {
@@ -160,7 +160,7 @@ void mdiUnsharpMask::cmdExec_Click() {
                                           txtParam(0)->text() + QStringLiteral(", contrast = ") + txtParam(1)->text());
         unload();
     } catch (...) {
-        KOR::ReportCurrentError(HelpContextID);
+        KOR::ReportCurrentError(kUnsharpMaskHelp);
     }
 }
 

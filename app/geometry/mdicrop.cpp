@@ -15,7 +15,7 @@ using Geometry::CropBox;
 using ToolManagement::ttCrop;
 
 namespace {
-const QString kWindow = QStringLiteral("mdiCrop");
+const QString kCropWindow = QStringLiteral("mdiCrop");
 constexpr CropBox kBoxes[] = {CropBox::Width, CropBox::Height, CropBox::StartX,
                               CropBox::StartY, CropBox::EndX,  CropBox::EndY};
 mdiDoc* currentDoc() { return DocManagement::DocOrNull(DocManagement::CurrentDoc); }
@@ -57,7 +57,7 @@ void mdiCrop::Form_Activate() { ToolManagement::ToolActivated(ttCrop); }
 void mdiCrop::Form_Unload() {
     ToolManagement::SetMouseEntry(ttCrop, ToolManagement::MouseEvent::Release, nullptr);
     ToolManagement::SetArrowEntries(ttCrop, {});
-    ToolManagement::ToolUnloaded(kWindow);
+    ToolManagement::ToolUnloaded(kCropWindow);
     if (!DocManagement::DocsExist) return;
     if (mdiDoc* d = bound_.get()) {
         d->Draw_ClearMyGlyphs(ttCrop);
@@ -70,7 +70,7 @@ float mdiCrop::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float mdiCrop::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
 
 void mdiCrop::Open() {
-    ToolManagement::ShowTool(kWindow, [] { showForm(); });
+    ToolManagement::ShowTool(kCropWindow, [] { showForm(); });
 }
 
 void mdiCrop::Initform() {

@@ -15,7 +15,7 @@
 using ToolManagement::ttFloat;
 
 namespace {
-const QString kWindow = QStringLiteral("mdiFloat");
+const QString kFloatWindow = QStringLiteral("mdiFloat");
 constexpr int kSliderTop = 4096;
 }  // namespace
 
@@ -41,19 +41,19 @@ void mdiFloat::Form_Load() {
     KOR::MakeChildWindow(this, KOR::ChildStyle::FixedDialog);
     KOR::FitOuterToClient(this);
     KOR::CentreInMainClient(this);
-    ToolManagement::ToolLoaded(kWindow, this);
+    ToolManagement::ToolLoaded(kFloatWindow, this);
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
     Initform();
 }
 
 void mdiFloat::Form_Activate() { ToolManagement::ToolActivated(ttFloat); }
 
-void mdiFloat::Form_Unload() { ToolManagement::ToolUnloaded(kWindow); }
+void mdiFloat::Form_Unload() { ToolManagement::ToolUnloaded(kFloatWindow); }
 
 void mdiFloat::BringToFront() { KOR::OuterWindow(this)->raise(); }
 
 void mdiFloat::Open() {
-    ToolManagement::ShowTool(kWindow, [] { showForm(); });
+    ToolManagement::ShowTool(kFloatWindow, [] { showForm(); });
 }
 
 // A slider runs from the image's size to the larger of 4096 and that size.

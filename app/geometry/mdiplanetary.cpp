@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kWindow = QStringLiteral("mdiPlanetary");
+const QString kPlanetaryWindow = QStringLiteral("mdiPlanetary");
 
 // Typed ranges of the radius (0) and the contrast (1).
 constexpr std::array<float, 2> kMin{0.2f, 0};
@@ -55,7 +55,7 @@ void mdiPlanetary::Form_Load() {
     KOR::FitOuterToClient(this);
     KOR::PlaceToolWindow(this, QStringLiteral("Planetary"));
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
-    ToolManagement::ToolLoaded(kWindow, this);
+    ToolManagement::ToolLoaded(kPlanetaryWindow, this);
     SaveDrive = SaveDir = QDir::currentPath();
     InitSettings();
     cmdOK->setEnabled(false);
@@ -64,7 +64,7 @@ void mdiPlanetary::Form_Load() {
 void mdiPlanetary::Form_Activate() { ToolManagement::ToolActivated(ToolManagement::ttPlanetary); }
 
 void mdiPlanetary::Form_Unload() {
-    ToolManagement::ToolUnloaded(kWindow);
+    ToolManagement::ToolUnloaded(kPlanetaryWindow);
     ToolManagement::ActiveTool = ToolManagement::ttNone;
 }
 
@@ -78,7 +78,7 @@ void mdiPlanetary::UnloadTool() {
 void mdiPlanetary::BringToFront() { KOR::BringChildToFront(this); }
 
 void mdiPlanetary::Open() {
-    ToolManagement::ShowTool(kWindow, [] { showForm(); });
+    ToolManagement::ShowTool(kPlanetaryWindow, [] { showForm(); });
 }
 
 std::function<void(Planetary::Answers&)>& mdiPlanetary::PromptDialog() {

@@ -14,7 +14,7 @@
 using ToolManagement::ttResample;
 
 namespace {
-const QString kWindow = QStringLiteral("mdiResample");
+const QString kResampleWindow = QStringLiteral("mdiResample");
 const mdiDoc& currentDoc() { return DocManagement::Docs(DocManagement::CurrentDoc); }
 }  // namespace
 
@@ -39,14 +39,14 @@ void mdiResample::Form_Load() {
 
 void mdiResample::Form_Activate() { ToolManagement::ToolActivated(ttResample); }
 
-void mdiResample::Form_Unload() { ToolManagement::ToolUnloaded(kWindow); }
+void mdiResample::Form_Unload() { ToolManagement::ToolUnloaded(kResampleWindow); }
 
 void mdiResample::BringToFront() { KOR::OuterWindow(this)->raise(); }
 float mdiResample::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float mdiResample::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
 
 void mdiResample::Open() {
-    ToolManagement::ShowTool(kWindow, [] {
+    ToolManagement::ShowTool(kResampleWindow, [] {
         mdiResample& w = showForm();
         // Shown, the window knows the height of its filled readouts (two and
         // three lines); sized before, the pixel tab squeezes its boxes.

@@ -19,7 +19,7 @@ using ToolManagement::ttRotate;
 
 namespace {
 
-const QString kWindow = QStringLiteral("mdiRotate");
+const QString kRotateWindow = QStringLiteral("mdiRotate");
 
 int sliderPosition(float v, double scale) { return int(std::nearbyint(double(v) * scale)); }
 
@@ -31,7 +31,7 @@ float readWithin(QLineEdit* box, float lo, float hi, const QString& loText, cons
     return StringOps::TextToSingle(box->text());
 }
 
-const mdiDoc& currentDoc() { return DocManagement::Docs(DocManagement::CurrentDoc); }
+const mdiDoc& rotatedDoc() { return DocManagement::Docs(DocManagement::CurrentDoc); }
 
 }  // namespace
 
@@ -66,14 +66,14 @@ void mdiRotate::Form_Load() {
 
 void mdiRotate::Form_Activate() { ToolManagement::ToolActivated(ttRotate); }
 
-void mdiRotate::Form_Unload() { ToolManagement::ToolUnloaded(kWindow); }
+void mdiRotate::Form_Unload() { ToolManagement::ToolUnloaded(kRotateWindow); }
 
 void mdiRotate::BringToFront() { KOR::OuterWindow(this)->raise(); }
 float mdiRotate::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float mdiRotate::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
 
 void mdiRotate::Open() {
-    ToolManagement::ShowTool(kWindow, [] { showForm(); });
+    ToolManagement::ShowTool(kRotateWindow, [] { showForm(); });
 }
 
 void mdiRotate::Initform() {
@@ -90,7 +90,7 @@ void mdiRotate::Initform() {
     hsbTranslateX->setValue(0);
     hsbTranslateY->setValue(0);
     hsbAngle->setValue(0);
-    const mdiDoc& d = currentDoc();
+    const mdiDoc& d = rotatedDoc();
     OriginX = float(d.ImageWidth / 2);
     OriginY = float(d.ImageHeight / 2);
     txtAngle->setText(QStringLiteral("0"));
@@ -111,7 +111,7 @@ void mdiRotate::OptDirection_Click(int Index) { CW = Index == 1; }
 void mdiRotate::cboOrigin_Click() {
     if (cboOrigin->currentIndex() < 0) return;
     const Origin o = origin();
-    Geometry::OriginOn(currentDoc(), o, 0, 0, OriginX, OriginY);
+    Geometry::OriginOn(rotatedDoc(), o, 0, 0, OriginX, OriginY);
     txtX->setText(SingleToText(OriginX));
     txtY->setText(SingleToText(OriginY));
     txtX->setEnabled(o == Origin::Arbitrary);
@@ -160,8 +160,8 @@ void mdiRotate::commitCentre(QLineEdit* box, int16_t last, float& centre) {
     centre = readWithin(box, 0, last, QStringLiteral("0"), QString::number(last));
 }
 
-void mdiRotate::txtX_Commit() { commitCentre(txtX, currentDoc().Xmax, OriginX); }
-void mdiRotate::txtY_Commit() { commitCentre(txtY, currentDoc().Ymax, OriginY); }
+void mdiRotate::txtX_Commit() { commitCentre(txtX, rotatedDoc().Xmax, OriginX); }
+void mdiRotate::txtY_Commit() { commitCentre(txtY, rotatedDoc().Ymax, OriginY); }
 
 void mdiRotate::cmdOK_Click() {
     try {

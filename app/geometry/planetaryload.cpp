@@ -22,7 +22,7 @@ namespace Planetary {
 namespace {
 
 // Every display of the run: new pixels and new sizes, the levels recomputed.
-void display(mdiDoc& d) { d.DisplayImage(true, true, false, 0, 0); }
+void displayFrame(mdiDoc& d) { d.DisplayImage(true, true, false, 0, 0); }
 
 QString frameCaption(const mdiDoc& d, const QString& path) {
     return QStringLiteral("[%1] ").arg(d.Number) + path;
@@ -54,7 +54,7 @@ bool LoadGreyFrame(const DocHandle& h, const QString& path) {
     DocManagement::AddRecentFile(d.FileName);
     d.UpdateDisplaySettings();
     d.SetDisplayCenter(NumberFormat::RoundToInt16(double(d.Xmax) / 2), NumberFormat::RoundToInt16(double(d.Ymax) / 2));
-    display(d);
+    displayFrame(d);
     if (!d.FITSFile) FileIO::BuildFITSHeader(d);
     return true;
 }
@@ -97,7 +97,7 @@ bool LoadColourFrame(const DocHandle& h, const QString& path) {
     status.setProgress(7);
     mdiDoc& d = *stage("Displaying image with new statistics");
     DocManagement::CurrentDoc = h.slot();
-    display(d);
+    displayFrame(d);
     status.setProgress(8);
     if (QMdiSubWindow* w = d.Window()) w->show();
     d.AddFITSHistory(QStringLiteral("Original image: ") + path);

@@ -30,10 +30,10 @@ using NumberFormat::Format;
 
 const QString kStem = QStringLiteral(" APERTURE = ");
 const QString kBoxAdvisory = QStringLiteral("Korvane advisory");
-const char* const kDefaults[] = {"6.0", "9.0", "15.0", "20.0"};
+const char* const kApertureDefaults[] = {"6.0", "9.0", "15.0", "20.0"};
 
 constexpr int32_t kBackground = PlotBox::RGB(0, 32, 0);
-constexpr int32_t kGrid = PlotBox::RGB(64, 108, 0);
+constexpr int32_t kApertureGrid = PlotBox::RGB(64, 108, 0);
 constexpr int32_t kMarker = PlotBox::RGB(40, 144, 0);
 
 void advise(const char* text) { Ui::get().msgBox(QString::fromLatin1(text), Ui::OKOnly, kBoxAdvisory); }
@@ -86,7 +86,7 @@ void mdiMagnitudeEstimationTool::attachApertureRules() {
     const auto notNumeric = [this](int box) {
         advise("Aperture, Inner, and Outer radii must be numeric.");
         cmdDefaultApertureProperties_Click();
-        return Result{false, QString::fromLatin1(kDefaults[box])};
+        return Result{false, QString::fromLatin1(kApertureDefaults[box])};
     };
     const auto preview = [this] { PreviewAperture(); };
     AttachEntryRule(txtStarD, [this, notNumeric](const QString& t) {
@@ -135,7 +135,7 @@ void mdiMagnitudeEstimationTool::attachApertureRules() {
 
 void mdiMagnitudeEstimationTool::cmdDefaultApertureProperties_Click() {
     QLineEdit* const boxes[] = {txtStarD, txtInner, txtOuter, txtZeroPoint};
-    for (std::size_t i = 0; i < std::size(boxes); ++i) boxes[i]->setText(QString::fromLatin1(kDefaults[i]));
+    for (std::size_t i = 0; i < std::size(boxes); ++i) boxes[i]->setText(QString::fromLatin1(kApertureDefaults[i]));
     fraApertureProperties->setTitle(kStem + QStringLiteral("Default Values"));
 }
 
@@ -299,9 +299,9 @@ void mdiMagnitudeEstimationTool::PlotSignalToNoiseRatio(const VBArray<float>& R,
     const double c = 1.1 * SNRmax, right = R(n) + 0.5;
     g.Scale(0, 1.01 * c, right, -0.01 * c);
     g.DrawWidth = 1;
-    g.Line(0.5, 0, 0.5, c, kGrid);
-    for (int32_t i = 1; i <= n; ++i) g.Line(R(i), 0, R(i), c, kGrid);
-    for (int j = 0; j <= 10; ++j) g.Line(0, 0.1 * j * c, right, 0.1 * j * c, kGrid);
+    g.Line(0.5, 0, 0.5, c, kApertureGrid);
+    for (int32_t i = 1; i <= n; ++i) g.Line(R(i), 0, R(i), c, kApertureGrid);
+    for (int j = 0; j <= 10; ++j) g.Line(0, 0.1 * j * c, right, 0.1 * j * c, kApertureGrid);
     g.DrawWidth = 3;
     g.Line(A, 0, A, c, kMarker);
     g.Line(R(n), 0, R(n), c, kMarker);

@@ -31,7 +31,7 @@ const QString kWindow = QStringLiteral("mdiMagnitudeEstimationTool");
 const QString kObserverStem = QStringLiteral(" OBSERVER = ");
 const QString kInstrumentStem = QStringLiteral(" INSTRUMENTS = ");
 const QString kFailed = QStringLiteral("?????");
-const QString kDefaults = QStringLiteral("Default Values");
+const QString kDefaultValues = QStringLiteral("Default Values");
 const QString kCRLF = QStringLiteral("\r\n");
 
 // The prompt of each tab, in tab order.
@@ -495,7 +495,7 @@ void mdiMagnitudeEstimationTool::cmdDefaultObserverProperties_Click() {
     cboTZ_Click();
     // The correction in use is the one the box shows.
     ClockCorrection = 0;
-    fraObserverProperties->setTitle(kObserverStem + kDefaults);
+    fraObserverProperties->setTitle(kObserverStem + kDefaultValues);
 }
 
 void mdiMagnitudeEstimationTool::ReadObserverFile(const QString& FileName, const QString& FileTitle) {
@@ -562,7 +562,7 @@ void mdiMagnitudeEstimationTool::cmdRecallInstrumentProperties_Click() {
 void mdiMagnitudeEstimationTool::cmdDefaultInstrumentProperties_Click() {
     const auto boxes = instrumentBoxes(*this);
     for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setText(QString::fromUtf8(kInstrumentClear[i]));
-    fraInstrumentProperties->setTitle(kInstrumentStem + kDefaults);
+    fraInstrumentProperties->setTitle(kInstrumentStem + kDefaultValues);
 }
 
 void mdiMagnitudeEstimationTool::ReadInstrumentFile(const QString& FileName, const QString& FileTitle) {

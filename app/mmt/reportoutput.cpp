@@ -12,7 +12,7 @@ namespace {
 using W = mdiMagnitudeEstimationTool;
 const QString kReportAdvisory = QStringLiteral("Korvane advisory");
 
-void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kReportAdvisory); }
+void adviseReport(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kReportAdvisory); }
 
 // The delimiter of the first checked button of a panel's group, in the
 // group's own order.
@@ -47,7 +47,7 @@ void mdiMagnitudeEstimationTool::cmdSecondReport_Click() { OutputSelectedReport(
 
 bool mdiMagnitudeEstimationTool::haveMeasurements() {
     if (MMTPhotometry && MMTPhotometry->mImageMax >= 0) return true;
-    advise(QStringLiteral("There are no measurements to report. Run Photometry first."));
+    adviseReport(QStringLiteral("There are no measurements to report. Run Photometry first."));
     return false;
 }
 
@@ -60,12 +60,12 @@ void mdiMagnitudeEstimationTool::OutputSelectedReport() {
                               (opbReportFormat_3->isChecked() && opbDateType_1->isChecked()) ||
                               (opbReportFormat_4->isChecked() && optDateIsHJD_1->isChecked());
     if (heliocentric && !targetPlaced) {
-        advise(QStringLiteral("Heliocentric dates need the target's RA and Dec (Stars tab)."));
+        adviseReport(QStringLiteral("Heliocentric dates need the target's RA and Dec (Stars tab)."));
         return;
     }
     if ((opbReportFormat_1->isChecked() || opbReportFormat_2->isChecked()) && store.mStarMax < 2) {
-        advise(QStringLiteral("Please note: The ") + (opbReportFormat_1->isChecked() ? "CBA" : "VSS") +
-               QStringLiteral(" report needs a check star. Select at least two comp stars."));
+        adviseReport(QStringLiteral("Please note: The ") + (opbReportFormat_1->isChecked() ? "CBA" : "VSS") +
+                     QStringLiteral(" report needs a check star. Select at least two comp stars."));
         return;
     }
     try {
@@ -100,9 +100,9 @@ void mdiMagnitudeEstimationTool::OutputAAVSOReport() {
     const bool Group = optIsGrouped_1->isChecked();
     // The variant goes by the comparison stars the run measured.
     const int comps = MMTPhotometry->mStarMax;
-    if (comps <= 0) return advise(QStringLiteral("Please note: You did not select any comp stars."));
+    if (comps <= 0) return adviseReport(QStringLiteral("Please note: You did not select any comp stars."));
     if (comps == 1) {
-        advise(QStringLiteral(
+        adviseReport(QStringLiteral(
             "Please note: You selected only one comp star. The report will be formatted for one comp star."));
         DataLogger::DataLog(
             MMTPhotometry->ReportAAVSOFormatForVC1(Heliocentric, StandardMags, Transformed, Group, FilterFixer, Notes));

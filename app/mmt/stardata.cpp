@@ -20,7 +20,7 @@ namespace {
 using NumberFormat::DecimalPoint;
 const QString kCoordinate = QStringLiteral("##0.000000");
 const QString kMagnitude = QStringLiteral("#0.000");
-const QString kCRLF = QStringLiteral("\r\n");
+const QString kDumpCRLF = QStringLiteral("\r\n");
 
 // A number of a star file: "." or "," as the decimal point, whatever locale
 // wrote it. KorError 13 when the text is none.
@@ -339,7 +339,7 @@ void MMTStarData::SetFilterName(int band, const QString& name) {
 QString MMTStarData::DataDump(const QString& caption) const {
     using NumberFormat::Format;
     QString out;
-    const auto line = [&](const QString& text) { out += text + kCRLF; };
+    const auto line = [&](const QString& text) { out += text + kDumpCRLF; };
     const auto starLine = [&](const MMTStar& s) {
         line(s.StarFunction + "  " + s.StarName + "  " + Format(s.StarRA, kCoordinate) + "  " +
              Format(s.StarDEC, kCoordinate) + "  " + (s.Selected ? "Selected" : "Not selected"));

@@ -26,8 +26,8 @@ using namespace DeconvolutionPSF;
 
 namespace {
 
-const QString kWindow = QStringLiteral("mdiDeconvolution");
-const QString kAdvisory = QStringLiteral("Korvane advisory.");
+const QString kDeconvolutionWindow = QStringLiteral("mdiDeconvolution");
+const QString kDeconvolutionAdvisory = QStringLiteral("Korvane advisory.");
 constexpr float kStartSigma = 1.6f;
 constexpr float kLowestSigma = 0.5f, kHighestSigma = 10.0f;
 constexpr int32_t kYellow = 65535;
@@ -36,7 +36,7 @@ constexpr float kAperture = 6, kInner = 9, kOuter = 15;
 
 binder::Export<int32_t(int32_t, SAFEARRAY**, float, float, int16_t)> saDrawCCD{"libkor32fp.so", "saDrawCCD"};
 
-void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kAdvisory); }
+void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kDeconvolutionAdvisory); }
 
 QString sigmaText(float v) { return NumberFormat::Format(v, QStringLiteral("#0.00")); }
 
@@ -90,7 +90,7 @@ void mdiDeconvolution::Form_Load() {
     KOR::FitOuterToClient(this);
     KOR::PlaceToolWindow(this, QStringLiteral("Deconvolution"));
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
-    ToolManagement::ToolLoaded(kWindow, this);
+    ToolManagement::ToolLoaded(kDeconvolutionWindow, this);
     ToolManagement::SetMouseEntry(ToolManagement::ttDeconvolution, ToolManagement::MouseEvent::Release,
                                   [](const DocHandle&, int16_t, int16_t) {
                                       if (mdiDeconvolution* w = ifLoaded()) w->GetPSFofStarImage();
@@ -116,7 +116,7 @@ void mdiDeconvolution::Form_Unload() {
         d->CurrentGlyph = 0;
     }
     ToolManagement::SetMouseEntry(ToolManagement::ttDeconvolution, ToolManagement::MouseEvent::Release, nullptr);
-    ToolManagement::ToolUnloaded(kWindow);
+    ToolManagement::ToolUnloaded(kDeconvolutionWindow);
 }
 
 void mdiDeconvolution::BringToFront() { KOR::OuterWindow(this)->raise(); }

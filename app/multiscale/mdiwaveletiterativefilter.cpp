@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kWindow = QStringLiteral("mdiWaveletIterativeFilter");
+const QString kIterativeWindow = QStringLiteral("mdiWaveletIterativeFilter");
 const QString kTitle = QStringLiteral("Wavelet Filtering");
 
 // A new document of the source's type holding a copy of it, displayed, under
@@ -61,7 +61,7 @@ void mdiWaveletIterativeFilter::Form_Load() {
     KOR::FitOuterToClient(this);
     KOR::PlaceToolWindow(this, QStringLiteral("WaveletIterativeFilter"));
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
-    ToolManagement::ToolLoaded(kWindow, this);
+    ToolManagement::ToolLoaded(kIterativeWindow, this);
     Form_Activate();
     Initform();
 }
@@ -79,7 +79,7 @@ void mdiWaveletIterativeFilter::Form_Activate() {
     ToolManagement::ToolActivated(ToolManagement::ttWaveletIterativeFilter);
 }
 
-void mdiWaveletIterativeFilter::Form_Unload() { ToolManagement::ToolUnloaded(kWindow); }
+void mdiWaveletIterativeFilter::Form_Unload() { ToolManagement::ToolUnloaded(kIterativeWindow); }
 
 void mdiWaveletIterativeFilter::BringToFront() { KOR::OuterWindow(this)->raise(); }
 

@@ -19,9 +19,9 @@
 
 namespace {
 
-const QString kWindow = QStringLiteral("mdiWaveletMedianFilter");
-const QString kAdvisory = QStringLiteral("Korvane advisory.");
-const QString kFilter = QStringLiteral("Wavelet Noise Filter Files (*.wnf)|*.wnf");
+const QString kMedianWindow = QStringLiteral("mdiWaveletMedianFilter");
+const QString kMedianAdvisory = QStringLiteral("Korvane advisory.");
+const QString kMedianFilterFiles = QStringLiteral("Wavelet Noise Filter Files (*.wnf)|*.wnf");
 const char* const kNotes[8] = {"Pixel-scale",   "Small detail", "Mid-detail",    "Large detail",
                                "Small feature", "Mid-feature",  "Large feature", "Huge feature"};
 constexpr int kBG = 8, kCon = 9;
@@ -30,14 +30,6 @@ constexpr float kEnhance[4] = {1.2f, 1.4f, 1.4f, 1.2f};
 
 int16_t truth(bool b) { return b ? int16_t(-1) : int16_t(0); }
 
-// Check states as the file stores them: 0 cleared, 1 ticked, 2 greyed.
-int16_t stateOf(const QCheckBox* c) {
-    switch (c->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
 Qt::CheckState checkStateOf(int16_t s) {
     return s == 1 ? Qt::Checked : s == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
 }
@@ -70,7 +62,7 @@ void mdiWaveletMedianFilter::Form_Load() {
     KOR::FitOuterToClient(this);
     KOR::PlaceToolWindow(this, QStringLiteral("WaveletMedianFilter"));
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
-    ToolManagement::ToolLoaded(kWindow, this);
+    ToolManagement::ToolLoaded(kMedianWindow, this);
     Form_Activate();
     SSTab1->setCurrentIndex(0);
     InitControls();
@@ -78,7 +70,7 @@ void mdiWaveletMedianFilter::Form_Load() {
 
 void mdiWaveletMedianFilter::Form_Activate() { ToolManagement::ToolActivated(ToolManagement::ttWaveletMedianFilter); }
 
-void mdiWaveletMedianFilter::Form_Unload() { ToolManagement::ToolUnloaded(kWindow); }
+void mdiWaveletMedianFilter::Form_Unload() { ToolManagement::ToolUnloaded(kMedianWindow); }
 
 void mdiWaveletMedianFilter::BringToFront() { KOR::OuterWindow(this)->raise(); }
 
@@ -163,7 +155,7 @@ bool mdiWaveletMedianFilter::ReadArguments(Arguments& a) {
     for (int i = 7; i >= 0 && Jmax < 0; --i)
         if (StringOps::TextToSingle(txtS[size_t(i)]->text()) != 0) Jmax = i;
     if (Jmax < 0) {
-        Ui::get().msgBox(QStringLiteral("Cannot continue: All K-Sigma values are zero."), Ui::OKOnly, kAdvisory);
+        Ui::get().msgBox(QStringLiteral("Cannot continue: All K-Sigma values are zero."), Ui::OKOnly, kMedianAdvisory);
         return false;
     }
     a.Jmax = int16_t(Jmax);
@@ -190,7 +182,7 @@ bool mdiWaveletMedianFilter::ReadArguments(Arguments& a) {
 // reporter, and the new document keeps its under-construction caption.
 void mdiWaveletMedianFilter::cmdApplyFilter_Click() {
     if (DocManagement::FirstOpenDoc() == 0) {
-        Ui::get().msgBox(QStringLiteral("No images loaded."), Ui::OKOnly, kAdvisory);
+        Ui::get().msgBox(QStringLiteral("No images loaded."), Ui::OKOnly, kMedianAdvisory);
         return;
     }
     Arguments a;
@@ -201,7 +193,7 @@ void mdiWaveletMedianFilter::cmdApplyFilter_Click() {
     if (src.ImageWidth < n || src.ImageHeight < n) {
         Ui::get().msgBox(QStringLiteral("Image dimensions must be ") + QString::number(n) +
                              QStringLiteral(" pixels or larger."),
-                         Ui::OKOnly, kAdvisory);
+                         Ui::OKOnly, kMedianAdvisory);
         return;
     }
 
@@ -236,7 +228,7 @@ void mdiWaveletMedianFilter::cmdRecall_Click() { LoadWaveletFilter(); }
 void mdiWaveletMedianFilter::SaveWaveletFilter() {
     Ui::SaveRequest r;
     r.title = QStringLiteral("Save Wavelet Noise Filter Settings As");
-    r.filter = kFilter;
+    r.filter = kMedianFilterFiles;
     r.initialFolder = Multiscale::FilterStartFolder();
     r.initialName = QStringLiteral("custom.wnf");
     r.overwritePrompt = false;  // asked below, in the program's own words
@@ -251,9 +243,9 @@ void mdiWaveletMedianFilter::SaveWaveletFilter() {
     for (QLineEdit* box : txtS) putSingle(bytes, StringOps::TextToSingle(box->text()));
     putInt16(bytes, truth(optNoiseCharacter[0]->isChecked()));
     putInt16(bytes, truth(optNoiseCharacter[1]->isChecked()));
-    putInt16(bytes, stateOf(chkDeltas));
-    putInt16(bytes, stateOf(chkEnhance));
-    putInt16(bytes, stateOf(chkContour));
+    putInt16(bytes, Multiscale::StoredCheckState(chkDeltas));
+    putInt16(bytes, Multiscale::StoredCheckState(chkEnhance));
+    putInt16(bytes, Multiscale::StoredCheckState(chkContour));
 
     BusyCursor hourglass;
     // Written beside the target and renamed over it only when complete.
@@ -265,7 +257,7 @@ void mdiWaveletMedianFilter::SaveWaveletFilter() {
 void mdiWaveletMedianFilter::LoadWaveletFilter() {
     Ui::OpenRequest r;
     r.title = QStringLiteral("Load Wavelet Noise Filter Settings");
-    r.filter = kFilter;
+    r.filter = kMedianFilterFiles;
     r.initialFolder = Multiscale::FilterStartFolder();
     const Ui::OpenResult chosen = Ui::get().openFiles(r);
     if (chosen.cancelled()) return;

@@ -22,22 +22,14 @@
 
 namespace {
 
-const QString kWindow = QStringLiteral("mdiWaveletSpatialFilter");
+const QString kSpatialWindow = QStringLiteral("mdiWaveletSpatialFilter");
 const QString kFilteringTitle = QStringLiteral("Wavelet Filtering");
-const QString kFilter = QStringLiteral("Wavelet Filter Files (*.wlt)|*.wlt");
+const QString kSpatialFilterFiles = QStringLiteral("Wavelet Filter Files (*.wlt)|*.wlt");
 constexpr int kDefaultPosition = -10;
 
 // The weight a slider stands for: its position -40..0 gives 4.0..0.0.
 float weightOf(const QSlider* s) { return float(-s->value() / 10.0); }
 
-// Check states as the file stores them: 0 unchecked, 1 checked, 2 greyed.
-int16_t stateOf(const QCheckBox* c) {
-    switch (c->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
 void setState(QCheckBox* c, int16_t s) {
     c->setCheckState(s == 1 ? Qt::Checked : s == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
@@ -70,7 +62,7 @@ void mdiWaveletSpatialFilter::Form_Load() {
     KOR::FitOuterToClient(this);
     KOR::PlaceToolWindow(this, QStringLiteral("WaveletSpatialFilter"));
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, {});
-    ToolManagement::ToolLoaded(kWindow, this);
+    ToolManagement::ToolLoaded(kSpatialWindow, this);
     Form_Activate();
     Jmax = 7;
     SetDefaults();
@@ -78,7 +70,7 @@ void mdiWaveletSpatialFilter::Form_Load() {
 
 void mdiWaveletSpatialFilter::Form_Activate() { ToolManagement::ToolActivated(ToolManagement::ttWaveletSpatialFilter); }
 
-void mdiWaveletSpatialFilter::Form_Unload() { ToolManagement::ToolUnloaded(kWindow); }
+void mdiWaveletSpatialFilter::Form_Unload() { ToolManagement::ToolUnloaded(kSpatialWindow); }
 
 void mdiWaveletSpatialFilter::BringToFront() { KOR::OuterWindow(this)->raise(); }
 
@@ -165,13 +157,13 @@ void mdiWaveletSpatialFilter::applyFilter() {
     VBArray<float> inc(0, last + 1), Wc(0, last + 1);
     for (int k = 0; k <= Jmax; ++k) {
         Wc(k) = weightOf(sldW[k]);
-        inc(k) = stateOf(chkW[k]) == 1 ? 1.0f : 0.0f;
+        inc(k) = Multiscale::StoredCheckState(chkW[k]) == 1 ? 1.0f : 0.0f;
     }
     Wc(last) = weightOf(sldW[8]);
-    inc(last) = stateOf(chkW[8]) == 1 ? 1.0f : 0.0f;
+    inc(last) = Multiscale::StoredCheckState(chkW[8]) == 1 ? 1.0f : 0.0f;
     // The constant is read the plain way: "1,5" applies 1.
     Wc(last + 1) = float(NumberFormat::Val(txtW9->text()));
-    inc(last + 1) = stateOf(chkW[9]) == 1 ? 1.0f : 0.0f;
+    inc(last + 1) = Multiscale::StoredCheckState(chkW[9]) == 1 ? 1.0f : 0.0f;
     const bool NoRings = chkSuppressDarkRings->checkState() == Qt::Checked;
 
     BusyCursor hourglass;
@@ -204,7 +196,7 @@ void mdiWaveletSpatialFilter::applyFilter() {
 void mdiWaveletSpatialFilter::SaveWaveletFilter() {
     Ui::SaveRequest r;
     r.title = QStringLiteral("Save Wavelet Filter Settings As");
-    r.filter = kFilter;
+    r.filter = kSpatialFilterFiles;
     r.initialFolder = Multiscale::FilterStartFolder();
     r.initialName = QStringLiteral("custom.wlt");
     r.overwritePrompt = false;  // asked below, in the program's own words
@@ -218,12 +210,12 @@ void mdiWaveletSpatialFilter::SaveWaveletFilter() {
     QByteArray bytes;
     putInt16(bytes, Jmax);
     for (int i = 0; i < 9; ++i) {
-        putInt16(bytes, stateOf(chkW[i]));
+        putInt16(bytes, Multiscale::StoredCheckState(chkW[i]));
         putInt16(bytes, int16_t(sldW[i]->value()));
     }
-    putInt16(bytes, stateOf(chkW[9]));
+    putInt16(bytes, Multiscale::StoredCheckState(chkW[9]));
     putSingle(bytes, StringOps::TextToSingle(txtW9->text()));
-    putInt16(bytes, stateOf(chkSuppressDarkRings));
+    putInt16(bytes, Multiscale::StoredCheckState(chkSuppressDarkRings));
 
     BusyCursor hourglass;
     // Written beside the target and renamed over it only when complete.
@@ -235,7 +227,7 @@ void mdiWaveletSpatialFilter::SaveWaveletFilter() {
 void mdiWaveletSpatialFilter::LoadWaveletFilter() {
     Ui::OpenRequest r;
     r.title = QStringLiteral("Load Wavelet Filter Settings");
-    r.filter = kFilter;
+    r.filter = kSpatialFilterFiles;
     r.initialFolder = Multiscale::FilterStartFolder();
     const Ui::OpenResult chosen = Ui::get().openFiles(r);
     if (chosen.cancelled()) return;

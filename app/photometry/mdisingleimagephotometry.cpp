@@ -31,7 +31,7 @@ constexpr int32_t kWhite = PlotBox::RGB(255, 255, 255);
 constexpr int32_t kYellow = PlotBox::RGB(255, 255, 0);
 constexpr int32_t kGreen = PlotBox::RGB(0, 255, 0);
 constexpr int32_t kBlue = PlotBox::RGB(0, 0, 255);
-const QString kWindow = QStringLiteral("mdiSingleImagePhotometry");
+const QString kSingleImageWindow = QStringLiteral("mdiSingleImagePhotometry");
 const QString kSection = QStringLiteral("PhotometryConstants");
 
 }  // namespace
@@ -92,7 +92,7 @@ void mdiSingleImagePhotometry::BringToFront() { KOR::OuterWindow(this)->raise();
 float mdiSingleImagePhotometry::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float mdiSingleImagePhotometry::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
 
-void mdiSingleImagePhotometry::Open() { ToolManagement::ShowTool(kWindow, [] { showForm(); }); }
+void mdiSingleImagePhotometry::Open() { ToolManagement::ShowTool(kSingleImageWindow, [] { showForm(); }); }
 
 void mdiSingleImagePhotometry::Initform() {
     ToolManagement::SingleImagePhotometryLoaded = true;

@@ -20,9 +20,9 @@
 namespace {
 
 using ToolManagement::ttSingleStarPhotometry;
-constexpr int32_t kWhite = PlotBox::RGB(255, 255, 255);
-constexpr int32_t kYellow = PlotBox::RGB(255, 255, 0);
-const QString kWindow = QStringLiteral("mdiSingleStarPhotometry");
+constexpr int32_t kApertureColor = PlotBox::RGB(255, 255, 255);
+constexpr int32_t kAnnulusColor = PlotBox::RGB(255, 255, 0);
+const QString kSingleStarWindow = QStringLiteral("mdiSingleStarPhotometry");
 
 }  // namespace
 
@@ -71,7 +71,7 @@ void mdiSingleStarPhotometry::BringToFront() { KOR::OuterWindow(this)->raise(); 
 float mdiSingleStarPhotometry::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float mdiSingleStarPhotometry::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
 
-void mdiSingleStarPhotometry::Open() { ToolManagement::ShowTool(kWindow, [] { showForm(); }); }
+void mdiSingleStarPhotometry::Open() { ToolManagement::ShowTool(kSingleStarWindow, [] { showForm(); }); }
 
 void mdiSingleStarPhotometry::chkCurves_Click() {
     if (chkCurves->isChecked())
@@ -124,7 +124,7 @@ void mdiSingleStarPhotometry::PerformStarImageAnalysis() {
     y_ = d->YPixelUp;
     bool centroid = d->Photometry_Centroid(StarD, x_, y_);
     const SingleStar::Radii r{StarD, inner, outer};
-    SingleStar::DrawCircles(*d, x_, y_, r, kWhite, kYellow, ttSingleStarPhotometry);
+    SingleStar::DrawCircles(*d, x_, y_, r, kApertureColor, kAnnulusColor, ttSingleStarPhotometry);
     Zconstant = StringOps::TextToSingle(txtZconstant->text());
     if (d->Exposure > 0) {
         IntegrationTime = d->Exposure;

@@ -22,7 +22,7 @@
 namespace {
 
 using ToolManagement::ttStarImageTool;
-const QString kWindow = QStringLiteral("mdiStarImageTool");
+const QString kStarImageWindow = QStringLiteral("mdiStarImageTool");
 const QString kNA = QStringLiteral("n/a");
 }  // namespace
 
@@ -68,7 +68,7 @@ void mdiStarImageTool::BringToFront() { KOR::OuterWindow(this)->raise(); }
 float mdiStarImageTool::OuterTopTwips() const { return KOR::OuterTopTwips(this); }
 float mdiStarImageTool::OuterLeftTwips() const { return KOR::OuterLeftTwips(this); }
 
-void mdiStarImageTool::Open() { ToolManagement::ShowTool(kWindow, [] { showForm(); }); }
+void mdiStarImageTool::Open() { ToolManagement::ShowTool(kStarImageWindow, [] { showForm(); }); }
 
 void mdiStarImageTool::cmdRecall_Click() {
     auto& p = ToolManagement::Parameters.StarImageTool;

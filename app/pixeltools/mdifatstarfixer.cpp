@@ -10,7 +10,6 @@ using namespace PixelTools;
 
 namespace {
 enum Mode { FixFatStar = 0, AddNewStar = 1 };
-constexpr int32_t Yellow = 65535, Green = 65280;
 }  // namespace
 
 mdiFatStarFixer::mdiFatStarFixer()

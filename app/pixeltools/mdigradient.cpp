@@ -57,7 +57,7 @@ bool strictWhole(const QString& text, double& value) {
     return true;
 }
 
-mdiDoc* currentDoc() { return DocManagement::DocsExist ? DocManagement::DocOrNull(DocManagement::CurrentDoc) : nullptr; }
+mdiDoc* gradientDoc() { return DocManagement::DocsExist ? DocManagement::DocOrNull(DocManagement::CurrentDoc) : nullptr; }
 
 }  // namespace
 
@@ -122,7 +122,7 @@ void mdiGradient::cmdClose_Click() { unload(); }
 // ---- Preview ----
 
 void mdiGradient::Initform() {
-    mdiDoc* d = currentDoc();
+    mdiDoc* d = gradientDoc();
     if (!d) {
         PreviewBase.erase();
         PreviewImage.erase();
@@ -144,7 +144,7 @@ void mdiGradient::Initform() {
 }
 
 void mdiGradient::DrawPreview() {
-    mdiDoc* d = currentDoc();
+    mdiDoc* d = gradientDoc();
     if (!d || PreviewImage.empty()) return;
     PreviewBlack = d->Black;
     PreviewWhite = d->White;
@@ -171,7 +171,7 @@ void mdiGradient::RunSelectedModel(VBArray<float>& Plane, float MaxPV) {
 }
 
 void mdiGradient::cmdPreview_Click() {
-    mdiDoc* d = currentDoc();
+    mdiDoc* d = gradientDoc();
     if (!d || PreviewBase.empty()) return;
     BusyCursor hourglass;
     try {
@@ -247,7 +247,7 @@ void mdiGradient::CorrectHotSpot(VBArray<float>& ImageArray, float MaxPV) {
     p.CenterLin = read(txtCenterLin);
     p.Radius = read(txtRadius);
     p.HotSpot = read(txtHotSpot);
-    mdiDoc* d = currentDoc();
+    mdiDoc* d = gradientDoc();
     p.AspectRatio = d ? d->AspectRatio : 1.0f;
     PixelTools::CorrectHotSpot(ImageArray, MaxPV, p);
 }

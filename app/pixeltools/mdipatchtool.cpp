@@ -9,9 +9,8 @@
 using namespace PixelTools;
 
 namespace {
-enum Shape { CircleFromCentre = 0, RectangleFromCentre = 1, RectangleFromCorners = 2 };
+enum PatchShape { PatchCircleFromCentre = 0, PatchRectangleFromCentre = 1, PatchRectangleFromCorners = 2 };
 enum Type { Smooth = 0, Blended = 1, Trail = 2 };
-constexpr int32_t Green = 65280, Red = 255, Yellow = 65535;
 }  // namespace
 
 mdiPatchTool::mdiPatchTool() : RepairToolWindow(ToolManagement::ttPatchTool, QStringLiteral("PatchTool")) {
@@ -28,7 +27,7 @@ void mdiPatchTool::Form_Load() {
                    [] {
                        if (mdiPatchTool* w = ifLoaded()) w->MakePatch();
                    });
-    opbPatchShape[CircleFromCentre]->setChecked(true);
+    opbPatchShape[PatchCircleFromCentre]->setChecked(true);
     opbPatchType[Smooth]->setChecked(true);
     lblPatchCoordinates->setText(QStringLiteral("(Xc,Yc), R"));
     if (mdiDoc* d = currentDoc()) d->CurrentGlyph = cgCircle;
@@ -46,7 +45,7 @@ void mdiPatchTool::Open() { showForm(); }
 
 void mdiPatchTool::opbPatchShape_Click(int Index) {
     static const GlyphMode modes[] = {cgCircle, cgCenteredRectangle, cgRectangle};
-    lblPatchCoordinates->setText(Index == CircleFromCentre ? QStringLiteral("(Xc,Yc), R")
+    lblPatchCoordinates->setText(Index == PatchCircleFromCentre ? QStringLiteral("(Xc,Yc), R")
                                                            : QStringLiteral("(X1,Y1)-(X2,Y2)"));
     if (mdiDoc* d = currentDoc()) d->CurrentGlyph = modes[Index];
 }
@@ -61,14 +60,14 @@ void mdiPatchTool::MakePatch() {
     PatchCircle circle;
     PatchBox box;
     switch (shape) {
-    case CircleFromCentre:
+    case PatchCircleFromCentre:
         d->CurrentGlyph = cgCircle;
         circle = CircleFromCenter(X1, Y1, X2, Y2);
         box = CircleBox(circle);
         lblPatchCoordinates->setText(QStringLiteral("(%1,%2),").arg(circle.Xc).arg(circle.Yc) +
                                      NumberFormat::Format(circle.Radius, QStringLiteral("##0.0")));
         break;
-    case RectangleFromCentre:
+    case PatchRectangleFromCentre:
         d->CurrentGlyph = cgCenteredRectangle;
         box = RectangleFromCenter(X1, Y1, X2, Y2);
         break;
@@ -79,13 +78,13 @@ void mdiPatchTool::MakePatch() {
     }
     ClipBox(box, d->Xmax, d->Ymax);
     d->Display_DrawChunk();
-    if (shape == CircleFromCentre) {
+    if (shape == PatchCircleFromCentre) {
         d->Draw_Circle(float(circle.Xc), float(circle.Yc), circle.Radius, Green, Tool);
     } else {
         lblPatchCoordinates->setText(
             QStringLiteral("(%1,%2)-(%3,%4)").arg(box.X1).arg(box.Y1).arg(box.X2).arg(box.Y2));
         d->Draw_Rectangle(box.X1 - 0.5f, box.Y1 - 0.5f, box.X2 + 0.5f, box.Y2 + 0.5f,
-                          shape == RectangleFromCentre ? Red : Yellow, Tool);
+                          shape == PatchRectangleFromCentre ? Red : Yellow, Tool);
     }
     KOR::DoEvents();
     if (!stillThere(handle)) return;
@@ -101,19 +100,19 @@ void mdiPatchTool::MakePatch() {
     bool bordered = true;
     switch (type) {
     case Smooth:
-        if (shape == CircleFromCentre)
+        if (shape == PatchCircleFromCentre)
             bordered = SmoothCircle(before, after, circle);
         else
             SmoothRectangle(before, after);
         break;
     case Blended:
-        if (shape == CircleFromCentre)
+        if (shape == PatchCircleFromCentre)
             bordered = BlendedCircle(before, after, circle);
         else
             BlendedRectangle(before, after);
         break;
     default:
-        if (shape == CircleFromCentre) {
+        if (shape == PatchCircleFromCentre) {
             Ui::get().msgBox(QStringLiteral("Select trail using rectangle."), Ui::OKOnly,
                              QStringLiteral("Korvane Advisory"));
             return;
@@ -126,7 +125,7 @@ void mdiPatchTool::MakePatch() {
         advise(QStringLiteral("Border"));
         return;
     }
-    AddPatchNoise(after, StringOps::TextToSingle(txtNoise->text()), shape == CircleFromCentre ? &circle : nullptr);
+    AddPatchNoise(after, StringOps::TextToSingle(txtNoise->text()), shape == PatchCircleFromCentre ? &circle : nullptr);
     writeBack(handle, std::move(before), after);
 }
 

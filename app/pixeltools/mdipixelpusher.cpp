@@ -9,8 +9,7 @@
 using namespace PixelTools;
 
 namespace {
-enum Shape { SinglePixel = 0, CircleFromCentre = 1, RectangleFromCentre = 2 };
-constexpr int32_t Green = 65280, Red = 255;
+enum PusherShape { PusherSinglePixel = 0, PusherCircleFromCentre = 1, PusherRectangleFromCentre = 2 };
 
 QString boxLabel(const PatchBox& b) {
     return QStringLiteral("(%1,%2)-(%3,%4)").arg(b.X1).arg(b.Y1).arg(b.X2).arg(b.Y2);
@@ -32,7 +31,7 @@ void mdiPixelPusher::Form_Load() {
                    [] {
                        if (mdiPixelPusher* w = ifLoaded()) w->PushPixels();
                    });
-    opbPatchShape[SinglePixel]->setChecked(true);
+    opbPatchShape[PusherSinglePixel]->setChecked(true);
     lblPatchCoordinates->setText(QStringLiteral("(X,Y)"));
     mdiDoc* d = currentDoc();
     if (d) d->CurrentGlyph = cgPoint;
@@ -48,7 +47,7 @@ void mdiPixelPusher::Form_Activate() {
     const int shape = checkedIndex(opbPatchShape);
     opbPatchShape_Click(shape);
     // Activation shows the circle's pattern with a blank, a click without.
-    if (shape == CircleFromCentre) lblPatchCoordinates->setText(QStringLiteral("(Xc,Yc), R"));
+    if (shape == PusherCircleFromCentre) lblPatchCoordinates->setText(QStringLiteral("(Xc,Yc), R"));
 }
 
 void mdiPixelPusher::Form_Unload() { unloadRepairTool(QStringLiteral("mdiPixelPusher")); }
@@ -72,14 +71,14 @@ void mdiPixelPusher::PushPixels() {
     PatchBox box;
     int32_t Px = 0, Py = 0;
     switch (shape) {
-    case SinglePixel:
+    case PusherSinglePixel:
         d->CurrentGlyph = cgPoint;
         box = SinglePixelBox(d->XPixelUp, d->YPixelUp, Px, Py);
         ClipBox(box, d->Xmax, d->Ymax);
         lblPatchCoordinates->setText(boxLabel(box));
         d->Draw_Rectangle(Px - 0.5f, Py - 0.5f, Px + 0.5f, Py + 0.5f, Red, Tool);
         break;
-    case CircleFromCentre:
+    case PusherCircleFromCentre:
         d->CurrentGlyph = cgCircle;
         circle = CircleFromCenter(d->XPixelDown, d->YPixelDown, d->XPixelUp, d->YPixelUp);
         box = CircleBox(circle);
@@ -108,8 +107,8 @@ void mdiPixelPusher::PushPixels() {
     PixelValue = StringOps::TextToSingle(txtPixelValue->text());
     NoiseRMS = StringOps::TextToSingle(txtNoise->text());
     switch (shape) {
-    case SinglePixel: PushSinglePixel(before, after, Px, Py, PixelValue, NoiseRMS); break;
-    case CircleFromCentre: PushCircle(before, after, circle, PixelValue, NoiseRMS); break;
+    case PusherSinglePixel: PushSinglePixel(before, after, Px, Py, PixelValue, NoiseRMS); break;
+    case PusherCircleFromCentre: PushCircle(before, after, circle, PixelValue, NoiseRMS); break;
     default: PushRectangle(after, PixelValue, NoiseRMS); break;
     }
     writeBack(handle, std::move(before), after);

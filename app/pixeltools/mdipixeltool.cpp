@@ -34,13 +34,13 @@ constexpr float DecadeSteps[] = {0.301f, 0.477f, 0.602f, 0.699f, 0.778f, 0.845f,
 
 ToolManagement::PixelToolParameters& params() { return ToolManagement::Parameters.PixelTool; }
 
-mdiDoc* currentDoc() { return DocManagement::DocsExist ? DocManagement::DocOrNull(DocManagement::CurrentDoc) : nullptr; }
+mdiDoc* pixelToolDoc() { return DocManagement::DocsExist ? DocManagement::DocOrNull(DocManagement::CurrentDoc) : nullptr; }
 
 // The value of a radius box: the number its text begins with.
-double boxValue(const QLineEdit* box) { return NumberFormat::Val(box->text()); }
+double sampleRadius(const QLineEdit* box) { return NumberFormat::Val(box->text()); }
 
 // A radius as the 16-bit parameter keeps it: nearest, held to the range.
-int16_t radius16(double v) {
+int16_t sampleRadius16(double v) {
     if (!(v > -32768)) return -32768;
     if (!(v < 32767)) return 32767;
     return int16_t(std::nearbyint(v));
@@ -105,8 +105,8 @@ void mdiPixelTool::Form_Activate() {
 void mdiPixelTool::Form_Unload() {
     auto& p = params();
     p.ShapeChoice = SelectedShape();
-    p.InsideRadius = radius16(boxValue(txtRad(0)));
-    p.OutsideRadius = radius16(boxValue(txtRad(1)));
+    p.InsideRadius = sampleRadius16(sampleRadius(txtRad(0)));
+    p.OutsideRadius = sampleRadius16(sampleRadius(txtRad(1)));
     ToolManagement::SaveSettingToolParameters(ttPixelTool);
     for (int16_t s = 1; s <= DocManagement::UBoundDocs(); ++s) {
         if (mdiDoc* d = DocManagement::DocOrNull(s)) {
@@ -155,13 +155,13 @@ void mdiPixelTool::Initform() {
         else
             txtRad(i)->setText(text);
     }
-    if (mdiDoc* d = currentDoc()) d->CurrentGlyph = ShapeMouseMode(int16_t(shape));
+    if (mdiDoc* d = pixelToolDoc()) d->CurrentGlyph = ShapeMouseMode(int16_t(shape));
 }
 
 // ---- Shapes and radii ----
 
 void mdiPixelTool::opbShapeChoice_Click(int Index) {
-    mdiDoc* d = currentDoc();
+    mdiDoc* d = pixelToolDoc();
     if (!d) return;
     d->Draw_ClearMyGlyphs(ttPixelTool);
     d->CurrentGlyph = ShapeMouseMode(int16_t(Index));
@@ -172,22 +172,22 @@ void mdiPixelTool::txtRad_Change(int Index) {
     QLineEdit* inner = txtRad(0);
     QLineEdit* outer = txtRad(1);
     if (Index == 0) {
-        if (boxValue(inner) > 98) inner->setText(QStringLiteral("98"));
-        if (!(boxValue(outer) >= boxValue(inner) + 1)) inner->setText(plain(boxValue(outer) - 1));
-        params().InsideRadius = radius16(boxValue(inner));
+        if (sampleRadius(inner) > 98) inner->setText(QStringLiteral("98"));
+        if (!(sampleRadius(outer) >= sampleRadius(inner) + 1)) inner->setText(plain(sampleRadius(outer) - 1));
+        params().InsideRadius = sampleRadius16(sampleRadius(inner));
         return;
     }
-    if (boxValue(outer) > 100) outer->setText(QStringLiteral("100"));
-    if (!writingLimit_ && boxValue(inner) + 1 > boxValue(outer)) outer->setText(plain(boxValue(inner) + 1));
+    if (sampleRadius(outer) > 100) outer->setText(QStringLiteral("100"));
+    if (!writingLimit_ && sampleRadius(inner) + 1 > sampleRadius(outer)) outer->setText(plain(sampleRadius(inner) + 1));
     if (mdiDoc* bound = BoundDoc.get()) {
         const int limit = std::min(bound->ImageWidth, bound->ImageHeight) / 2;
-        if (boxValue(outer) > limit) {
+        if (sampleRadius(outer) > limit) {
             writingLimit_ = true;
             outer->setText(QString::number(limit));
             writingLimit_ = false;
         }
     }
-    params().OutsideRadius = radius16(boxValue(outer));
+    params().OutsideRadius = sampleRadius16(sampleRadius(outer));
     if (mdiDoc* bound = BoundDoc.get()) {
         bound->PixelRadius = params().OutsideRadius;
         bound->TwipRadius = bound->PixelsToTwips(params().OutsideRadius);
@@ -195,14 +195,14 @@ void mdiPixelTool::txtRad_Change(int Index) {
 }
 
 void mdiPixelTool::updRad_Click(int Index, int Step) {
-    const int value = std::clamp(radius16(boxValue(txtRad(Index))) + Step, 0, 100);
+    const int value = std::clamp(sampleRadius16(sampleRadius(txtRad(Index))) + Step, 0, 100);
     txtRad(Index)->setText(QString::number(value));
 }
 
 // ---- Sampling ----
 
 void mdiPixelTool::GetPixelStatistics() {
-    if (!currentDoc()) return;
+    if (!pixelToolDoc()) return;
     BusyCursor hourglass;
     const DocHandle doc = DocHandle::current();
     doc.get()->Draw_ClearMyGlyphs(ttPixelTool);
@@ -261,7 +261,7 @@ void mdiPixelTool::drawMarks(mdiDoc& d, int16_t shape) {
 void mdiPixelTool::FillPixelPatchArray() {
     NumPixels = 0;
     PixelPatch.erase();
-    mdiDoc* d = currentDoc();
+    mdiDoc* d = pixelToolDoc();
     const SampleRegion& r = Sample;
     if (!d || r.X2 < r.X1 || r.Y2 < r.Y1) return;
     VBArray<float> box;
@@ -296,7 +296,7 @@ void mdiPixelTool::DisplayStatistics() {
 bool mdiPixelTool::histogramShown() const { return cmdShowHistogram->text() == QStringLiteral("Hide Histogram"); }
 
 void mdiPixelTool::cmdShowHistogram_Click() {
-    mdiDoc* d = currentDoc();
+    mdiDoc* d = pixelToolDoc();
     if (!d) return;
     if (!histogramShown()) {
         fraHistogram->show();
@@ -400,7 +400,7 @@ bool mdiPixelTool::eventFilter(QObject* watched, QEvent* event) {
 // ---- Report ----
 
 void mdiPixelTool::cmdSaveInDataLog_Click() {
-    mdiDoc* d = currentDoc();
+    mdiDoc* d = pixelToolDoc();
     if (!d) return;
     DataLogger::DataLog(SampleReport(d->OriginalFileName, SelectedShape(), Sample, NumPixels, Stats));
     Ui::get().setBusy(false);

@@ -22,13 +22,13 @@ using namespace PixelTools;
 using ToolManagement::ttPixTool;
 
 namespace {
-constexpr int32_t Green = 65280;
+constexpr int32_t RegionGreen = 65280;
 
 // The value of a radius box: the number its text begins with.
-double boxValue(const QLineEdit* box) { return NumberFormat::Val(box->text()); }
+double regionRadius(const QLineEdit* box) { return NumberFormat::Val(box->text()); }
 
 // A radius as the 16-bit member keeps it: nearest, halves to even, held to the range.
-int16_t radius16(double v) { return int16_t(std::clamp(std::nearbyint(v), -32768.0, 32767.0)); }
+int16_t regionRadius16(double v) { return int16_t(std::clamp(std::nearbyint(v), -32768.0, 32767.0)); }
 }  // namespace
 
 mdiPixTool::mdiPixTool() {
@@ -127,33 +127,33 @@ void mdiPixTool::txtRad_Change(int Index) {
     QLineEdit* out = txtRad(1);
     mdiDoc* d = BoundDoc.get();
     if (Index == 1) {
-        if (boxValue(out) > 100) out->setText(QStringLiteral("100"));
-        if (boxValue(in) > boxValue(out)) out->setText(in->text());
+        if (regionRadius(out) > 100) out->setText(QStringLiteral("100"));
+        if (regionRadius(in) > regionRadius(out)) out->setText(in->text());
         if (d) {
             const int half = std::min(d->ImageWidth, d->ImageHeight) / 2;
-            if (boxValue(out) > half) {
+            if (regionRadius(out) > half) {
                 out->setText(QString::number(half));
                 // An inside radius left above the cap of a smaller image comes
                 // down to the outside radius: the cap wins.
-                if (boxValue(in) > boxValue(out)) {
+                if (regionRadius(in) > regionRadius(out)) {
                     in->setText(out->text());
-                    InsideRadius = radius16(boxValue(in));
+                    InsideRadius = regionRadius16(regionRadius(in));
                 }
             }
         }
-        OutsideRadius = radius16(boxValue(out));
+        OutsideRadius = regionRadius16(regionRadius(out));
         if (d) setAperture(*d);
     } else {
-        if (boxValue(in) > 100) in->setText(QStringLiteral("100"));
-        if (boxValue(out) < boxValue(in)) in->setText(out->text());
-        InsideRadius = radius16(boxValue(in));
+        if (regionRadius(in) > 100) in->setText(QStringLiteral("100"));
+        if (regionRadius(out) < regionRadius(in)) in->setText(out->text());
+        InsideRadius = regionRadius16(regionRadius(in));
     }
     correcting_ = false;
     refreshAperture();
 }
 
 void mdiPixTool::updRad_Click(int Index, int Step) {
-    const int value = std::clamp(int(radius16(boxValue(txtRad(Index)))) + Step, 0, 100);
+    const int value = std::clamp(int(regionRadius16(regionRadius(txtRad(Index)))) + Step, 0, 100);
     txtRad(Index)->setText(QString::number(value));
 }
 
@@ -192,8 +192,8 @@ void mdiPixTool::cmdOK_Click() {
 }
 
 void mdiPixTool::getStatistics() {
-    InsideRadius = radius16(boxValue(txtRad(0)));
-    OutsideRadius = radius16(boxValue(txtRad(1)));
+    InsideRadius = regionRadius16(regionRadius(txtRad(0)));
+    OutsideRadius = regionRadius16(regionRadius(txtRad(1)));
     const int32_t R = OutsideRadius, I = InsideRadius;
     mdiDoc* d = BoundDoc.get();
     if (!d) {
@@ -203,11 +203,11 @@ void mdiPixTool::getStatistics() {
     d->Draw_ClearMyGlyphs(ttPixTool);
     const float xc = d->XPixelUp, yc = d->YPixelUp;
     if (d->CurrentGlyph == cgApertureCircle) {
-        d->Draw_Circle(xc, yc, float(I), Green, ttPixTool);
-        d->Draw_Circle(xc, yc, float(R), Green, ttPixTool);
+        d->Draw_Circle(xc, yc, float(I), RegionGreen, ttPixTool);
+        d->Draw_Circle(xc, yc, float(R), RegionGreen, ttPixTool);
     } else if (d->CurrentGlyph == cgApertureSquare) {
-        d->Draw_Rectangle(xc - I, yc - I, xc + I, yc + I, Green, ttPixTool);
-        d->Draw_Rectangle(xc - R, yc - R, xc + R, yc + R, Green, ttPixTool);
+        d->Draw_Rectangle(xc - I, yc - I, xc + I, yc + I, RegionGreen, ttPixTool);
+        d->Draw_Rectangle(xc - R, yc - R, xc + R, yc + R, RegionGreen, ttPixTool);
     }
     PixelX = xc;
     PixelY = yc;

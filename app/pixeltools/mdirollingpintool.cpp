@@ -7,7 +7,6 @@ using namespace PixelTools;
 
 namespace {
 enum Axis { VerticalOnly = 0, HorizontalOnly = 1, HorizontalAndVertical = 2 };
-constexpr int32_t Red = 255;
 }  // namespace
 
 mdiRollingPinTool::mdiRollingPinTool()

@@ -12,7 +12,7 @@ using namespace PixelTools;
 using NumberFormat::RoundToInt32;
 
 namespace {
-constexpr int32_t Yellow = 65535, Orange = 33023, Black = 0, Red = 255;
+constexpr int32_t Orange = 33023, Black = 0;
 
 void advisory(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, QStringLiteral("Korvane advisory")); }
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 // Nearest integer, halves to even, held to the 32-bit range: an inner radius
 // has no lower limit, so its square may lie anywhere.
-int32_t nearest(double v) {
+int32_t nearestHeld(double v) {
     const double r = std::nearbyint(v);
     if (!(r > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
     if (!(r < std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
@@ -26,12 +26,12 @@ int32_t nearest(double v) {
 
 // A disc's centre on the press pixel and its box.
 void centredBox(float XD, float YD, float R, SampleRegion& r) {
-    r.Xc = nearest(XD);
-    r.Yc = nearest(YD);
-    r.X1 = nearest(float(r.Xc) - R);
-    r.X2 = nearest(float(r.Xc) + R);
-    r.Y1 = nearest(float(r.Yc) - R);
-    r.Y2 = nearest(float(r.Yc) + R);
+    r.Xc = nearestHeld(XD);
+    r.Yc = nearestHeld(YD);
+    r.X1 = nearestHeld(float(r.Xc) - R);
+    r.X2 = nearestHeld(float(r.Xc) + R);
+    r.Y1 = nearestHeld(float(r.Yc) - R);
+    r.Y2 = nearestHeld(float(r.Yc) + R);
 }
 
 // The distance of a pixel from the centre as the comparisons see it: a float.
@@ -68,14 +68,14 @@ void ComputeRegion(int16_t shape, float XD, float YD, float XU, float YU, float 
             break;
         }
         case shRectangleFromCenter:
-            r.Xc = nearest(XD);
-            r.Yc = nearest(YD);
+            r.Xc = nearestHeld(XD);
+            r.Yc = nearestHeld(YD);
             r.HalfWidth = std::fabs(XU - XD);
             r.HalfHeight = std::fabs(YU - YD);
-            r.X1 = nearest(XD - r.HalfWidth);
-            r.X2 = nearest(XD + r.HalfWidth);
-            r.Y1 = nearest(YD - r.HalfHeight);
-            r.Y2 = nearest(YD + r.HalfHeight);
+            r.X1 = nearestHeld(XD - r.HalfWidth);
+            r.X2 = nearestHeld(XD + r.HalfWidth);
+            r.Y1 = nearestHeld(YD - r.HalfHeight);
+            r.Y2 = nearestHeld(YD + r.HalfHeight);
             break;
         case shAnnulus:
         case shHollowSquare:
@@ -83,21 +83,21 @@ void ComputeRegion(int16_t shape, float XD, float YD, float XU, float YU, float 
             r.InnerRadius = Inner;
             centredBox(XD, YD, Outer, r);
             if (shape == shHollowSquare) {
-                r.InnerX1 = nearest(float(r.Xc) - Inner);
-                r.InnerY1 = nearest(float(r.Yc) - Inner);
-                r.InnerX2 = nearest(float(r.Xc) + Inner);
-                r.InnerY2 = nearest(float(r.Yc) + Inner);
+                r.InnerX1 = nearestHeld(float(r.Xc) - Inner);
+                r.InnerY1 = nearestHeld(float(r.Yc) - Inner);
+                r.InnerX2 = nearestHeld(float(r.Xc) + Inner);
+                r.InnerY2 = nearestHeld(float(r.Yc) + Inner);
             }
             break;
         case shRectangleFromCorner:
             if (XD > XU) Math::SwapSingles(XD, XU);
             if (YD > YU) Math::SwapSingles(YD, YU);
-            r.X1 = nearest(XD);
-            r.X2 = nearest(XU);
-            r.Y1 = nearest(YD);
-            r.Y2 = nearest(YU);
-            r.Xc = nearest((double(r.X1) + r.X2) / 2);
-            r.Yc = nearest((double(r.Y1) + r.Y2) / 2);
+            r.X1 = nearestHeld(XD);
+            r.X2 = nearestHeld(XU);
+            r.Y1 = nearestHeld(YD);
+            r.Y2 = nearestHeld(YU);
+            r.Xc = nearestHeld((double(r.X1) + r.X2) / 2);
+            r.Yc = nearestHeld((double(r.Y1) + r.Y2) / 2);
             r.HalfWidth = std::fabs(XU - XD);
             r.HalfHeight = std::fabs(YU - YD);
             break;

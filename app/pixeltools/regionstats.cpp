@@ -12,12 +12,12 @@ namespace PixelTools {
 namespace {
 const binder::Export<int32_t(SAFEARRAY**)> fpQSort{"libkor32fp.so", "fpQSort"};
 
-int32_t nearest(double v) { return int32_t(std::nearbyint(v)); }
+int32_t nearestPixel(double v) { return int32_t(std::nearbyint(v)); }
 }  // namespace
 
 RegionBlock RegionBlockAround(float PixelX, float PixelY, int32_t R) {
-    return {nearest(double(PixelX) - R), nearest(double(PixelY) - R), nearest(double(PixelX) + R),
-            nearest(double(PixelY) + R)};
+    return {nearestPixel(double(PixelX) - R), nearestPixel(double(PixelY) - R), nearestPixel(double(PixelX) + R),
+            nearestPixel(double(PixelY) + R)};
 }
 
 float GatherRegion(const VBArray<float>& block, int32_t R, int32_t I, bool square, VBArray<float>& sample) {
@@ -91,7 +91,7 @@ std::array<QString, 9> RegionLabels(const RegionStats& s) {
 }
 
 QString CenterLabel(float PixelX, float PixelY) {
-    return QStringLiteral("Central Pixel:  X: %1,  Y: %2").arg(nearest(PixelX)).arg(nearest(PixelY));
+    return QStringLiteral("Central Pixel:  X: %1,  Y: %2").arg(nearestPixel(PixelX)).arg(nearestPixel(PixelY));
 }
 
 QString RegionReportLines(const QString& OutText, const QString& InText, const RegionStats& s, float PixelX,

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 
 #include "document/dochandle.h"
@@ -49,6 +50,9 @@ protected:
     // The unload: the entry removed, the copy dropped, the tool's marks and
     // mouse mode taken off the current document, the registry told.
     void unloadRepairTool(const QString& windowName);
+
+    // The colours of the tools' overlay marks (red + 256 green + 65536 blue).
+    static constexpr int32_t Green = 65280, Red = 255, Yellow = 65535;
 
     // The current document; nullptr when none is open.
     static mdiDoc* currentDoc();

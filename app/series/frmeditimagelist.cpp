@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("KOR for Windows");
+const QString kEditListTitle = QStringLiteral("KOR for Windows");
 
 // Text appended to the end of to, entry Row of from removed; nothing stays
 // chosen, so the next move needs a new click. False when Row names no entry.
@@ -86,7 +86,7 @@ void frmEditImageList::cmdRemove_Click() {
 
 void frmEditImageList::cmdOK_Click() {
     if (lstSelected->count() == 0) {
-        Ui::get().msgBox(QStringLiteral("No images were selected."), Ui::OKOnly, kTitle);
+        Ui::get().msgBox(QStringLiteral("No images were selected."), Ui::OKOnly, kEditListTitle);
         return;
     }
     QStringList list{QString()};
@@ -112,7 +112,7 @@ bool frmEditImageList::ShowModal() {
 
 void frmEditImageList::EditList(QStringList& Entries, const QString& Caption) {
     if (Entries.isEmpty()) {
-        Ui::get().msgBox(QStringLiteral("List is empty"), Ui::OKOnly, kTitle);
+        Ui::get().msgBox(QStringLiteral("List is empty"), Ui::OKOnly, kEditListTitle);
         return;
     }
     KOR::EditFileList = QStringList{QString()} + Entries;

@@ -10,7 +10,7 @@
 #include "ui/ui.h"
 
 namespace {
-const QString kTitle = QStringLiteral("KOR: Batch Rename");
+const QString kRenameTitle = QStringLiteral("KOR: Batch Rename");
 }
 
 frmRename::frmRename() {
@@ -39,7 +39,7 @@ void frmRename::cmdSelectFiles_Click() {
     FileList = list;
     Files = count;
     if (Files < 2) {
-        Ui::get().msgBox(QStringLiteral("You must select 2 or more files."), Ui::OKOnly, kTitle);
+        Ui::get().msgBox(QStringLiteral("You must select 2 or more files."), Ui::OKOnly, kRenameTitle);
         return;
     }
     StringOps::SortTextIgnoreCase(FileList);
@@ -50,7 +50,7 @@ void frmRename::cmdOK_Click() {
     const QString message = BatchRename::RenameAll(FileList.front(), FileList.mid(1, Files), txtFileString->text(),
                                                     optAppend_1->isChecked());
     if (!message.isEmpty()) {
-        Ui::get().msgBox(message, Ui::OKOnly, kTitle);
+        Ui::get().msgBox(message, Ui::OKOnly, kRenameTitle);
         return;
     }
     accept();

@@ -26,9 +26,9 @@
 namespace {
 
 const QString kWindow = QStringLiteral("mdiBatchProcessTool");
-const QString kTitle = QStringLiteral("Korvane");
+const QString kBatchTitle = QStringLiteral("Korvane");
 
-void tell(const QString& text, const QString& title = kTitle) { Ui::get().msgBox(text, Ui::OKOnly, title); }
+void tellBatch(const QString& text, const QString& title = kBatchTitle) { Ui::get().msgBox(text, Ui::OKOnly, title); }
 
 }  // namespace
 
@@ -164,7 +164,7 @@ void mdiBatchProcessTool::runBatch() {
     SaveDir = folderList_;
     PromptOverWrite = chkOverwritePrompt->isChecked();
     if (FileCount < 1) {
-        tell(QStringLiteral("No files selected."));
+        tellBatch(QStringLiteral("No files selected."));
         return;
     }
     QStringList boxes;
@@ -172,7 +172,7 @@ void mdiBatchProcessTool::runBatch() {
     BatchProcess::Process process;
     QString refusal;
     if (!BatchProcess::ReadProcess(cboProcessPicker->currentIndex(), boxes, process, refusal)) {
-        tell(refusal);
+        tellBatch(refusal);
         return;
     }
     BusyCursor hourglass;
@@ -191,7 +191,7 @@ void mdiBatchProcessTool::runBatch() {
     for (CurrentFile = FirstFile; CurrentFile <= LastFile; ++CurrentFile) {
         const QString name = SelectedFiles.value(CurrentFile);
         if (!FileIO::LoadImage(QDir(SourceFolder).filePath(name))) {
-            tell(QStringLiteral("File: ") + name + QStringLiteral(" Not Found, Quitting"));
+            tellBatch(QStringLiteral("File: ") + name + QStringLiteral(" Not Found, Quitting"));
             return;
         }
         CCDImageRecord& r = KOR::CCDImage;
@@ -234,14 +234,14 @@ void mdiBatchProcessTool::SaveImage(const QString& SourceFilename) {
     if (path.isEmpty() || !DocManagement::DocOrNull(NewDoc)) return;
     for (int i = FirstFile; i <= LastFile; ++i) {
         if (DeconvolutionBatch::IsSameFile(path, QDir(SourceFolder).filePath(SelectedFiles.value(i)))) {
-            tell(QStringLiteral("Not saved: ") + path + QStringLiteral(" is one of the files being processed."));
+            tellBatch(QStringLiteral("Not saved: ") + path + QStringLiteral(" is one of the files being processed."));
             return;
         }
     }
     if (QFileInfo::exists(path) && PromptOverWrite &&
         Ui::get().msgBox(QStringLiteral("OK to overwrite existing file: ") + path + QStringLiteral("?"), Ui::YesNo,
-                         kTitle) == Ui::No)
+                         kBatchTitle) == Ui::No)
         return;
     if (FileIO::SaveBatchOutput(NewDoc, path, FileType) == FileIO::BatchSave::Failed)
-        tell(QStringLiteral("An error occurred while saving image file"), QStringLiteral("KOR for Windows"));
+        tellBatch(QStringLiteral("An error occurred while saving image file"), QStringLiteral("KOR for Windows"));
 }

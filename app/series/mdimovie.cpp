@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("KOR for Windows");
+const QString kMovieTitle = QStringLiteral("KOR for Windows");
 
 const QString kFrameFilter = QStringLiteral(
     "Windows Bitmap Files (*.bmp;*.wmf;*.dib)|*.bmp;*.wmf;*.dib|JPEG Files (*.jpg)|*.jpg|TIFF Files (*.tif)|*.tif|"
@@ -36,13 +36,7 @@ const QString kFrameFilter = QStringLiteral(
     "*.pct;*.xpm;*.ras;*.im;*.im1;*.im8;*.im24;*.im32;*.tga;*.tif;*.tiff;*.wmf;*.wpg;*.xbm;*.bm;*.fts;*.fit|"
     "All Files (*.*)|*.*");
 
-// The main window's tool timer, switched on or off outright: the tool's
-// opening switches it off, and its dialogs leave it running.
-void mainTimer(bool on) {
-    if (auto& timer = DocManagement::links().SetToolTimer) timer(on);
-}
-
-void tell(const QString& text, const QString& title = kTitle) { Ui::get().msgBox(text, Ui::OKOnly, title); }
+void tellMovie(const QString& text, const QString& title = kMovieTitle) { Ui::get().msgBox(text, Ui::OKOnly, title); }
 
 }  // namespace
 
@@ -82,7 +76,7 @@ void mdiMovie::Open() {
 
 void mdiMovie::Form_Load() {
     FrameFiles = {QString()};
-    mainTimer(false);
+    KOR::SetMainToolTimer(false);
     tmrMovie->stop();
     CurrentFrame = 0;
     PlayBarLocked = false;
@@ -117,7 +111,7 @@ void mdiMovie::Form_Unload() {
     FrameFiles.clear();
     ListMax = 0;
     ToolManagement::ActiveTool = ToolManagement::ttNone;
-    mainTimer(true);
+    KOR::SetMainToolTimer(true);
 }
 
 // ---- Helpers ----
@@ -158,11 +152,11 @@ void mdiMovie::ClearList() {
 // ---- The list ----
 
 void mdiMovie::cmdAdd_Click() {
-    mainTimer(false);
+    KOR::SetMainToolTimer(false);
     QStringList Files;
     int Count = 0;
     const bool chosen = FileIO::SelectImageFiles(QStringLiteral("Select Files for Movie"), Files, Count, kFrameFilter, 9);
-    mainTimer(true);
+    KOR::SetMainToolTimer(true);
     if (!chosen) return;
 
     ReleaseFrames();
@@ -231,8 +225,8 @@ void mdiMovie::cmdProcess_Click() {
             KOR::DoEvents();
             const QString ext = StringOps::ExtensionFromPath(FrameFiles.value(1)).toUpper();
             if (ext == QLatin1String("FIT") || ext == QLatin1String("FTS")) {
-                tell(QStringLiteral("Images must be processed and saved as JPEG, BMP or TIFF first."),
-                     QStringLiteral("Korvane"));
+                tellMovie(QStringLiteral("Images must be processed and saved as JPEG, BMP or TIFF first."),
+                          QStringLiteral("Korvane"));
             } else {
                 for (int i = 1; i <= ListMax; ++i) {
                     status.setProgress(float(i));
@@ -262,7 +256,7 @@ bool mdiMovie::LoadFrame(int Index) {
             MaxFrameWidth = std::max(MaxFrameWidth, int(width));
             return true;
         }
-        tell(QStringLiteral("An error occurred while reading image file: ") + path);
+        tellMovie(QStringLiteral("An error occurred while reading image file: ") + path);
         return false;
     } catch (...) {
         KOR::ShowErrorUnderTitle(QStringLiteral("KOR for Windows: LoadImage(") + path + QLatin1Char(')'));
@@ -286,7 +280,7 @@ void mdiMovie::ShowFrame(int Index) {
     }
     const int32_t handle = size_t(Index) < FrameImages.size() ? FrameImages[size_t(Index)] : 0;
     if (ImagingKit::IG_display_image(handle, display.picFrame->hDC()) >= 1)
-        tell(QStringLiteral("An error occurred while displaying image: ") + FrameFiles.value(Index));
+        tellMovie(QStringLiteral("An error occurred while displaying image: ") + FrameFiles.value(Index));
     display.picFrame->update();
 }
 
@@ -378,10 +372,10 @@ void mdiMovie::cmdCancel_Click() {
 
 void mdiMovie::cmdSaveAVI_Click() {
     if (ListMax == 0) {
-        tell(QStringLiteral("List is empty"));
+        tellMovie(QStringLiteral("List is empty"));
         return;
     }
-    mainTimer(false);
+    KOR::SetMainToolTimer(false);
     FileIO::EnterImageFolder();
     Ui::SaveRequest req;
     req.title = QStringLiteral("Save AVI As");
@@ -392,7 +386,7 @@ void mdiMovie::cmdSaveAVI_Click() {
     req.overwritePrompt = false;
     const QString path = Ui::get().saveFile(req).path;
     if (path.isEmpty()) {
-        mainTimer(true);
+        KOR::SetMainToolTimer(true);
         return;
     }
     std::vector<const void*> dibs;
@@ -401,20 +395,20 @@ void mdiMovie::cmdSaveAVI_Click() {
         std::optional<BusyCursor> hourglass;
         try {
             if (!FileIO::MayOverwrite(path)) {
-                mainTimer(true);
+                KOR::SetMainToolTimer(true);
                 return;
             }
             hourglass.emplace();
             if (!Movie::BuildDibList(FrameImages, ListMax, dibs)) {
-                tell(QStringLiteral("An error occurred while building the DIB list"));
-                mainTimer(true);
+                tellMovie(QStringLiteral("An error occurred while building the DIB list"));
+                KOR::SetMainToolTimer(true);
                 return;
             }
         } catch (...) {
             hourglass.reset();
             Ui::get().msgBox(QStringLiteral("Error occurred trying to save file, please retry."), Ui::Exclamation);
-            KOR::ShowErrorUnderTitle(kTitle);
-            mainTimer(true);
+            KOR::ShowErrorUnderTitle(kMovieTitle);
+            KOR::SetMainToolTimer(true);
             return;
         }
         try {
@@ -422,15 +416,15 @@ void mdiMovie::cmdSaveAVI_Click() {
         } catch (...) {
             hourglass.reset();
             KOR::ReportCurrentError(HelpContextID);
-            mainTimer(true);
+            KOR::SetMainToolTimer(true);
             return;
         }
     }
     // The writer replaces the file only when the whole movie is written, so a
     // failure leaves nothing of its own and the old file as it was.
     if (status != 0)
-        tell(QStringLiteral("AVI file generation problem, return state =%1, Choose a different Compressor or "
-                            "Compression Quality setting")
-                 .arg(status));
-    mainTimer(true);
+        tellMovie(QStringLiteral("AVI file generation problem, return state =%1, Choose a different Compressor or "
+                                 "Compression Quality setting")
+                      .arg(status));
+    KOR::SetMainToolTimer(true);
 }

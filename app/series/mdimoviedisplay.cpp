@@ -4,7 +4,7 @@
 #include "settings/placement.h"
 
 namespace {
-binder::Export<int32_t(int32_t, uint32_t)> kdtFill{"libkordraw.so", "kdtFill"};
+binder::Export<int32_t(int32_t, uint32_t)> kdtFillFrame{"libkordraw.so", "kdtFill"};
 }  // namespace
 
 mdiMovieDisplay::mdiMovieDisplay() {
@@ -29,5 +29,5 @@ void mdiMovieDisplay::Prepare(int Width, int Height) {
     picFrame->setFixedSize(Width, Height);
     resize(Width, Height);
     KOR::FitOuterToClient(this);
-    if (picFrame->hDC()) kdtFill(picFrame->hDC(), 0xFFFFFFu);
+    if (picFrame->hDC()) kdtFillFrame(picFrame->hDC(), 0xFFFFFFu);
 }

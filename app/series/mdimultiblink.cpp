@@ -25,11 +25,11 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("KOR for Windows");
+const QString kBlinkTitle = QStringLiteral("KOR for Windows");
 
 enum Tab { kTabSetA = 0, kTabSetB = 1, kTabRegistration = 2, kTabBlink = 3 };
 
-void tell(const QString& text, const QString& title = kTitle) { Ui::get().msgBox(text, Ui::OKOnly, title); }
+void tell(const QString& text, const QString& title = kBlinkTitle) { Ui::get().msgBox(text, Ui::OKOnly, title); }
 
 // The modeless "please wait" window of a load or a registration, closed on
 // every way out.

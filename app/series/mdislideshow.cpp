@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("KOR for Windows");
+const QString kSlideShowTitle = QStringLiteral("KOR for Windows");
 
 const binder::Export<int32_t(SAFEARRAY**, float, float, float, SAFEARRAY**, float*, float*, float*, float*, float*)>
     fpStats_BigHisto{"libkor32fp.so", "fpStats_BigHisto"};
@@ -36,11 +36,7 @@ const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, float, float)> saMapImage
                                                                                       "saMapImage2View"};
 const binder::Export<int32_t(int32_t, SAFEARRAY**, float, float, int16_t)> saDrawCCD{"libkor32fp.so", "saDrawCCD"};
 
-void mainTimer(bool on) {
-    if (auto& timer = DocManagement::links().SetToolTimer) timer(on);
-}
-
-void tell(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kTitle); }
+void tellSlideShow(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kSlideShowTitle); }
 
 // The main window's client area and the panel's outer height, in twips.
 QSize clientTwips() {
@@ -106,7 +102,7 @@ void mdiSlideShow::Form_Load() {
         outer->resize(main->childArea()->viewport()->width(), outer->height());
     }
     PlaceAtBottom();
-    mainTimer(false);
+    KOR::SetMainToolTimer(false);
     tmrSlideShow->stop();
 }
 
@@ -119,7 +115,7 @@ void mdiSlideShow::Form_Unload() {
     ToolManagement::SlideShowLoaded = false;
     if (mdiView* panel = mdiView::ifLoaded()) KOR::OuterWindow(panel)->show();
     ToolManagement::ActiveTool = ToolManagement::ttNone;
-    mainTimer(true);
+    KOR::SetMainToolTimer(true);
 }
 
 void mdiSlideShow::PlaceAtBottom() {
@@ -136,12 +132,12 @@ void mdiSlideShow::EnableListButtons(bool Enabled) {
 // ---- The list ----
 
 void mdiSlideShow::cmdAdd_Click() {
-    mainTimer(false);
+    KOR::SetMainToolTimer(false);
     QStringList Files;
     int Count = 0;
     const bool chosen = FileIO::SelectImageFiles(QStringLiteral("Select Images for Slide Show"), Files, Count,
                                                  Series::SlideFilter(false), Series::AllSupportedFilterIndex);
-    mainTimer(true);
+    KOR::SetMainToolTimer(true);
     if (!chosen) return;
     if (Count == 1) {
         SlideFiles << Files[1];
@@ -316,7 +312,7 @@ bool mdiSlideShow::ShowRasterSlide(const QString& Path) {
         loaded < 1 && IG_image_is_valid(handle) == 1 && IG_image_dimensions_get(handle, width, height, bits) < 1;
     if (!usable) {
         if (loaded < 1) IG_image_delete(handle);
-        tell(QStringLiteral("An error occurred while reading image file: ") + Path);
+        tellSlideShow(QStringLiteral("An error occurred while reading image file: ") + Path);
         return false;
     }
     KOR::CCDImage.ImageHeight = int16_t(height);
@@ -331,7 +327,7 @@ bool mdiSlideShow::ShowRasterSlide(const QString& Path) {
     IG_image_delete(handle);
     view.picView->update();
     if (!drawn) {
-        tell(QStringLiteral("An error occurred while displaying image: ") + Path);
+        tellSlideShow(QStringLiteral("An error occurred while displaying image: ") + Path);
         return false;
     }
     return true;

@@ -4,7 +4,7 @@
 #include "settings/placement.h"
 
 namespace {
-binder::Export<int32_t(int32_t, uint32_t)> kdtFill{"libkordraw.so", "kdtFill"};
+binder::Export<int32_t(int32_t, uint32_t)> kdtFillView{"libkordraw.so", "kdtFill"};
 }  // namespace
 
 mdiSlideView::mdiSlideView() {
@@ -27,5 +27,5 @@ void mdiSlideView::Prepare(int Left, int Top, int Width, int Height) {
     outer->move(Left, Top);
     outer->show();
     show();
-    if (picView->hDC()) kdtFill(picView->hDC(), 0x000000u);
+    if (picView->hDC()) kdtFillView(picView->hDC(), 0x000000u);
 }

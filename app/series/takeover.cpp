@@ -20,6 +20,10 @@ bool AskToCloseAllImages(const QString& ToolName) {
                             Ui::OKCancel, QStringLiteral("KOR for Windows")) == Ui::OK;
 }
 
+void SetMainToolTimer(bool on) {
+    if (auto& timer = DocManagement::links().SetToolTimer) timer(on);
+}
+
 void MainWindowTakeover::Begin(QWidget* Panel, std::function<void()> Close) {
     if (Host* main = host()) {
         ToolbarWasVisible = !main->mainToolbar()->isHidden();

@@ -14,6 +14,10 @@ namespace KOR {
 // Cancel, title "KOR for Windows"), asked also with no image open; true on OK.
 bool AskToCloseAllImages(const QString& ToolName);
 
+// The main window's tool timer, switched on or off outright: a takeover
+// window's opening switches it off, and its dialogs leave it running.
+void SetMainToolTimer(bool on);
+
 class MainWindowTakeover {
 public:
     // Remembers the toolbar's visibility, hides the thirteen menus and the

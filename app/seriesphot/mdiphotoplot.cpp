@@ -36,7 +36,6 @@ constexpr int32_t kGrid = PlotBox::RGB(32, 128, 32);
 constexpr int32_t kPoint = PlotBox::RGB(255, 255, 0);
 constexpr int32_t kOrange = PlotBox::RGB(255, 127, 0);
 constexpr int32_t kRed = PlotBox::RGB(255, 0, 0);
-constexpr double kMagPerRelativeError = 1.0857;  // 2.5 / ln 10
 
 // A series of values with error bars, element i for image i = 1..N; only
 // the plotted images (usable ensemble) have values.

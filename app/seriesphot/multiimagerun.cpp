@@ -35,7 +35,6 @@ namespace SeriesPhot {
 namespace {
 
 const QString kTitle = QStringLiteral("Multi-Image Photometry");
-const QString kCRLF = QStringLiteral("\r\n");
 const QString kStarsLost = QStringLiteral("One or more stars lost during the series. Data may be compromised.");
 constexpr int kNormalTwips = 5000;
 constexpr int kManualTwips = 6600;

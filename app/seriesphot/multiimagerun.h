@@ -20,6 +20,11 @@ class mdiDoc;
 
 namespace SeriesPhot {
 
+// The line end of the run's report lines and messages.
+inline const QString kCRLF = QStringLiteral("\r\n");
+// The magnitude error per unit of relative signal error.
+inline constexpr double kMagPerRelativeError = 1.0857;  // 2.5 / ln 10
+
 // The stars of every image: element (s, i) is star s on image i. Star 0 is
 // the ensemble of the comparison stars, star 1 the variable V, stars 2.. the
 // comparison stars C1, C2, ...; image column 1 holds the selection on the

@@ -16,10 +16,8 @@ namespace {
 
 using NumberFormat::DecimalPoint;
 
-const QString kCRLF = QStringLiteral("\r\n");
 const QString kSigma = QStringLiteral("\u00B1Sigma");
 const QString kDashes = QString(67, QLatin1Char('-')) + kCRLF;
-constexpr double kMagPerRelativeError = 1.0857;  // 2.5 / ln 10
 
 // One report line of cells, each followed by the separator; end() puts CR LF
 // in place of the last separator, or after the text given.
@@ -97,7 +95,7 @@ void filterCell(Line& l, const MultiImageRun& r, int32_t thisimage) {
     l.cell(r.StarData(1, thisimage).Filter.left(4), 5);
 }
 
-float snr(const StarCandidate& s) {
+float checkedSnr(const StarCandidate& s) {
     if (s.Noise == 0) throw KorError::standard(11);
     return s.Electrons / s.Noise;
 }
@@ -144,7 +142,7 @@ QString differentialLine(const MultiImageRun& r, int32_t thisimage, bool extra) 
 }  // namespace
 
 float PairSigma(const StarCandidate& a, const StarCandidate& b) {
-    const float sa = snr(a), sb = snr(b);
+    const float sa = checkedSnr(a), sb = checkedSnr(b);
     if (sa == 0 || sb == 0) throw KorError::standard(11);
     const float t = float(1.0 / std::sqrt(1.0 / (double(sa) * sa) + 1.0 / (double(sb) * sb)));
     return float(kMagPerRelativeError / double(t));

@@ -28,7 +28,6 @@ constexpr int32_t kCyan = 16776960;
 constexpr float kLabelSize = 10;
 
 const QString kAdvisory = QStringLiteral("Korvane advisiory.");
-const QString kCRLF = QStringLiteral("\r\n");
 
 void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kAdvisory); }
 

@@ -19,9 +19,7 @@
 namespace MultiProc {
 
 namespace {
-const binder::Export<int32_t(SAFEARRAY**, float)> fpFillSingle{"libkor32fp.so", "fpFillSingle"};
-
-void erasePlanes() {
+void eraseMonoPlanes() {
     StackSum = VBArray<float>();
     FrameCoverage = VBArray<float>();
     StackCoverage = VBArray<float>();
@@ -107,7 +105,7 @@ void AverageStackMono(bool& IsAverage) {
         run.frame.ImageHeight = run.height;
         run.frame.Xmax = int16_t(run.width - 1);
         run.frame.Ymax = int16_t(run.height - 1);
-        erasePlanes();
+        eraseMonoPlanes();
         RotateFlipImage(run.frame, w);
         run.loadIntoMaster();
 
@@ -135,7 +133,7 @@ void AverageStackMono(bool& IsAverage) {
         AddGeometryHistory(w, run.controls);
         run.showResult(caption);
     } catch (...) {
-        erasePlanes();
+        eraseMonoPlanes();
         ReportRunError(w);
     }
 }

@@ -17,9 +17,7 @@ namespace MultiProc {
 
 namespace {
 
-const binder::Export<int32_t(SAFEARRAY**, float)> fpFillSingle{"libkor32fp.so", "fpFillSingle"};
-
-void erasePlanes() {
+void eraseColourPlanes() {
     for (VBArray<float>* p : {&StackSumRed, &StackSumGreen, &StackSumBlue, &FrameCoverage, &StackCoverage})
         *p = VBArray<float>();
     FileIO::DropOfferedPlanes();
@@ -50,7 +48,7 @@ void averageStack(bool IsAverage, bool Camera) {
             const ColourRun::Outcome o =
                 Camera ? run.PrepareCamera(SlaveIndex, coverage) : run.PrepareColour8(SlaveIndex, coverage);
             if (o == ColourRun::Outcome::Ended) {
-                erasePlanes();
+                eraseColourPlanes();
                 return;
             }
             if (o == ColourRun::Outcome::Rejected) continue;
@@ -91,7 +89,7 @@ void averageStack(bool IsAverage, bool Camera) {
         }
         run.CombineIntoMaster(StackSumRed, StackSumGreen, StackSumBlue);
         if (Camera) run.ConversionHistory(true);
-        erasePlanes();
+        eraseColourPlanes();
         if (Camera) {
             run.status(QStringLiteral("Collecting image statistics"));
             KOR::DoEvents();
@@ -111,7 +109,7 @@ void averageStack(bool IsAverage, bool Camera) {
         }
         run.showResult(caption);
     } catch (...) {
-        erasePlanes();
+        eraseColourPlanes();
         ReportRunError(w);
     }
 }

@@ -38,7 +38,6 @@ namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kAutoprocessError = QStringLiteral("Autoprocess Error");
 
-const binder::Export<int32_t(SAFEARRAY**, float)> fpFillSingle{"libkor32fp.so", "fpFillSingle"};
 const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpCopyByteArrayToSingleArray{
     "libkor32fp.so", "fpCopyByteArrayToSingleArray"};
 const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**)> fpAddByteArrayToSingleArray{

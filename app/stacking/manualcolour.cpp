@@ -28,8 +28,6 @@ namespace {
 using DSLR::Calls::fpAddArrays;
 using DSLR::Calls::fpDivArrays;
 
-const binder::Export<int32_t(SAFEARRAY**, float)> fpFillSingle{"libkor32fp.so", "fpFillSingle"};
-
 std::array<VBArray<float>*, 3> sums() { return {&StackSumRed, &StackSumGreen, &StackSumBlue}; }
 
 std::array<float, 3> roiMeans(const CCDImageRecord& f) {

@@ -25,8 +25,6 @@ namespace {
 using DSLR::Calls::fpAddArrays;
 using DSLR::Calls::fpDivArrays;
 
-const binder::Export<int32_t(SAFEARRAY**, float)> fpFillSingle{"libkor32fp.so", "fpFillSingle"};
-
 void noteMean(const StackRun& run, float m) {
     run.status(run.statusText() + QStringLiteral("\r\nMean of ROI: ") + NumberFormat::Format(m, "0.00"));
 }

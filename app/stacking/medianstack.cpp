@@ -23,8 +23,6 @@ namespace MultiProc {
 
 namespace {
 
-const binder::Export<int32_t(SAFEARRAY**, float)> fpFillSingle{"libkor32fp.so", "fpFillSingle"};
-
 // A temporary file that could not be made or written, or a kernel that
 // failed: the run ends with one message.
 struct RunFailed {};

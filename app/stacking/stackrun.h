@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "autoprocess/stages.h"
+#include "binder/binder.h"
 #include "fileio/ccdimage.h"
 #include "safearray/vbarray.h"
 #include "base/busy.h"
@@ -18,6 +19,10 @@ class mdiDoc;
 class mdiMultiProc;
 
 namespace MultiProc {
+
+// kor32fp's fill of a plane with one value, for the coverage planes of every
+// stacking run.
+inline const binder::Export<int32_t(SAFEARRAY**, float)> fpFillSingle{"libkor32fp.so", "fpFillSingle"};
 
 // The run's counts: SlaveIndex is the slave being processed (the first not
 // processed once the loop ends), RejectedFrames the slaves rejected.

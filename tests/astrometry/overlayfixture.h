@@ -1,7 +1,10 @@
 // A document table with one image for the overlay, a scripted Ui, and the
 // overlay bound to the image.
 #pragma once
+#include <QByteArray>
+#include <QFile>
 #include <QLocale>
+#include <QString>
 
 #include <algorithm>
 #include <vector>
@@ -58,3 +61,9 @@ public:
 private:
     QLocale previous_;
 };
+
+// A written file's bytes, or "<missing>" when it cannot be read.
+inline QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}

@@ -16,10 +16,6 @@ using Astrometry::AstrometryStar;
 using Astrometry::ReportData;
 
 namespace {
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 // The document's non-empty history lines.
 QStringList history(const mdiDoc& d) {
     QStringList l;
@@ -27,7 +23,7 @@ QStringList history(const mdiDoc& d) {
     l.removeAll(QString());
     return l;
 }
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -309,7 +305,7 @@ TEST_F(SolvedReportTest, CancelAppendOverwriteAndUnwritableFolder) {
     ui.saves.clear();
 
     dialog([](ReportData&) {});
-    writeFile(path, "old line\r\n");
+    writeBytes(path, "old line\r\n");
     choose(path);
     tool.cmdMPCReport_Click();  // No preselected
     EXPECT_EQ(readAll(path), "old line\r\n");
@@ -357,7 +353,7 @@ TEST_F(SolvedReportTest, DataLogGivesCoordinatesOnceSolved) {
 TEST_F(SolvedReportTest, DiskFileOverwriteQuestionAndDialogValues) {
     mdiDoc& d = solved(1);
     const QString path = dir.filePath("report.txt");
-    writeFile(path, "keep");
+    writeBytes(path, "keep");
     dialog([](ReportData& r) { r.Name = "Vesta", r.Date = "2004 07 16", r.Time = "01 02 03"; });
     choose(path);
     tool.cmdDiskFileReport_Click();
@@ -387,7 +383,7 @@ TEST_F(SolvedReportTest, TheMeasuredImageIsRefused) {
     mdiDoc& d = solved(1);
     d.OriginalFilePath = dir.path(), d.OriginalFileName = "m1.fit";
     const QString image = dir.filePath("m1.fit");
-    writeFile(image, "keep");
+    writeBytes(image, "keep");
     dialog([](ReportData&) {});
     choose(image);
     ui.answers.push_back(Ui::Yes);

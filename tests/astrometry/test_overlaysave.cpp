@@ -11,13 +11,6 @@
 
 using Astrometry::AstroOverlay;
 
-namespace {
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-}  // namespace
-
 TEST(OverlayFile, HeaderAndStarLinesInEveryLocale) {
     const QString header = AstroOverlay::GSCHeader();
     EXPECT_EQ(header.size(), 64);

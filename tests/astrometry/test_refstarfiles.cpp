@@ -39,8 +39,6 @@ protected:
     std::vector<bool> refEnabled;
 };
 
-}  // namespace
-
 TEST_F(RefStarTest, EmptyPathChangesNothing) {
     earlier();
     const OverlayStarList before = list();
@@ -226,8 +224,6 @@ TEST_F(RefStarTest, Dat1RecordsAndTheCentre) {
 
 // ---- USNO extracts ------------------------------------------------------------
 
-namespace {
-
 QByteArray card(const QByteArray& text) {
     QByteArray c = text.leftJustified(80, ' ', true);
     return c + '\n';
@@ -260,8 +256,6 @@ struct Extract {
         return f;
     }
 };
-
-}  // namespace
 
 TEST_F(RefStarTest, ExtractLayoutsByCatalogueName) {
     for (const Extract& e : {Extract{"ACT", 132, 65}, Extract{"USNOA2", 144, 57}, Extract{"USNOB", 403, 129}}) {
@@ -325,3 +319,5 @@ TEST_F(RefStarTest, ExtractFailures) {
     EXPECT_EQ(list().OverlayRA[0], 5);
     EXPECT_EQ(boxes(), std::vector<QString>{"|Unrecognized file format"});
 }
+
+}  // namespace

@@ -70,8 +70,6 @@ QByteArray extract(const QByteArray& objects) {
     return f;
 }
 
-}  // namespace
-
 TEST_F(RefStarAsan, RandomBytes) {
     std::mt19937 gen(96);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -116,3 +114,5 @@ TEST(UCAC2LineAsan, DamagedLines) {
         if (n < 11) { EXPECT_TRUE(s.RA == 0 && s.Dec == 0 && s.PMRA == 0) << n; }
     }
 }
+
+}  // namespace

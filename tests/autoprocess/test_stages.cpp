@@ -15,7 +15,7 @@ namespace {
 
 using namespace MultiProc;
 
-CCDImageRecord image(int w, int h, const std::function<float(int, int)>& f, int32_t type = itImageFrame) {
+CCDImageRecord stagedImage(int w, int h, const std::function<float(int, int)>& f, int32_t type = itImageFrame) {
     CCDImageRecord r;
     r.ImageType = type;
     r.ImageWidth = int16_t(w), r.ImageHeight = int16_t(h), r.Xmax = int16_t(w - 1), r.Ymax = int16_t(h - 1);
@@ -29,11 +29,11 @@ CCDImageRecord image(int w, int h, const std::function<float(int, int)>& f, int3
     }
     return r;
 }
-float numbered(int x, int y) { return float(1 + x + 100 * y); }
+float pixelNumber(int x, int y) { return float(1 + x + 100 * y); }
 
 // A flat 100 with one bright and one dark pixel inside the statistics' border.
 CCDImageRecord spotted() {
-    return image(20, 20, [](int x, int y) { return x == 10 && y == 10 ? 5000.0f : x == 11 && y == 10 ? 7.0f : 100.0f; });
+    return stagedImage(20, 20, [](int x, int y) { return x == 10 && y == 10 ? 5000.0f : x == 11 && y == 10 ? 7.0f : 100.0f; });
 }
 
 class Stages : public WindowTest {
@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(Stages, PrescaleFollowsTheBoxNotTheVariable) {
-    CCDImageRecord r = image(3, 2, numbered);
+    CCDImageRecord r = stagedImage(3, 2, pixelNumber);
     v.scaler = 2.0f;
     v.PreScale = true;  // the box is not ticked
     PreprocessImage(r, v, c);
@@ -70,7 +70,7 @@ TEST_F(Stages, PrescaleFollowsTheBoxNotTheVariable) {
 }
 
 TEST_F(Stages, NoiseFilterReplacesAnOutlierAndLeavesASmoothPlane) {
-    CCDImageRecord r = image(9, 9, [](int x, int y) { return x == 4 && y == 4 ? 60000.0f : 100.0f; });
+    CCDImageRecord r = stagedImage(9, 9, [](int x, int y) { return x == 4 && y == 4 ? 60000.0f : 100.0f; });
     v.NoiseFilter = true;
     v.Deviation = 1.0f;
     PreprocessImage(r, v, c);
@@ -109,7 +109,7 @@ TEST_F(Stages, NoScalingKindTakesNoStatistics) {
 }
 
 TEST_F(Stages, GammaScalingHandsTheParameterToTheKernel) {
-    CCDImageRecord r = image(40, 40, [](int x, int y) { return float(x * 40 + y); });
+    CCDImageRecord r = stagedImage(40, 40, [](int x, int y) { return float(x * 40 + y); });
     // The same levels the stage takes, then the kernel by hand.
     VBArray<float> expected = r.FPDImage;
     VBArray<int32_t> histo(0, 100000);
@@ -137,7 +137,7 @@ TEST_F(Stages, HistogramSkewFollowsTheSliderWithinItsLimits) {
 }
 
 TEST_F(Stages, HistogramShapingChangesThePlaneOnlyForAShape) {
-    CCDImageRecord r = image(40, 40, [](int x, int y) { return float(x * 40 + y); });
+    CCDImageRecord r = stagedImage(40, 40, [](int x, int y) { return float(x * 40 + y); });
     const std::vector<float> before = r.FPDImage.vec();
     v.PostProc = 2;
     v.MHistType = 2;
@@ -152,7 +152,7 @@ TEST_F(Stages, HistogramShapingChangesThePlaneOnlyForAShape) {
 }
 
 TEST_F(Stages, QuarterTurnExchangesSizesAndPixelSizesExactly) {
-    CCDImageRecord r = image(4000, 3000, [](int x, int y) { return float(x + 4000 * (y % 4)); });
+    CCDImageRecord r = stagedImage(4000, 3000, [](int x, int y) { return float(x + 4000 * (y % 4)); });
     r.PixelWidth = 7.4f, r.PixelHeight = 6.8f, r.AstrometrySet = true;
     v.Rot90CW = true;
     RotateFlipImage(r, v);
@@ -172,21 +172,21 @@ TEST_F(Stages, QuarterTurnExchangesSizesAndPixelSizesExactly) {
 }
 
 TEST_F(Stages, AColourFrameTurnsItsHueAndSaturationToo) {
-    CCDImageRecord r = image(4, 3, numbered, itColor);
+    CCDImageRecord r = stagedImage(4, 3, pixelNumber, itColor);
     r.PixelWidth = r.PixelHeight = 5;
     v.Rot90CCW = true;
     RotateFlipImage(r, v);
     // Counter-clockwise: (x, y) goes to (y, w - 1 - x).
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) {
-            EXPECT_EQ(r.FPDImage(y, 3 - x), numbered(x, y));
-            EXPECT_EQ(r.HueImage(y, 3 - x), numbered(x, y) + 1000);
-            EXPECT_EQ(r.SatImage(y, 3 - x), numbered(x, y) + 2000);
+            EXPECT_EQ(r.FPDImage(y, 3 - x), pixelNumber(x, y));
+            EXPECT_EQ(r.HueImage(y, 3 - x), pixelNumber(x, y) + 1000);
+            EXPECT_EQ(r.SatImage(y, 3 - x), pixelNumber(x, y) + 2000);
         }
 }
 
 TEST_F(Stages, HalfTurnWithAVerticalFlipEqualsAHorizontalFlip) {
-    CCDImageRecord both = image(5, 3, numbered, itColor), flop = both;
+    CCDImageRecord both = stagedImage(5, 3, pixelNumber, itColor), flop = both;
     both.AstrometrySet = flop.AstrometrySet = true;
     v.Rot180 = v.Flip = true;
     RotateFlipImage(both, v);
@@ -195,13 +195,13 @@ TEST_F(Stages, HalfTurnWithAVerticalFlipEqualsAHorizontalFlip) {
     RotateFlipImage(flop, onlyFlop);
     EXPECT_EQ(both.FPDImage.vec(), flop.FPDImage.vec());
     EXPECT_EQ(both.SatImage.vec(), flop.SatImage.vec());
-    EXPECT_EQ(flop.FPDImage(0, 0), numbered(4, 0));
+    EXPECT_EQ(flop.FPDImage(0, 0), pixelNumber(4, 0));
     EXPECT_FALSE(both.AstrometrySet);
     EXPECT_FALSE(flop.AstrometrySet);
 }
 
 TEST_F(Stages, AZeroPixelHeightAfterATurnRaisesDivisionByZeroAndKeepsTheFrame) {
-    CCDImageRecord r = image(4, 3, numbered);
+    CCDImageRecord r = stagedImage(4, 3, pixelNumber);
     r.PixelWidth = 0, r.PixelHeight = 6.8f;
     v.Rot90CW = true;
     try {
@@ -211,7 +211,7 @@ TEST_F(Stages, AZeroPixelHeightAfterATurnRaisesDivisionByZeroAndKeepsTheFrame) {
         EXPECT_EQ(e.number(), 11);
     }
     EXPECT_EQ(r.ImageWidth, 4);
-    EXPECT_EQ(r.FPDImage(3, 0), numbered(3, 0));
+    EXPECT_EQ(r.FPDImage(3, 0), pixelNumber(3, 0));
 }
 
 TEST_F(Stages, ProcessHistoryListsTheRunInOrder) {

@@ -220,3 +220,5 @@ TEST(ArrayOps, HistogramEndpoints) {
     EXPECT_NEAR(lo, 293, 2 * bin);
     EXPECT_NEAR(hi, 9706, 2 * bin);
 }
+
+#undef REQUIRE_EXPORT

@@ -14,7 +14,7 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-VBArray<float> vec(std::initializer_list<float> v) {
+VBArray<float> floats(std::initializer_list<float> v) {
     VBArray<float> a(0, int(v.size()) - 1);
     int i = 0;
     for (float x : v) a(i++) = x;
@@ -173,23 +173,23 @@ TEST(MathOps, Clamp) {
 
 TEST(MathOps, LinearRegression) {
     float slope = -9, intercept = -9, r = -9;
-    EXPECT_TRUE(Math::LinearRegression(vec({99, 1, 2, 3}), vec({-99, 2, 4, 6}), slope, intercept, r));
+    EXPECT_TRUE(Math::LinearRegression(floats({99, 1, 2, 3}), floats({-99, 2, 4, 6}), slope, intercept, r));
     EXPECT_FLOAT_EQ(slope, 2);
     EXPECT_FLOAT_EQ(intercept, 0);
     EXPECT_FLOAT_EQ(r, 1);
 
-    EXPECT_TRUE(Math::LinearRegression(vec({0, 1, 2}), vec({0, 5, 3}), slope, intercept, r));
+    EXPECT_TRUE(Math::LinearRegression(floats({0, 1, 2}), floats({0, 5, 3}), slope, intercept, r));
     EXPECT_FLOAT_EQ(slope, -2);
     EXPECT_FLOAT_EQ(intercept, 7);
     EXPECT_FLOAT_EQ(r, -1);
 
     slope = intercept = r = -9;
-    EXPECT_FALSE(Math::LinearRegression(vec({0, 1, 2}), vec({0, 1, 2, 3}), slope, intercept, r));
-    EXPECT_FALSE(Math::LinearRegression(vec({0, 4, 4, 4}), vec({0, 1, 2, 3}), slope, intercept, r));
-    EXPECT_FALSE(Math::LinearRegression(vec({0}), vec({0}), slope, intercept, r));
+    EXPECT_FALSE(Math::LinearRegression(floats({0, 1, 2}), floats({0, 1, 2, 3}), slope, intercept, r));
+    EXPECT_FALSE(Math::LinearRegression(floats({0, 4, 4, 4}), floats({0, 1, 2, 3}), slope, intercept, r));
+    EXPECT_FALSE(Math::LinearRegression(floats({0}), floats({0}), slope, intercept, r));
     EXPECT_EQ(slope, -9);  // nothing written
     // All Y equal: the line is written, r is not defined.
-    EXPECT_FALSE(Math::LinearRegression(vec({0, 1, 2, 3}), vec({0, 5, 5, 5}), slope, intercept, r));
+    EXPECT_FALSE(Math::LinearRegression(floats({0, 1, 2, 3}), floats({0, 5, 5, 5}), slope, intercept, r));
     EXPECT_EQ(slope, 0);
     EXPECT_EQ(intercept, 5);
     EXPECT_EQ(r, -9);
@@ -212,13 +212,13 @@ TEST(MathOps, LinearRegressionOverJulianDatesKeepsItsPrecision) {
 }
 
 TEST(MathOps, NormalizeToSmallest) {
-    VBArray<float> v = vec({2, 4, 0, 8});
+    VBArray<float> v = floats({2, 4, 0, 8});
     Math::NormalizeToSmallest(v);
     EXPECT_EQ(v.vec(), (std::vector<float>{0.5f, 1, 0, 2}));
-    VBArray<float> neg = vec({1, 2, -4});
+    VBArray<float> neg = floats({1, 2, -4});
     Math::NormalizeToSmallest(neg);
     EXPECT_EQ(neg.vec(), (std::vector<float>{-0.25f, -0.5f, 1}));
-    VBArray<float> zeros = vec({3, 0, 0});
+    VBArray<float> zeros = floats({3, 0, 0});
     Math::NormalizeToSmallest(zeros);
     EXPECT_FLOAT_EQ(zeros(0), 3 / 3.402823e38f);
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-CameraSpec camera(const char* name, float darkCurrent, float darkTemp, float fullWell) {
+CameraSpec noiseCamera(const char* name, float darkCurrent, float darkTemp, float fullWell) {
     CameraSpec c;
     c.Name = QString(name).leftJustified(CameraSpec::NameLength);
     c.Gain = 2.5f;
@@ -36,7 +36,7 @@ protected:
         savedCameras = KOR::Cameras;
         CameraSpec unknown = KOR::UnknownCamera();
         unknown.FullWell = 100000;
-        KOR::Cameras = {unknown, camera("Cold", 1, 0, 85000), camera("Warm", 0.5f, -10, 5000)};
+        KOR::Cameras = {unknown, noiseCamera("Cold", 1, 0, 85000), noiseCamera("Warm", 0.5f, -10, 5000)};
     }
     void TearDown() override {
         mdiSNRCalc::unload();

@@ -26,8 +26,6 @@ protected:
     }
 };
 
-}  // namespace
-
 // Hand-worked colour model: red wins a tie, then green; 0 where there is no saturation.
 TEST_F(ColourPlanes, CombineFollowsTheColourModel) {
     const struct {
@@ -261,6 +259,8 @@ TEST_F(ColourPlanes, TattletaleShowsTheDisplayState) {
     EXPECT_TRUE(t.contains("Negative: False\r\n\r\nLeft: "));
     EXPECT_TRUE(t.endsWith("PreviouslyDisplayed: False\r\n"));
 }
+
+}  // namespace
 
 #include "base/mdistat.h"
 #include "windowfixture.h"

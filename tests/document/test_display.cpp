@@ -35,8 +35,6 @@ protected:
     static VBArray<float> ramp() { return planeOf(4, 3, [](int x, int y) { return float(y * 4 + x); }); }
 };
 
-}  // namespace
-
 TEST_F(Display, FlatImageIsWidenedByAThousandthOfItsMean) {
     struct Case {
         float v, black, white;
@@ -289,3 +287,5 @@ TEST_F(Display, ColourRedrawInBandsMatchesTheWholePlaneMapping) {
         EXPECT_GT(std::count_if(g0.vec().begin(), g0.vec().end(), [](uint8_t v) { return v > 0 && v < 255; }), 10000);
     }
 }
+
+}  // namespace

@@ -17,8 +17,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(Coordinates, PixelCentresAndCorners) {
     mdiDoc& d = at(1, 1);
     float x = 0, y = 0;
@@ -80,3 +78,5 @@ TEST_F(Coordinates, SetDisplayCenterOnlyMovesTheCentre) {
     EXPECT_EQ(d.StartOffsetX, 4);
     EXPECT_EQ(d.StartOffsetY, 5);
 }
+
+}  // namespace

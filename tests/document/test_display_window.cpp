@@ -46,8 +46,6 @@ protected:
 // x + 2y over w x h, levels 0 .. w + 2h - 3 (auto min/max).
 VBArray<float> gradient(int w, int h) { return planeOf(w, h, [](int x, int y) { return float(x + 2 * y); }); }
 
-}  // namespace
-
 TEST_F(DisplayWindow, NewImageShowsAGreyWindow) {
     KOR::MonitorGamma = 1.8f;
     frmNew& n = frmNew::get();
@@ -207,3 +205,5 @@ TEST_F(DisplayWindow, PaintCCDImageDrawsTheWholeViewFromTheCorner) {
     EXPECT_EQ(at(d, 0, 0), grey(viewAt(d, 0, 0)));
     EXPECT_EQ(at(d, 100, 50), grey(viewAt(d, 100, 50)));
 }
+
+}  // namespace

@@ -71,8 +71,6 @@ protected:
     std::vector<bool> timer;
 };
 
-}  // namespace
-
 TEST_F(Mouse, GlyphsTakeTheLowestFreeIndex) {
     mdiDoc& d = doc(create());
     EXPECT_EQ(d.Draw_Circle(1, 1, 1, Red, 5), 0);
@@ -362,3 +360,5 @@ TEST_F(Mouse, MagnifierAstrometryRegistrationAndProfileRoutes) {
     for (ToolType t : {ttMag, ttAstroTool, ttProfileTool})
         for (MouseEvent e : {MouseEvent::Press, MouseEvent::Move, MouseEvent::Release}) SetMouseEntry(t, e, nullptr);
 }
+
+}  // namespace

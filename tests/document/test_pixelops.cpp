@@ -23,8 +23,6 @@ protected:
 
 VBArray<float> xPlus4y(int w, int h) { return planeOf(w, h, [w](int x, int y) { return float(x + w * y); }); }
 
-}  // namespace
-
 TEST_F(PixelOps, BinningAveragesBlocksAndDropsPartialOnes) {
     mdiDoc& d = withPlane(xPlus4y(4, 4));
     d.PixelWidth = 9;
@@ -281,3 +279,5 @@ TEST_F(PixelOps, BrightnessScalingAndHistogramShapingRunOnTheWorkingPlane) {
     EXPECT_EQ(errorOf([&] { e.HistogramShaping(4, 4, 0, 1, 2, false, false, q1, q2, q3); }), 11);
     EXPECT_EQ(plane(e).vec(), p.vec());
 }
+
+}  // namespace

@@ -19,8 +19,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(StagingTest, LoadDocDataTakesTheStagedPlaneAndFields) {
     CCDImageRecord& c = KOR::CCDImage;
     c.FPDImage = planeOf(5, 2, [](int x, int y) { return float(x * y); });
@@ -137,7 +135,6 @@ TEST_F(StagingTest, CameraRawHeaderLinesOnly) {
     EXPECT_EQ(d.FITSObject, "");
 }
 
-namespace {
 // A header of the given cards, END last unless told otherwise, padded to 2880.
 QString writeHeader(const QTemporaryDir& dir, int cards, bool end) {
     QByteArray h;
@@ -151,7 +148,6 @@ QString writeHeader(const QTemporaryDir& dir, int cards, bool end) {
     f.write(h);
     return path;
 }
-}  // namespace
 
 TEST_F(StagingTest, HeaderCardsAreReadUpToEnd) {
     QTemporaryDir dir;
@@ -180,3 +176,5 @@ TEST_F(StagingTest, HeaderWithoutEndStopsAtTheEndOfTheFile) {
     other.FileName = d.FileName;
     EXPECT_THROW(other.FITSHeaderPopulate(), KorError);
 }
+
+}  // namespace

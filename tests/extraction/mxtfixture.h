@@ -3,6 +3,7 @@
 // the run asked and answers the wait for a click from the test.
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "extraction/mxtlimits.h"
 #include "extraction/mxtrun.h"
@@ -66,6 +67,14 @@ struct FakeHost : MXT::RunHost {
     }
     bool StopRequested() override { return stop; }
 };
+
+// The tool's marks on d, in table order.
+inline std::vector<GlyphEntry> Marks(const mdiDoc& d) {
+    std::vector<GlyphEntry> out;
+    for (const GlyphEntry& g : d.Glyphs())
+        if (g.InUse && g.Tool == MXT::kTool) out.push_back(g);
+    return out;
+}
 
 // Aperture 6, annulus 10..15, zero point 20, 60 s, faint limit 20, track radius 10.
 inline MXT::RunSettings RunSettingsFor(int32_t outputData = 0) {

@@ -44,13 +44,6 @@ StarCandidate Star(float x, float y, float mag, float sig, float net, float peak
     return c;
 }
 
-std::vector<GlyphEntry> marks(const mdiDoc& d) {
-    std::vector<GlyphEntry> out;
-    for (const GlyphEntry& g : d.Glyphs())
-        if (g.InUse && g.Tool == MXT::kTool) out.push_back(g);
-    return out;
-}
-
 std::vector<bool> okays(const CandidateList& l) {
     std::vector<bool> out;
     for (size_t i = 1; i < l.size(); ++i) out.push_back(l[i].Okay);
@@ -253,14 +246,14 @@ TEST_F(MxtOutputTest, MarksShowQualifiedAndExcluded) {
     const MXT::Counts c = MXT::DrawCandidateMarks(&doc(s), l, 6);
     EXPECT_EQ(c.Qualified, 1);
     EXPECT_EQ(c.Excluded, 1);
-    std::vector<GlyphEntry> g = marks(doc(s));
+    std::vector<GlyphEntry> g = mxtfix::Marks(doc(s));
     ASSERT_EQ(g.size(), 2u);
     EXPECT_EQ(g[0].Color, MXT::kCyan);
     EXPECT_EQ(g[0].Radius, 6);
     EXPECT_EQ(g[1].Color, MXT::kBlue);
     EXPECT_EQ(g[1].Radius, 5);
     MXT::DrawQualifiedMarks(&doc(s), l, 6);
-    g = marks(doc(s));
+    g = mxtfix::Marks(doc(s));
     ASSERT_EQ(g.size(), 1u);
     EXPECT_EQ(g[0].X1, 10);
     // Without a master the counts still come back.

@@ -13,13 +13,6 @@ using namespace mxtfix;
 using MXT::GuideStar;
 using MXT::MagnitudeMatrix;
 
-std::vector<GlyphEntry> marks(const mdiDoc& d) {
-    std::vector<GlyphEntry> out;
-    for (const GlyphEntry& g : d.Glyphs())
-        if (g.InUse && g.Tool == MXT::kTool) out.push_back(g);
-    return out;
-}
-
 class MxtRunTest : public StarWindowTest {
 protected:
     // The master image with its guide star picked; its slot.
@@ -111,13 +104,13 @@ TEST_F(MxtRunTest, PickMeasuresMarksAndFails) {
     EXPECT_NEAR(guide.Y, kGuideY, 0.05);
     // 2 pi sigma^2 x 8000 ADU in 60 s, less the light outside the aperture of 6.
     EXPECT_NEAR(guide.Mag, 20 - 2.5 * std::log10(2 * M_PI * 4 * 8000 * (1 - std::exp(-36.0 / 8)) / 60), 0.02);
-    EXPECT_EQ(marks(doc(m)).size(), 3u);  // circle and cross
+    EXPECT_EQ(Marks(doc(m)).size(), 3u);  // circle and cross
 
     MXT::PhotometrySettings ph{6, 10, 15, 20, 2, 10, 0.1f};
     MXT::PickResult r = MXT::PickGuideStar(doc(m), kStarX[0], kStarY[0], 15, ph, 60, guide);
     ASSERT_TRUE(r.Ok);
     EXPECT_TRUE(r.Prompt.startsWith(QStringLiteral("Guide Star (120,90). Magnitude = ")));
-    const std::vector<GlyphEntry> after = marks(doc(m));
+    const std::vector<GlyphEntry> after = Marks(doc(m));
     ASSERT_EQ(after.size(), 3u);  // the first pick's marks went
     for (const GlyphEntry& g : after) EXPECT_EQ(g.Color, MXT::kYellow);
     EXPECT_NEAR(after[0].X1, kStarX[0], 0.05);
@@ -142,7 +135,7 @@ TEST_F(MxtRunTest, PickMeasuresMarksAndFails) {
     EXPECT_EQ(r.Prompt, QStringLiteral("Failed to get good photometry."));
     EXPECT_NEAR(guide.X, 12.2, 0.1);
     EXPECT_EQ(guide.Mag, before);
-    EXPECT_TRUE(marks(doc(m)).empty());
+    EXPECT_TRUE(Marks(doc(m)).empty());
 }
 
 TEST_F(MxtRunTest, OneImageWithoutCandidatesGivesThreeColumnsTwoRows) {

@@ -90,8 +90,6 @@ struct ExportFixture : ::testing::Test {
     std::vector<ScriptedUi::Call> messages() const { return ui.messages(); }
 };
 
-}  // namespace
-
 TEST_F(ExportFixture, ColourPngImportsToThreePlanes) {
     QImage img(4, 3, QImage::Format_RGB32);
     for (int y = 0; y < 3; ++y)
@@ -311,3 +309,5 @@ TEST_F(ExportFixture, WriterFailureIsReportedWithItsNumber) {
     EXPECT_EQ(messages()[0].title, "KOR for Windows");
     EXPECT_EQ(messages()[0].icon, Ui::Exclamation);
 }
+
+}  // namespace

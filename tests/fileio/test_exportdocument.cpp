@@ -53,8 +53,6 @@ struct DocExport : ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(DocExport, WideGreyDocumentExportsAsSixteenBitRgbAndReReadsEqual) {
     const int w = 6000, h = 40;  // rows of 36000 bytes
     mdiDoc& d = create(itImageFrame, w, h);
@@ -122,3 +120,5 @@ TEST_F(DocExport, EightBitWritersTakeTheCurrentDocumentsDisplay) {
     FileIO::SaveTIFF8Mono(path("g.tif"));
     EXPECT_EQ(tifftest::readBytes(path("g.tif").toStdString()).size(), 194u + 8 + 16);
 }
+
+}  // namespace

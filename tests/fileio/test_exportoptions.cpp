@@ -26,8 +26,6 @@ protected:
     ScriptedUi ui;
 };
 
-}  // namespace
-
 TEST_F(ExportOptions, TiffDepthOpensOnItsOptionAndIsSetOnOk) {
     KOR::TIFFDepth = 16;
     {
@@ -94,3 +92,5 @@ TEST_F(ExportOptions, InstalledAsTheExportsOptionWindows) {
     EXPECT_TRUE(FileIO::exportOptionWindows().JPEGOptions);
     FileIO::exportOptionWindows() = {};
 }
+
+}  // namespace

@@ -22,13 +22,13 @@
 
 namespace {
 
-QByteArray card(const QByteArray& text) { return text.leftJustified(80, ' '); }
+QByteArray byteCard(const QByteArray& text) { return text.leftJustified(80, ' '); }
 
 // Cards "KEY<i>   = <i>" after SIMPLE, then END; each card is 80 bytes.
 QByteArray fitsCards(int count, bool end = true) {
-    QByteArray b = card("SIMPLE  =                    T");
-    for (int i = 1; i < count - (end ? 1 : 0); ++i) b += card("KEY" + QByteArray::number(i).leftJustified(5, ' ') + "= " + QByteArray::number(i));
-    if (end) b += card("END");
+    QByteArray b = byteCard("SIMPLE  =                    T");
+    for (int i = 1; i < count - (end ? 1 : 0); ++i) b += byteCard("KEY" + QByteArray::number(i).leftJustified(5, ' ') + "= " + QByteArray::number(i));
+    if (end) b += byteCard("END");
     return b;
 }
 

@@ -31,6 +31,7 @@ SAME_SIGNATURE(FITSUpdateKey);
 SAME_SIGNATURE(FITSGetErrstatus);
 SAME_SIGNATURE(FITSGetVersion);
 SAME_SIGNATURE(FITSDeleteRecord);
+#undef SAME_SIGNATURE
 
 TEST(FITSBridge, BoundExportsReachTheLibrary) {
     char text[41] = "";

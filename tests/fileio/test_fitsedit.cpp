@@ -74,8 +74,6 @@ protected:
     QStringList captions, shownTexts, initialTexts;
 };
 
-}  // namespace
-
 TEST_F(FITSEdit, ModifyStopsAtACancelKeepingEarlierChanges) {
     mdiDoc& d = newDoc();
     d.FITSObject = "M 31";
@@ -200,3 +198,5 @@ TEST_F(FITSEdit, HeaderWindowShowsItsTextAsATool) {
     EXPECT_FALSE(ToolManagement::FITSHeaderLoaded);
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttNone);
 }
+
+}  // namespace

@@ -37,8 +37,6 @@ struct HeaderView : ::testing::Test {
 
 QString card(const QString& text) { return Card80(text); }
 
-}  // namespace
-
 TEST_F(HeaderView, FixedLinesPutValuesEndingInColumnThirty) {
     r.ImageWidth = 1024;
     r.ImageHeight = 768;
@@ -172,3 +170,5 @@ TEST_F(HeaderView, WideValuesTakeAnExponentFormThatFits) {
     EXPECT_EQ(c.mid(30, 3), " / ");
     EXPECT_DOUBLE_EQ(c.mid(10, 20).trimmed().toDouble(), 1.5e25);
 }
+
+}  // namespace

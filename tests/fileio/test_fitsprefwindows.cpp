@@ -22,8 +22,6 @@ protected:
     ScriptedUi ui;
 };
 
-}  // namespace
-
 TEST_F(FITSPrefWindows, PreferencesOpenOnTheDefaultsAndSetThemForBatchSaving) {
     struct Case {
         int32_t format, mode;
@@ -87,3 +85,5 @@ TEST_F(FITSPrefWindows, SaveFolderShowsEachToolItsOwnAndCancelChangesNothing) {
     EXPECT_EQ(multiProc.SaveDrive, "/");
     EXPECT_EQ(planetary.SaveDir, a.path());
 }
+
+}  // namespace

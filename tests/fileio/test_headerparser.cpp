@@ -27,8 +27,6 @@ protected:
 // A hand-made 80-byte record: 78 characters and CR LF.
 QByteArray record(const char* text) { return QByteArray(text).leftJustified(78, ' ') + "\r\n"; }
 
-}  // namespace
-
 TEST_F(HeaderParser, AppendsSaveInOrderAndReadBackAfterTheCountLine) {
     clsHeaderParser p;
     ASSERT_TRUE(p.AppendKeyword(" filetype ", "OBSERVER", " Observer properties file"));
@@ -152,3 +150,5 @@ TEST_F(HeaderParser, TextIsWindows1252) {
     ASSERT_TRUE(q.FindKeyword("NOTE", v));
     EXPECT_EQ(v, QString::fromUtf8("±5 €"));
 }
+
+}  // namespace

@@ -57,8 +57,6 @@ void expectPattern(uint32_t w, uint32_t h) {
         }
 }
 
-}  // namespace
-
 TEST_F(TiffFixture, FileSizesAndTrailerOfTheOneByOneImages) {
     VBArray<uint8_t> one = bytePlane(1, 1, 77);
     FileIO::WriteTIFF8Mono(path("g.tif"), one);
@@ -357,3 +355,5 @@ TEST_F(TiffFixture, DispatchTellsSixteenBitColourFromOtherTiffs) {
     EXPECT_EQ(FileIO::GetImageTypeOfFile(path("c8.tif")), 7);    // itColor: through the imaging kit
     FileIO::FormatReaders = {};
 }
+
+}  // namespace

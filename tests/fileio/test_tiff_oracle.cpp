@@ -80,8 +80,6 @@ struct TiffOracle : ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(TiffOracle, TiffinfoReadsOurFilesWithoutError) {
     VBArray<uint8_t> one(0, 0, 0, 0);
     one(0, 0) = 9;
@@ -155,3 +153,5 @@ tifffile.imwrite(')" + path("rows.tif") + R"(', a, photometric='rgb', rowsperstr
     EXPECT_EQ(FileIO::GetTIFFBitDepth(QString::fromStdString(path("lzw.tif"))), 0);
     EXPECT_FALSE(FileIO::LoadTIFF16Color(QString::fromStdString(path("lzw.tif"))));
 }
+
+}  // namespace

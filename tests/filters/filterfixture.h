@@ -10,20 +10,13 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "../document/docfixture.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
 #include "settings/toolregistry.h"
 #include "ui/scriptedui.h"
-
-template <typename F>
-VBArray<float> planeOf(int w, int h, F f) {
-    VBArray<float> a(0, w - 1, 0, h - 1);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) a(x, y) = float(f(x, y));
-    return a;
-}
 
 // The application the windows need; the settings store in a temporary file.
 inline QApplication& app() {

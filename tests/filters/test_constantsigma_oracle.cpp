@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int W = 200, H = 150;
+constexpr int kFrameW = 200, kFrameH = 150;
 constexpr double kLevels[] = {100, 1000, 10000};
 
 class ConstantSigmaOracle : public FilterTest {
@@ -28,17 +28,17 @@ TEST_F(ConstantSigmaOracle, OutputSigmaIsTheChosenOneAtEveryLevel) {
     oracle::runPython(
         "import numpy as np\n"
         "rng = np.random.default_rng(20261213)\n"
-        "frames = [rng.poisson(L, (" + std::to_string(H) + ", " + std::to_string(W) +
-        ")) + rng.normal(0, 10, (" + std::to_string(H) + ", " + std::to_string(W) +
+        "frames = [rng.poisson(L, (" + std::to_string(kFrameH) + ", " + std::to_string(kFrameW) +
+        ")) + rng.normal(0, 10, (" + std::to_string(kFrameH) + ", " + std::to_string(kFrameW) +
         ")) + 100 for L in (100, 1000, 10000)]\n"
         "np.concatenate([f.astype(np.float32).ravel() for f in frames]).tofile('" + out + "')\n");
-    const std::vector<float> frames = oracle::readFloats(out, size_t(3) * W * H);
+    const std::vector<float> frames = oracle::readFloats(out, size_t(3) * kFrameW * kFrameH);
     std::remove(out.c_str());
 
     for (int level = 0; level < 3; ++level) {
         SCOPED_TRACE(kLevels[level]);
-        const float* f = frames.data() + size_t(level) * W * H;
-        source(planeOf(W, H, [&](int x, int y) { return f[y * W + x]; }));
+        const float* f = frames.data() + size_t(level) * kFrameW * kFrameH;
+        source(planeOf(kFrameW, kFrameH, [&](int x, int y) { return f[y * kFrameW + x]; }));
         mdiConstantSigmaScaling::showForm();
         mdiConstantSigmaScaling* w = mdiConstantSigmaScaling::ifLoaded();
         w->txtCCDBias->setText("100");

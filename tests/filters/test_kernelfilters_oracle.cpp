@@ -18,9 +18,9 @@ using namespace Filters;
 
 namespace {
 
-constexpr int W = 41, H = 29;
+constexpr int kKernelPlaneW = 41, kKernelPlaneH = 29;
 
-const char* kScript = R"(
+const char* kKernelScript = R"(
 import numpy as np, scipy.ndimage as nd
 W, H = WIDTH, HEIGHT
 p = np.fromfile(PLANE, dtype=np.float32).reshape(H, W).astype(np.float64)
@@ -62,14 +62,14 @@ outs = [
 np.concatenate([o.astype(np.float32).ravel() for o in outs]).tofile(OUT)
 )";
 
-void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+void fillKernelScript(std::string& s, const std::string& from, const std::string& to) {
     for (size_t i; (i = s.find(from)) != std::string::npos;) s.replace(i, from.size(), to);
 }
 
 TEST(KernelOracle, OwnAndCustomKernelsMatchScipy) {
     std::mt19937 gen(7);
     std::uniform_real_distribution<float> d(0, 1000);
-    VBArray<float> plane(0, W - 1, 0, H - 1);
+    VBArray<float> plane(0, kKernelPlaneW - 1, 0, kKernelPlaneH - 1);
     for (float& v : plane.vec()) v = d(gen);
     // Positive weights: float sums of terms of one sign, so relative error stays small.
     std::uniform_real_distribution<float> kd(0.1f, 3);
@@ -80,12 +80,12 @@ TEST(KernelOracle, OwnAndCustomKernelsMatchScipy) {
                       outPath = oracle::tempPath("out.raw");
     oracle::writeFloats(planePath, plane.vec());
     oracle::writeFloats(kernelPath, kernel);
-    std::string script = kScript;
-    replaceAll(script, "WIDTH", std::to_string(W));
-    replaceAll(script, "HEIGHT", std::to_string(H));
-    replaceAll(script, "PLANE", "'" + planePath + "'");
-    replaceAll(script, "KERNEL", "'" + kernelPath + "'");
-    replaceAll(script, "OUT", "'" + outPath + "'");
+    std::string script = kKernelScript;
+    fillKernelScript(script, "WIDTH", std::to_string(kKernelPlaneW));
+    fillKernelScript(script, "HEIGHT", std::to_string(kKernelPlaneH));
+    fillKernelScript(script, "PLANE", "'" + planePath + "'");
+    fillKernelScript(script, "KERNEL", "'" + kernelPath + "'");
+    fillKernelScript(script, "OUT", "'" + outPath + "'");
     oracle::runPython(script);
 
     struct Run {
@@ -109,15 +109,15 @@ TEST(KernelOracle, OwnAndCustomKernelsMatchScipy) {
         {"prewitt", 1, PrewittKernel}, {"sobel", 1, SobelKernel},   {"custom 3x3", 1, custom(3)},
         {"custom 5x5", 2, custom(5)},
     };
-    const size_t n = size_t(W) * H;
+    const size_t n = size_t(kKernelPlaneW) * kKernelPlaneH;
     const std::vector<float> ref = oracle::readFloats(outPath, n * std::size(runs));
     for (size_t k = 0; k < std::size(runs); ++k) {
-        VBArray<float> r(0, W - 1, 0, H - 1);
+        VBArray<float> r(0, kKernelPlaneW - 1, 0, kKernelPlaneH - 1);
         runs[k].filter(plane, r);
         const int b = runs[k].reach;
-        for (int y = b; y < H - b; ++y)
-            for (int x = b; x < W - b; ++x) {
-                const float want = ref[k * n + size_t(y) * W + size_t(x)];
+        for (int y = b; y < kKernelPlaneH - b; ++y)
+            for (int x = b; x < kKernelPlaneW - b; ++x) {
+                const float want = ref[k * n + size_t(y) * kKernelPlaneW + size_t(x)];
                 ASSERT_NEAR(r(x, y), want, 1e-5 * std::max(1.0f, std::fabs(want)))
                     << runs[k].name << " at " << x << "," << y;
             }

@@ -18,7 +18,7 @@ using namespace RankProc;
 
 namespace {
 
-constexpr int W = 37, H = 29;
+constexpr int kRankPlaneW = 37, kRankPlaneH = 29;
 
 struct Case {
     int16_t R;
@@ -27,7 +27,7 @@ struct Case {
 const Case kCases[] = {{1, 1, 0.5f, 1}, {2, 1, 0.25f, 3}, {3, 0.5f, 0.9f, 0.5f}, {4, 1.3f, 0.5f, 2}, {7, 1, 0.5f, 1}};
 constexpr int kKinds = 6;  // min, max, order statistic, rank, middle-half mean, sharpening
 
-const char* kScript = R"(
+const char* kRankScript = R"(
 import numpy as np, scipy.ndimage as nd
 f32 = np.float32
 W, H = WIDTH, HEIGHT
@@ -58,7 +58,7 @@ for R, A, F, C in CASES:
 np.concatenate([o.astype(np.float32).ravel() for o in outs]).tofile(OUT)
 )";
 
-void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+void fillRankScript(std::string& s, const std::string& from, const std::string& to) {
     for (size_t i; (i = s.find(from)) != std::string::npos;) s.replace(i, from.size(), to);
 }
 
@@ -67,7 +67,7 @@ class RankOracle : public FilterTest {};
 TEST_F(RankOracle, RankFilterAndSharpeningMatchScipy) {
     std::mt19937 gen(17);
     std::uniform_real_distribution<float> d(1, 1000);
-    const VBArray<float> plane = planeOf(W, H, [&](int, int) { return d(gen); });
+    const VBArray<float> plane = planeOf(kRankPlaneW, kRankPlaneH, [&](int, int) { return d(gen); });
 
     const std::string planePath = oracle::tempPath("rank_plane.raw"), outPath = oracle::tempPath("rank_out.raw");
     oracle::writeFloats(planePath, plane.vec());
@@ -76,15 +76,15 @@ TEST_F(RankOracle, RankFilterAndSharpeningMatchScipy) {
     cases << "[";
     for (const Case& c : kCases) cases << "(" << c.R << ", " << c.A << ", " << c.fraction << ", " << c.contrast << "),";
     cases << "]";
-    std::string script = kScript;
-    replaceAll(script, "WIDTH", std::to_string(W));
-    replaceAll(script, "HEIGHT", std::to_string(H));
-    replaceAll(script, "PLANE", "'" + planePath + "'");
-    replaceAll(script, "OUT", "'" + outPath + "'");
-    replaceAll(script, "CASES", cases.str());
+    std::string script = kRankScript;
+    fillRankScript(script, "WIDTH", std::to_string(kRankPlaneW));
+    fillRankScript(script, "HEIGHT", std::to_string(kRankPlaneH));
+    fillRankScript(script, "PLANE", "'" + planePath + "'");
+    fillRankScript(script, "OUT", "'" + outPath + "'");
+    fillRankScript(script, "CASES", cases.str());
     oracle::runPython(script);
     const size_t count = std::size(kCases) * kKinds;
-    const std::vector<float> ref = oracle::readFloats(outPath, count * W * H);
+    const std::vector<float> ref = oracle::readFloats(outPath, count * kRankPlaneW * kRankPlaneH);
     std::remove(planePath.c_str());
     std::remove(outPath.c_str());
 
@@ -103,10 +103,10 @@ TEST_F(RankOracle, RankFilterAndSharpeningMatchScipy) {
             // The copies overwrite the outermost interior lines; sharpening
             // leaves its interior whole.
             const int edgeX = kind < 5 ? c.R + 1 : c.R, edgeY = kind < 5 ? cy + 1 : cy;
-            const float* expected = ref.data() + block * W * H;
-            for (int y = edgeY; y <= H - 1 - edgeY; ++y)
-                for (int x = edgeX; x <= W - 1 - edgeX; ++x) {
-                    const float e = expected[y * W + x];
+            const float* expected = ref.data() + block * kRankPlaneW * kRankPlaneH;
+            for (int y = edgeY; y <= kRankPlaneH - 1 - edgeY; ++y)
+                for (int x = edgeX; x <= kRankPlaneW - 1 - edgeX; ++x) {
+                    const float e = expected[y * kRankPlaneW + x];
                     if (kind < 3)
                         ASSERT_EQ(p(x, y), e) << x << "," << y;
                     else if (kind < 5)

@@ -15,7 +15,7 @@
 
 namespace {
 
-const VBArray<float> kPlane = planeOf(16, 14, [](int x, int y) { return 10 + (x * 37 + y * 11) % 23; });
+const VBArray<float> kRankPlane = planeOf(16, 14, [](int x, int y) { return 10 + (x * 37 + y * 11) % 23; });
 
 class RankWindowsTest : public FilterTest {
 protected:
@@ -29,7 +29,7 @@ protected:
     int16_t images(int count, int current) {
         int16_t slot = 0;
         for (int i = 1; i <= count; ++i) {
-            const int16_t s = source(kPlane);
+            const int16_t s = source(kRankPlane);
             if (i == current) slot = s;
         }
         DocManagement::CurrentDoc = slot;
@@ -102,11 +102,11 @@ TEST_F(RankWindowsTest, RankProcessApplyMakesTheImage) {
     EXPECT_FALSE(mdiRankProcess::loaded());
     EXPECT_EQ(current().Caption(), "[5] Min Rank-order processed: [2]");
     EXPECT_EQ(lastHistory(current()), "Min Rank-order processing applied, Radius =3");
-    VBArray<float> expected = kPlane;
+    VBArray<float> expected = kRankPlane;
     int16_t radius = 3;
     RankProc::RankFilter(expected, 1, radius, 0.5f, 1);
     EXPECT_EQ(planeOfDoc(DocManagement::CurrentDoc).vec(), expected.vec());
-    EXPECT_EQ(planeOfDoc(src).vec(), kPlane.vec());
+    EXPECT_EQ(planeOfDoc(src).vec(), kRankPlane.vec());
 
     DocManagement::CurrentDoc = src;
     mdiRankProcess::Open();
@@ -184,7 +184,7 @@ TEST_F(RankWindowsTest, AdaptBarsBoxesAndApply) {
     EXPECT_FALSE(mdiAdapt::loaded());
     EXPECT_EQ(current().Caption(), "[7] Local Adaptive Sharpening: [4]");
     EXPECT_EQ(lastHistory(current()), "Local Adaptive Sharpening applied, radius = 2, contrast = 1");
-    VBArray<float> expected = kPlane;
+    VBArray<float> expected = kRankPlane;
     int16_t radius = 2;
     RankProc::LocalAdaptiveSharpen(expected, radius, 1, 1);
     EXPECT_EQ(planeOfDoc(DocManagement::CurrentDoc).vec(), expected.vec());
@@ -192,7 +192,7 @@ TEST_F(RankWindowsTest, AdaptBarsBoxesAndApply) {
 
 TEST_F(RankWindowsTest, ExtremeRadiusTypeAndApply) {
     images(3, 3);
-    for (int i = 0; i < 4; ++i) source(kPlane);  // documents 4..7
+    for (int i = 0; i < 4; ++i) source(kRankPlane);  // documents 4..7
     DocManagement::CurrentDoc = 3;
     Dispatch::RegisterBuiltCommands();
     Dispatch::Run("mnuExtreme");
@@ -215,7 +215,7 @@ TEST_F(RankWindowsTest, ExtremeRadiusTypeAndApply) {
     for (int16_t i = 0; i <= current().FITSHistoryBound(); ++i)
         if (!current().GetFITSHistory(i).isEmpty()) lines << current().GetFITSHistory(i);
     EXPECT_EQ(lines, QStringList{"Extreme Value Operator applied, radius = 1"});
-    VBArray<float> expected = kPlane;
+    VBArray<float> expected = kRankPlane;
     int16_t radius = 1;
     RankProc::ExtremeValue(expected, 2, radius, 1);
     EXPECT_EQ(planeOfDoc(DocManagement::CurrentDoc).vec(), expected.vec());

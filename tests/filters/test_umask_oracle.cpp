@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* kScript = R"(
+const char* kUMaskScript = R"(
 import numpy as np
 from scipy import ndimage
 W, H, R, A = WIDTH, HEIGHT, RADIUS, ASPECT
@@ -57,7 +57,7 @@ TEST(UMaskOracle, GaussianBlurIsANormalisedConvolution) {
             std::ofstream f(in, std::ios::binary);
             f.write(reinterpret_cast<const char*>(p.data()), std::streamsize(p.size() * sizeof(float)));
         }
-        std::string script = kScript;
+        std::string script = kUMaskScript;
         replace(script, "WIDTH", std::to_string(c.w));
         replace(script, "HEIGHT", std::to_string(c.h));
         replace(script, "RADIUS", std::to_string(c.r));

@@ -25,7 +25,7 @@ protected:
     mdiUnsharpMask* win = nullptr;
 };
 
-const VBArray<float> kPlane = planeOf(9, 7, [](int x, int y) { return (x * 37 + y * 11) % 23 + (x == 4 && y == 3 ? 90 : 0); });
+const VBArray<float> kUnsharpPlane = planeOf(9, 7, [](int x, int y) { return (x * 37 + y * 11) % 23 + (x == 4 && y == 3 ? 90 : 0); });
 
 // The engine's own blur (contrast 0) at radius 2.
 VBArray<float> blurOf(const VBArray<float>& p) {
@@ -35,7 +35,7 @@ VBArray<float> blurOf(const VBArray<float>& p) {
 }
 
 TEST_F(UnsharpMaskWindowTest, ContrastMixesImageAndBlur) {
-    const VBArray<float> blur = blurOf(kPlane);
+    const VBArray<float> blur = blurOf(kUnsharpPlane);
     for (const char* contrast : {"1", "0", "2"}) {
         SCOPED_TRACE(contrast);
         DocManagement::ResetForStartup();
@@ -43,7 +43,7 @@ TEST_F(UnsharpMaskWindowTest, ContrastMixesImageAndBlur) {
             mdiUnsharpMask::Open();
             win = mdiUnsharpMask::ifLoaded();
         }
-        const int16_t src = source(kPlane);
+        const int16_t src = source(kUnsharpPlane);
         type(1, contrast, true);
         win->cmdExec_Click();
         EXPECT_FALSE(mdiUnsharpMask::loaded());
@@ -51,8 +51,8 @@ TEST_F(UnsharpMaskWindowTest, ContrastMixesImageAndBlur) {
         const float c = QString(contrast).toFloat();
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 9; ++x)
-                EXPECT_NEAR(r(x, y), c * kPlane(x, y) + (1 - c) * blur(x, y), 1e-3) << x << "," << y;
-        EXPECT_EQ(planeOfDoc(src).vec(), kPlane.vec());
+                EXPECT_NEAR(r(x, y), c * kUnsharpPlane(x, y) + (1 - c) * blur(x, y), 1e-3) << x << "," << y;
+        EXPECT_EQ(planeOfDoc(src).vec(), kUnsharpPlane.vec());
     }
 }
 
@@ -104,8 +104,8 @@ TEST_F(UnsharpMaskWindowTest, ChoosingAMaskTypeClampsTheRadius) {
 }
 
 TEST_F(UnsharpMaskWindowTest, HistoryAndCaption) {
-    for (int i = 0; i < 2; ++i) source(kPlane);
-    const int16_t src = source(kPlane);
+    for (int i = 0; i < 2; ++i) source(kUnsharpPlane);
+    const int16_t src = source(kUnsharpPlane);
     const int32_t srcNumber = DocManagement::Docs(src).Number;
     win->hsbParam(0)->setValue(250);
     win->cmdExec_Click();
@@ -120,16 +120,16 @@ TEST_F(UnsharpMaskWindowTest, HistoryAndCaption) {
 }
 
 TEST_F(UnsharpMaskWindowTest, ApplyUsesTheShownValuesAfterAnotherWindowWroteTheSet) {
-    const int16_t src = source(kPlane);
+    const int16_t src = source(kUnsharpPlane);
     // As the blur window leaves the set.
     UMask::CurrentMaskType = UMask::umBoxcar;
     UMask::Params = {5, 0, 40};
     win->cmdExec_Click();
-    const VBArray<float> blur = blurOf(kPlane);
+    const VBArray<float> blur = blurOf(kUnsharpPlane);
     const VBArray<float> r = planeOfDoc(DocManagement::CurrentDoc);
     EXPECT_NE(DocManagement::CurrentDoc, src);
     for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 9; ++x) EXPECT_NEAR(r(x, y), 2 * kPlane(x, y) - blur(x, y), 1e-3);
+        for (int x = 0; x < 9; ++x) EXPECT_NEAR(r(x, y), 2 * kUnsharpPlane(x, y) - blur(x, y), 1e-3);
     EXPECT_EQ(lastHistory(current()), "Gaussian unsharp mask applied, radius = 2.0, contrast = 2.0");
     EXPECT_EQ(UMask::CurrentMaskType, UMask::umGaussian);
     EXPECT_FLOAT_EQ(UMask::Params[2], -1);

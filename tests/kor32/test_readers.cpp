@@ -168,7 +168,7 @@ TEST(Kor32PDS, HandCodedLines) {
                                       "LINES = 800", "LINE_SAMPLES = 800", "SAMPLE_BITS = 8", "END"};
     for (const auto& l : label) putRecord(f, Bytes(l.begin(), l.end()));
     Bytes hist;
-    for (uint32_t c : counts) put32(hist, c);
+    for (uint32_t c : counts) kor32files::put32(hist, c);
     putRecord(f, Bytes(hist.begin(), hist.begin() + 1000));
     putRecord(f, Bytes(hist.begin() + 1000, hist.begin() + 2000));
     putRecord(f, Bytes(hist.begin() + 2000, hist.end()));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -25,5 +26,13 @@ inline uint32_t bits(float f) {
     std::memcpy(&u, &f, 4);
     return u;
 }
+
+inline const float NaN = std::numeric_limits<float>::quiet_NaN();
+inline const float Inf = std::numeric_limits<float>::infinity();
+
+// One pixel of the colour model: luminance, saturation and hue.
+struct LSH {
+    float lum, sat, hue;
+};
 
 }  // namespace fptest

@@ -8,15 +8,11 @@
 #include "drawtarget/drawtarget.h"
 #include "fptest.h"
 
+using fptest::LSH;
+using fptest::NaN;
 using fptest::plane;
 
 namespace {
-
-const float NaN = std::numeric_limits<float>::quiet_NaN();
-
-struct LSH {
-    float lum, sat, hue;
-};
 
 LSH balance(LSH in, float r, float g, float b) {
     auto l = plane(1, 1, {in.lum}), s = plane(1, 1, {in.sat}), h = plane(1, 1, {in.hue});

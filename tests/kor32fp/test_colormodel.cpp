@@ -9,15 +9,11 @@
 
 #include "fptest.h"
 
+using fptest::LSH;
+using fptest::NaN;
 using fptest::plane;
 
 namespace {
-
-const float NaN = std::numeric_limits<float>::quiet_NaN();
-
-struct LSH {
-    float lum, sat, hue;
-};
 
 LSH fromBytes(uint8_t r, uint8_t g, uint8_t b) {
     auto l = plane(1, 1), s = plane(1, 1), h = plane(1, 1);

@@ -12,10 +12,10 @@ using fptest::plane;
 
 namespace {
 
-constexpr int W = 57, H = 43;
+constexpr int kConvW = 57, kConvH = 43;
 
 VBArray<float> randomPlane(unsigned seed) {
-    auto p = plane(W, H);
+    auto p = plane(kConvW, kConvH);
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> u(0.f, 1000.f);
     for (auto& v : p.vec()) v = u(rng);
@@ -23,9 +23,9 @@ VBArray<float> randomPlane(unsigned seed) {
 }
 
 void expectClose(const VBArray<float>& got, const double* ref, const char* what) {
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const double r = ref[y * W + x];
+    for (int y = 0; y < kConvH; ++y)
+        for (int x = 0; x < kConvW; ++x) {
+            const double r = ref[y * kConvW + x];
             ASSERT_NEAR(got(x, y), r, 2e-5 * std::abs(r) + 1e-4) << what << " at " << x << "," << y;
         }
 }
@@ -61,11 +61,11 @@ for s, ar in params:
     out.append(blur(blur(img, taps(s), 1), taps(np.float32(s * ar)), 0))
 np.array(out).tofile(OUT)
 )");
-    ASSERT_EQ(ref.size(), std::size(cases) * W * H);
+    ASSERT_EQ(ref.size(), std::size(cases) * kConvW * kConvH);
     for (size_t c = 0; c < std::size(cases); ++c) {
         auto p = src;
         ASSERT_EQ(fpConvolveWithGaussian(p.ppsa(), cases[c].first, cases[c].second), 0);
-        expectClose(p, ref.data() + c * W * H, "gaussian");
+        expectClose(p, ref.data() + c * kConvW * kConvH, "gaussian");
     }
 }
 
@@ -96,11 +96,11 @@ for kw, kh in [(5, 3), (4, 2)]:
     out.append(ndimage.correlate(inside, k, mode='constant', origin=origin) / k.sum())
 np.array(out).tofile(OUT)
 )");
-    ASSERT_EQ(ref.size(), size_t(2 * W * H));
+    ASSERT_EQ(ref.size(), size_t(2 * kConvW * kConvH));
     auto p = src;
     ASSERT_EQ(fpConvolveWithKernal(p.ppsa(), odd.ppsa()), 0);
     expectClose(p, ref.data(), "5 x 3");
     p = src;
     ASSERT_EQ(fpConvolveWithKernal(p.ppsa(), even.ppsa()), 0);
-    expectClose(p, ref.data() + W * H, "4 x 2");
+    expectClose(p, ref.data() + kConvW * kConvH, "4 x 2");
 }

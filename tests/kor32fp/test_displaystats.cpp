@@ -9,12 +9,11 @@
 
 #include "fptest.h"
 
+using fptest::Inf;
+using fptest::NaN;
 using fptest::plane;
 
 namespace {
-
-const float NaN = std::numeric_limits<float>::quiet_NaN();
-const float Inf = std::numeric_limits<float>::infinity();
 
 struct Histo {
     int32_t status;

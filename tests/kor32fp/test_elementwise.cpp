@@ -7,12 +7,9 @@
 #include "fptest.h"
 
 using fptest::bits;
+using fptest::Inf;
+using fptest::NaN;
 using fptest::plane;
-
-namespace {
-const float NaN = std::numeric_limits<float>::quiet_NaN();
-const float Inf = std::numeric_limits<float>::infinity();
-}  // namespace
 
 TEST(Elementwise, OnePlaneFormulas) {
     struct Row {

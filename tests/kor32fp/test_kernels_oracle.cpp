@@ -13,7 +13,7 @@ using fptest::plane;
 
 namespace {
 
-constexpr int W = 40, H = 30;
+constexpr int kKernelW = 40, kKernelH = 30;
 
 std::vector<float> randomValues(size_t n, float lo, float hi, unsigned seed) {
     std::mt19937 rng(seed);
@@ -32,8 +32,8 @@ void fill(A& a, const std::vector<float>& v) {
 }  // namespace
 
 TEST(KernelsOracle, InteriorMatchesScipyCorrelate) {
-    auto s = plane(W, H);
-    fill(s, randomValues(W * H, -50, 200, 11));
+    auto s = plane(kKernelW, kKernelH);
+    fill(s, randomValues(kKernelW * kKernelH, -50, 200, 11));
     VBArray<float> k9(0, 8), k25(0, 24);
     fill(k9, randomValues(9, -2, 2, 12));
     fill(k25, randomValues(25, -2, 2, 13));
@@ -67,7 +67,7 @@ for K, m, c in [(crisp, 1, 0), (sharp, 1, 0), (blurr, 1, 0), (avg3, 1, 0), (avg5
     out.append(ndimage.correlate(np.abs(img), np.abs(K), mode='nearest') * m + abs(c))
 np.array(out).tofile(OUT)
 )");
-    ASSERT_EQ(ref.size(), size_t(14 * W * H));
+    ASSERT_EQ(ref.size(), size_t(14 * kKernelW * kKernelH));
 
     struct Case {
         const char* name;
@@ -84,25 +84,25 @@ np.array(out).tofile(OUT)
         {"cust5", 25, [&](SAFEARRAY** a, SAFEARRAY** b) { return fpCust5(a, b, k25.ppsa(), mult, add); }},
     };
     for (size_t c = 0; c < std::size(cases); ++c) {
-        auto d = plane(W, H);
+        auto d = plane(kKernelW, kKernelH);
         ASSERT_EQ(cases[c].run(s.ppsa(), d.ppsa()), 0) << cases[c].name;
-        const double* value = ref.data() + 2 * c * W * H;
-        const double* magnitude = value + W * H;
+        const double* value = ref.data() + 2 * c * kKernelW * kKernelH;
+        const double* magnitude = value + kKernelW * kKernelH;
         const int m = cases[c].terms == 25 ? 2 : 1;
-        for (int y = m; y < H - m; ++y)
-            for (int x = m; x < W - m; ++x) {
+        for (int y = m; y < kKernelH - m; ++y)
+            for (int x = m; x < kKernelW - m; ++x) {
                 // Rounding of each product and partial sum: terms x 2^-23 of the magnitudes.
-                const double tol = cases[c].terms * std::ldexp(magnitude[y * W + x], -23);
-                ASSERT_NEAR(d(x, y), value[y * W + x], tol) << cases[c].name << " at " << x << "," << y;
+                const double tol = cases[c].terms * std::ldexp(magnitude[y * kKernelW + x], -23);
+                ASSERT_NEAR(d(x, y), value[y * kKernelW + x], tol) << cases[c].name << " at " << x << "," << y;
             }
     }
 }
 
 TEST(KernelsOracle, NoiseIsTheMedianWhereTheCentreStandsOut) {
-    auto s = plane(W, H);
-    fill(s, randomValues(W * H, 0, 100, 21));
+    auto s = plane(kKernelW, kKernelH);
+    fill(s, randomValues(kKernelW * kKernelH, 0, 100, 21));
     // A few impulses for the filter to find.
-    for (int i = 0; i < 40; ++i) s.vec()[size_t(i * 29 % (W * H))] = 5000;
+    for (int i = 0; i < 40; ++i) s.vec()[size_t(i * 29 % (kKernelW * kKernelH))] = 5000;
     for (float deviation : {0.5f, 1.f, 3.f}) {
         std::vector<float> input = s.vec();
         input.push_back(deviation);
@@ -120,9 +120,10 @@ out = img.astype(np.float64).copy()
 out[1:-1, 1:-1] = np.where(np.abs(centre.astype(np.float64) - med) > threshold, med, centre)
 out.tofile(OUT)
 )");
-        ASSERT_EQ(ref.size(), size_t(W * H));
-        auto d = plane(W, H);
+        ASSERT_EQ(ref.size(), size_t(kKernelW * kKernelH));
+        auto d = plane(kKernelW, kKernelH);
         ASSERT_EQ(fpNoise(s.ppsa(), d.ppsa(), deviation), 0);
-        for (int i = 0; i < W * H; ++i) ASSERT_EQ(d.vec()[size_t(i)], float(ref[size_t(i)])) << i << " dev " << deviation;
+        for (int i = 0; i < kKernelW * kKernelH; ++i)
+            ASSERT_EQ(d.vec()[size_t(i)], float(ref[size_t(i)])) << i << " dev " << deviation;
     }
 }

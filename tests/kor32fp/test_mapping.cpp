@@ -7,12 +7,11 @@
 
 #include "fptest.h"
 
+using fptest::Inf;
+using fptest::NaN;
 using fptest::plane;
 
 namespace {
-
-const float NaN = std::numeric_limits<float>::quiet_NaN();
-const float Inf = std::numeric_limits<float>::infinity();
 
 // Maps one value through a 1 x 1 plane.
 int mapOne(float v, float black, float white, float exponent = 1) {

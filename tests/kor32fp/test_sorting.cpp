@@ -9,12 +9,11 @@
 #include "fptest.h"
 
 using fptest::bits;
+using fptest::NaN;
 using fptest::plane;
 using V = std::vector<float>;
 
 namespace {
-
-const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 VBArray<float> vec(const V& v) {
     VBArray<float> a(0, int32_t(v.size()) - 1);

@@ -8,10 +8,10 @@
 #include "fptest.h"
 
 using fptest::bits;
+using fptest::NaN;
 using fptest::plane;
 
 namespace {
-const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 struct Stats {
     float min, max, black, white, mean, median, mode, stddev;

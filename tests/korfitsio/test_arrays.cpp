@@ -11,13 +11,13 @@ using namespace fitstest;
 
 namespace {
 
-Scratch scratch("arrays");
+Scratch arraysScratch("arrays");
 
 // A fresh 3 x 2 float image open read-write, closed at the end.
 struct OpenSample {
     int32_t fptr = 0;
     std::string path;
-    explicit OpenSample(const std::string& name) : path(scratch.path(name)) {
+    explicit OpenSample(const std::string& name) : path(arraysScratch.path(name)) {
         std::filesystem::remove(path);
         EXPECT_EQ(writeSample(path), 0);
         int32_t status = 0;
@@ -155,7 +155,7 @@ TEST(Arrays, CreateImgNeedsTwoAxesAndEveryAxisItNames) {
     int i = 0;
     for (auto& c : cases) {
         SCOPED_TRACE(c.naxis);
-        std::string path = scratch.path("create" + std::to_string(i++) + ".fits");
+        std::string path = arraysScratch.path("create" + std::to_string(i++) + ".fits");
         int32_t fptr = 0, status = 0;
         FITSCreateFile(&fptr, path.c_str(), &status);
         EXPECT_EQ(FITSCreateImg(fptr, 16, c.naxis, c.axes.ppsa(), &status), c.result);
@@ -190,7 +190,7 @@ TEST(Arrays, LockFailureRefusesAndUnlockFailureReportsAfterTheWrite) {
 }
 
 TEST(Arrays, ClosedUnknownAndZeroHandlesAreRefused) {
-    std::string path = scratch.path("handles.fits");
+    std::string path = arraysScratch.path("handles.fits");
     ASSERT_EQ(writeSample(path), 0);
     int32_t fptr = 0, status = 0;
     FITSOpenFile(&fptr, path.c_str(), 0, &status);
@@ -221,7 +221,7 @@ TEST(Arrays, ClosedUnknownAndZeroHandlesAreRefused) {
 }
 
 TEST(Arrays, CloseReleasesTheFileEvenAfterAnError) {
-    std::string path = scratch.path("close.fits");
+    std::string path = arraysScratch.path("close.fits");
     ASSERT_EQ(writeSample(path), 0);
     int32_t fptr = 0, status = 0;
     FITSOpenFile(&fptr, path.c_str(), 0, &status);

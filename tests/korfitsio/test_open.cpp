@@ -10,11 +10,11 @@ using namespace fitstest;
 
 namespace {
 
-Scratch scratch("open");
+Scratch openScratch("open");
 
 // An empty primary array, then a binary table, then a 4 x 1 image extension.
 std::string writeExtensions() {
-    std::string path = scratch.path("ext.fits");
+    std::string path = openScratch.path("ext.fits");
     std::filesystem::remove(path);
     fitsfile* f = nullptr;
     int status = 0;
@@ -49,7 +49,7 @@ TEST(Open, DataAndImageOpensStepPastAnEmptyPrimary) {
     EXPECT_EQ(landing(FITSOpenData, path), 2);
     EXPECT_EQ(landing(FITSOpenImage, path), 3);
     // A primary image with data is where all three stay.
-    std::string sample = scratch.path("sample.fits");
+    std::string sample = openScratch.path("sample.fits");
     ASSERT_EQ(writeSample(sample), 0);
     for (auto open : {FITSOpenFile, FITSOpenData, FITSOpenImage}) {
         int32_t fptr = 0, status = 0, naxis = 0;
@@ -62,7 +62,7 @@ TEST(Open, DataAndImageOpensStepPastAnEmptyPrimary) {
 }
 
 TEST(Open, NamesAreTakenAsPlainPaths) {
-    std::string sample = scratch.path("plain.fits");
+    std::string sample = openScratch.path("plain.fits");
     ASSERT_EQ(writeSample(sample), 0);
     // Each would reach something other than the named disk file through
     // CFITSIO's extended file-name syntax.
@@ -78,7 +78,7 @@ TEST(Open, NamesAreTakenAsPlainPaths) {
         }
     }
     // A file whose name looks like the syntax opens as itself.
-    std::string odd = scratch.path("odd[1].fits");
+    std::string odd = openScratch.path("odd[1].fits");
     ASSERT_EQ(writeSample(odd), 0);
     int32_t fptr = 0, status = 0;
     FITSOpenImage(&fptr, odd.c_str(), 0, &status);
@@ -88,13 +88,13 @@ TEST(Open, NamesAreTakenAsPlainPaths) {
 }
 
 TEST(Open, CreateRefusesAnExistingFileAndOpenFailsWithStatus) {
-    std::string path = scratch.path("exists.fits");
+    std::string path = openScratch.path("exists.fits");
     ASSERT_EQ(writeSample(path), 0);
     int32_t fptr = 5, status = 0;
     EXPECT_EQ(FITSCreateFile(&fptr, path.c_str(), &status), FILE_NOT_CREATED);
     EXPECT_EQ(fptr, 0);
     status = 0;
-    FITSOpenFile(&fptr, scratch.path("missing.fits").c_str(), 0, &status);
+    FITSOpenFile(&fptr, openScratch.path("missing.fits").c_str(), 0, &status);
     EXPECT_EQ(status, FILE_NOT_OPENED);
     EXPECT_EQ(fptr, 0);
     // Entered with an error, an open does nothing.

@@ -12,11 +12,11 @@
 using namespace fitstest;
 
 namespace {
-Scratch scratch("roundtrip");
+Scratch roundTripScratch("roundtrip");
 }
 
 TEST(RoundTrip, ImageAndCardsReadBackThroughTheExports) {
-    std::string path = scratch.path("sample.fits");
+    std::string path = roundTripScratch.path("sample.fits");
     ASSERT_EQ(writeSample(path), 0);
 
     int32_t fptr = 0, status = 0;
@@ -74,7 +74,7 @@ TEST(RoundTrip, ImageAndCardsReadBackThroughTheExports) {
 }
 
 TEST(RoundTrip, KeysAreWrittenUpdatedAndDeleted) {
-    std::string path = scratch.path("keys.fits");
+    std::string path = roundTripScratch.path("keys.fits");
     ASSERT_EQ(writeSample(path), 0);
     int32_t fptr = 0, status = 0;
     FITSOpenFile(&fptr, path.c_str(), 1, &status);
@@ -97,7 +97,7 @@ TEST(RoundTrip, KeysAreWrittenUpdatedAndDeleted) {
 }
 
 TEST(RoundTrip, ColourCubeUsesAThreeElementFirstPixel) {
-    std::string path = scratch.path("cube.fits");
+    std::string path = roundTripScratch.path("cube.fits");
     int32_t fptr = 0, status = 0;
     FITSCreateFile(&fptr, path.c_str(), &status);
     auto axes = vec({2, 1, 3});
@@ -191,7 +191,7 @@ TEST(RoundTrip, LargeFloatReadsAreTheValuesOfSmallOnesBitForBit) {
     for (const Case c : {Case{SHORT_IMG, 1, 0}, Case{SHORT_IMG, 1, 32768}, Case{SHORT_IMG, 0.1, -3.7},
                          Case{SHORT_IMG, 2.5, 1000}, Case{FLOAT_IMG, 1, 0}, Case{FLOAT_IMG, 0.5, 7.25}}) {
         SCOPED_TRACE(std::to_string(c.bitpix) + " " + std::to_string(c.bscale) + " " + std::to_string(c.bzero));
-        const std::string path = scratch.path("large.fits");
+        const std::string path = roundTripScratch.path("large.fits");
         writeRaw(path, c.bitpix, w, h, c.bscale, c.bzero);
         int32_t fptr = 0, status = 0, anynul = -1;
         FITSOpenFile(&fptr, path.c_str(), 0, &status);
@@ -221,7 +221,7 @@ TEST(RoundTrip, ALargeReadSeesRowsJustWrittenThroughTheSameFile) {
     // A file opened for writing: rows changed a few at a time wait in the
     // library's buffers; a large read of the same file made before closing
     // it reads them as written.
-    const std::string path = scratch.path("rewrite.fits");
+    const std::string path = roundTripScratch.path("rewrite.fits");
     const int w = 1024, h = 1100;
     int32_t status = 0;
     int32_t fptr = newImage(path, FLOAT_IMG, w, h, status);
@@ -251,7 +251,7 @@ TEST(RoundTrip, ALargeReadSeesRowsJustWrittenThroughTheSameFile) {
 TEST(RoundTrip, AnUnsignedImageStoresWhatIsWrittenThroughItsZero) {
     // An unsigned 16-bit image carries BZERO 32768: its values are written
     // less the zero and read back as given, a large write too.
-    const std::string path = scratch.path("unsigned.fits");
+    const std::string path = roundTripScratch.path("unsigned.fits");
     const int w = 1024, h = 1100;
     int32_t status = 0;
     const int32_t fptr = newImage(path, USHORT_IMG, w, h, status);

@@ -16,12 +16,19 @@
 #include "../shell/frameapp.h"
 #include "mmt/clsphotometry.h"
 #include "base/clock.h"
+#include "settings/frmmlog.h"
 #include "settings/shellstate.h"
 
 namespace mmtfix {
 
 // The data log is a window: the shell's application object carries it.
 inline void App() { frameApp(); }
+
+// The data log's text, empty while the log is closed.
+inline QString LogText() { return frmMLog::loaded() ? frmMLog::get().logText() : QString(); }
+
+// The line end of every report.
+inline const QString CRLF = QStringLiteral("\r\n");
 
 // The clock reads 2026-03-14 21:05:09 and the locale is the one given, for
 // the lifetime of the guard.
@@ -85,6 +92,13 @@ inline double ImageJD(int image) { return 2460000.6 + image; }
 inline void SetRaw(clsPhotometry& p, int image, int star, float mag, float sigma) {
     p.mRawMag(image, star) = mag;
     p.mRawSigma(image, star) = sigma;
+}
+
+// A measurement whose magnitude could not be computed, as the store keeps it.
+inline void NotComputed(clsPhotometry& p, int image, int star) {
+    SetRaw(p, image, star, 0, 0);
+    p.mMeasGood(image, star) = false;
+    p.mMagComputed(image, star) = false;
 }
 
 inline void FillStore(clsPhotometry& p, int images = Images, int reached = -1) {

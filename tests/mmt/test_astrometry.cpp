@@ -59,7 +59,7 @@ double PlateAngle(const Plate& plate, double x, double y) {
 
 const std::vector<std::pair<double, double>> Square{{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
 
-QString logText() { return frmMLog::loaded() ? frmMLog::get().logText() : QString(); }
+using mmtfix::LogText;
 
 class Astrometry : public ::testing::Test {
 protected:
@@ -295,11 +295,11 @@ TEST_F(Astrometry, FailuresEndInTheLogLineOrTheUnsolvedLine) {
         const QString report = run.a.ReportTargetCoordinates(";");
         EXPECT_FALSE(report.contains("NAN")) << report.toStdString();
         if (c.logs) {
-            EXPECT_EQ(logText(), logged);
+            EXPECT_EQ(LogText(), logged);
             EXPECT_FALSE(run.a.ImageGood[0]);
             EXPECT_FALSE(report.contains("a.fits"));
         } else {
-            EXPECT_EQ(logText(), "");
+            EXPECT_EQ(LogText(), "");
             EXPECT_TRUE(report.contains("\r\n0000; 2460000.500000; 0.0000; 0.0000; 12.500; 3.000; 0.000000; 0.000000; "
                                         "0.000; 0.000; 00 00 00.00; +00 00 00.0; a.fits\r\n"))
                 << report.toStdString();
@@ -346,7 +346,7 @@ TEST_F(Astrometry, ReportListsSolvedImagesByIndexWithTheirFields) {
     EXPECT_EQ(f[12], " /data/one.fits");
     EXPECT_EQ(lines[6], "");
     EXPECT_EQ(lines[7], "");
-    EXPECT_EQ(logText(), "Error in AddTargetXYandSolve: Image=3 Targ=three.fits X=10 Y=20 RA=0 Dec=0\r\n");
+    EXPECT_EQ(LogText(), "Error in AddTargetXYandSolve: Image=3 Targ=three.fits X=10 Y=20 RA=0 Dec=0\r\n");
 }
 
 TEST_F(Astrometry, ReferenceDataAndCoefficients) {

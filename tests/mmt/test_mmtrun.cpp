@@ -34,11 +34,11 @@ namespace {
 using Tool = mdiMagnitudeEstimationTool;
 using ToolManagement::ttMagnitudeEstimationTool;
 
-struct At {
+struct FrameStar {
     float x, y;
 };
 // Target, C1, C2 and the guide star on the first frame, with their peaks.
-const At kStars[] = {{60.3f, 60.6f}, {120.2f, 50.7f}, {90.5f, 110.4f}, {150.6f, 120.2f}};
+const FrameStar kFrameStars[] = {{60.3f, 60.6f}, {120.2f, 50.7f}, {90.5f, 110.4f}, {150.6f, 120.2f}};
 const float kPeaks[] = {4000, 8000, 6000, 10000};
 constexpr float kDriftX = 3, kDriftY = -2;
 // Frame i begins at 02:00:00 + 10 i minutes on 2026-03-14, 60 s long.
@@ -47,11 +47,11 @@ constexpr double kJD0 = 2461113.5;  // 2026-03-14 0h UT, counted by hand from JD
 VBArray<float> frame(int i, float jumpX = 0) {
     VBArray<float> p = photfix::Plane(200, 160, 100);
     for (int s = 0; s < 4; ++s)
-        photfix::AddStar(p, kStars[s].x + kDriftX * i + jumpX, kStars[s].y + kDriftY * i, kPeaks[s], 2, 2);
+        photfix::AddStar(p, kFrameStars[s].x + kDriftX * i + jumpX, kFrameStars[s].y + kDriftY * i, kPeaks[s], 2, 2);
     return p;
 }
 
-QString logText() { return frmMLog::loaded() ? frmMLog::get().logText() : QString(); }
+using mmtfix::LogText;
 
 class MMTRun : public DocTest {
 protected:
@@ -126,9 +126,9 @@ protected:
         w.cmdOpenDiskFiletoSelectStars_Click();
         pick_ = w.PickImage.slot();
         w.sstBigTab->setCurrentIndex(4);
-        for (int s = 0; s < 3; ++s) click(pick_, kStars[s].x, kStars[s].y);
+        for (int s = 0; s < 3; ++s) click(pick_, kFrameStars[s].x, kFrameStars[s].y);
         w.sstBigTab->setCurrentIndex(6);
-        click(pick_, kStars[3].x, kStars[3].y);
+        click(pick_, kFrameStars[3].x, kFrameStars[3].y);
         EXPECT_TRUE(w.GuideStarSelected);
         ui.calls.clear();
         return w;
@@ -150,9 +150,9 @@ protected:
         w.cmdSelectStarsonSelectedImage_Click();
         EXPECT_EQ(w.PickImage.slot(), frames[0]);
         w.sstBigTab->setCurrentIndex(4);
-        for (int s = 0; s < 3; ++s) click(frames[0], kStars[s].x, kStars[s].y);
+        for (int s = 0; s < 3; ++s) click(frames[0], kFrameStars[s].x, kFrameStars[s].y);
         w.sstBigTab->setCurrentIndex(6);
-        click(frames[0], kStars[3].x, kStars[3].y);
+        click(frames[0], kFrameStars[3].x, kFrameStars[3].y);
         EXPECT_TRUE(w.GuideStarSelected);
         ui.calls.clear();
         tool = &w;
@@ -200,13 +200,13 @@ TEST_F(MMTRun, GuidedRunMeasuresEveryFrameFollowsTheStarsAndClosesOnlyItsWindows
         EXPECT_TRUE(s.mImageGood[std::size_t(im)]) << im;
         EXPECT_EQ(s.mImageName[std::size_t(im)], QString("f%1.fit").arg(im));
         EXPECT_NEAR(s.mRawMag(im, 0) - s.mRawMag(im, 1), ratio, 0.002) << im;
-        EXPECT_NEAR(s.mCentroidX(im, 2), kStars[2].x + kDriftX * im, 0.05) << im;
+        EXPECT_NEAR(s.mCentroidX(im, 2), kFrameStars[2].x + kDriftX * im, 0.05) << im;
         // Mid-exposure: the start plus 30 s.
         EXPECT_NEAR(s.mImageJD[std::size_t(im)], kJD0 + (2 * 3600 + 600 * im + 30) / 86400.0, 1e-8) << im;
     }
     // Follow: the list ends at the last frame's positions.
-    EXPECT_NEAR(w.Stars.StarList[0].StarX, kStars[0].x + 4 * kDriftX, 0.05);
-    EXPECT_NEAR(w.Stars.StarList[0].StarY, kStars[0].y + 4 * kDriftY, 0.05);
+    EXPECT_NEAR(w.Stars.StarList[0].StarX, kFrameStars[0].x + 4 * kDriftX, 0.05);
+    EXPECT_NEAR(w.Stars.StarList[0].StarY, kFrameStars[0].y + 4 * kDriftY, 0.05);
     EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.");
     // The pick window and the run's windows are closed; the user's stays.
     EXPECT_EQ(openDocs(), 1);
@@ -215,7 +215,7 @@ TEST_F(MMTRun, GuidedRunMeasuresEveryFrameFollowsTheStarsAndClosesOnlyItsWindows
     EXPECT_TRUE(w.cmdSecondReport->isEnabled());
     EXPECT_TRUE(w.tabStars->isEnabled());
     // The AAVSO report of two comparison stars was written after the run.
-    EXPECT_TRUE(logText().contains("#TYPE=EXTENDED")) << logText().left(300).toStdString();
+    EXPECT_TRUE(LogText().contains("#TYPE=EXTENDED")) << LogText().left(300).toStdString();
 }
 
 TEST_F(MMTRun, ModeTwoKeepsTheListAndModeZeroNeedsNoGuideStar) {
@@ -224,7 +224,7 @@ TEST_F(MMTRun, ModeTwoKeepsTheListAndModeZeroNeedsNoGuideStar) {
     w.optGuideMode_2->setChecked(true);
     w.cmdRunPhotometry_Click();
     EXPECT_EQ(w.Stars.StarList[1].StarX, x0);
-    EXPECT_NEAR(w.MMTPhotometry->mCentroidX(4, 1), kStars[1].x + 4 * kDriftX, 0.05);
+    EXPECT_NEAR(w.MMTPhotometry->mCentroidX(4, 1), kFrameStars[1].x + 4 * kDriftX, 0.05);
 
     w.GuideStarSelected = false;
     for (QRadioButton* mode : {w.optGuideMode_1, w.optGuideMode_2, w.optGuideMode_3}) {
@@ -251,7 +251,7 @@ TEST_F(MMTRun, AJumpedGuideStarWaitsForAClickAndAnAbortTakesEffectAfterTheImage)
             w.cmdRunPhotometry_Click();  // abort asked; the wait goes on
             return;
         }
-        click(w.RunImage.slot(), kStars[3].x + 2 * kDriftX + 15, kStars[3].y + 2 * kDriftY);
+        click(w.RunImage.slot(), kFrameStars[3].x + 2 * kDriftX + 15, kFrameStars[3].y + 2 * kDriftY);
     });
     poll.start(5);
     w.cmdRunPhotometry_Click();
@@ -263,7 +263,7 @@ TEST_F(MMTRun, AJumpedGuideStarWaitsForAClickAndAnAbortTakesEffectAfterTheImage)
     // The image was finished, then the run stopped, reported and reset.
     EXPECT_EQ(w.sstBigTab->currentIndex(), 2);
     EXPECT_EQ(w.MMTPhotometry->mImageMax, -1);
-    EXPECT_TRUE(logText().contains("#TYPE=EXTENDED"));
+    EXPECT_TRUE(LogText().contains("#TYPE=EXTENDED"));
     EXPECT_TRUE(w.cmdSecondReport->isEnabled());
     EXPECT_TRUE(w.cmdGraphTimeSeries->isEnabled());
     EXPECT_FALSE(w.AbortRun);
@@ -353,7 +353,7 @@ TEST_F(MMTRun, ClosingTheToolWindowDuringARunStopsItAfterTheImageThenCloses) {
     // Two images measured and the run's windows closed; the report of the
     // stopped run was written before the window went.
     EXPECT_EQ(openDocs(), 0);
-    const QString log = logText();
+    const QString log = LogText();
     EXPECT_TRUE(log.contains("#TYPE=EXTENDED"));
     int lines = 0;
     for (const QString& l : log.split('\n', Qt::SkipEmptyParts)) lines += !l.startsWith('#');
@@ -380,7 +380,7 @@ TEST_F(MMTRun, AnOnScreenImageClosedBeforeItsTurnIsSkippedAndTheOthersStayOpen) 
     const clsPhotometry& s = *w.MMTPhotometry;
     for (int im = 0; im < 5; ++im) EXPECT_EQ(s.mImageGood[std::size_t(im)], im != 3) << im;
     // The frame after the gap is still followed from the last measured one.
-    EXPECT_NEAR(s.mCentroidX(4, 2), kStars[2].x + kDriftX * 4, 0.05);
+    EXPECT_NEAR(s.mCentroidX(4, 2), kFrameStars[2].x + kDriftX * 4, 0.05);
     EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.; 1 image(s) could not be measured.");
     // On-screen images are the user's: none is closed by the run.
     EXPECT_EQ(openDocs(), 4);
@@ -392,7 +392,7 @@ TEST_F(MMTRun, AnEarlierClickOnTheWaitedImageDoesNotEndTheWait) {
     const std::vector<int16_t> frames = onScreen(t, 2, 15);
     Tool& w = *t;
     w.optGuideMode_2->setChecked(true);
-    const float gx = kStars[3].x + 2 * kDriftX + 15, gy = kStars[3].y + 2 * kDriftY;
+    const float gx = kFrameStars[3].x + 2 * kDriftX + 15, gy = kFrameStars[3].y + 2 * kDriftY;
     // Releases on frame 2 before its turn: one before the run, one while
     // frame 1 is measured. Both lie on a blank patch of sky.
     click(frames[2], 20, 140);
@@ -418,7 +418,7 @@ TEST_F(MMTRun, AnEarlierClickOnTheWaitedImageDoesNotEndTheWait) {
     const clsPhotometry& s = *w.MMTPhotometry;
     EXPECT_TRUE(s.mImageGood[2]);
     // Measured at the star, not at the earlier click.
-    EXPECT_NEAR(s.mCentroidX(2, 1), kStars[1].x + 2 * kDriftX + 15, 0.05);
+    EXPECT_NEAR(s.mCentroidX(2, 1), kFrameStars[1].x + 2 * kDriftX + 15, 0.05);
     EXPECT_NEAR(s.mRawMag(2, 0) - s.mRawMag(2, 1), -2.5 * std::log10(kPeaks[0] / kPeaks[1]), 0.002);
     EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.");
 }
@@ -530,13 +530,13 @@ TEST_F(MMTRun, ReportsFollowTheStoreAndThePanels) {
     r.opbReportFormat_6->setChecked(true);
     r.opbColDelimiter_1->setChecked(true);
     r.cmdRunPhotometry_Click();
-    const QString dump = logText();
+    const QString dump = LogText();
     EXPECT_EQ(dump, r.MMTPhotometry->ReportInputValues(";"));
     // The second report after a type change writes the new type from the same data.
     frmMLog::get().clearText();
     r.opbReportFormat_1->setChecked(true);
     r.cmdSecondReport_Click();
-    EXPECT_EQ(logText(), r.MMTPhotometry->ReportCBAFormat(false, ","));
+    EXPECT_EQ(LogText(), r.MMTPhotometry->ReportCBAFormat(false, ","));
     // Picks made after the run do not change the variant.
     r.Stars.CompStarsSelected = 1;
     frmMLog::get().clearText();
@@ -545,7 +545,7 @@ TEST_F(MMTRun, ReportsFollowTheStoreAndThePanels) {
     r.txtNotes->setText("Notes");
     r.cmdSecondReport_Click();
     EXPECT_TRUE(ui.messages().empty());
-    EXPECT_EQ(logText(), r.MMTPhotometry->ReportAAVSOFormatForVC1C2(false, true, false, false, "FITS", ""));
+    EXPECT_EQ(LogText(), r.MMTPhotometry->ReportAAVSOFormatForVC1C2(false, true, false, false, "FITS", ""));
 }
 
 // ---- Quick look -------------------------------------------------------------

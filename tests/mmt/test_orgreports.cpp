@@ -16,10 +16,11 @@
 namespace {
 
 const QLocale German(QLocale::German, QLocale::Germany);
-const QString CRLF = QStringLiteral("\r\n");
 
+using mmtfix::CRLF;
 using mmtfix::Expected;
 using mmtfix::ExpectSameLines;
+using mmtfix::NotComputed;
 
 // The data lines of a report (after the column line), without CR LF.
 QStringList DataLines(const QString& report, const QString& columnLineStart) {
@@ -33,14 +34,6 @@ QStringList AAVSOLines(const QString& r) { return DataLines(r, QStringLiteral("#
 QStringList CBALines(const QString& r) { return DataLines(r, QStringLiteral("JJJ.JJJJJ")); }
 QStringList VSSLines(const QString& r) { return DataLines(r, QStringLiteral("FILE,")); }
 QString Field(const QString& line, int k, QChar delim = QLatin1Char(';')) { return line.split(delim).value(k); }
-
-// A measurement whose magnitude could not be computed, as the store keeps it.
-void NotComputed(clsPhotometry& p, int image, int star) {
-    p.mRawMag(image, star) = 0;
-    p.mRawSigma(image, star) = 0;
-    p.mMeasGood(image, star) = false;
-    p.mMagComputed(image, star) = false;
-}
 
 // The AAVSO Extended File Format as its published description (version
 // 1.2) states it; answers the first rule the text breaks, empty when none.

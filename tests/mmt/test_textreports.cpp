@@ -12,13 +12,8 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
-
-void NotComputed(clsPhotometry& p, int image, int star) {
-    mmtfix::SetRaw(p, image, star, 0, 0);
-    p.mMeasGood(image, star) = false;
-    p.mMagComputed(image, star) = false;
-}
+using mmtfix::CRLF;
+using mmtfix::NotComputed;
 
 // The fixture store with six images: the fifth in R (not in the filter
 // list), the sixth bad; C3 not computed on image 1, C2 saturated (bad, its

@@ -20,7 +20,7 @@
 
 namespace {
 
-using W = mdiDeconvolution;
+using DeconvForm = mdiDeconvolution;
 
 struct Star {
     float x, y, sigma;
@@ -35,7 +35,7 @@ protected:
         qputenv("KORVANE_SETTINGS", (dir.path() + "/korvane.ini").toUtf8());
     }
     void TearDown() override {
-        W::unload();
+        DeconvForm::unload();
         mdiStat::unload();
         WindowTest::TearDown();
     }
@@ -59,10 +59,10 @@ protected:
         ToolManagement::CallMouseEntry(ToolManagement::ttDeconvolution, ToolManagement::MouseEvent::Release,
                                        DocHandle::ofSlot(slot), 1, 0);
     }
-    static QSize picture(W& w) { return w.picPSF->isVisible() ? w.picPSF->size() : QSize(); }
+    static QSize picture(DeconvForm& w) { return w.picPSF->isVisible() ? w.picPSF->size() : QSize(); }
     // A quick run: two iterations, no display of each.
-    static W& quick() {
-        W& w = W::showForm();
+    static DeconvForm& quick() {
+        DeconvForm& w = DeconvForm::showForm();
         w.sldIterations->setValue(2);
         w.chkDispIter->setChecked(false);
         return w;
@@ -90,8 +90,8 @@ protected:
 TEST_F(DeconvolutionWindow, OpensInItsStartStateAndForgetsItselfOnClose) {
     Dispatch::RegisterBuiltCommands();
     ASSERT_TRUE(Dispatch::Run("mnuDeconvolution", 0));
-    ASSERT_TRUE(W::loaded());
-    W& w = W::get();
+    ASSERT_TRUE(DeconvForm::loaded());
+    DeconvForm& w = DeconvForm::get();
     EXPECT_TRUE(ToolManagement::DeconvolutionLoaded);
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttDeconvolution);
     EXPECT_EQ(w.windowTitle(), " Deconvolution");
@@ -110,13 +110,13 @@ TEST_F(DeconvolutionWindow, OpensInItsStartStateAndForgetsItselfOnClose) {
     EXPECT_EQ(w.cboFileType->currentIndex(), -1);
     EXPECT_FALSE(w.cmdBatch->isEnabled());
     w.cmdCancel->click();
-    EXPECT_FALSE(W::loaded());
+    EXPECT_FALSE(DeconvForm::loaded());
     EXPECT_FALSE(ToolManagement::DeconvolutionLoaded);
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttNone);
 }
 
 TEST_F(DeconvolutionWindow, SigmaControlsLimitAsEachOneShould) {
-    W& w = W::showForm();
+    DeconvForm& w = DeconvForm::showForm();
     struct Case {
         const char* typed;
         enum { Enter, Up, Down } action;
@@ -144,7 +144,7 @@ TEST_F(DeconvolutionWindow, SigmaControlsLimitAsEachOneShould) {
 
 TEST_F(DeconvolutionWindow, StarsUnderTheSecondOptionSetTheMeanSigmaWithoutRedrawing) {
     const int16_t slot = starField({{25, 25, 1.5f}, {70, 30, 1.7f}, {50, 70, 2.0f}});
-    W& w = W::showForm();
+    DeconvForm& w = DeconvForm::showForm();
     w.opbPSFMethod[1]->click();
     click(slot, 26, 24);
     click(slot, 69, 31);
@@ -171,7 +171,7 @@ TEST_F(DeconvolutionWindow, StarsUnderTheSecondOptionSetTheMeanSigmaWithoutRedra
 
 TEST_F(DeconvolutionWindow, ClicksThatCountNoStar) {
     const int16_t slot = starField({{30, 30, 1.6f}, {10, 50, 1.6f}});
-    W& w = W::showForm();
+    DeconvForm& w = DeconvForm::showForm();
     click(slot, 30, 30);  // "Gaussian PSF"
     w.opbPSFMethod[1]->click();
     click(slot, 3, 3);     // no centroid this near the edge: the circle only
@@ -185,7 +185,7 @@ TEST_F(DeconvolutionWindow, ClicksThatCountNoStar) {
 
 TEST_F(DeconvolutionWindow, StarPatchAndMeanKernel) {
     const int16_t slot = starField({{30.3f, 30.0f, 1.6f}, {64, 60, 2.0f}});
-    W& w = W::showForm();
+    DeconvForm& w = DeconvForm::showForm();
     w.opbPSFMethod[2]->click();
     click(slot, 30, 30);
     ASSERT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
@@ -211,7 +211,7 @@ TEST_F(DeconvolutionWindow, StarPatchAndMeanKernel) {
 TEST_F(DeconvolutionWindow, ExecuteMakesADeconvolvedCopyAndKeepsTheKernel) {
     const int16_t src = starField({{30, 30, 1.6f}, {60, 64, 1.8f}});
     const VBArray<float> before = plane(src);
-    W& w = quick();
+    DeconvForm& w = quick();
     w.opbPSFMethod[2]->click();
     click(src, 30, 30);
     click(src, 60, 64);
@@ -240,7 +240,7 @@ TEST_F(DeconvolutionWindow, ExecuteMakesADeconvolvedCopyAndKeepsTheKernel) {
 
 TEST_F(DeconvolutionWindow, ExecuteNamesEachProcessInTheHistory) {
     const int16_t src = starField({{30, 30, 1.6f}});
-    W& w = quick();
+    DeconvForm& w = quick();
     const char* names[] = {"van Cittert", "LR-Fast", "LR-Slow"};
     for (int p = 0; p < 3; ++p) {
         DocManagement::CurrentDoc = src;
@@ -253,7 +253,7 @@ TEST_F(DeconvolutionWindow, ExecuteNamesEachProcessInTheHistory) {
 }
 
 TEST_F(DeconvolutionWindow, ExecuteRefusals) {
-    W& w = quick();
+    DeconvForm& w = quick();
     w.cmdExecute->click();
     starField({{30, 30, 1.6f}});
     w.opbPSFMethod[2]->click();

@@ -22,7 +22,7 @@
 
 namespace {
 
-using W = mdiWaveletIterativeFilter;
+using IterativeForm = mdiWaveletIterativeFilter;
 
 // The titles that document windows take, in order, without repeats.
 struct TitleWatch : QObject {
@@ -43,7 +43,7 @@ protected:
         Multiscale::InstallDocumentEngines();
     }
     void TearDown() override {
-        W::unload();
+        IterativeForm::unload();
         mdiStat::unload();
         WindowTest::TearDown();
     }
@@ -169,10 +169,10 @@ TEST_F(Iterative, ANoiseOfZeroEndsTheIterations) {
 TEST_F(Iterative, WindowOpensWithItsDefaultsAndArrowsKeepTheirLimits) {
     Dispatch::RegisterBuiltCommands();
     ASSERT_TRUE(Dispatch::Run("mnuWaveletIterativeFilter", 0));
-    ASSERT_TRUE(W::loaded());
+    ASSERT_TRUE(IterativeForm::loaded());
     EXPECT_TRUE(ToolManagement::WaveletIterativeFilterLoaded);
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttWaveletIterativeFilter);
-    W& w = W::get();
+    IterativeForm& w = IterativeForm::get();
     EXPECT_EQ((QStringList{w.txtScales->text(), w.txtK->text(), w.txtGaussianNoise->text()}),
               (QStringList{"8", "3.0", "10"}));
     EXPECT_EQ(w.Jmax, 7);
@@ -202,13 +202,13 @@ TEST_F(Iterative, WindowOpensWithItsDefaultsAndArrowsKeepTheirLimits) {
         EXPECT_EQ(w.txtK->text(), s.after) << s.before;
     }
     w.cmdClose->click();
-    EXPECT_FALSE(W::loaded());
+    EXPECT_FALSE(IterativeForm::loaded());
     EXPECT_FALSE(ToolManagement::WaveletIterativeFilterLoaded);
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttNone);
 }
 
 TEST_F(Iterative, CommandsRefuseWithoutImageAndApplyBelowItsSize) {
-    W& w = W::get();
+    IterativeForm& w = IterativeForm::get();
     w.cmdExecute->click();
     w.cmdNoiseEstimate->click();
     w.cmdMultiResolutionSupport->click();
@@ -229,7 +229,7 @@ TEST_F(Iterative, CommandsRefuseWithoutImageAndApplyBelowItsSize) {
 
 TEST_F(Iterative, ApplyShowsEachResidualAndWritesItsHistory) {
     const int16_t src = noisyDoc(200, 300);
-    W& w = W::get();
+    IterativeForm& w = IterativeForm::get();
     w.txtScales->setText("7");
     // Every title the new document's window takes, in order.
     TitleWatch watch;
@@ -261,7 +261,7 @@ TEST_F(Iterative, ApplyShowsEachResidualAndWritesItsHistory) {
 
 TEST_F(Iterative, ScalesOfTwelveRunEightAndAnEmptyNoiseBoxReadsOne) {
     const int16_t src = noisyDoc(256, 256, 100, 10, 9);
-    W& w = W::get();
+    IterativeForm& w = IterativeForm::get();
     w.txtScales->setText("12");
     w.txtGaussianNoise->setText("");
     w.cmdExecute->click();
@@ -278,7 +278,7 @@ TEST_F(Iterative, SupportImageHoldsWholeNumbersAndTheNoiseBoxTheEstimate) {
     VBArray<float> withStar = plane(src);
     withStar(128, 128) += 2000;
     doc(src).CopyToFPDImage(withStar);
-    W& w = W::get();
+    IterativeForm& w = IterativeForm::get();
     w.cmdMultiResolutionSupport->click();
     ASSERT_TRUE(ui.messages().empty());
     const int16_t made = DocManagement::CurrentDoc;
@@ -307,7 +307,7 @@ TEST_F(Iterative, SupportImageHoldsWholeNumbersAndTheNoiseBoxTheEstimate) {
 TEST_F(Iterative, NoiseEstimateWritesTheBoxAndRefusesUnreadableText) {
     const int16_t src = noisyDoc(160, 160, 100, 3, 12);
     const int history = doc(src).FITSHistoryBound();
-    W& w = W::get();
+    IterativeForm& w = IterativeForm::get();
     w.sstWINF->setCurrentIndex(1);
     w.txtScales->setText("40");  // Scales does not matter: the estimate looks at scales 0 and 1
     w.cmdNoiseEstimate->click();

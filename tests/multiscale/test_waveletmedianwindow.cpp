@@ -21,7 +21,7 @@
 
 namespace {
 
-using W = mdiWaveletMedianFilter;
+using MedianForm = mdiWaveletMedianFilter;
 
 class MedianWindow : public WindowTest {
 protected:
@@ -33,7 +33,7 @@ protected:
         KOR::FilterPath = dir.path();
     }
     void TearDown() override {
-        W::unload();
+        MedianForm::unload();
         mdiStat::unload();
         WindowTest::TearDown();
     }
@@ -57,7 +57,7 @@ protected:
         return out;
     }
     // The ten boxes, the noise options, the three check boxes and the tab as one text.
-    static QString controls(W& w) {
+    static QString controls(MedianForm& w) {
         QStringList s;
         for (auto* t : w.txtS) s << t->text();
         return s.join(' ') + QString(" | %1%2 %3%4%5 tab%6")
@@ -68,11 +68,11 @@ protected:
                                  .arg(int(w.chkContour->checkState()))
                                  .arg(w.SSTab1->currentIndex());
     }
-    void type(W& w, int i, const QString& text) {
+    void type(MedianForm& w, int i, const QString& text) {
         w.txtS[i]->setText(text);
         w.txtS_LostFocus(i);
     }
-    void setK(W& w, std::initializer_list<const char*> k) {
+    void setK(MedianForm& w, std::initializer_list<const char*> k) {
         int i = 0;
         for (const char* t : k) w.txtS[i++]->setText(t);
     }
@@ -107,10 +107,10 @@ QByteArray wnf(std::initializer_list<float> values, std::initializer_list<int16_
 TEST_F(MedianWindow, MenuCommandOpensTheNormalPresetAndCloseForgetsIt) {
     Dispatch::RegisterBuiltCommands();
     ASSERT_TRUE(Dispatch::Run("mnuWaveletMedianFilter", 0));
-    ASSERT_TRUE(W::loaded());
+    ASSERT_TRUE(MedianForm::loaded());
     EXPECT_TRUE(ToolManagement::WaveletMedianFilterLoaded);
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttWaveletMedianFilter);
-    W& w = W::get();
+    MedianForm& w = MedianForm::get();
     EXPECT_EQ(controls(w), "4.0 3.0 2.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 | 01 000 tab0");
     EXPECT_TRUE(w.optStrength[1]->isChecked());
     EXPECT_EQ(w.lblS[0]->text(), "K(1)");
@@ -120,7 +120,7 @@ TEST_F(MedianWindow, MenuCommandOpensTheNormalPresetAndCloseForgetsIt) {
     EXPECT_EQ((QStringList{w.lblS[8]->text(), w.lblS0[8]->text(), w.lblS[9]->text(), w.lblS0[9]->text()}),
               (QStringList{"BG", "Background", "Con", "Constant"}));
     w.cmdClose->click();
-    EXPECT_FALSE(W::loaded());
+    EXPECT_FALSE(MedianForm::loaded());
     EXPECT_FALSE(ToolManagement::WaveletMedianFilterLoaded);
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttNone);
 }
@@ -130,7 +130,7 @@ TEST_F(MedianWindow, MenuCommandOpensTheNormalPresetAndCloseForgetsIt) {
 TEST_F(MedianWindow, CaptionsOfTheSwitchesAreNotCutOff) {
     Dispatch::RegisterBuiltCommands();
     ASSERT_TRUE(Dispatch::Run("mnuWaveletMedianFilter", 0));
-    W& w = W::get();
+    MedianForm& w = MedianForm::get();
     for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
         if (!qobject_cast<QRadioButton*>(b) && !qobject_cast<QCheckBox*>(b))
             continue;
@@ -141,7 +141,7 @@ TEST_F(MedianWindow, CaptionsOfTheSwitchesAreNotCutOff) {
 }
 
 TEST_F(MedianWindow, PresetsAndReset) {
-    W& w = W::get();
+    MedianForm& w = MedianForm::get();
     w.chkDeltas->setCheckState(Qt::Checked);
     w.optNoiseCharacter[0]->setChecked(true);
     type(w, 8, "2");
@@ -162,7 +162,7 @@ TEST_F(MedianWindow, PresetsAndReset) {
 }
 
 TEST_F(MedianWindow, BoxesAreLimitedWhenTheyLoseTheFocus) {
-    W& w = W::get();
+    MedianForm& w = MedianForm::get();
     const std::pair<const char*, const char*> cases[] = {{"150", "99.0"}, {"-3", "0.0"}, {"2.5", "2.5"},
                                                          {"99", "99.0"},  {"0", "0.0"}};
     for (auto [typed, shown] : cases) {
@@ -173,7 +173,7 @@ TEST_F(MedianWindow, BoxesAreLimitedWhenTheyLoseTheFocus) {
 }
 
 TEST_F(MedianWindow, ApplyRefusals) {
-    W& w = W::get();
+    MedianForm& w = MedianForm::get();
     w.cmdApplyFilter->click();
     noisyDoc(7, 64);
     w.optStrength[3]->click();
@@ -187,7 +187,7 @@ TEST_F(MedianWindow, ApplyRefusals) {
 }
 
 TEST_F(MedianWindow, ArgumentsFollowTheControls) {
-    W& w = W::get();
+    MedianForm& w = MedianForm::get();
     struct Case {
         const char* name;
         std::vector<const char*> K;
@@ -207,7 +207,7 @@ TEST_F(MedianWindow, ArgumentsFollowTheControls) {
         int i = 0;
         for (const char* k : c.K) w.txtS[i++]->setText(k);
         w.chkEnhance->setCheckState(c.enhance ? Qt::Checked : Qt::Unchecked);
-        W::Arguments a;
+        MedianForm::Arguments a;
         ASSERT_TRUE(w.ReadArguments(a)) << c.name;
         EXPECT_EQ(a.Jmax, c.Jmax) << c.name;
         EXPECT_EQ(a.Wc.vec(), c.Wc) << c.name;
@@ -219,7 +219,7 @@ TEST_F(MedianWindow, ArgumentsFollowTheControls) {
     w.chkDeltas->setCheckState(Qt::Checked);
     w.chkEnhance->setCheckState(Qt::Checked);
     w.chkContour->setCheckState(Qt::Checked);
-    W::Arguments a;
+    MedianForm::Arguments a;
     ASSERT_TRUE(w.ReadArguments(a));
     EXPECT_EQ((std::vector<int>{a.NoiseType, a.ZapDeltas, a.Enhance, a.AddNoise}), (std::vector<int>{-1, -1, -1, -1}));
     w.optNoiseCharacter[0]->setChecked(true);
@@ -230,7 +230,7 @@ TEST_F(MedianWindow, ArgumentsFollowTheControls) {
 TEST_F(MedianWindow, ApplyPutsTheFilteredCopyIntoANewDocument) {
     const int16_t src = noisyDoc(64, 48);
     const VBArray<float> before = plane(src);
-    W& w = W::get();
+    MedianForm& w = MedianForm::get();
     w.cmdApplyFilter->click();
     ASSERT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
     const int16_t made = DocManagement::CurrentDoc;
@@ -272,7 +272,7 @@ TEST_F(MedianWindow, ApplyPutsTheFilteredCopyIntoANewDocument) {
 }
 
 TEST_F(MedianWindow, SaveWritesFiftyBytesAndRecallRestoresThem) {
-    W& w = W::get();
+    MedianForm& w = MedianForm::get();
     setK(w, {"1.5", "0", "7", "0", "0", "0", "0", "12"});
     w.txtS[8]->setText("0.5");
     w.txtS[9]->setText("-20");  // a value the box would limit is saved as it stands
@@ -315,13 +315,13 @@ TEST_F(MedianWindow, SaveWritesFiftyBytesAndRecallRestoresThem) {
 }
 
 TEST_F(MedianWindow, RecallOfOddFiles) {
-    W& w = W::get();
+    MedianForm& w = MedianForm::get();
     // Both option words 0: neither noise type, and Apply passes NoiseType 0.
     ui.opens.push_back({{write("neither.wnf", wnf({2, 1, 0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0}))}, dir.path(), 1});
     w.CmdRecall->click();
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(controls(w), "2.0 1.0 0.0 0.0 0.0 0.0 0.0 0.0 1.0 0.0 | 00 200 tab0");
-    W::Arguments a;
+    MedianForm::Arguments a;
     ASSERT_TRUE(w.ReadArguments(a));
     EXPECT_EQ(a.NoiseType, 0);
     EXPECT_EQ(a.ZapDeltas, -1);

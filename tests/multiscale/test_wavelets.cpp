@@ -21,7 +21,7 @@ protected:
     }
 };
 
-VBArray<float> noise(int w, int h, float sigma, unsigned seed) {
+VBArray<float> noisyPlane(int w, int h, float sigma, unsigned seed) {
     std::mt19937 gen(seed);
     std::normal_distribution<float> g(100.0f, sigma);
     return planeOf(w, h, [&](int, int) { return g(gen); });
@@ -31,7 +31,7 @@ VBArray<float> delta(int side) {
     return planeOf(side, side, [&](int x, int y) { return x == side / 2 && y == side / 2 ? 1.0f : 0.0f; });
 }
 
-VBArray<float> vec(std::initializer_list<float> v) {
+VBArray<float> weights(std::initializer_list<float> v) {
     VBArray<float> a(0, int32_t(v.size()) - 1);
     int i = 0;
     for (float f : v) a(i++) = f;
@@ -50,7 +50,7 @@ TEST_F(WaveletTest, TableHoldsTheEightNoiseFactors) {
 
 TEST_F(WaveletTest, NoiseEstimateConvergesFromBelowAndAbove) {
     for (float sigma : {3.0f, 10.0f}) {
-        const VBArray<float> img = noise(160, 160, sigma, 69);
+        const VBArray<float> img = noisyPlane(160, 160, sigma, 69);
         for (float guess : {sigma / 10, sigma * 10}) {
             float s = guess;
             const float r = Wavelets::GaussianNoiseEstimate(img, 7, s);
@@ -68,7 +68,7 @@ TEST_F(WaveletTest, NoiseEstimateOfAConstantIsZeroAndAZeroGuessOnNoiseFails) {
 
     s = 0;
     try {
-        Wavelets::IterateNoiseEstimate(noise(32, 32, 3, 1), s);
+        Wavelets::IterateNoiseEstimate(noisyPlane(32, 32, 3, 1), s);
         FAIL() << "no error";
     } catch (const KorError& e) {
         EXPECT_EQ(e.number(), 11);
@@ -136,7 +136,7 @@ TEST_F(WaveletTest, SpatialFilterWeighsEachPlane) {
     };
     for (const Case& c : cases) {
         VBArray<float> img = delta(21);
-        Wavelets::SpatialFilter(img, 0, vec(c.inc), vec(c.Wc), c.NoRings);
+        Wavelets::SpatialFilter(img, 0, weights(c.inc), weights(c.Wc), c.NoRings);
         EXPECT_FLOAT_EQ(img(10, 10), c.centre) << c.name;
         EXPECT_FLOAT_EQ(img(11, 10), c.side) << c.name;
         EXPECT_FLOAT_EQ(img(10, 9), c.side) << c.name;
@@ -147,23 +147,23 @@ TEST_F(WaveletTest, SpatialFilterWeighsEachPlane) {
 }
 
 TEST_F(WaveletTest, SpatialFilterWithUnitWeightsGivesTheImageBack) {
-    const VBArray<float> src = noise(40, 33, 10, 7);
+    const VBArray<float> src = noisyPlane(40, 33, 10, 7);
     for (bool NoRings : {false, true}) {
         VBArray<float> img = src;
-        Wavelets::SpatialFilter(img, 4, vec({1, 1, 1, 1, 1, 1, 0}), vec({1, 1, 1, 1, 1, 1, 1e4f}), NoRings);
+        Wavelets::SpatialFilter(img, 4, weights({1, 1, 1, 1, 1, 1, 0}), weights({1, 1, 1, 1, 1, 1, 1e4f}), NoRings);
         for (size_t i = 0; i < src.vec().size(); ++i) ASSERT_NEAR(img.vec()[i], src.vec()[i], 1e-3) << i;
     }
 }
 
 TEST_F(WaveletTest, SpatialFilterRefusesShortWeightArrays) {
     VBArray<float> img = delta(16);
-    EXPECT_THROW(Wavelets::SpatialFilter(img, 3, vec({1, 1, 1}), vec({1, 1, 1, 1, 1, 1}), false), KorError);
+    EXPECT_THROW(Wavelets::SpatialFilter(img, 3, weights({1, 1, 1}), weights({1, 1, 1, 1, 1, 1}), false), KorError);
     EXPECT_EQ(img(8, 8), 1.0f);
 }
 
 TEST_F(WaveletTest, DocumentMembersWorkOnTheWorkingPlane) {
     const int16_t slot = create(itImageFrame, 64, 64);
-    const VBArray<float> src = noise(64, 64, 3, 11);
+    const VBArray<float> src = noisyPlane(64, 64, 3, 11);
     doc(slot).CopyToFPDImage(src);
 
     float guess = 30;
@@ -174,7 +174,7 @@ TEST_F(WaveletTest, DocumentMembersWorkOnTheWorkingPlane) {
     doc(slot).CopyFromFPDImage(after);
     EXPECT_EQ(after.vec(), src.vec());
 
-    VBArray<float> inc = vec({0, 0, 1}), Wc = vec({1, 1, 2});
+    VBArray<float> inc = weights({0, 0, 1}), Wc = weights({1, 1, 2});
     doc(slot).Wavelet_SpatialFilter(0, inc, Wc, false);
     doc(slot).CopyFromFPDImage(after);
     for (float v : after.vec()) ASSERT_EQ(v, 2.0f);

@@ -20,7 +20,7 @@
 
 namespace {
 
-using W = mdiWaveletSpatialFilter;
+using SpatialForm = mdiWaveletSpatialFilter;
 
 class WaveletWindow : public WindowTest {
 protected:
@@ -32,7 +32,7 @@ protected:
         KOR::FilterPath = dir.path();
     }
     void TearDown() override {
-        W::unload();
+        SpatialForm::unload();
         WindowTest::TearDown();
     }
 
@@ -56,7 +56,7 @@ protected:
         return out;
     }
     // The controls as one text: Jmax, then per pair state/position/enabled, the constant.
-    QString controls(W& w) {
+    QString controls(SpatialForm& w) {
         QString s = QString::number(w.Jmax);
         for (int i = 0; i < 9; ++i)
             s += QString(" %1/%2%3").arg(int(w.chkW[i]->checkState())).arg(w.sldW[i]->value()).arg(w.sldW[i]->isEnabled() ? "" : "x");
@@ -96,10 +96,10 @@ QByteArray fields(std::initializer_list<int16_t> ints, float constant, int16_t r
 TEST_F(WaveletWindow, MenuCommandOpensTheToolAndCloseForgetsIt) {
     Dispatch::RegisterBuiltCommands();
     ASSERT_TRUE(Dispatch::Run("mnuWaveletSpatialFilter", 0));
-    ASSERT_TRUE(W::loaded());
+    ASSERT_TRUE(SpatialForm::loaded());
     EXPECT_TRUE(ToolManagement::WaveletSpatialFilterLoaded);
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttWaveletSpatialFilter);
-    W& w = W::get();
+    SpatialForm& w = SpatialForm::get();
     EXPECT_TRUE(w.opbSetMaxJ_7->isChecked());
     EXPECT_EQ(controls(w), "7 2/-10 2/-10 2/-10 2/-10 2/-10 2/-10 2/-10 2/-10 2/-10 c0 10000x r0");
     EXPECT_EQ(w.lblW[0]->text(), "1");
@@ -108,7 +108,7 @@ TEST_F(WaveletWindow, MenuCommandOpensTheToolAndCloseForgetsIt) {
     w.sldW[2]->setValue(-23);
     EXPECT_EQ(w.txtSlider->text(), "2.3");
     w.cmdClose->click();
-    EXPECT_FALSE(W::loaded());
+    EXPECT_FALSE(SpatialForm::loaded());
     EXPECT_FALSE(ToolManagement::WaveletSpatialFilterLoaded);
     EXPECT_EQ(ToolManagement::ActiveTool, ToolManagement::ttNone);
 }
@@ -118,7 +118,7 @@ TEST_F(WaveletWindow, MenuCommandOpensTheToolAndCloseForgetsIt) {
 TEST_F(WaveletWindow, UpKeysRaiseTheWeightTheWayTheHandleMoves) {
     Dispatch::RegisterBuiltCommands();
     ASSERT_TRUE(Dispatch::Run("mnuWaveletSpatialFilter", 0));
-    W& w = W::get();
+    SpatialForm& w = SpatialForm::get();
     struct Case { int slider; Qt::Key key; int from, to; };
     for (const Case& c : {Case{0, Qt::Key_Up, -10, -11}, Case{3, Qt::Key_Down, -10, -9},
                           Case{8, Qt::Key_PageUp, -10, -15}, Case{5, Qt::Key_PageDown, -10, -5}}) {
@@ -133,7 +133,7 @@ TEST_F(WaveletWindow, UpKeysRaiseTheWeightTheWayTheHandleMoves) {
 
 TEST_F(WaveletWindow, DefaultsGiveTheSourceBackWithTheirHistory) {
     const int16_t src = noisyDoc(256, 256);
-    W& w = W::get();
+    SpatialForm& w = SpatialForm::get();
     w.cmdFilterImage->click();
     ASSERT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
     const int16_t made = DocManagement::CurrentDoc;
@@ -150,7 +150,7 @@ TEST_F(WaveletWindow, DefaultsGiveTheSourceBackWithTheirHistory) {
 }
 
 TEST_F(WaveletWindow, ApplyRefusesWithoutImageOrBelowTheSize) {
-    W& w = W::get();
+    SpatialForm& w = SpatialForm::get();
     w.cmdFilterImage->click();
     create(itImageFrame, 255, 300);
     w.cmdFilterImage->click();
@@ -168,7 +168,7 @@ TEST_F(WaveletWindow, ApplyRefusesWithoutImageOrBelowTheSize) {
 
 TEST_F(WaveletWindow, ConstantIsReadUpToItsFirstForeignCharacter) {
     const int16_t src = noisyDoc(64, 64);
-    W& w = W::get();
+    SpatialForm& w = SpatialForm::get();
     w.opbSetMaxJ_4->click();
     w.cmdCheckWavelets_1->click();
     w.chkW[9]->click();
@@ -186,7 +186,7 @@ TEST_F(WaveletWindow, ConstantIsReadUpToItsFirstForeignCharacter) {
 }
 
 TEST_F(WaveletWindow, ChoosingScalesResetsAndUnselectLeavesTheOthers) {
-    W& w = W::get();
+    SpatialForm& w = SpatialForm::get();
     w.sldW[0]->setValue(-30);
     w.chkW[3]->setCheckState(Qt::Unchecked);
     w.chkW[9]->click();
@@ -205,7 +205,7 @@ TEST_F(WaveletWindow, ChoosingScalesResetsAndUnselectLeavesTheOthers) {
 }
 
 TEST_F(WaveletWindow, SaveAndRecallKeepEveryControl) {
-    W& w = W::get();
+    SpatialForm& w = SpatialForm::get();
     w.opbSetMaxJ_5->click();
     w.chkW[7]->setCheckState(Qt::Unchecked);  // a disabled scale's fields are kept too
     w.sldW[7]->setValue(-33);
@@ -246,7 +246,7 @@ TEST_F(WaveletWindow, SaveAndRecallKeepEveryControl) {
 }
 
 TEST_F(WaveletWindow, RecallRefusesBadFiles) {
-    W& w = W::get();
+    SpatialForm& w = SpatialForm::get();
     const QString before = controls(w);
     const QByteArray good = fields({4, 0, -5, 0, -5, 0, -5, 0, -5, 0, -5, 0, -5, 0, -5, 0, -5, 0, -5, 1}, 7, 0);
     struct Case {

@@ -18,6 +18,9 @@
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
 
+// The title of the program's message boxes and questions.
+inline const QString kKorTitle = QStringLiteral("KOR for Windows");
+
 class MovieTest : public DocTest {
 protected:
     void SetUp() override {

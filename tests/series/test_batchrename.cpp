@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("KOR: Batch Rename");
+const QString kRenameTitle = QStringLiteral("KOR: Batch Rename");
 
 class BatchRenameTest : public MovieTest {
 protected:
@@ -84,7 +84,7 @@ TEST_F(BatchRenameTest, NothingRenamedWithoutTwoFilesOrAfterClose) {
     w.cmdSelectFiles->click();
     EXPECT_EQ(w.Files, 1);
     w.cmdOK->click();
-    EXPECT_EQ(boxes(), std::vector<QString>{kTitle + "|You must select 2 or more files."});
+    EXPECT_EQ(boxes(), std::vector<QString>{kRenameTitle + "|You must select 2 or more files."});
     choose({"a.fit", "b.fit"});
     w.cmdSelectFiles->click();
     w.cmdSelectFiles->click();  // cancelled: the earlier choice stays
@@ -128,7 +128,8 @@ TEST_F(BatchRenameTest, UnsafeOrClashingNamesRenameNothing) {
     w.optAppend_1->setChecked(true);
     w.txtFileString->setText("x_");
     w.cmdOK->click();
-    EXPECT_EQ(boxes(), std::vector<QString>{kTitle + "|Cannot rename b.fit: a file named x_b.fit already exists."});
+    EXPECT_EQ(boxes(),
+              std::vector<QString>{kRenameTitle + "|Cannot rename b.fit: a file named x_b.fit already exists."});
     EXPECT_EQ(w.result(), 0);
     EXPECT_EQ(folder(), before);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kSize = QStringLiteral("KOR for Windows|Images are not the same size");
+const QString kBlinkSize = QStringLiteral("KOR for Windows|Images are not the same size");
 
 class BlinkTest : public ImageToolTest {
 protected:
@@ -137,7 +137,7 @@ TEST_F(BlinkTest, OnePickOrDifferentSizesRefuseManualAndAuto) {
     pick(w, 0, a);
     w.cmdBlink_Click();
     w.cmdAuto_Click();
-    EXPECT_EQ(boxes(), (std::vector<QString>{kSize, kSize}));
+    EXPECT_EQ(boxes(), (std::vector<QString>{kBlinkSize, kBlinkSize}));
     EXPECT_FALSE(w.tmrBlink->isActive());
     EXPECT_EQ(view(blink).vec(), view(a).vec());
 
@@ -145,7 +145,7 @@ TEST_F(BlinkTest, OnePickOrDifferentSizesRefuseManualAndAuto) {
     w.cmdBlink_Click();
     w.cmdAuto_Click();
     EXPECT_EQ(boxes().size(), 4u);
-    EXPECT_EQ(boxes().back(), kSize);
+    EXPECT_EQ(boxes().back(), kBlinkSize);
     EXPECT_FALSE(w.tmrBlink->isActive());
     EXPECT_EQ(w.cmdAuto->text(), "Auto");
     EXPECT_EQ(view(blink).vec(), view(a).vec());
@@ -293,7 +293,7 @@ TEST_F(BlinkTest, TicksDoNotStackMessagesAndKeepRunningOnASizeChange) {
         w.tmrBlink_Timer();
     };
     w.tmrBlink_Timer();
-    EXPECT_EQ(nested.texts, std::vector<QString>{kSize});
+    EXPECT_EQ(nested.texts, std::vector<QString>{kBlinkSize});
     EXPECT_TRUE(w.tmrBlink->isActive());
     EXPECT_EQ(view(blink).vec(), view(a).vec());
     w.tmrBlink_Timer();

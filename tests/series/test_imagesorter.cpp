@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Image Sorter");
+const QString kSorterTitle = QStringLiteral("Image Sorter");
 
 class ImageSorterTest : public MovieTest {
 protected:
@@ -118,9 +118,9 @@ TEST_F(ImageSorterTest, TwoTossedAndYesDeletesThemAndTheFolder) {
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].text, "Permanently delete selected image(s)?");
     EXPECT_EQ(m[0].buttons, Ui::YesNo);
-    EXPECT_EQ(m[0].title, kTitle);
+    EXPECT_EQ(m[0].title, kSorterTitle);
     EXPECT_EQ(m[1].text, "2 image(s) deleted");
-    EXPECT_EQ(m[1].title, kTitle);
+    EXPECT_EQ(m[1].title, kSorterTitle);
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_TRUE(QFile::exists(b));
     EXPECT_FALSE(QFile::exists(c));
@@ -159,7 +159,7 @@ TEST_F(ImageSorterTest, ATossThatCannotBeDoneIsToldAndTheFileStays) {
         sort({a}, {"Toss"});
         ASSERT_EQ(ui.messages().size(), 1u);
         EXPECT_EQ(ui.messages()[0].text, "a.fit could not be moved to the toss folder: No such file or directory.");
-        EXPECT_EQ(ui.messages()[0].title, kTitle);
+        EXPECT_EQ(ui.messages()[0].title, kSorterTitle);
         return;
     }
     const QString a = fits("a.fit");
@@ -182,7 +182,7 @@ TEST_F(ImageSorterTest, AnErrorWhileALaterFileLoadsStillAsksAboutTheTossedOnes) 
     const auto m = ui.messages();
     ASSERT_EQ(m.size(), 3u);
     EXPECT_TRUE(m[0].text.startsWith("Error number 62 occurred.")) << m[0].text.toStdString();
-    EXPECT_EQ(m[0].title, kTitle);
+    EXPECT_EQ(m[0].title, kSorterTitle);
     EXPECT_EQ(m[1].text, "Permanently delete selected image(s)?");
     EXPECT_EQ(openDocs(), 0);
     EXPECT_TRUE(QFile::exists(b) && QFile::exists(c));
@@ -205,7 +205,7 @@ TEST_F(ImageSorterTest, AFileOfNoKnownTypeIsSkippedWithItsMessage) {
     sort({t, a}, {"Keep"});
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].text, "notes.txt cannot be shown; it is kept.");
-    EXPECT_EQ(ui.messages()[0].title, kTitle);
+    EXPECT_EQ(ui.messages()[0].title, kSorterTitle);
     EXPECT_EQ(captions.size(), 1);
     EXPECT_EQ(openDocs(), 0);
 }

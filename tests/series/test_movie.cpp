@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("KOR for Windows");
-
 TEST_F(MovieTest, OpeningTakesTheMainWindowOverAndCloseGivesItBack) {
     for (const bool toolbarShown : {true, false}) {
         SCOPED_TRACE(toolbarShown);
@@ -31,7 +29,7 @@ TEST_F(MovieTest, OpeningTakesTheMainWindowOverAndCloseGivesItBack) {
         ASSERT_GE(ui.messages().size(), 2u);
         const auto question = ui.messages().back();
         EXPECT_EQ(question.text, "All open images will be closed before Movie Tool is started");
-        EXPECT_EQ(question.title, kTitle);
+        EXPECT_EQ(question.title, kKorTitle);
         EXPECT_EQ(question.buttons, Ui::OKCancel);
 
         EXPECT_TRUE(visibleMenus(*main).isEmpty());
@@ -141,7 +139,7 @@ TEST_F(MovieTest, FitsFirstEntryLoadsNothingAndALaterOneGoesToTheKit) {
     QFile(later).open(QIODevice::WriteOnly);
     add(m, {frame("a.png", 8, 8, qRgb(9, 9, 9)), frame("b.png", 8, 8, qRgb(9, 9, 9)), later});
     m.cmdProcess_Click();
-    EXPECT_EQ(boxes().back(), kTitle + "|An error occurred while reading image file: " + later);
+    EXPECT_EQ(boxes().back(), kKorTitle + "|An error occurred while reading image file: " + later);
     EXPECT_EQ(ImagingKit::ImageCount(), 2);
     EXPECT_TRUE(transport(m, true));
 }
@@ -156,9 +154,9 @@ TEST_F(MovieTest, LoadingStopsAtTheFirstFrameThatFails) {
     add(m, {frame("a.png", 8, 8, qRgb(1, 1, 1)), bad, frame("c.png", 8, 8, qRgb(1, 1, 1))});
     m.cmdProcess_Click();
     EXPECT_EQ(ImagingKit::ImageCount(), 1);
-    EXPECT_EQ(boxes().back(), kTitle + "|An error occurred while reading image file: " + bad);
+    EXPECT_EQ(boxes().back(), kKorTitle + "|An error occurred while reading image file: " + bad);
     m.cmdEnd_Click();  // frame 3 was never loaded
-    EXPECT_EQ(boxes().back(), kTitle + "|An error occurred while displaying image: " + listed(m)[2]);
+    EXPECT_EQ(boxes().back(), kKorTitle + "|An error occurred while displaying image: " + listed(m)[2]);
 }
 
 TEST_F(MovieTest, AddAfterProcessReleasesTheFrames) {
@@ -206,9 +204,9 @@ TEST_F(MovieTest, EmptyListsSayListIsEmpty) {
     m.cmdEdit_Click();
     m.cmdSaveAVI_Click();
     m.cmdSave_Click();
-    EXPECT_EQ(boxes(), (std::vector<QString>{kTitle + "|All open images will be closed before Movie Tool is started",
-                                             kTitle + "|List is empty", kTitle + "|List is empty",
-                                             kTitle + "|List is empty"}));
+    EXPECT_EQ(boxes(), (std::vector<QString>{kKorTitle + "|All open images will be closed before Movie Tool is started",
+                                             kKorTitle + "|List is empty", kKorTitle + "|List is empty",
+                                             kKorTitle + "|List is empty"}));
     EXPECT_EQ(m.CurrentFrame, 0);
 }
 

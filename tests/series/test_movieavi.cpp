@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("KOR for Windows");
 binder::Export<void(uint64_t)> SetAviSizeLimit{"libkor32.so", "SetAviSizeLimit"};
 
 QByteArray bytesOf(const QString& path) {
@@ -91,7 +90,7 @@ TEST_F(MovieAviTest, FramesReleasedOrMissingFailTheBitmapList) {
     add(m, {frame("x.png", 8, 8, qRgb(1, 1, 1))});
     const QString avi = dir.filePath("movie.avi");
     saveAvi(m, avi);
-    EXPECT_EQ(boxes().back(), kTitle + "|An error occurred while building the DIB list");
+    EXPECT_EQ(boxes().back(), kKorTitle + "|An error occurred while building the DIB list");
     EXPECT_FALSE(QFile::exists(avi));
     EXPECT_TRUE(main->tmrTool->isActive());
 
@@ -107,7 +106,7 @@ TEST_F(MovieAviTest, FramesReleasedOrMissingFailTheBitmapList) {
     m.cmdLoad_Click();
     ASSERT_EQ(m.ListMax, 7);
     saveAvi(m, avi);
-    EXPECT_EQ(boxes().back(), kTitle + "|An error occurred while building the DIB list");
+    EXPECT_EQ(boxes().back(), kKorTitle + "|An error occurred while building the DIB list");
     EXPECT_FALSE(QFile::exists(avi));
 }
 
@@ -148,7 +147,7 @@ TEST_F(MovieAviTest, TooLargeAMovieIsRefusedAndLeavesNoFile) {
     m.cmdProcess_Click();
     const QString avi = dir.filePath("big.avi");
     saveAvi(m, avi);
-    EXPECT_EQ(boxes().back(), kTitle + "|AVI file generation problem, return state =-4, Choose a different "
+    EXPECT_EQ(boxes().back(), kKorTitle + "|AVI file generation problem, return state =-4, Choose a different "
                                        "Compressor or Compression Quality setting");
     EXPECT_FALSE(QFile::exists(avi));
     EXPECT_TRUE(main->tmrTool->isActive());
@@ -178,7 +177,7 @@ TEST_F(MovieAviTest, AWriterFailureLeavesTheOldFileAndNoTemporaryFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(boxes().back(), kTitle + "|AVI file generation problem, return state =-3, Choose a different "
+    EXPECT_EQ(boxes().back(), kKorTitle + "|AVI file generation problem, return state =-3, Choose a different "
                                        "Compressor or Compression Quality setting");
     EXPECT_EQ(bytesOf(avi), "the old movie");
     EXPECT_EQ(leftInDir(), before);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kSize = QStringLiteral("KOR for Windows|Images are not the same size");
+const QString kMultiblinkSize = QStringLiteral("KOR for Windows|Images are not the same size");
 const QString kEnd = QStringLiteral("KOR for Windows: Multiblink|End of list reached.");
 const QString kGone = QStringLiteral("KORVANE|Image is no longer open");
 
@@ -221,7 +221,7 @@ TEST_F(MultiBlinkTest, PairsOfDifferentSizesLoadButDoNotBlink) {
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(doc(displaySlot(w)).Caption(), "Blink: " + path("a.fit"));
     w.cmdAuto_Click();
-    EXPECT_EQ(boxes(), (std::vector<QString>{kSize}));
+    EXPECT_EQ(boxes(), (std::vector<QString>{kMultiblinkSize}));
     EXPECT_EQ(w.cmdAuto->text(), "Auto");
     EXPECT_FALSE(w.tmrBlink->isActive());
     w.cmdBlink_Click();

@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr int W = 256, H = 220;
+constexpr int kFieldW = 256, kFieldH = 220;
 
 // Writes A.raw and B.raw (float32, row-major) and prints the forward-mapped
 // position of each star of A in B, one "x y" line per star.
 std::string makeFields(const std::string& stars, const std::string& a, const std::string& b) {
     return oracle::runPython(R"(
 import numpy as np, scipy.ndimage as nd
-W, H = )" + std::to_string(W) + ", " + std::to_string(H) + R"(
+W, H = )" + std::to_string(kFieldW) + ", " + std::to_string(kFieldH) + R"(
 stars = )" + stars + R"(
 y, x = np.mgrid[0:H, 0:W].astype(np.float64)
 A = np.full((H, W), 100.0)
@@ -43,7 +43,7 @@ for pk, sx, sy in stars:
 std::string centroids(const std::string& a, const std::string& b, int n) {
     return oracle::runPython(R"(
 import numpy as np, scipy.ndimage as nd
-W, H = )" + std::to_string(W) + ", " + std::to_string(H) + R"(
+W, H = )" + std::to_string(kFieldW) + ", " + std::to_string(kFieldH) + R"(
 def stars(path):
     img = np.fromfile(path, dtype=np.float32).reshape(H, W).astype(np.float64)
     peaks = (img == nd.maximum_filter(img, size=7)) & (img > 300)
@@ -71,8 +71,8 @@ protected:
         float x = 0, y = 0;
         while (out >> x >> y) moved.emplace_back(x, y);
         for (const auto& [raw, name] : {std::pair{a, QStringLiteral("a.fit")}, std::pair{b, QStringLiteral("b.fit")}}) {
-            const std::vector<float> v = oracle::readFloats(raw, size_t(W * H));
-            fits(name, W, H, [&v](int px, int py) { return v[size_t(py * W + px)]; });
+            const std::vector<float> v = oracle::readFloats(raw, size_t(kFieldW * kFieldH));
+            fits(name, kFieldW, kFieldH, [&v](int px, int py) { return v[size_t(py * kFieldW + px)]; });
             std::remove(raw.c_str());
         }
         add(w, 0, {path("a.fit")});
@@ -83,7 +83,7 @@ protected:
     // two registered pair documents.
     double registeredMismatch(mdiMultiBlink& w) {
         const std::string a = oracle::tempPath("mb_ra.raw"), b = oracle::tempPath("mb_rb.raw");
-        EXPECT_EQ(plane(pairSlot(w, 0)).vec()[size_t(5 * W + 7)], doc(pairSlot(w, 0)).GetFPDPixel(7, 5));
+        EXPECT_EQ(plane(pairSlot(w, 0)).vec()[size_t(5 * kFieldW + 7)], doc(pairSlot(w, 0)).GetFPDPixel(7, 5));
         oracle::writeFloats(a, plane(pairSlot(w, 0)).vec());
         oracle::writeFloats(b, plane(pairSlot(w, 1)).vec());
         std::istringstream out(centroids(a, b, 3));

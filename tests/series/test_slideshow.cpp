@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("KOR for Windows");
-
 const binder::Export<int32_t(SAFEARRAY**, float, float, float, SAFEARRAY**, float*, float*, float*, float*, float*)>
     fpStats_BigHisto{"libkor32fp.so", "fpStats_BigHisto"};
 const binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, float, float)> saMapImage2View{"libkor32fp.so",
@@ -76,7 +74,7 @@ TEST_F(SlideShowTest, OpeningTakesTheMainWindowOverAndCloseGivesItBack) {
         mdiSlideShow& s = openShow();
         const auto question = ui.messages().back();
         EXPECT_EQ(question.text, "All open images will be closed before Slide Show Tool is started");
-        EXPECT_EQ(question.title, kTitle);
+        EXPECT_EQ(question.title, kKorTitle);
         EXPECT_EQ(question.buttons, Ui::OKCancel);
 
         EXPECT_TRUE(visibleMenus(*main).isEmpty());

@@ -14,9 +14,9 @@ namespace {
 using SeriesPhot::MultiImageRun;
 
 // V, C1, C2, C3 on frame 1; frame i is moved by (i - 1) x kDrift in x and y.
-constexpr float kStars[4][2] = {{40.3f, 50.6f}, {80.3f, 40.6f}, {60.3f, 90.6f}, {110.3f, 70.6f}};
+constexpr float kDriftStars[4][2] = {{40.3f, 50.6f}, {80.3f, 40.6f}, {60.3f, 90.6f}, {110.3f, 70.6f}};
 constexpr float kDrift = 2.5f;
-constexpr int kFiles = 4;
+constexpr int kDriftFiles = 4;
 
 // drift1..4.fits: 160 x 120 pixels, EXPTIME 60.
 QDir frameDir() {
@@ -24,9 +24,9 @@ QDir frameDir() {
     f.prefix = "drift";
     f.width = 160;
     f.height = 120;
-    f.count = kFiles;
+    f.count = kDriftFiles;
     f.seed = 11;
-    for (const auto& st : kStars) f.stars.emplace_back(st[0], st[1]);
+    for (const auto& st : kDriftStars) f.stars.emplace_back(st[0], st[1]);
     f.amplitude = "[3000, 5000, 4000, 4500][k]";
     f.shift = std::to_string(kDrift) + " * (i - 1)";
     return seriesframes::Folder(f);
@@ -69,7 +69,7 @@ protected:
         mdiMultipleImagePhotometry& w = tool();
         ui.answers.push_back(Ui::No);
         Ui::OpenResult open;
-        for (int i = 1; i <= kFiles; ++i) open.paths << framePath(i);
+        for (int i = 1; i <= kDriftFiles; ++i) open.paths << framePath(i);
         open.folder = frameDir().path();
         ui.opens.push_back(open);
         w.cmdSelectFiles_Click();
@@ -77,8 +77,8 @@ protected:
         run().StarCount = 4;
         for (int s = 1; s <= 4; ++s) {
             StarCandidate& c = run().StarData(s, 1);
-            c.X = kStars[s - 1][0];
-            c.Y = kStars[s - 1][1];
+            c.X = kDriftStars[s - 1][0];
+            c.Y = kDriftStars[s - 1][1];
             c.Okay = true;
         }
         w.txtStarD->setText("3.0");
@@ -99,13 +99,13 @@ TEST_F(DriftTest, EveryModeFollowsTheDriftingField) {
     for (int16_t mode : {SeriesPhot::tmTrackC1AndV, SeriesPhot::tmTrackAll, SeriesPhot::tmTrackC1}) {
         identified.clear();
         runSeries(mode, false);
-        ASSERT_EQ(identified.size(), size_t(4 * kFiles)) << mode;
+        ASSERT_EQ(identified.size(), size_t(4 * kDriftFiles)) << mode;
         for (const auto& [key, f] : identified) {
             const auto [s, k] = key;
             const float shift = kDrift * float(k - 1);
             EXPECT_TRUE(f.okay) << "mode " << mode << " star " << s << " image " << k;
-            EXPECT_NEAR(f.x, kStars[s - 1][0] + shift, 0.2) << "mode " << mode << " star " << s << " image " << k;
-            EXPECT_NEAR(f.y, kStars[s - 1][1] + shift, 0.2) << "mode " << mode << " star " << s << " image " << k;
+            EXPECT_NEAR(f.x, kDriftStars[s - 1][0] + shift, 0.2) << "mode " << mode << " star " << s << " image " << k;
+            EXPECT_NEAR(f.y, kDriftStars[s - 1][1] + shift, 0.2) << "mode " << mode << " star " << s << " image " << k;
         }
     }
 }
@@ -113,7 +113,7 @@ TEST_F(DriftTest, EveryModeFollowsTheDriftingField) {
 TEST_F(DriftTest, AManualRunAcceptedWithoutAClickMeasuresTheAutomaticProposal) {
     runSeries(SeriesPhot::tmTrackC1, false);
     const auto automatic = measured;
-    ASSERT_EQ(automatic.size(), size_t(4 * kFiles));
+    ASSERT_EQ(automatic.size(), size_t(4 * kDriftFiles));
     measured.clear();
     runSeries(SeriesPhot::tmTrackC1, true);
     ASSERT_EQ(measured.size(), automatic.size());

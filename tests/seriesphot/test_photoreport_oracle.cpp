@@ -14,18 +14,18 @@ namespace {
 
 using SeriesPhot::MultiImageRun;
 
-constexpr int kFiles = 5;
+constexpr int kReportFiles = 5;
 // V, C1 and C2 on frame 1; they drift by 1.5 pixels a frame in x and y.
-constexpr float kStars[3][2] = {{40.3f, 45.6f}, {80.3f, 40.6f}, {115.3f, 52.6f}};
+constexpr float kReportStars[3][2] = {{40.3f, 45.6f}, {80.3f, 40.6f}, {115.3f, 52.6f}};
 
-QDir imageDir() {
+QDir reportDir() {
     seriesframes::Series f;
     f.prefix = "report";
     f.width = 160;
     f.height = 100;
-    f.count = kFiles;
+    f.count = kReportFiles;
     f.seed = 11;
-    for (const auto& st : kStars) f.stars.emplace_back(st[0], st[1]);
+    for (const auto& st : kReportStars) f.stars.emplace_back(st[0], st[1]);
     f.amplitude = "[3000, 5000, 4000][k] * (1 + 0.05 * i * (k == 0))";
     f.shift = "1.5 * (i - 1)";
     f.header = "    h.header['FILTER'] = 'V'\n"
@@ -51,15 +51,16 @@ protected:
         mdiMultipleImagePhotometry& w = tool();
         ui.answers.push_back(Ui::No);
         Ui::OpenResult open;
-        open.folder = imageDir().path();
-        for (int i = 1; i <= kFiles; ++i) open.paths << imageDir().filePath(QStringLiteral("report%1.fits").arg(i));
+        open.folder = reportDir().path();
+        for (int i = 1; i <= kReportFiles; ++i)
+            open.paths << reportDir().filePath(QStringLiteral("report%1.fits").arg(i));
         ui.opens.push_back(open);
         w.cmdSelectFiles_Click();
         run().StarCount = 3;
         for (int s = 1; s <= 3; ++s) {
             StarCandidate& c = run().StarData(s, 1);
-            c.X = kStars[s - 1][0];
-            c.Y = kStars[s - 1][1];
+            c.X = kReportStars[s - 1][0];
+            c.Y = kReportStars[s - 1][1];
             c.Okay = true;
         }
         w.option("opbOutputData", format)->setChecked(true);
@@ -94,7 +95,7 @@ protected:
 import erfa
 from astropy.io import fits
 for k, stars in [)" + pos + R"(]:
-    hdu = fits.open(')" + imageDir().path().toStdString() + R"(/report%d.fits' % k)[0]
+    hdu = fits.open(')" + reportDir().path().toStdString() + R"(/report%d.fits' % k)[0]
     d = hdu.data.astype(np.float64)
     nets = [net(d, x, y) for x, y in stars]
     date, time = hdu.header['DATE-OBS'].split('T')
@@ -117,9 +118,9 @@ for k, stars in [)" + pos + R"(]:
 
 void check(const QStringList& lines, const std::vector<std::array<double, 3>>& ref, double magTol, double jdTol,
            double jdOffset) {
-    ASSERT_EQ(lines.size(), kFiles);
-    ASSERT_EQ(ref.size(), size_t(kFiles));
-    for (int k = 0; k < kFiles; ++k) {
+    ASSERT_EQ(lines.size(), kReportFiles);
+    ASSERT_EQ(ref.size(), size_t(kReportFiles));
+    for (int k = 0; k < kReportFiles; ++k) {
         const QStringList c = lines[k].split(' ', Qt::SkipEmptyParts);
         // Seq, date, time, JD, integration, filter, V-C1, sigma, C2-C1, sigma, ...
         ASSERT_GE(c.size(), 13) << lines[k].toStdString();
@@ -133,9 +134,9 @@ void check(const QStringList& lines, const std::vector<std::array<double, 3>>& r
 
 TEST_F(ReportRunTest, ExtraDecimalsDifferencesAndJulianDays) {
     const QStringList lines = runTo(SeriesPhot::ofDifferentialExtraDecimals);
-    ASSERT_EQ(at.size(), size_t(kFiles));
+    ASSERT_EQ(at.size(), size_t(kReportFiles));
     // The stars were followed across the frame.
-    EXPECT_NEAR(at[5][0].first, kStars[0][0] + 6, 0.2);
+    EXPECT_NEAR(at[5][0].first, kReportStars[0][0] + 6, 0.2);
     check(lines, reference(), 0.00006, 6e-8, 2400000);
 }
 
@@ -152,7 +153,7 @@ TEST_F(ReportRunTest, StandardDifferencesAndJulianDays) {
     for (const PlotBox* box : {w.picVminusC1, w.picC2minusC1}) {
         int points = 0;
         for (const PlotBox::Mark& m : box->marks()) points += m.point ? 1 : 0;
-        EXPECT_EQ(points, kFiles);
+        EXPECT_EQ(points, kReportFiles);
     }
     mdiPhotoPlot::unload();
 }

@@ -12,12 +12,12 @@ using SeriesPhot::MultiImageRun;
 using ToolManagement::ttMultipleImagePhotometry;
 
 // Six Gaussian stars (sigma 1.5) on a flat sky of 100, 40 pixels apart.
-constexpr float kStars[6][2] = {{30.3f, 40.6f}, {70.3f, 40.6f}, {110.3f, 40.6f},
+constexpr float kSixStars[6][2] = {{30.3f, 40.6f}, {70.3f, 40.6f}, {110.3f, 40.6f},
                                 {30.3f, 80.6f}, {70.3f, 80.6f}, {110.3f, 80.6f}};
 
 VBArray<float> Field() {
     VBArray<float> p = photfix::Plane(150, 120, 100);
-    for (const auto& s : kStars) photfix::AddStar(p, s[0], s[1], 3000, 1.5, 1.5);
+    for (const auto& s : kSixStars) photfix::AddStar(p, s[0], s[1], 3000, 1.5, 1.5);
     return p;
 }
 
@@ -38,7 +38,7 @@ protected:
         w.txtInner->setText("6.0");
         w.txtOuter->setText("10.0");
     }
-    void clickStar(int i, float ox = 0, float oy = 0) { click(kStars[i][0] + ox, kStars[i][1] + oy); }
+    void clickStar(int i, float ox = 0, float oy = 0) { click(kSixStars[i][0] + ox, kSixStars[i][1] + oy); }
     int marks(int32_t tool = ttMultipleImagePhotometry) {
         int n = 0;
         for (const GlyphEntry& g : doc(slot).Glyphs()) n += g.InUse && g.Tool == tool;
@@ -100,8 +100,8 @@ TEST_F(StarSelectionTest, AClickBesideAStarRemovesTheHighestListedStarItCentresO
     mdiMultipleImagePhotometry& w = tool();
     for (int i = 0; i < 3; ++i) clickStar(i, i == 0 ? 0 : 1.5f, i == 2 ? -1.5f : 0);
     ASSERT_EQ(run().StarCount, 3);
-    EXPECT_NEAR(run().StarData(3, 1).X, kStars[2][0], 0.1);
-    EXPECT_NEAR(run().StarData(3, 1).Y, kStars[2][1], 0.1);
+    EXPECT_NEAR(run().StarData(3, 1).X, kSixStars[2][0], 0.1);
+    EXPECT_NEAR(run().StarData(3, 1).Y, kSixStars[2][1], 0.1);
     // C2 removed by a click 2 pixels beside its star.
     clickStar(2, 2, 0);
     EXPECT_EQ(run().StarCount, 2);
@@ -110,15 +110,15 @@ TEST_F(StarSelectionTest, AClickBesideAStarRemovesTheHighestListedStarItCentresO
 
     // C1 and C2 both listed within reach of star 4: C2 goes, C1 stays.
     StarCandidate c = run().StarData(2, 1);
-    c.X = kStars[4][0] - 1;
-    c.Y = kStars[4][1];
+    c.X = kSixStars[4][0] - 1;
+    c.Y = kSixStars[4][1];
     run().StarData(3, 1) = c;
-    c.X = kStars[4][0] + 1;
+    c.X = kSixStars[4][0] + 1;
     run().StarData(2, 1) = c;
     run().StarCount = 3;
     clickStar(4);
     ASSERT_EQ(run().StarCount, 2);
-    EXPECT_EQ(run().StarData(2, 1).X, kStars[4][0] + 1);
+    EXPECT_EQ(run().StarData(2, 1).X, kSixStars[4][0] + 1);
     EXPECT_TRUE(ui.messages().empty());
 }
 
@@ -237,8 +237,8 @@ TEST_F(StarSelectionTest, ANewApertureTakesEffectAtTheNextClick) {
     clickStar(1);
     // A listed C2 4 pixels from star 3.
     StarCandidate c = run().StarData(2, 1);
-    c.X = kStars[2][0] + 4;
-    c.Y = kStars[2][1];
+    c.X = kSixStars[2][0] + 4;
+    c.Y = kSixStars[2][1];
     run().StarData(3, 1) = c;
     run().StarCount = 3;
     // With an aperture of 3 the centring fits beside the edge, the annulus does not.
@@ -330,8 +330,8 @@ TEST_F(StarSelectionTest, MarksOfVAndC1) {
         EXPECT_EQ(got[i].colour, want[i].colour) << i;
         EXPECT_EQ(got[i].text, want[i].text) << i;
     }
-    EXPECT_NEAR(v.X, kStars[0][0], 0.1);
-    EXPECT_NEAR(v.Y, kStars[0][1], 0.1);
+    EXPECT_NEAR(v.X, kSixStars[0][0], 0.1);
+    EXPECT_NEAR(v.Y, kSixStars[0][1], 0.1);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr const char* kKor32fp = "libkor32fp.so";
 const binder::Export<int32_t(SAFEARRAY**)> fpMirX{kKor32fp, "fpMirX"};
 const binder::Export<int32_t(SAFEARRAY**)> fpMirY{kKor32fp, "fpMirY"};
 
-const QString kTitle = QStringLiteral("Korvane");
+const QString kOverlayTitle = QStringLiteral("Korvane");
 
 // Offsets move by whole steps; a sum beyond 32 bits stays at the end.
 int32_t addClamped(int32_t a, int32_t b) {
@@ -112,7 +112,7 @@ void AstroOverlay::ToggleOverlay() {
         } else if (!d.PixelSizeSet) {
             Ui::get().msgBox(
                 QStringLiteral("Pixel size is unknown, it must be set using the 'Imager' tab on Image Display Control."),
-                Ui::OKOnly, kTitle);
+                Ui::OKOnly, kOverlayTitle);
             return;
         } else {
             Overlay = true;
@@ -251,7 +251,7 @@ void AstroOverlay::Mirror(int index) {
         for (int p = 0; p < (colour ? 3 : 1); ++p) {
             const int32_t status = index == 0 ? fpMirX(planes[p].ppsa()) : fpMirY(planes[p].ppsa());
             if (status != 0) {
-                Ui::get().msgBox(KOR::FPStatusText(status), Ui::Exclamation, kTitle);
+                Ui::get().msgBox(KOR::FPStatusText(status), Ui::Exclamation, kOverlayTitle);
                 return;
             }
         }
@@ -307,7 +307,7 @@ void AstroOverlay::SaveOverlay() {
     const mdiDoc* d = Active.get();
     const QString imageFile = d ? FileIO::DocumentFilePath(*d) : QString();
     if (FileIO::SameFile(path, imageFile) || FileIO::SameFile(path, HubName)) {
-        Ui::get().msgBox(path + QStringLiteral(" is being measured; choose another name."), Ui::OKOnly, kTitle);
+        Ui::get().msgBox(path + QStringLiteral(" is being measured; choose another name."), Ui::OKOnly, kOverlayTitle);
         return;
     }
     if (!FileIO::MayOverwrite(path)) return;
@@ -322,7 +322,9 @@ void AstroOverlay::SaveOverlay() {
         }
         ok = f.write(text) == text.size() && f.commit();
     }
-    if (!ok) Ui::get().msgBox(QStringLiteral("The overlay could not be written to ") + path + '.', Ui::OKOnly, kTitle);
+    if (!ok)
+        Ui::get().msgBox(QStringLiteral("The overlay could not be written to ") + path + '.', Ui::OKOnly,
+                         kOverlayTitle);
 }
 
 }  // namespace Astrometry

@@ -94,8 +94,10 @@ void IterateNoiseEstimate(const VBArray<float>& Image, float& Sigma) {
         markScale(cube, n, 1, Sigma, support.data());
         int64_t count = 0;
         double S = 0, Q = 0;
+        // A blank (NaN) or infinite pixel leaves non-finite coefficients around
+        // it; they are no sample of the noise.
         for (size_t i = 0; i < n; ++i)
-            if (support[i] == 0) {
+            if (support[i] == 0 && std::isfinite(w0[i])) {
                 ++count;
                 S += w0[i];
                 Q += double(w0[i]) * w0[i];

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QMdiSubWindow>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "../document/windowfixture.h"
@@ -323,4 +324,43 @@ TEST_F(Iterative, NoiseEstimateWritesTheBoxAndRefusesUnreadableText) {
         EXPECT_EQ(e.number(), 13);
     }
     EXPECT_EQ(w.txtGaussianNoise->text(), "ten");
+}
+
+// One blank (NaN) pixel in 128 x 96 of noise 10: the estimate and the support
+// image come out as for the same noise without it.
+TEST_F(Iterative, OneBlankPixelLeavesTheEstimateAndTheSupportImageAlone) {
+    const int16_t clean = noisyDoc(128, 96, 100, 10, 31);
+    VBArray<float> blanked = plane(clean);
+    blanked(60, 40) = std::numeric_limits<float>::quiet_NaN();
+    const int16_t blank = create(itImageFrame, 128, 96);
+    doc(blank).CopyToFPDImage(blanked);
+
+    IterativeForm& w = IterativeForm::get();
+    for (int i = 0; i < 4; ++i) w.updJmax->down()->click();
+    ASSERT_EQ(w.txtScales->text(), "4");
+    struct Result {
+        float estimate = 0;
+        int marked = 0, allFour = 0;
+    };
+    auto run = [&](int16_t slot) {
+        Result r;
+        DocManagement::CurrentDoc = slot;
+        w.txtGaussianNoise->setText("1");
+        w.cmdNoiseEstimate->click();
+        r.estimate = StringOps::TextToSingle(w.txtGaussianNoise->text());
+        w.txtGaussianNoise->setText("1");
+        w.cmdMultiResolutionSupport->click();
+        const VBArray<float> support = plane(DocManagement::CurrentDoc);
+        for (float v : support.vec()) {
+            r.marked += v != 0;
+            r.allFour += v == 15;
+        }
+        return r;
+    };
+    const Result c = run(clean), b = run(blank);
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_NEAR(c.estimate, 10.0f, 0.2f);
+    EXPECT_NEAR(b.estimate, c.estimate, 0.005f * c.estimate);
+    EXPECT_NEAR(b.marked, c.marked, 20) << c.marked;
+    EXPECT_EQ(b.allFour, c.allFour);
 }

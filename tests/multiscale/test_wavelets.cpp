@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "../document/windowfixture.h"
@@ -74,6 +75,28 @@ TEST_F(WaveletTest, NoiseEstimateOfAConstantIsZeroAndAZeroGuessOnNoiseFails) {
         EXPECT_EQ(e.number(), 11);
     }
     EXPECT_FALSE(mdiStat::loaded());
+}
+
+// A blank pixel (NaN, the usual blank of floating-point files) or an infinite
+// one spreads non-finite coefficients over its neighbours; they take no part
+// in the estimate, so it stays where the rest of the noise puts it.
+TEST_F(WaveletTest, NoiseEstimateLeavesNonFinitePixelsOut) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const VBArray<float> clean = noisyPlane(96, 80, 7, 3);
+    float expected = 0.7f;
+    Wavelets::IterateNoiseEstimate(clean, expected);
+    ASSERT_NEAR(expected, 7.0f, 0.15f);
+    const struct {
+        int x, y;
+        float value;
+    } cases[] = {{40, 30, nan}, {0, 0, nan}, {95, 79, nan}, {70, 12, inf}, {12, 70, -inf}};
+    for (const auto& c : cases) {
+        VBArray<float> img = clean;
+        img(c.x, c.y) = c.value;
+        float s = 0.7f;
+        Wavelets::IterateNoiseEstimate(img, s);
+        EXPECT_NEAR(s, expected, 0.005 * expected) << c.x << "," << c.y << " " << c.value;
+    }
 }
 
 TEST_F(WaveletTest, SupportOfAStarStaysNearItAndWithinTheBits) {

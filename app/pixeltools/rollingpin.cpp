@@ -77,10 +77,23 @@ std::vector<float> lineOffsets(const Lines& p, bool bridge, int32_t Zone1, int32
             offset[j] = ArrayOps::OrderStatistic(buf, k);
         }
     });
+    // A line whose median is blank (NaN: more than half its pixels blank) or
+    // infinite has no level: it stays out of the common level and keeps its
+    // pixels, and the other lines level as if it were not there.
     double sum = 0;
-    for (float m : offset) sum += m;
-    const float S = float(sum / last);
-    for (float& o : offset) o = o - S;
+    int32_t finite = 0;
+    for (float m : offset)
+        if (std::isfinite(m)) {
+            sum += m;
+            ++finite;
+        }
+    if (finite < 2) {
+        // One line with a level has no divisor: its level is its own.
+        std::fill(offset.begin(), offset.end(), 0.0f);
+    } else {
+        const float S = float(sum / (finite - 1));
+        for (float& o : offset) o = std::isfinite(o) ? o - S : 0.0f;
+    }
     if (bridge) {
         // A region left over from a larger image is clipped to this one.
         const int32_t z1 = std::max(Zone1, 0), z2 = std::min(Zone2, last);

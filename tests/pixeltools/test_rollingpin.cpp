@@ -1,6 +1,11 @@
 // The rolling pin: the region a drag leaves, the passes' medians, levels and
 // bridge without a window; then the window's check box, options and its one
 // level of Undo into the flattened image.
+#include <QApplication>
+#include <QMouseEvent>
+#include <functional>
+#include <limits>
+
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/rollingpin.h"
 #include "repairfixture.h"
@@ -8,6 +13,18 @@
 using namespace PixelTools;
 
 namespace {
+
+// A left click as the mouse gives it, at the middle of the control.
+void leftClick(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
 
 TEST(RollRegion, KeepsTheRegionInsideTheCentralNinetyPercent) {
     const struct {
@@ -110,6 +127,48 @@ TEST(RollingPin, EdgeZonesAndSingleLinesLeaveWhatTheyCannotLevel) {
     FlattenHorizontal(column, false, 0, 0);
     EXPECT_EQ(row.vec(), row0.vec());
     EXPECT_EQ(column.vec(), column0.vec());
+}
+
+// A blank (NaN) line has no median: it takes no part in the common level and
+// keeps its pixels, while the other lines level as if it were not there.
+TEST(RollingPin, BlankLinesStayOutOfTheLevelAndKeepTheirPixels) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // 12 x 10, pixel 10 y + x: row medians 10 y + 6, column medians 40 + x.
+    const auto blankRow = [&](int x, int y) { return y == 4 ? nan : float(10 * y + x); };
+    const auto mostlyBlankRow = [&](int x, int y) { return y == 4 && x < 7 ? nan : float(10 * y + x); };
+    const auto blankColumn = [&](int x, int y) { return x == 6 ? nan : float(10 * y + x); };
+    const auto oneFiniteRow = [&](int x, int y) { return y == 2 ? float(x) : nan; };
+    const struct {
+        const char* name;
+        std::function<float(int, int)> source;
+        bool vertical;
+        // The level of the other lines: their medians' sum over their count less one.
+        std::function<float(int, int)> levelled;
+        std::function<bool(int, int)> kept;
+    } cases[] = {
+        // (464 / 8 = 58): row y becomes x + 52.
+        {"row", blankRow, true, [](int x, int) { return float(x + 52); }, [](int, int y) { return y == 4; }},
+        {"most of a row", mostlyBlankRow, true, [](int x, int) { return float(x + 52); },
+         [](int, int y) { return y == 4; }},
+        // (500 / 10 = 50): column x becomes 10 y + 10.
+        {"column", blankColumn, false, [](int, int y) { return float(10 * y + 10); },
+         [](int x, int) { return x == 6; }},
+        // One line with a median: its level is its own, as for an image of one line.
+        {"all rows but one", oneFiniteRow, true, nullptr, [](int, int) { return true; }},
+    };
+    for (const auto& c : cases) {
+        const VBArray<float> source = planeOf(12, 10, c.source);
+        VBArray<float> p = source;
+        c.vertical ? FlattenVertical(p, false, 0, 0) : FlattenHorizontal(p, false, 0, 0);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const float want = c.kept(x, y) ? source(x, y) : c.levelled(x, y);
+                if (std::isnan(want))
+                    ASSERT_TRUE(std::isnan(p(x, y))) << c.name << " " << x << "," << y;
+                else
+                    ASSERT_EQ(p(x, y), want) << c.name << " " << x << "," << y;
+            }
+    }
 }
 
 // ---- The window ----
@@ -233,6 +292,48 @@ TEST_F(RollingPinTest, UndoRestoresTheFlattenedImageWhicheverIsCurrent) {
     win->cmdUndo->click();
     EXPECT_EQ(messageTexts(), QStringList{QString("Image [%1] has been closed.").arg(number)});
     EXPECT_FALSE(win->cmdUndo->isEnabled());
+}
+
+// Each option's passes level the finite pixels of an image with a blank row
+// or column and leave the blank line as it was.
+TEST_F(RollingPinTest, ABlankLineIsKeptAndTheRestLevelled) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const VBArray<float> blankRow = planeOf(12, 10, [&](int x, int y) { return y == 4 ? nan : float(10 * y + x); });
+    const VBArray<float> blankColumn = planeOf(12, 10, [&](int x, int y) { return x == 5 ? nan : float(10 * y + x); });
+    VBArray<float> both = blankRow;
+    FlattenVertical(both, false, 0, 0);
+    FlattenHorizontal(both, false, 0, 0);
+    const struct {
+        int axis;
+        const VBArray<float>& source;
+        std::function<float(int, int)> expected;
+    } cases[] = {
+        {0, blankRow, [](int x, int) { return float(x + 52); }},
+        // Column medians 40 + x without x = 5: 501 / 10.
+        {1, blankColumn, [](int x, int y) { return float(10 * y + x) - (float(40 + x) - 50.1f); }},
+        {2, blankRow, [&](int x, int y) { return both(x, y); }},
+    };
+    for (const auto& c : cases) {
+        const int16_t slot = source(c.source);
+        leftClick(win->opbRollAxis[c.axis]);
+        ASSERT_TRUE(win->opbRollAxis[c.axis]->isChecked());
+        leftClick(win->cmdFlatten);
+        const VBArray<float> out = planeOfDoc(slot);
+        int blank = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 12; ++x) {
+                if (std::isnan(c.source(x, y))) {
+                    ASSERT_TRUE(std::isnan(out(x, y))) << c.axis << " " << x << "," << y;
+                    ++blank;
+                } else {
+                    ASSERT_EQ(out(x, y), c.expected(x, y)) << c.axis << " " << x << "," << y;
+                }
+            }
+        EXPECT_EQ(blank, c.axis == 1 ? 10 : 12);
+        EXPECT_TRUE(win->cmdUndo->isEnabled());
+    }
+    EXPECT_NEAR(both(0, 0), 690.0 / 11, 1e-4);
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(RollingPinTest, WithNoImageNothingHappens) {

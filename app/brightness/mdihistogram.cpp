@@ -121,7 +121,7 @@ void mdiHistogram::DrawHistogram() {
 
     Inc = float((double(Max) - Min) / BinCount);
     Counts.fill(0);
-    double under = 0, over = 0;
+    int64_t under = 0, over = 0;
     for (const float pv : image_.vec()) {
         if (std::isnan(pv)) continue;  // a NaN pixel is counted nowhere
         const float q = float((double(pv) - Min) / Inc);
@@ -134,22 +134,25 @@ void mdiHistogram::DrawHistogram() {
     }
     lblPixelCount->setText(QString::number(int32_t(d.ImageWidth) * d.ImageHeight));
     lblIncre->setText(QStringLiteral("Inc= ") + StringOps::SingleToText(Inc));
-    lblUnderMin->setText(QString::number(qint64(under)));
-    lblOverMax->setText(QString::number(qint64(over)));
+    lblUnderMin->setText(QString::number(under));
+    lblOverMax->setText(QString::number(over));
 
     float top = -1E+32f;
     for (int k = 0; k <= BinCount; ++k) {
-        Heights[k] = Counts[k] > 0 ? float(std::log10(Counts[k])) : -0.3f;
+        // A Single count is close enough for the bar: its height is a Single.
+        Heights[k] = Counts[k] > 0 ? std::log10(float(Counts[k])) : -0.3f;
         top = std::max(top, Heights[k]);
     }
-    int32_t sum = 0;
+    // The fractions from the exact counts; below 2^24 this is the quotient of
+    // the counts as Singles, rounded once.
+    PixelTotal = over;
+    for (const int64_t c : Counts) PixelTotal += c;
+    int64_t sum = 0;
     for (int k = 0; k <= BinCount; ++k) {
-        sum += int32_t(Counts[k]);
-        Cumulative[k] = float(sum);
+        sum += Counts[k];
+        // With no pixel at or above Min the percentiles have no denominator: 0.
+        Cumulative[k] = PixelTotal > 0 ? float(double(sum) / double(PixelTotal)) : 0.0f;
     }
-    PixelTotal = sum + int32_t(over);
-    // With no pixel at or above Min the percentiles have no denominator: 0.
-    for (float& c : Cumulative) c = PixelTotal > 0 ? c / float(PixelTotal) : 0.0f;
 
     YTop = int32_t(std::floor(top + 1.0));
     const double y = YTop;
@@ -169,12 +172,12 @@ void mdiHistogram::DrawHistogram() {
 void mdiHistogram::picHistogram_MouseMove(double X, double) {
     if (!Computed) return;
     const int k = int(std::clamp(std::nearbyint(X), 0.0, double(BinCount)));
-    float c = Counts[k];
+    int64_t c = Counts[k];
     if (c == 0 && k < BinCount) c = Counts[k + 1];
     if (c == 0 && k > 0) c = Counts[k - 1];
     const float pv = std::min(float(k) * Inc + Min, Max);
     lblPVBin->setText(StringOps::SingleToText(pv));
-    lblPVNum->setText(NumberFormat::General(c));
+    lblPVNum->setText(QString::number(c));
     lblCumulative->setText(NumberFormat::Format(100.0f * Cumulative[k], QStringLiteral("#0.0000")));
 }
 
@@ -215,7 +218,7 @@ void mdiHistogram::cmdSaveInDataLog_Click() {
     for (int k = 0; k <= BinCount; ++k) {
         const float pv = Inc * float(k) + Min;
         t += StringOps::PadLeft(NumberFormat::Format(pv, QStringLiteral("#####0.000")), 12) +
-             StringOps::PadLeft(NumberFormat::General(Counts[k]), 12) +
+             StringOps::PadLeft(QString::number(Counts[k]), 12) +
              StringOps::PadLeft(NumberFormat::Format(100.0f * Cumulative[k], QStringLiteral("#0.0000")), 12) + crlf;
     }
     t += crlf;

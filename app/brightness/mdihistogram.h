@@ -40,8 +40,10 @@ public:
 
     // The state the window shows, read by tests.
     float Min = 0, Max = 0, Inc = 0;
-    int32_t PixelTotal = 0;  // pixels at or above Min: the percentiles' denominator
-    std::array<float, BinCount + 1> Counts{}, Heights{}, Cumulative{};
+    int64_t PixelTotal = 0;  // pixels at or above Min: the percentiles' denominator
+    // Whole counts: a float stops counting one by one at 2^24 pixels.
+    std::array<int64_t, BinCount + 1> Counts{};
+    std::array<float, BinCount + 1> Heights{}, Cumulative{};
     int32_t YTop = 0;  // the plot's top decade
     bool Computed = false;
 

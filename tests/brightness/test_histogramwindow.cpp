@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QApplication>
+#include <QMouseEvent>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +13,23 @@
 #include "base/plotbox.h"
 
 namespace {
+
+// A left click as the mouse gives it, at the middle of the control.
+void leftClick(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
+// The pointer moving over a widget to a point of it.
+void moveTo(QWidget* w, QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
 
 class HistogramTest : public InspectionTest {
 protected:
@@ -127,6 +146,40 @@ TEST_F(HistogramTest, ReadoutUnderThePointerClampsAndBorrowsNeighbourCounts) {
         EXPECT_EQ(h.lblPVNum->text(), c.count) << c.x;
         EXPECT_EQ(h.lblCumulative->text(), c.percent) << c.x;
     }
+}
+
+// 16,800,000 pixels, all but two in one bin: more than a Single counts one by
+// one, so the counts, the totals, the percentiles, the readout and the data
+// log are whole numbers kept exactly.
+TEST_F(HistogramTest, CountsPastTwoToTheTwentyFourStayExact) {
+    image(4200, 4000, [](int x, int y) { return x == 0 && y == 0 ? 0.0f : x == 1 && y == 0 ? 2000.0f : 1000.0f; });
+    mdiHistogram& h = mdiHistogram::showForm();
+    leftClick(h.opbSelectMinMax(1));
+    ASSERT_TRUE(h.opbSelectMinMax(1)->isChecked());
+    ASSERT_EQ(h.Inc, 2.0f);
+    EXPECT_EQ(h.Counts[0], 1);
+    EXPECT_EQ(h.Counts[500], 16799998);
+    EXPECT_EQ(h.Counts[1000], 1);
+    EXPECT_EQ(h.PixelTotal, 16800000);
+    EXPECT_EQ(h.lblPixelCount->text(), "16800000");
+    EXPECT_EQ(h.Cumulative[0], float(1.0 / 16800000));
+    EXPECT_EQ(h.Cumulative[500], float(16799999.0 / 16800000));
+    EXPECT_EQ(h.Cumulative[1000], 1.0f);
+    EXPECT_NEAR(h.Heights[500], std::log10(16799998.0), 1e-6);
+
+    const QPointF at = h.picHistogram->toPixel(500, 0);
+    moveTo(h.picHistogram, at);
+    EXPECT_EQ(h.lblPVBin->text(), "1000.0");
+    EXPECT_EQ(h.lblPVNum->text(), "16799998");
+
+    h.cmdSaveInDataLog->click();
+    const QStringList lines = logText().split("\r\n");
+    const int first = lines.indexOf("Number of pixels = 16800000");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(lines.size(), first + 5 + 1001);
+    EXPECT_EQ(lines[first + 5], "       0.000           1      0.0000");
+    EXPECT_EQ(lines[first + 5 + 500], "    1000.000    16799998    100.0000");
+    EXPECT_EQ(lines[first + 5 + 1000], "    2000.000           1    100.0000");
 }
 
 TEST_F(HistogramTest, DataLogTableHas1001LinesFromMinInStepsOfInc) {

@@ -260,6 +260,54 @@ void KeepLocalMaxima(VBArray<float>& response) {
     }
 }
 
+std::pair<int32_t, int32_t> ImagePeakFrom(const VBArray<float>& image, int32_t x, int32_t y, int32_t half) {
+    const int32_t nx = int32_t(image.count(1)), ny = int32_t(image.count(2));
+    const float* p = image.data();
+    auto sum = [&](int32_t u, int32_t v) {
+        double s = 0;
+        for (int32_t b = std::max(0, v - half); b <= std::min(ny - 1, v + half); ++b)
+            for (int32_t a = std::max(0, u - half); a <= std::min(nx - 1, u + half); ++a) s += double(p[size_t(b) * nx + a]);
+        return s;
+    };
+    // Every step is to a strictly larger sum, so the climb ends.
+    for (;;) {
+        double best = sum(x, y);
+        int32_t bx = x, by = y;
+        for (int32_t b = std::max(0, y - 1); b <= std::min(ny - 1, y + 1); ++b)
+            for (int32_t a = std::max(0, x - 1); a <= std::min(nx - 1, x + 1); ++a) {
+                const double s = sum(a, b);
+                if (s > best) best = s, bx = a, by = b;
+            }
+        if (bx == x && by == y) return {x, y};
+        x = bx;
+        y = by;
+    }
+}
+
+std::vector<uint8_t> NearestToTheirImagePeak(const VBArray<float>& image, const std::vector<size_t>& peaks, int32_t half,
+                                             float reach) {
+    const size_t nx = image.count(1);
+    std::vector<size_t> top(peaks.size());
+    std::vector<int64_t> d2(peaks.size());
+    Parallel::OverCores(peaks.size(), [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            const int32_t x = int32_t(peaks[k] % nx), y = int32_t(peaks[k] / nx);
+            const auto [tx, ty] = ImagePeakFrom(image, x, y, half);
+            top[k] = size_t(ty) * nx + size_t(tx);
+            d2[k] = int64_t(tx - x) * (tx - x) + int64_t(ty - y) * (ty - y);
+        }
+    }, 64);
+    std::unordered_map<size_t, int64_t> nearest;
+    for (size_t k = 0; k < peaks.size(); ++k) {
+        auto [it, fresh] = nearest.try_emplace(top[k], d2[k]);
+        if (!fresh) it->second = std::min(it->second, d2[k]);
+    }
+    const double reach2 = double(reach) * double(reach);
+    std::vector<uint8_t> keep(peaks.size());
+    for (size_t k = 0; k < peaks.size(); ++k) keep[k] = double(d2[k]) <= reach2 || d2[k] == nearest[top[k]];
+    return keep;
+}
+
 int32_t FindStarCandidates(int16_t slot, float W, float centroidRadius, float r, int16_t left, int16_t right,
                            int16_t top, int16_t bottom, CandidateList& list, KOR::StatusSession* status) {
     list = EmptyList();
@@ -300,6 +348,18 @@ int32_t FindStarCandidates(int16_t slot, float W, float centroidRadius, float r,
             found[k] = Photometry::Centroid(image, aspect, centroidRadius, xc, yc);
         }
     }, 256);
+    // Between two stars a little over two core radii apart the disc takes in
+    // both, and the response can peak on the saddle where the image has no
+    // star; such a peak climbs on the image to a star that lies nearer to a
+    // peak of its own.
+    std::vector<size_t> qualified;
+    for (size_t k = 0; k < peaks.size(); ++k)
+        if (found[k]) qualified.push_back(peaks[k]);
+    const int32_t half = int32_t(std::nearbyint(double(W) / 4.7));
+    const std::vector<uint8_t> nearest =
+        NearestToTheirImagePeak(image, qualified, half, std::max(float(M_SQRT2), g.R / 2));
+    for (size_t k = 0, q = 0; k < peaks.size(); ++k)
+        if (found[k]) found[k] = nearest[q++];
     const float* p = response.data();
     for (size_t k = 0; k < peaks.size(); ++k) {
         if (!found[k]) continue;

@@ -9,6 +9,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "extraction/starcandidate.h"
@@ -79,9 +80,24 @@ float ApplySecondThreshold(VBArray<float>& response, float r);
 // when a neighbour holds at that moment a response at least as large.
 void KeepLocalMaxima(VBArray<float>& response);
 
+// The pixel where climbing on the image from (x, y) ends: each step goes to
+// the neighbour whose box sum (the pixels within half of it in x and y, the
+// box clipped at the image's edge) is the largest, while that sum exceeds the
+// current pixel's. The box keeps a pixel of noise from stopping the climb.
+std::pair<int32_t, int32_t> ImagePeakFrom(const VBArray<float>& image, int32_t x, int32_t y, int32_t half);
+// For the peaks (pixel indices x + y (Xmax + 1)), whether each stands for a
+// star of the image: true when its climb (ImagePeakFrom) ends within reach of
+// it, or when no other peak lies nearer to the pixel where its climb ends. A
+// response peak on the saddle between two stars climbs to the nearer star,
+// which has a peak of its own closer by.
+std::vector<uint8_t> NearestToTheirImagePeak(const VBArray<float>& image, const std::vector<size_t>& peaks, int32_t half,
+                                             float reach);
 // The finder on the document of slot: list rebuilt as element 0 and the
 // candidates at the whole pixel of each filter peak on which the centroid of
-// centroidRadius succeeds, in column order (ADUmax the response, Okay true).
+// centroidRadius succeeds and that stands for a star of the image
+// (NearestToTheirImagePeak with a box of half-width W / 4.7 rounded, about
+// the star's sigma wide, and a reach of R / 2 but at least the diagonal
+// neighbours), in column order (ADUmax the response, Okay true).
 // Returns their number; 0 when the search region is empty or Cancel of status
 // was pressed, the list then holding only element 0.
 int32_t FindStarCandidates(int16_t slot, float W, float centroidRadius, float r, int16_t left, int16_t right,

@@ -71,14 +71,14 @@ public:
             // Stars whose magnitude was not computed stay out of every mean,
             // and stars without a catalogue magnitude out of the standard ones.
             int32_t n = 0;
-            float sumStd = 0, sumErr = 0, sumCheck = 0;
+            float sumStd = 0, sumSquares = 0, sumCheck = 0;
             for (int32_t s = 1; s <= p_.mStarMax; ++s) {
                 if (!computed(s)) continue;
                 last = s;
                 if (!catalogued(s)) continue;
                 const float M = p_.mCompMag(s, f).Mag;
                 sumStd += m(0) - m(s) + M;
-                sumErr += std::sqrt(sigma(0) * sigma(0) + sigma(s) * sigma(s));
+                sumSquares += sigma(s) * sigma(s);
                 sumCheck += m(2) - m(s) + M;
                 ++n;
             }
@@ -86,7 +86,9 @@ public:
             differential = m(0) - m(last);
             if (n > 0) {
                 standard = sumStd / float(n);
-                v.verr = sumErr / float(n) / std::sqrt(float(n));
+                // The target's noise is in every difference, so averaging
+                // over the comparison stars shrinks only their share.
+                v.verr = std::sqrt(sigma(0) * sigma(0) + sumSquares / (float(n) * float(n)));
                 if (computed(2)) v.kmag = sumCheck / float(n);
             }
             v.kname = p_.mStarName[2];

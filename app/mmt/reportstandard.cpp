@@ -87,18 +87,20 @@ QString clsPhotometry::ReportPhotometryInTextFormat(bool MagIsStandard, bool Eve
 
         // The ensemble: every comparison star for differential magnitudes,
         // those with a catalogue magnitude in this filter for standard ones.
-        float sum = 0, sigmaSum = 0;
+        float sum = 0, sumSquares = 0;
         int32_t count = 0;
         for (int32_t n = 1; n <= N; ++n) {
             if (MagIsStandard && !catalogued(n)) continue;
             sum += V - Cn(n) + (MagIsStandard ? mCompMag(n, fi).Mag : 0.0f);
-            sigmaSum += std::sqrt(sn(n) * sn(n) + sV * sV);
+            sumSquares += sn(n) * sn(n);
             ++count;
         }
         QString ensemble = na, ensembleSigma = na;
         if (count > 0) {
             ensemble = mag(sum / float(count));
-            ensembleSigma = mag(sigmaSum / float(count) / std::sqrt(float(count)));
+            // The target's noise is in every difference, so averaging over
+            // the comparison stars shrinks only their share.
+            ensembleSigma = mag(std::sqrt(sumSquares / (float(count) * float(count)) + sV * sV));
         }
         QString first = na, vdif = na, sigmaVC1 = na, check = na, sigmaCheck = na;
         if (N >= 1) {

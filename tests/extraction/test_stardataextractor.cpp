@@ -4,6 +4,7 @@
 // candidate lists.
 #include <QTimer>
 #include <limits>
+#include <random>
 
 #include "extractionfixture.h"
 #include "base/mdistat.h"
@@ -224,6 +225,136 @@ TEST_F(FinderTest, IsolatedStarAtItsPeakPixelThenAtItsCentroid) {
     EXPECT_EQ(list[1].Y, cy);
     EXPECT_NEAR(list[1].X, 45.3, 0.05);
     EXPECT_NEAR(list[1].Y, 39.6, 0.05);
+}
+
+// Two stars 13 pixels apart: the filter response also peaks on the saddle
+// between them, just over 6 pixels from each, where the image holds no star.
+TEST_F(FinderTest, NoCandidateOnTheSaddleBetweenTwoCloseStars) {
+    VBArray<float> p = photfix::Plane(128, 96, 800);
+    photfix::AddStar(p, 57.77, 48.44, 200000 / (8 * M_PI), 2, 2);  // total flux 200000
+    photfix::AddStar(p, 70.34, 51.81, 240000 / (8 * M_PI), 2, 2);
+    const int16_t s = field(p);
+    CandidateList list;
+    FindStarCandidates(s, 4.7f, 6, 1.2f, 0, 127, 0, 95, list);
+    SortCandidatesByPeak(list);
+    RemoveCloseCandidates(6, list);
+    ASSERT_EQ(MeasureCandidates(s, 6, 9, 15, 1, 10, 0, 60, 25, 1, 25, 1, list), 2);
+    SortCandidatesByMagnitude(list);
+    EXPECT_NEAR(list[1].X, 70.34, 0.05);
+    EXPECT_NEAR(list[1].Y, 51.81, 0.05);
+    EXPECT_NEAR(list[2].X, 57.77, 0.05);
+    EXPECT_NEAR(list[2].Y, 48.44, 0.05);
+}
+
+// The finder's candidates without the look at the image: its response steps
+// and the centroid alone.
+CandidateList ResponsePeaks(const VBArray<float>& img, float W, float centroidRadius, float r) {
+    const int32_t Xmax = img.ubound(1), Ymax = img.ubound(2);
+    const FilterGeometry g = Geometry(W);
+    VBArray<float> resp = Zeros(Xmax + 1, Ymax + 1);
+    FilterResponse(img, g, SearchRegion(0, Xmax, 0, Ymax, g.H, Xmax, Ymax), resp);
+    ApplyFirstThreshold(resp, SearchRegion(0, Xmax, 0, Ymax, g.H, Xmax, Ymax), r);
+    Thin(resp);
+    ApplySecondThreshold(resp, r);
+    KeepLocalMaxima(resp);
+    CandidateList list(1);
+    for (int32_t x = 1; x < Xmax; ++x)
+        for (int32_t y = 1; y < Ymax; ++y) {
+            float xc = float(x), yc = float(y);
+            if (resp(x, y) > 0 && Photometry::Centroid(img, 1, centroidRadius, xc, yc))
+                list.push_back(Peak(float(x), float(y), resp(x, y)));
+        }
+    return list;
+}
+
+// 400 stars of sigma 2 at random on a 1024 x 1024 sky of 800 with noise of
+// sd 20, total fluxes from 2000 to 400000, found and measured as the
+// extractive photometry window does. Without the look at the image (the
+// response steps alone) stars are measured between two stars that are
+// measured themselves; with it none is, and every isolated star (no other
+// within 25 pixels) of SNR 20 or more keeps its measurement to the bit.
+TEST_F(FinderTest, FieldLosesSaddlePeaksAndKeepsIsolatedStars) {
+    constexpr int n = 1024;
+    VBArray<float> p = photfix::Plane(n, n, 800);
+    std::mt19937 rng(400);
+    std::normal_distribution<double> noise(0, 20);
+    for (float& v : p.vec()) v += float(noise(rng));
+    std::uniform_real_distribution<double> at(20, n - 20), logFlux(std::log(2000.0), std::log(400000.0));
+    std::vector<std::array<double, 2>> truth;
+    for (int k = 0; k < 400; ++k) {
+        const double cx = at(rng), cy = at(rng), a = std::exp(logFlux(rng)) / (8 * M_PI);
+        truth.push_back({cx, cy});
+        for (int y = int(cy) - 12; y <= int(cy) + 12; ++y)
+            for (int x = int(cx) - 12; x <= int(cx) + 12; ++x)
+                p(x, y) += float(a * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / 8));
+    }
+    const int16_t s = field(p);
+    auto measure = [&](CandidateList list) {
+        SortCandidatesByPeak(list);
+        RemoveCloseCandidates(6, list);
+        MeasureCandidates(s, 6, 9, 15, 1, 10, 0, 60, 25, 1, 25, 1, list);
+        return list;
+    };
+    auto distance = [](const StarCandidate& c, const std::array<double, 2>& t) { return std::hypot(c.X - t[0], c.Y - t[1]); };
+    // The measured star nearest to t, when one lies within 3 pixels.
+    auto measuredAt = [&](const CandidateList& l, const std::array<double, 2>& t) -> const StarCandidate* {
+        const StarCandidate* best = nullptr;
+        for (size_t i = 1; i < l.size(); ++i)
+            if (distance(l[i], t) <= 3 && (!best || distance(l[i], t) < distance(*best, t))) best = &l[i];
+        return best;
+    };
+    // Measured stars more than 3 pixels from every star of the field whose
+    // two nearest stars of the field are both measured.
+    auto between = [&](const CandidateList& l) {
+        int count = 0;
+        for (size_t i = 1; i < l.size(); ++i) {
+            std::vector<std::array<double, 2>> byDistance = truth;
+            std::partial_sort(byDistance.begin(), byDistance.begin() + 2, byDistance.end(),
+                              [&](const auto& u, const auto& v) { return distance(l[i], u) < distance(l[i], v); });
+            count += distance(l[i], byDistance[0]) > 3 && measuredAt(l, byDistance[0]) && measuredAt(l, byDistance[1]);
+        }
+        return count;
+    };
+
+    const CandidateList before = measure(ResponsePeaks(p, 4.7f, 6, 1.2f));
+    CandidateList after;
+    FindStarCandidates(s, 4.7f, 6, 1.2f, 0, n - 1, 0, n - 1, after);
+    after = measure(after);
+    EXPECT_GE(between(before), 5);
+    EXPECT_EQ(between(after), 0);
+    int isolated = 0;
+    for (size_t k = 0; k < truth.size(); ++k) {
+        bool alone = true;
+        for (size_t j = 0; j < truth.size(); ++j)
+            alone &= j == k || std::hypot(truth[j][0] - truth[k][0], truth[j][1] - truth[k][1]) >= 25;
+        const StarCandidate* b = measuredAt(before, truth[k]);
+        if (!alone || !b || b->Electrons / b->Noise < 20) continue;
+        ++isolated;
+        const StarCandidate* a = measuredAt(after, truth[k]);
+        ASSERT_TRUE(a) << truth[k][0] << ", " << truth[k][1];
+        EXPECT_EQ(*a, *b) << truth[k][0] << ", " << truth[k][1];
+    }
+    EXPECT_GT(isolated, 100);
+}
+
+// Peaks on a plane of three stars: each star's own peak stays; a peak on the
+// saddle of the first two climbs to the first, whose own peak is nearer; a
+// lone peak 3 pixels beside the third star stays, as do two peaks within
+// reach of the same image peak.
+TEST(ImagePeakTest, NearestPeakToEachImagePeakStays) {
+    VBArray<float> p = photfix::Plane(70, 40, 100);
+    for (const double x : {20.0, 33.0, 55.0}) photfix::AddStar(p, x, 20, 1000, 2, 2);
+    EXPECT_EQ(ImagePeakFrom(p, 25, 22, 1), std::pair(20, 20));
+    EXPECT_EQ(ImagePeakFrom(p, 55, 20, 1), std::pair(55, 20));
+    struct Case {
+        int x, y;
+        bool stays;
+    };
+    const Case cases[] = {{20, 20, true}, {33, 20, true}, {26, 20, false}, {52, 20, true}, {21, 21, true}};
+    std::vector<size_t> peaks;
+    for (const Case& c : cases) peaks.push_back(size_t(c.y) * 70 + size_t(c.x));
+    const std::vector<uint8_t> keep = NearestToTheirImagePeak(p, peaks, 1, 2);
+    for (size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(bool(keep[k]), cases[k].stays) << cases[k].x << "," << cases[k].y;
 }
 
 TEST_F(FinderTest, PeakWithinTheCentroidMarginIsNotListed) {

@@ -148,11 +148,12 @@ TEST_F(OrgReports, WholeReportsMatchTheHandWrittenFiles) {
 
 TEST_F(OrgReports, AAVSOEnsembleTakesOnlyComputedStars) {
     // C3 not computed on any image: the ensemble is C1 (catalogue 10.0, raw
-    // 12.0) and C2 (11.0, 13.2) against the target's 12.3 on image 0.
+    // 12.0) and C2 (11.0, 13.2) against the target's 12.3 on image 0; the
+    // error sqrt(0.01^2 + (0.02^2 + 0.02^2) / 2^2) = 0.0173.
     for (int i = 0; i < mmtfix::Images; ++i) NotComputed(p, i, 3);
     p.mStarFunction[3] = "C3";
     const QString std0 = AAVSOLines(AAVSO(Ensemble)).value(0);
-    EXPECT_EQ(std0, "VAR;2460000.60000;10.200;0.016;V;NO;STD;ENSEMBLE;na;C2;11.100;1.1551;na;X12345;(Bad C3)");
+    EXPECT_EQ(std0, "VAR;2460000.60000;10.200;0.017;V;NO;STD;ENSEMBLE;na;C2;11.100;1.1551;na;X12345;(Bad C3)");
     // The differential magnitude is the difference to the last computed star.
     const QString dif0 = AAVSOLines(AAVSO(Ensemble, {}, "FITS", false)).value(0);
     EXPECT_EQ(dif0, "VAR;2460000.60000;-0.900;0.022;V;NO;DIF;C2;13.200;C2;11.100;1.1551;na;X12345;(Bad C3)");
@@ -162,22 +163,27 @@ TEST_F(OrgReports, AAVSOEnsembleTakesOnlyComputedStars) {
 }
 
 TEST_F(OrgReports, AAVSOEnsembleErrorOfEachMagnitudeType) {
-    // Sigmas 0.012 (VAR), 0.016, 0.009 and 0.035 (C1..C3) on image 0: the
-    // target against each star 0.020, 0.015 and 0.037. A standard line
-    // averages the ensemble, its error (0.020 + 0.015 + 0.037) / 3 / sqrt 3
-    // = 0.0139; a differential line is the difference to C3 alone, its error
-    // that difference's 0.037.
+    // Sigmas 0.012 (VAR), 0.016, 0.009 and 0.035 (C1..C3) on image 0. A
+    // standard line averages the ensemble; the target's own noise is in every
+    // difference, so only the comparison stars' share shrinks with N:
+    // sqrt(0.012^2 + (0.016^2 + 0.009^2 + 0.035^2) / 3^2) = 0.01782. With C1
+    // and C2 left out (no catalogue magnitude) the mean is C3 alone,
+    // sqrt(0.012^2 + 0.035^2) = 0.0370. A differential line is the difference
+    // to C3 alone, its error that difference's 0.037.
     const float sigmas[] = {0.012f, 0.016f, 0.009f, 0.035f};
     for (int s = 0; s <= 3; ++s) mmtfix::SetRaw(p, 0, s, mmtfix::RawMag(0, s), sigmas[s]);
     struct Case {
         bool standard;
+        int uncatalogued;  // C1 .. this one without a catalogue magnitude in V
         const char* line;
     };
     for (const Case& c : {
-             Case{true, "VAR;2460000.60000;10.200;0.014;V;NO;STD;ENSEMBLE;na;C2;11.100;1.1551;na;X12345;na"},
-             Case{false, "VAR;2460000.60000;-1.300;0.037;V;NO;DIF;C3;13.600;C2;11.100;1.1551;na;X12345;na"},
+             Case{true, 0, "VAR;2460000.60000;10.200;0.018;V;NO;STD;ENSEMBLE;na;C2;11.100;1.1551;na;X12345;na"},
+             Case{false, 0, "VAR;2460000.60000;-1.300;0.037;V;NO;DIF;C3;13.600;C2;11.100;1.1551;na;X12345;na"},
+             Case{true, 2, "VAR;2460000.60000;10.200;0.037;V;NO;STD;ENSEMBLE;na;C2;11.100;1.1551;na;X12345;na"},
          }) {
-        SCOPED_TRACE(c.standard);
+        SCOPED_TRACE(c.line);
+        for (int s = 1; s <= c.uncatalogued; ++s) p.mCompMag(s, 0).Mag = -100;
         EXPECT_EQ(AAVSOLines(AAVSO(Ensemble, {}, "FITS", c.standard)).value(0), c.line);
     }
 }
@@ -212,9 +218,10 @@ TEST_F(OrgReports, AAVSOWithoutCatalogueMagnitudesIsDifferential) {
     EXPECT_EQ(Field(lines.value(2), 2), "11.100");
     EXPECT_EQ(Field(lines.value(2), 6), "STD");
     // The ensemble leaves C1 out of its standard means: C2 and C3 on image 0
-    // give 10.1 and 10.2, the check star 11.0 and 11.1.
+    // give 10.1 and 10.2, the check star 11.0 and 11.1; the error
+    // sqrt(0.01^2 + (0.02^2 + 0.03^2) / 2^2) = 0.0206.
     const QString e0 = AAVSOLines(AAVSO(Ensemble)).value(0);
-    EXPECT_EQ(e0, "VAR;2460000.60000;10.150;0.019;V;NO;STD;ENSEMBLE;na;C2;11.050;1.1551;na;X12345;na");
+    EXPECT_EQ(e0, "VAR;2460000.60000;10.150;0.021;V;NO;STD;ENSEMBLE;na;C2;11.050;1.1551;na;X12345;na");
     // No catalogue magnitude at all in V: the ensemble's V lines are
     // differential against C3, with the error of that difference,
     // sqrt(0.01^2 + 0.03^2), and no check magnitude.

@@ -91,7 +91,7 @@ TEST_F(TextReports, StandardRejectedImagesAndOptions) {
     // Extra precision: four decimals, six in dates.
     const QString extra = p.ReportPhotometryInTextFormat(true, false, false, 4, ";");
     EXPECT_EQ(Lines(extra)[2], "Options: Standard/Short/Geocentric/Five decimals/Delimiter=;");
-    EXPECT_TRUE(After(extra, "Seq_#")[0].startsWith("00001; img1.fits; 2460000.600000;    V;  10.2000; 0.0147;"))
+    EXPECT_TRUE(After(extra, "Seq_#")[0].startsWith("00001; img1.fits; 2460000.600000;    V;  10.2000; 0.0170;"))
         << After(extra, "Seq_#")[0].toStdString();
 }
 
@@ -112,19 +112,19 @@ TEST_F(TextReports, StandardShortFormAndNameColumn) {
 TEST_F(TextReports, StandardEnsembleAndNotApplicable) {
     // C3 failed: it enters the ensemble with 0 and 0. Image 0 (V):
     // EnVstd = (10.3 + 10.1 + (12.3 - 0 + 11.5)) / 3 = 14.733; sigma
-    // (0.02236 + 0.02236 + 0.01) / 3 / sqrt(3) = 0.011.
+    // sqrt(0.01^2 + (0.02^2 + 0.02^2 + 0^2) / 3^2) = 0.0137.
     NotComputed(p, 0, 3);
     p.mStarFunction[3] = "C3";
     QString line = StandardLines()[0];
-    EXPECT_TRUE(line.startsWith("00001; img1.fits; 2460000.60000;    10.0;    V;  14.733; 0.011;  10.300;"))
+    EXPECT_TRUE(line.startsWith("00001; img1.fits; 2460000.60000;    10.0;    V;  14.733; 0.014;  10.300;"))
         << line.toStdString();
     EXPECT_TRUE(line.endsWith(";(Bad C3) ")) << line.toStdString();
     // C1 without a catalogue magnitude in V: Vstd "na", the ensemble takes
     // C2 and C3 only: (10.1 + 23.8) / 2 = 16.950, sigma
-    // (0.02236 + 0.01) / 2 / sqrt(2) = 0.011.
+    // sqrt(0.01^2 + (0.02^2 + 0^2) / 2^2) = 0.0141.
     p.mCompMag(1, 0).Mag = -100;
     line = StandardLines()[0];
-    EXPECT_TRUE(line.contains(";  16.950; 0.011;      na; 0.022;   0.300;")) << line.toStdString();
+    EXPECT_TRUE(line.contains(";  16.950; 0.014;      na; 0.022;   0.300;")) << line.toStdString();
     // No sky pixels: the sky level cannot be given.
     p.mSkyPixels(0, 0) = 0;
     EXPECT_TRUE(StandardLines()[0].contains(";        na;")) << StandardLines()[0].toStdString();

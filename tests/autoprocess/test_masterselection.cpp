@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <array>
 
 #include "../cameraraw/dngfixture.h"
 #include "../fileio/fitsfixture.h"
@@ -16,6 +17,7 @@
 #include "fileio/ccdimage.h"
 #include "settings/frmmlog.h"
 #include "multiprocfixture.h"
+#include "userclick.h"
 
 namespace {
 
@@ -331,6 +333,52 @@ TEST_F(MasterSelection, AnUnreadableMasterLoadsNothing) {
     EXPECT_EQ(DocManagement::FirstOpenDoc(), 0);
     EXPECT_FALSE(w.cmdROI[0]->isEnabled());
     EXPECT_NE(ToolManagement::ActiveTool, ttSelectROI);
+}
+
+// The Set Alignment Star buttons are out of reach until a master of the
+// current list is in: hidden while "No Alignment" holds, and disabled whatever
+// the alignment option, so a click before a master asks nothing of one.
+TEST_F(MasterSelection, StarButtonsWaitForAMasterOfTheCurrentList) {
+    W& w = open();
+    ASSERT_TRUE(w.isVisible());
+    // Visible and enabled, star by star.
+    const auto reachable = [&w] {
+        std::array<bool, 3> r{};
+        for (size_t i = 0; i < 3; ++i) r[i] = w.cmdStar[i]->isVisible() && w.cmdStar[i]->isEnabled();
+        return r;
+    };
+    using Reach = std::array<bool, 3>;
+    for (QPushButton* b : w.cmdStar) {
+        EXPECT_TRUE(b->isHidden()) << b->text().toStdString();
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    }
+    const QStringList names = {"f1.fts", "f2.fts", "f3.fts"};
+    for (const QString& n : names) fits(n, 60, 40);
+    choose(w, names);
+    ASSERT_TRUE(userclick::Tab(w.tabMultiProc, w.tabAlignment));
+    for (int i : {1, 2}) userclick::On(w.optAlign[size_t(i)]);
+    EXPECT_TRUE(w.optAlign[0]->isChecked());
+    for (QPushButton* b : w.cmdStar) EXPECT_FALSE(userclick::On(b)) << b->text().toStdString();
+    EXPECT_EQ(reachable(), (Reach{false, false, false}));
+
+    pickMaster(w, 0);
+    ASSERT_TRUE(w.MasterLoaded);
+    ASSERT_TRUE(userclick::On(w.optAlign[2]));
+    EXPECT_EQ(reachable(), (Reach{true, true, true}));
+
+    // A new list forgets the master: the buttons an option shows stay off.
+    choose(w, names);
+    ASSERT_FALSE(w.MasterLoaded);
+    ASSERT_TRUE(userclick::On(w.optAlign[1]));
+    ASSERT_TRUE(w.optAlign[1]->isChecked());
+    EXPECT_EQ(reachable(), (Reach{false, false, false}));
+    ui.calls.clear();
+    for (QPushButton* b : w.cmdStar) userclick::On(b);
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    EXPECT_FALSE(w.StarSet[0] || w.StarSet[1]);
+
+    pickMaster(w, 1);
+    EXPECT_EQ(reachable(), (Reach{true, false, true}));
 }
 
 TEST_F(MasterSelection, BayerTypeIsFourForTheLastOptionAndForNone) {

@@ -345,6 +345,7 @@ void mdiMultiProc::masterLoaded() {
     d.PixelRadius = Radius;
     d.TwipRadius = d.Zoom * Radius * float(KOR::TwipsPerPixel);
     ToolManagement::ActiveTool = ToolManagement::ttMultiProc;
+    lblStat->clear();  // the master is in: no longer loading
 }
 
 // ---- Background region ----

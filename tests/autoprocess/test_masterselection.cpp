@@ -4,8 +4,10 @@
 // background region the master list, "Normalize images", the Bkgnd buttons
 // and the region dialog set.
 #include <QImage>
+#include <QRegularExpression>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 
 #include "../cameraraw/dngfixture.h"
@@ -169,6 +171,7 @@ TEST_F(MasterSelection, TheMasterIsShownAndTheOtherFilesBecomeTheSlaves) {
     pickMaster(w, 2);
     ASSERT_TRUE(w.MasterLoaded) << ::testing::PrintToString(boxes());
     EXPECT_EQ(w.MasterFileName, "f3.fts");
+    EXPECT_EQ(w.lblStat->text(), "");  // the loading line goes once the master is in
     EXPECT_EQ(MultiProc::SlaveFiles, (QStringList{"f1.fts", "f2.fts", "f4.fts", "f5.fts", ""}));
     EXPECT_EQ(MultiProc::SourceImageType, itImageFrame);
     const mdiDoc& d = w.MasterHandle.require();
@@ -203,6 +206,7 @@ TEST_F(MasterSelection, AnEightBitColourMasterGetsAColourWindow) {
     pickMaster(w, 0);
     ASSERT_TRUE(w.MasterLoaded) << ::testing::PrintToString(boxes());
     EXPECT_EQ(MultiProc::SourceImageType, itColor);
+    EXPECT_EQ(w.lblStat->text(), "");
     const mdiDoc& d = w.MasterHandle.require();
     EXPECT_EQ(d.ImageType, itColor);
     EXPECT_EQ(d.Caption(), QString("[%1] Master Image").arg(d.Number));
@@ -379,6 +383,43 @@ TEST_F(MasterSelection, StarButtonsWaitForAMasterOfTheCurrentList) {
 
     pickMaster(w, 1);
     EXPECT_EQ(reachable(), (Reach{true, false, true}));
+}
+
+// Each Bayer-pattern option stands beside its own pattern: the four colour
+// squares nearest to the option's indicator show that pattern, top row over
+// bottom row.
+TEST_F(MasterSelection, EachBayerOptionSitsBesideItsOwnPattern) {
+    W& w = open();
+    fits("a.fts", 20, 10);
+    fits("b.fts", 20, 10);
+    choose(w, {"a.fts", "b.fts"});
+    ASSERT_TRUE(w.fraBayer->isVisible());
+    struct Square {
+        QPoint centre;
+        char colour;
+    };
+    std::vector<Square> squares;
+    for (const QFrame* f : w.fraBayer->findChildren<QFrame*>(QRegularExpression("^sha(Red|Grn|Blu)_\\d$"))) {
+        ASSERT_TRUE(f->isVisible());
+        squares.push_back({f->mapTo(&w, f->rect().center()), f->objectName()[3].toLatin1()});
+    }
+    ASSERT_EQ(squares.size(), 16u);
+    const char* const patterns[4] = {"RGGB", "BGGR", "GRBG", "GBRG"};
+    for (size_t i = 0; i < 4; ++i) {
+        QRadioButton* o = w.optBayerType[i];
+        const QPoint at = o->mapTo(&w, userclick::SpotOf(o));
+        std::vector<Square> near = squares;
+        std::sort(near.begin(), near.end(), [&](const Square& a, const Square& b) {
+            return (a.centre - at).manhattanLength() < (b.centre - at).manhattanLength();
+        });
+        near.resize(4);
+        std::sort(near.begin(), near.end(), [](const Square& a, const Square& b) {
+            return a.centre.y() != b.centre.y() ? a.centre.y() < b.centre.y() : a.centre.x() < b.centre.x();
+        });
+        std::string seen;
+        for (const Square& q : near) seen += q.colour == 'R' ? 'R' : q.colour == 'G' ? 'G' : 'B';
+        EXPECT_EQ(seen, patterns[i]) << "option " << i;
+    }
 }
 
 TEST_F(MasterSelection, BayerTypeIsFourForTheLastOptionAndForNone) {

@@ -220,6 +220,11 @@ void mdiMultiProc::Initform() {
         w->setVisible(false);
     for (int i : {2, 3, 4}) fraParam[size_t(i)]->setVisible(false);
     for (QRadioButton* o : optAlign) o->setEnabled(false);
+    // The star picks are hidden while "No Alignment" holds and wait for a master.
+    for (QPushButton* b : cmdStar) {
+        b->setVisible(false);
+        b->setEnabled(false);
+    }
     chkCalibrate->setEnabled(true);
     MasterLoaded = FilesSelected = false;
     for (int i : {0, 1, 3, 4, 5}) configureRow(i);

@@ -103,6 +103,8 @@ void mdiMultiProc::cmdSelectFiles_Click() {
                    QStringLiteral(" - ") + StringOps::FileNameFromPath(names.back());
     MasterDoc = 0;
     MasterHandle = DocHandle();
+    // The star picks need a master of this list.
+    for (QPushButton* b : cmdStar) b->setEnabled(false);
     cboMaster->setEnabled(true);
     Radius = 6.0f;
     fraAlign->setEnabled(true);
@@ -317,8 +319,8 @@ bool mdiMultiProc::loadColourMaster(const QString& FileName) {
 void mdiMultiProc::masterLoaded() {
     // The window was listed when it was made, before it had its caption.
     DisplayPanel::get().UpdateDocList();
-    cmdStar[0]->setEnabled(true);
-    cmdStar[1]->setEnabled(true);
+    // Clear too: like the two picks it waited for a master.
+    for (QPushButton* b : cmdStar) b->setEnabled(true);
     fraRadius->setEnabled(true);
 
     // The slaves in selection order; one empty entry more than there are.
@@ -343,6 +345,7 @@ void mdiMultiProc::masterLoaded() {
     d.PixelRadius = Radius;
     d.TwipRadius = d.Zoom * Radius * float(KOR::TwipsPerPixel);
     ToolManagement::ActiveTool = ToolManagement::ttMultiProc;
+    lblStat->clear();  // the master is in: no longer loading
 }
 
 // ---- Background region ----

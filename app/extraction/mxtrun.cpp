@@ -109,7 +109,7 @@ Track TrackGuideStar(RunHost& host, const DocHandle& d, GuideStar& guide, float 
     return result;
 }
 
-RunOutcome RunExtraction(RunHost& host, CandidateList& list, const mdiDoc& master, GuideStar& guide,
+RunOutcome RunExtraction(RunHost& host, CandidateList& list, const DocHandle& masterDoc, GuideStar& guide,
                          const RunSettings& s, const QStringList& imageFiles) {
     if (list.empty()) list.resize(1);
     list[0].X = guide.X;
@@ -134,6 +134,7 @@ RunOutcome RunExtraction(RunHost& host, CandidateList& list, const mdiDoc& maste
     MagnitudeMatrix& M = out.Magnitudes;
     M = MagnitudeMatrix(images + 2, NQ + 2);
 
+    const mdiDoc& master = masterDoc.require();
     if (master.AstrometrySet)
         for (int32_t i = 0; i <= n; ++i) {
             StarCandidate& c = list[size_t(i)];
@@ -153,6 +154,8 @@ RunOutcome RunExtraction(RunHost& host, CandidateList& list, const mdiDoc& maste
         coordinates(q + 2, stars.back());
     }
     const float masterX = list[0].X, masterY = list[0].Y;
+    // The master has given all it gives: only one image of the run is open at a time.
+    host.CloseImage(masterDoc);
     M(0, 0) = 10.0f;
     M(1, 0) = 10.0f;
     if (sky) {

@@ -101,13 +101,14 @@ struct RunOutcome {
 };
 
 // The run over imageFiles: element 0 of list becomes the guide star, the
-// master (left open) gives RA and Dec when it has a plate solution, each
-// image is opened through the host, tracked, every qualified candidate is
-// measured at its shifted master position and the image is closed. A file
+// master gives RA and Dec when it has a plate solution and is then closed
+// through the host, each image is opened through the host, tracked, every
+// qualified candidate is measured at its shifted master position and the
+// image is closed. A file
 // that opens no document gets L below the header; a failed measurement
 // stores L. A stopped run keeps the finished columns. guide ends at the last
 // image's values.
-RunOutcome RunExtraction(RunHost& host, CandidateList& list, const mdiDoc& master, GuideStar& guide,
+RunOutcome RunExtraction(RunHost& host, CandidateList& list, const DocHandle& master, GuideStar& guide,
                          const RunSettings& s, const QStringList& imageFiles);
 
 }  // namespace MXT

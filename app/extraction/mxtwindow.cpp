@@ -257,8 +257,8 @@ void mdiMagnitudeExtractionTool::cmdRunExtraction_Click() {
         s.ExposureTime = askExposure();  // for this run only
         if (s.ExposureTime == 0) return;
     }
-    mdiDoc* m = master();
-    if (!m) return;
+    if (!master()) return;
+    const DocHandle masterDoc = State.MasterDoc;
 
     QPointer<mdiMagnitudeExtractionTool> self(this);
     const std::vector<QWidget*> locked{cmdGetMasterImage, cmdSelectImages, cmdDefaults, cmdRecall, cmdSave,
@@ -275,7 +275,7 @@ void mdiMagnitudeExtractionTool::cmdRunExtraction_Click() {
         WindowHost host(*this, status);
         MXT::GuideStar g{State.GuideX, State.GuideY, State.GuideMag};
         try {
-            out = MXT::RunExtraction(host, State.Candidates, *m, g, s, State.ImageFiles);
+            out = MXT::RunExtraction(host, State.Candidates, masterDoc, g, s, State.ImageFiles);
         } catch (...) {
             Run.running = false;
             if (self)

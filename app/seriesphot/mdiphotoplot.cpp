@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "seriesphot/multiimagerun.h"
+#include "base/childwindow.h"
 #include "base/numberformat.h"
 #include "settings/placement.h"
 
@@ -201,5 +202,9 @@ void PlotEnsembleData(const MultiImageRun& r) {
 }
 
 void ClosePhotoPlot() { mdiPhotoPlot::unload(); }
+
+void BringPhotoPlotToFront() {
+    if (mdiPhotoPlot* w = mdiPhotoPlot::ifLoaded()) KOR::ActivateChild(w);
+}
 
 }  // namespace SeriesPhot

@@ -379,8 +379,13 @@ void Execute(MultiImageRun& r, const ExecuteInputs& in, const RunView& view) {
         r.StopFlag = r.SkipFlag = r.StarLost = false;
         r.AcceptFlag = true;
         tell(view.SetHeight, kNormalTwips);
-        runImages(r, view, report);
+        const Ending ending = runImages(r, view, report);
         endOfRun(r, view, report);
+        // The plot was shown before the run's image closed and another came up.
+        const int16_t format = r.Options.OutputData;
+        if (ending == Ending::Finished &&
+            (format == ofDifferential || format == ofDifferentialExtraDecimals || format == ofEnsemble))
+            BringPhotoPlotToFront();
     } catch (...) {
         // The run ends here; its window, the star list and the lines written stand.
         KOR::ShowErrorUnderTitle(QStringLiteral("KOR for Windows"));

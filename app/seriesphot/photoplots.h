@@ -18,5 +18,8 @@ void PlotDifferentialData(const MultiImageRun& r);
 void PlotEnsembleData(const MultiImageRun& r);
 // Closes the Quick Look window when it is open.
 void ClosePhotoPlot();
+// Brings the Quick Look window, when it is open, to the front as the active
+// window: the end of a run closes its image, which activates another.
+void BringPhotoPlotToFront();
 
 }  // namespace SeriesPhot

@@ -4,8 +4,11 @@
 // background region the master list, "Normalize images", the Bkgnd buttons
 // and the region dialog set.
 #include <QImage>
+#include <QRegularExpression>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
 
 #include "../cameraraw/dngfixture.h"
 #include "../fileio/fitsfixture.h"
@@ -16,6 +19,7 @@
 #include "fileio/ccdimage.h"
 #include "settings/frmmlog.h"
 #include "multiprocfixture.h"
+#include "userclick.h"
 
 namespace {
 
@@ -167,6 +171,7 @@ TEST_F(MasterSelection, TheMasterIsShownAndTheOtherFilesBecomeTheSlaves) {
     pickMaster(w, 2);
     ASSERT_TRUE(w.MasterLoaded) << ::testing::PrintToString(boxes());
     EXPECT_EQ(w.MasterFileName, "f3.fts");
+    EXPECT_EQ(w.lblStat->text(), "");  // the loading line goes once the master is in
     EXPECT_EQ(MultiProc::SlaveFiles, (QStringList{"f1.fts", "f2.fts", "f4.fts", "f5.fts", ""}));
     EXPECT_EQ(MultiProc::SourceImageType, itImageFrame);
     const mdiDoc& d = w.MasterHandle.require();
@@ -201,6 +206,7 @@ TEST_F(MasterSelection, AnEightBitColourMasterGetsAColourWindow) {
     pickMaster(w, 0);
     ASSERT_TRUE(w.MasterLoaded) << ::testing::PrintToString(boxes());
     EXPECT_EQ(MultiProc::SourceImageType, itColor);
+    EXPECT_EQ(w.lblStat->text(), "");
     const mdiDoc& d = w.MasterHandle.require();
     EXPECT_EQ(d.ImageType, itColor);
     EXPECT_EQ(d.Caption(), QString("[%1] Master Image").arg(d.Number));
@@ -331,6 +337,89 @@ TEST_F(MasterSelection, AnUnreadableMasterLoadsNothing) {
     EXPECT_EQ(DocManagement::FirstOpenDoc(), 0);
     EXPECT_FALSE(w.cmdROI[0]->isEnabled());
     EXPECT_NE(ToolManagement::ActiveTool, ttSelectROI);
+}
+
+// The Set Alignment Star buttons are out of reach until a master of the
+// current list is in: hidden while "No Alignment" holds, and disabled whatever
+// the alignment option, so a click before a master asks nothing of one.
+TEST_F(MasterSelection, StarButtonsWaitForAMasterOfTheCurrentList) {
+    W& w = open();
+    ASSERT_TRUE(w.isVisible());
+    // Visible and enabled, star by star.
+    const auto reachable = [&w] {
+        std::array<bool, 3> r{};
+        for (size_t i = 0; i < 3; ++i) r[i] = w.cmdStar[i]->isVisible() && w.cmdStar[i]->isEnabled();
+        return r;
+    };
+    using Reach = std::array<bool, 3>;
+    for (QPushButton* b : w.cmdStar) {
+        EXPECT_TRUE(b->isHidden()) << b->text().toStdString();
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    }
+    const QStringList names = {"f1.fts", "f2.fts", "f3.fts"};
+    for (const QString& n : names) fits(n, 60, 40);
+    choose(w, names);
+    ASSERT_TRUE(userclick::Tab(w.tabMultiProc, w.tabAlignment));
+    for (int i : {1, 2}) userclick::On(w.optAlign[size_t(i)]);
+    EXPECT_TRUE(w.optAlign[0]->isChecked());
+    for (QPushButton* b : w.cmdStar) EXPECT_FALSE(userclick::On(b)) << b->text().toStdString();
+    EXPECT_EQ(reachable(), (Reach{false, false, false}));
+
+    pickMaster(w, 0);
+    ASSERT_TRUE(w.MasterLoaded);
+    ASSERT_TRUE(userclick::On(w.optAlign[2]));
+    EXPECT_EQ(reachable(), (Reach{true, true, true}));
+
+    // A new list forgets the master: the buttons an option shows stay off.
+    choose(w, names);
+    ASSERT_FALSE(w.MasterLoaded);
+    ASSERT_TRUE(userclick::On(w.optAlign[1]));
+    ASSERT_TRUE(w.optAlign[1]->isChecked());
+    EXPECT_EQ(reachable(), (Reach{false, false, false}));
+    ui.calls.clear();
+    for (QPushButton* b : w.cmdStar) userclick::On(b);
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    EXPECT_FALSE(w.StarSet[0] || w.StarSet[1]);
+
+    pickMaster(w, 1);
+    EXPECT_EQ(reachable(), (Reach{true, false, true}));
+}
+
+// Each Bayer-pattern option stands beside its own pattern: the four colour
+// squares nearest to the option's indicator show that pattern, top row over
+// bottom row.
+TEST_F(MasterSelection, EachBayerOptionSitsBesideItsOwnPattern) {
+    W& w = open();
+    fits("a.fts", 20, 10);
+    fits("b.fts", 20, 10);
+    choose(w, {"a.fts", "b.fts"});
+    ASSERT_TRUE(w.fraBayer->isVisible());
+    struct Square {
+        QPoint centre;
+        char colour;
+    };
+    std::vector<Square> squares;
+    for (const QFrame* f : w.fraBayer->findChildren<QFrame*>(QRegularExpression("^sha(Red|Grn|Blu)_\\d$"))) {
+        ASSERT_TRUE(f->isVisible());
+        squares.push_back({f->mapTo(&w, f->rect().center()), f->objectName()[3].toLatin1()});
+    }
+    ASSERT_EQ(squares.size(), 16u);
+    const char* const patterns[4] = {"RGGB", "BGGR", "GRBG", "GBRG"};
+    for (size_t i = 0; i < 4; ++i) {
+        QRadioButton* o = w.optBayerType[i];
+        const QPoint at = o->mapTo(&w, userclick::SpotOf(o));
+        std::vector<Square> near = squares;
+        std::sort(near.begin(), near.end(), [&](const Square& a, const Square& b) {
+            return (a.centre - at).manhattanLength() < (b.centre - at).manhattanLength();
+        });
+        near.resize(4);
+        std::sort(near.begin(), near.end(), [](const Square& a, const Square& b) {
+            return a.centre.y() != b.centre.y() ? a.centre.y() < b.centre.y() : a.centre.x() < b.centre.x();
+        });
+        std::string seen;
+        for (const Square& q : near) seen += q.colour == 'R' ? 'R' : q.colour == 'G' ? 'G' : 'B';
+        EXPECT_EQ(seen, patterns[i]) << "option " << i;
+    }
 }
 
 TEST_F(MasterSelection, BayerTypeIsFourForTheLastOptionAndForNone) {

@@ -71,7 +71,9 @@ protected:
         w.SelectedFiles = {dir.path()};
         for (int i = 1; i <= files; ++i) w.SelectedFiles << QString("f%1.fit").arg(i);
         w.tabMultiProc->setEnabled(true);
+        // As the master load leaves them.
         for (QRadioButton* o : w.optAlign) o->setEnabled(true);
+        for (QPushButton* b : w.cmdStar) b->setEnabled(true);
         return w;
     }
     // A click released at (x, y) on the master, then the star button.

@@ -42,7 +42,7 @@ protected:
     MXT::RunOutcome run(MXT::CandidateList& list, int16_t m, int32_t count, int32_t option = 0) {
         QStringList files;
         for (int32_t k = 0; k < count; ++k) files << QStringLiteral("img%1.fts").arg(k + 1);
-        return MXT::RunExtraction(host, list, doc(m), guide, RunSettingsFor(option), files);
+        return MXT::RunExtraction(host, list, DocHandle::ofSlot(m), guide, RunSettingsFor(option), files);
     }
     FakeHost host;
     GuideStar guide;
@@ -168,8 +168,10 @@ TEST_F(MxtRunTest, OneImageWithoutCandidatesGivesThreeColumnsTwoRows) {
     EXPECT_NEAR(shift.captured(1).toDouble(), -3, 0.05);  // previous minus found
     EXPECT_NEAR(shift.captured(2).toDouble(), -2, 0.05);
     EXPECT_EQ(host.beeps, 0);
-    EXPECT_TRUE(DocHandle::ofSlot(m).alive());  // the master stays open
-    EXPECT_EQ(host.closed.size(), 1u);
+    // The master closes before the first image opens, the image after its measurement.
+    EXPECT_FALSE(DocHandle::ofSlot(m).alive());
+    ASSERT_EQ(host.closed.size(), 2u);
+    EXPECT_EQ(host.closed[0], m);
 }
 
 TEST_F(MxtRunTest, CandidatesFollowTheGuideShiftRawAndDifferential) {
@@ -205,10 +207,12 @@ TEST_F(MxtRunTest, CandidatesFollowTheGuideShiftRawAndDifferential) {
     EXPECT_EQ(host.progress, (std::vector<int32_t>{1, 2}));
 
     // Differential: candidate rows brought to the guide star's master brightness, the guide row raw.
+    // The run closed the master: the next starts from the master opened again.
     const MagnitudeMatrix raw = M;
     host.differential = true;
-    guide = GuideStar{list[0].X, list[0].Y, M0};
-    out = run(list, m, 2);
+    const int16_t again = master();
+    EXPECT_EQ(guide.Mag, M0);
+    out = run(list, again, 2);
     M = out.Magnitudes;
     for (int r = 2; r <= 3; ++r)
         for (int c = 2; c <= 3; ++c)
@@ -220,10 +224,10 @@ TEST_F(MxtRunTest, CandidatesFollowTheGuideShiftRawAndDifferential) {
 TEST_F(MxtRunTest, UnmeasurableCandidatesStoreTheFaintLimit) {
     VBArray<float> p = Field();
     photfix::AddStar(p, 30.2, 120.4, -60, 2, 2);  // a dip: no net signal, -999
-    const int16_t m = master(p);
     images({p});
     MXT::CandidateList list = extfix::ListOf({extfix::Peak(30.2f, 120.4f, 0), extfix::Peak(196, 4, 0)});
     for (const bool differential : {false, true}) {
+        const int16_t m = master(p);  // each run closes its master
         host.differential = differential;
         guide = GuideStar{kGuideX, kGuideY, 0};
         const MXT::PickResult r = MXT::PickGuideStar(doc(m), kGuideX, kGuideY, 15, {6, 10, 15, 20, 2, 10, 0.1f}, 60, guide);
@@ -306,7 +310,7 @@ TEST_F(MxtRunTest, AFileThatOpensNoDocumentGetsTheFaintLimit) {
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(M(3, r), 20.0f) << r;
     EXPECT_LT(M(4, 2), 15.0f);  // the run went on
     EXPECT_NEAR(guide.X, kGuideX + 2, 0.05);
-    EXPECT_EQ(host.closed.size(), 2u);
+    EXPECT_EQ(host.closed.size(), 3u);  // the master and the two images
 }
 
 TEST_F(MxtRunTest, DatesShareOneBase) {

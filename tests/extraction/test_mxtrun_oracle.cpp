@@ -68,7 +68,7 @@ TEST_F(MxtOracleTest, MagnitudesShiftsAndDatesOfAnAstropySeries) {
                                               extfix::Peak(float(kX[2]), float(kY[2]), 0)});
     MXT::RunSettings s = RunSettingsFor(1);
     s.StarTrackRadius = 6;
-    const MXT::RunOutcome out = MXT::RunExtraction(host, list, master.require(), guide, s,
+    const MXT::RunOutcome out = MXT::RunExtraction(host, list, master, guide, s,
                                                    {"img1.fts", "img2.fts", "img3.fts"});
     ASSERT_FALSE(out.Stopped);
     const MXT::MagnitudeMatrix& M = out.Magnitudes;
@@ -98,8 +98,8 @@ TEST_F(MxtOracleTest, MagnitudesShiftsAndDatesOfAnAstropySeries) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(100.0 * M(0, 0) + M(k + 2, 0), jd[size_t(k + 1)], 2e-5) << k;
     EXPECT_LT(jd[1], 2455099.5);
     EXPECT_GT(jd[3], 2455100.5);
-    EXPECT_TRUE(master.alive());
-    EXPECT_EQ(host.closed.size(), 3u);
+    EXPECT_FALSE(master.alive());
+    EXPECT_EQ(host.closed.size(), 4u);  // the master and the three images
 }
 
 }  // namespace

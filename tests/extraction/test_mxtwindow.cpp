@@ -123,7 +123,7 @@ TEST_F(MxtWindowTest, AnExposureOfZeroIsAskedAtThePick) {
     EXPECT_NEAR(State.GuideMag, 25 - 2.5 * std::log10(2 * M_PI * 4 * 8000 * (1 - std::exp(-36.0 / 8)) / 30), 0.02);
 }
 
-TEST_F(MxtWindowTest, RunOverFilesKeepsTheMasterAndGoesPastAFileThatIsNoImage) {
+TEST_F(MxtWindowTest, RunOverFilesClosesTheMasterAndGoesPastAFileThatIsNoImage) {
     Tool& w = tool();
     w.cmdRunExtraction_Click();
     EXPECT_EQ(boxes().back(), "Korvane:MXT|You have not selected a guide star.");
@@ -143,8 +143,9 @@ TEST_F(MxtWindowTest, RunOverFilesKeepsTheMasterAndGoesPastAFileThatIsNoImage) {
     w.cmdRunExtraction_Click();
 
     EXPECT_EQ(w.lblPrompt->text(), "Run completed. Don't forget to save your data!");
-    EXPECT_TRUE(DocHandle::ofSlot(m).alive());
-    EXPECT_EQ(openDocs(), before);  // every image of the run closed again
+    EXPECT_FALSE(DocHandle::ofSlot(m).alive());
+    EXPECT_FALSE(State.MasterDoc.alive());
+    EXPECT_EQ(openDocs(), before - 1);  // the master and every image of the run closed
     EXPECT_FALSE(w.cmdRunExtraction->isEnabled());
     EXPECT_TRUE(w.cmdGenerateReport->isEnabled());
     EXPECT_TRUE(w.cmdSelectImages->isEnabled());
@@ -243,7 +244,7 @@ TEST_F(MxtWindowTest, StopDuringTheGuideWaitKeepsTheFinishedColumns) {
     stopper.stop();
     EXPECT_GE(seen, 1);
     EXPECT_EQ(w.lblPrompt->text(), "Run stopped after image 1 of 3.");
-    EXPECT_EQ(openDocs(), before);
+    EXPECT_EQ(openDocs(), before - 1);  // the master closed with the run's start
     EXPECT_TRUE(w.cmdGenerateReport->isEnabled());
     const MXT::MagnitudeMatrix M = MXT::MatrixFromPlane(State.Magnitudes);
     EXPECT_EQ(M.Width(), 3);

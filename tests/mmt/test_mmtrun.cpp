@@ -28,6 +28,7 @@
 #include "settings/frmmlog.h"
 #include "settings/placement.h"
 #include "planefits.h"
+#include "userclick.h"
 
 namespace {
 
@@ -546,6 +547,52 @@ TEST_F(MMTRun, ReportsFollowTheStoreAndThePanels) {
     r.cmdSecondReport_Click();
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(LogText(), r.MMTPhotometry->ReportAAVSOFormatForVC1C2(false, true, false, false, "FITS", ""));
+}
+
+// The Report tab used with the mouse after a run: each report type brings
+// its own panel to the front, the panel's options take clicks, and the
+// second-report button writes that report with them.
+TEST_F(MMTRun, ReportTypesAndTheirOptionsAreChosenWithTheMouse) {
+    Tool& w = prepared();
+    w.optGuideMode_0->setChecked(true);
+    w.cmdRunPhotometry_Click();
+    ASSERT_TRUE(w.MMTPhotometry);
+    clsPhotometry& store = *w.MMTPhotometry;
+    struct Case {
+        QRadioButton* type;
+        QWidget* panel;
+        std::vector<QAbstractButton*> options;
+        QString report;
+    };
+    const Case cases[] = {
+        {w.opbReportFormat_1, w.fraCenterforBackyardAstrophysics, {w.optAddAirmass_1, w.opbCBADelimiter_1},
+         store.ReportCBAFormat(true, " ")},
+        {w.opbReportFormat_3, w.fraDifferentialPhotometryReportProperties,
+         {w.opbColDelimiter_2, w.opbDecimalPlaces_1, w.opbStandard_1, w.opbData_0},
+         store.ReportPhotometryInTextFormat(false, false, false, 4, " ")},
+        {w.opbReportFormat_4, w.fraRawInstrumentalMagReportProperties,
+         {w.optDecimals_1, w.optOneLinePerImage_1, w.opbColumnSeparationCharacter_3},
+         store.ReportRawInstrumentalMagnitudes(false, false, false, false, "\t")},
+        {w.opbReportFormat_0, w.fraAAVSOReportProperties, {w.optDoEnsemble_1},
+         store.ReportAAVSOFormatForVEnsemble(false, true, false, false, "FITS", "")},
+        {w.opbReportFormat_6, w.fraPhotometricDataDump, {}, store.ReportInputValues(";")},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.type->text().toStdString();
+        ASSERT_TRUE(userclick::Tab(w.sstBigTab, w.tabReport)) << name;
+        ASSERT_TRUE(userclick::On(c.type)) << name;
+        EXPECT_TRUE(c.type->isChecked()) << name;
+        EXPECT_EQ(w.stkReportPanels->currentWidget(), c.panel) << name;
+        for (QAbstractButton* o : c.options) {
+            ASSERT_TRUE(userclick::On(o)) << name << " " << o->objectName().toStdString();
+            EXPECT_TRUE(o->isChecked()) << name << " " << o->objectName().toStdString();
+        }
+        ASSERT_TRUE(userclick::Tab(w.sstBigTab, w.tabExecute)) << name;
+        frmMLog::get().clearText();
+        ASSERT_TRUE(userclick::On(w.cmdSecondReport)) << name;
+        EXPECT_EQ(LogText(), c.report) << name;
+    }
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 // ---- Quick look -------------------------------------------------------------

@@ -5,9 +5,18 @@
 #include <array>
 #include <cmath>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include "../photometry/photfixture.h"
+#include "base/childwindow.h"
+#include "document/openimagedocs.h"
+#include "planefits.h"
 #include "seriesfixture.h"
 #include "seriesphot/mdiphotoplot.h"
 #include "shell/dispatch.h"
+#include "shell/frmkor.h"
 
 namespace {
 
@@ -200,6 +209,62 @@ TEST_F(PhotoPlotTest, DoneAndTheToolsCloseUnloadTheWindow) {
     SeriesPhot::PlotDifferentialData(r);
     tool().cmdCancel_Click();
     EXPECT_FALSE(mdiPhotoPlot::loaded());
+}
+
+// Inside the main window every finished run leaves its plot in front of the
+// image windows and active, also when the plot is already open from the run
+// before and closing the run's image brings another image up.
+TEST_F(PhotoPlotTest, EveryFinishedRunLeavesThePlotInFront) {
+    frmKOR main;
+    main.resize(1200, 800);
+    main.show();
+    DocManagement::SetWindowHost(main.mdiArea);
+    QTemporaryDir files;
+    QStringList paths;
+    constexpr float kStars[3][2] = {{30.3f, 40.6f}, {62.3f, 38.6f}, {95.3f, 42.6f}};
+    for (int i = 1; i <= 3; ++i) {
+        VBArray<float> p = photfix::Plane(130, 80, 200);
+        for (const auto& st : kStars) photfix::AddStar(p, st[0], st[1], 3000 + 500 * i, 1.5, 1.5);
+        paths << files.filePath(QStringLiteral("frame%1.fits").arg(i));
+        WritePlaneFITS(paths.back(), p, 60);
+    }
+    // An image of the user's, open before the tool.
+    ASSERT_TRUE(FileIO::OpenImageAsDocument(files.path(), "frame1.fits").alive());
+    SeriesPhot::seams().IdentifyStars = [](MultiImageRun& r, int32_t k) {
+        for (int32_t st = 1; st <= r.StarCount; ++st) {
+            r.StarData(st, k) = r.StarData(st, 1);
+            r.StarData(st, k).Okay = true;
+        }
+    };
+    ScriptedUi ui;
+    for (int n = 1; n <= 2; ++n) {
+        ui.answers.push_back(Ui::No);  // no calibration
+        ui.opens.push_back({paths, files.path(), 1});
+        tool().cmdSelectFiles_Click();
+        ASSERT_TRUE(run().Doc.alive()) << "run " << n;
+        run().StarCount = 3;
+        for (int st = 1; st <= 3; ++st) {
+            StarCandidate& c = run().StarData(st, 1);
+            c.X = kStars[st - 1][0];
+            c.Y = kStars[st - 1][1];
+            c.Okay = true;
+        }
+        tool().cmdExecute->setEnabled(true);
+        // The click on Execute makes the tool the active window.
+        KOR::ActivateChild(&tool());
+        QApplication::processEvents();
+        tool().cmdExecute_Click();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        ASSERT_TRUE(mdiPhotoPlot::loaded()) << "run " << n;
+        EXPECT_EQ(plot().lblLabel->text(), "Differential Magnitudes") << "run " << n;
+        QWidget* outer = KOR::OuterWindow(mdiPhotoPlot::ifLoaded());
+        EXPECT_EQ(main.mdiArea->activeSubWindow(), outer) << "run " << n;
+        EXPECT_EQ(main.mdiArea->subWindowList(QMdiArea::StackingOrder).last(), outer) << "run " << n;
+    }
+    mdiPhotoPlot::unload();
+    tool().cmdCancel_Click();
+    DocManagement::CloseAllDocs();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(PhotoPlotTest, MenuCommandAsksFirst) {

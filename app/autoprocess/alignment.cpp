@@ -63,7 +63,7 @@ bool alignTwo(CCDImageRecord& Image, float Radius, float Ref1X, float Ref1Y, flo
     // Both stars on one point, or a master pair of no length: no scale.
     if (frame.dist == 0.0f || ref.dist == 0.0f) throw KorError::standard(11);
     const float shiftX = ref.midX - frame.midX, shiftY = ref.midY - frame.midY;
-    const float angle = frame.angle - ref.angle;
+    const float angle = NearestTurn(frame.angle - ref.angle);
     const float scale = ref.dist / frame.dist;
     if (KOR::SaveAlignData == 1)
         DataLogger::DataLog(QStringLiteral(", dX = ") + two(shiftX) + QStringLiteral(", dY = ") + two(shiftY) +
@@ -80,6 +80,12 @@ float PairAngle(float dx, float dy) {
     if (dy == 0.0f) return dx > 0.0f ? 270.0f : 90.0f;
     const float a = float(std::atan(double(dy) / double(dx)) * 57.2958);
     return dx < 0.0f ? a + 90.0f : a + 270.0f;
+}
+
+float NearestTurn(float Angle) {
+    if (Angle > 180.0f) return Angle - 360.0f;
+    if (Angle < -180.0f) return Angle + 360.0f;
+    return Angle;
 }
 
 bool AlignOneStarMono(CCDImageRecord& Image, float Radius, float RefX, float RefY, float& TrackX, float& TrackY) {

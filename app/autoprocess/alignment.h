@@ -23,6 +23,11 @@ namespace MultiProc {
 // differences of two angles are used.
 float PairAngle(float dx, float dy);
 
+// A difference of two pair angles as the smaller turn, in -180..180: a pair
+// leaning across the 0/360 seam of PairAngle gives a few degrees, not nearly
+// a whole turn.
+float NearestTurn(float Angle);
+
 bool AlignOneStarMono(CCDImageRecord& Image, float Radius, float RefX, float RefY, float& TrackX, float& TrackY);
 bool AlignOneStarMonoCoverage(CCDImageRecord& Image, VBArray<float>& Coverage, float Radius, float RefX, float RefY,
                               float& TrackX, float& TrackY);
@@ -34,9 +39,9 @@ bool AlignOneStarDSLRCoverage(CCDImageRecord& Image, VBArray<float>& Coverage, f
                               float& TrackX, float& TrackY);
 
 // Two stars: the frame is shifted so the tracked pair's midpoint lands on the
-// master pair's, turned by the difference of the pair angles (y distances
-// divided by the frame's AspectRatio) and scaled by master distance / tracked
-// distance about that midpoint. A pair of distance 0 raises KorError 11
+// master pair's, turned by the difference of the pair angles as NearestTurn
+// gives it (y distances divided by the frame's AspectRatio) and scaled by
+// master distance / tracked distance about that midpoint. A pair of distance 0 raises KorError 11
 // after the tracking, before anything is logged or transformed.
 bool AlignTwoStarsMono(CCDImageRecord& Image, float Radius, float Ref1X, float Ref1Y, float Ref2X, float Ref2Y,
                        float& Track1X, float& Track1Y, float& Track2X, float& Track2Y);

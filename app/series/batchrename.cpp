@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,10 @@ QString Check(const QString& Folder, const QStringList& Names, const QString& Te
         // Both separators would move the file into another folder.
         if (Text.contains(QLatin1Char('/')) || Text.contains(QLatin1Char('\\')))
             return refuse(QStringLiteral("the text may not contain \"/\" or \"\\\""));
+        // A NUL would cut the name short where the system reads it; the other
+        // control characters make names no one can type or list.
+        if (std::any_of(Text.begin(), Text.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+            return refuse(QStringLiteral("the text may not contain control characters"));
         if (target == QLatin1String(".") || target == QLatin1String(".."))
             return refuse(QStringLiteral("\"") + target + QStringLiteral("\" is not a file name"));
         if (target.toUtf8().size() > 255) return refuse(QStringLiteral("the new name is longer than 255 bytes"));
@@ -34,6 +39,13 @@ QString Check(const QString& Folder, const QStringList& Names, const QString& Te
 
 bool RenameExclusive(const QString& From, const QString& To, QString& Reason) {
     const QByteArray from = QFile::encodeName(From), to = QFile::encodeName(To);
+    // The system takes the name up to its first NUL, and a character the file
+    // name encoding cannot hold is replaced: either way the file would get
+    // another name than the one asked for.
+    if (to.contains('\0') || QFile::decodeName(to) != To) {
+        Reason = QStringLiteral("the new name cannot be given to a file as it stands");
+        return false;
+    }
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
     int err = errno;
     // File systems without the exclusive rename: a hard link also fails on

@@ -268,7 +268,8 @@ mdiSlideShow::SlideKind mdiSlideShow::KindOf(const QString& Path) {
                                        "MAC", "MSP", "PCX", "PSD", "PCD",  "PCT",  "XPM", "RAST", "RAS", "IM",
                                        "IM1", "IM8", "IM24", "IM32", "TGA", "TIF", "WMF", "WPG", "XBM", "BM"};
     const QString ext = StringOps::ExtensionFromPath(Path).toUpper();
-    if (camera.contains(ext)) return SlideKind::Camera;
+    // Every name File > Open Image reads as FITS (".fits" among them).
+    if (camera.contains(ext) || FileIO::IsFITSKey(FileIO::SuffixKey(Path))) return SlideKind::Camera;
     if (raster.contains(ext)) return SlideKind::Raster;
     return SlideKind::Other;
 }
@@ -298,6 +299,9 @@ void mdiSlideShow::ShowSlide(int Index) {
         if (ShowRasterSlide(path)) lblIndex->setText(QString::number(Index));
         break;
     case SlideKind::Other:
+        // Not drawn: the previous slide must not stand under this one's number.
+        lblTitle->setText(path);
+        if (mdiSlideView* view = mdiSlideView::ifLoaded()) view->Clear();
         lblIndex->setText(QString::number(Index));
         break;
     }

@@ -27,5 +27,10 @@ void mdiSlideView::Prepare(int Left, int Top, int Width, int Height) {
     outer->move(Left, Top);
     outer->show();
     show();
+    Clear();
+}
+
+void mdiSlideView::Clear() {
     if (picView->hDC()) kdtFillView(picView->hDC(), 0x000000u);
+    picView->update();
 }

@@ -18,6 +18,8 @@ public:
     // (Left, Top) pixels of the main window's client area, blackens the
     // picture and shows the window.
     void Prepare(int Left, int Top, int Width, int Height);
+    // Blackens the picture.
+    void Clear();
 
     std::function<void()> OnClick;
 };

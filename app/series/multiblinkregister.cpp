@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "autoprocess/alignment.h"
 #include "document/mdidoc.h"
 #include "settings/datalogger.h"
 #include "base/numberformat.h"
@@ -24,13 +25,7 @@ QString twoPlaces(float v) { return NumberFormat::Format(v, QStringLiteral("#.##
 
 }  // namespace
 
-float PairAngle(float dx, float dy) {
-    if (dx == 0.0f) return 90.0f;
-    float a = float(std::atan(double(dy) / double(dx)) * 57.2958);
-    if (dx < 0 && dy != 0) a += 90.0f;
-    if (dx > 0 && dy != 0) a += 270.0f;
-    return a;
-}
+float PairAngle(float dx, float dy) { return MultiProc::PairAngle(dx, dy); }
 
 bool PairOffsets(const StarPair& master, const StarPair& slave, float AspectRatio, Offsets& out) {
     if (!(AspectRatio != 0.0f) || std::isnan(AspectRatio)) return false;
@@ -39,7 +34,7 @@ bool PairOffsets(const StarPair& master, const StarPair& slave, float AspectRati
     if (s.dist == 0.0f) return false;
     out.Xtrans = m.midX - s.midX;
     out.Ytrans = m.midY - s.midY;
-    out.Rotate = s.angle - m.angle;
+    out.Rotate = MultiProc::NearestTurn(s.angle - m.angle);
     out.ScaleFactor = m.dist / s.dist;
     return true;
 }

@@ -22,14 +22,16 @@ struct HalfTransform {
     float CentreX = 0, CentreY = 0, dX = 0, dY = 0, Angle = 0, Scale = 1;
 };
 
-// Degrees: 90 for dx = 0; otherwise arctan(dy / dx) plus 90 for dx < 0 and
-// dy != 0, plus 270 for dx > 0 and dy != 0, nothing for dy = 0. So (1, 1)
-// gives 315, (-1, 1) 45, (-1, -1) 135, (1, -1) 225, (+-1, 0) 0, (0, +-1) 90.
+// Degrees: the direction of (dx, dy) less 90, in 0..360 and on the axes
+// too, as the aligners take it (MultiProc::PairAngle). So (1, 1) gives 315,
+// (-1, 1) 45, (-1, -1) 135, (1, -1) 225, (1, 0) 270, (-1, 0) 90, (0, 1) 0,
+// (0, -1) 180.
 float PairAngle(float dx, float dy);
 
 // Shift of the midpoints (master - slave), Rotate = slave angle - master
-// angle (not reduced to any range) and ScaleFactor = master distance / slave
-// distance, y differences divided by AspectRatio. False when they are
+// angle as the smaller turn in -180..180 (so each image turns by at most
+// half of that) and ScaleFactor = master distance / slave distance, y
+// differences divided by AspectRatio. False when they are
 // undefined: an AspectRatio of 0 or not a number, or a slave pair of
 // distance 0.
 bool PairOffsets(const StarPair& master, const StarPair& slave, float AspectRatio, Offsets& out);

@@ -131,26 +131,36 @@ TEST_F(Alignment, PairAnglesAcrossTheAxesDifferByTheTilt) {
     EXPECT_NEAR(PairAngle(-1, 1), 45.0f, 1e-3);  // direction 135 less 90
 }
 
-TEST_F(Alignment, AnAngleAcrossZeroTurnsTheFrameAsItsRemainder) {
-    // Frame pair at about 1 degree; the master pair is it turned by -2
-    // degrees, at about 359: Rotate logs -358 and the frame turns as for 2.
-    CCDImageRecord r;
-    starfix::stage(r, starfix::sky(60, 90, {{29, 69}, {30, 12}}));
+TEST_F(Alignment, ANearlyVerticalPairTurnsTheFrameByTheSmallTurnInEitherStarOrder) {
+    // Frame pair at about 1 degree off the vertical; the master pair is it
+    // turned by -2 degrees. With star 1 below star 2 the pair angles lie on
+    // either side of 0/360 (about 1 and 359); either way Rotate is 2.
     const double a = -2.0 * 3.14159265358979 / 180.0;
     const double mx = 29.5, my = 40.5, vx = -0.5, vy = 28.5;
     const float r1x = float(mx + vx * std::cos(a) - vy * std::sin(a)), r1y = float(my + vx * std::sin(a) + vy * std::cos(a));
     const float r2x = float(2 * mx - r1x), r2y = float(2 * my - r1y);
-    CCDImageRecord copy = r;
-    float t1x = 29, t1y = 69, t2x = 30, t2y = 12;
-    ASSERT_TRUE(AlignTwoStarsMono(r, 6, r1x, r1y, r2x, r2y, t1x, t1y, t2x, t2y));
-    ASSERT_TRUE(log().startsWith(", dX = ")) << log().toStdString();
-    EXPECT_TRUE(log().contains(", Rotate = -358.00 Deg, Scale = 1.00\r\n")) << log().toStdString();
-    const float sx = float((r1x + r2x) / 2.0 - (t1x + t2x) / 2.0), sy = float((r1y + r2y) / 2.0 - (t1y + t2y) / 2.0);
-    ASSERT_EQ(TransformImage(copy, (t1x + t2x) / 2, (t1y + t2y) / 2, sx, sy, 2.0f, 1.0f, 1.0f), 0);
-    float worst = 0;
-    for (size_t i = 0; i < copy.FPDImage.size(); ++i)
-        worst = std::max(worst, std::abs(copy.FPDImage.data()[i] - r.FPDImage.data()[i]));
-    EXPECT_LT(worst, 0.05f);
+    for (const bool oneBelow : {true, false}) {
+        SCOPED_TRACE(oneBelow);
+        frmMLog::get().clearText();
+        CCDImageRecord r;
+        starfix::stage(r, starfix::sky(60, 90, {{29, 69}, {30, 12}}));
+        CCDImageRecord copy = r;
+        float t1x = 29, t1y = 69, t2x = 30, t2y = 12;
+        float m1x = r1x, m1y = r1y, m2x = r2x, m2y = r2y;
+        if (!oneBelow) {
+            std::swap(t1x, t2x), std::swap(t1y, t2y);
+            std::swap(m1x, m2x), std::swap(m1y, m2y);
+        }
+        ASSERT_TRUE(AlignTwoStarsMono(r, 6, m1x, m1y, m2x, m2y, t1x, t1y, t2x, t2y));
+        ASSERT_TRUE(log().startsWith(", dX = ")) << log().toStdString();
+        EXPECT_TRUE(log().contains(", Rotate = 2.00 Deg, Scale = 1.00\r\n")) << log().toStdString();
+        const float sx = float((m1x + m2x) / 2.0 - (t1x + t2x) / 2.0), sy = float((m1y + m2y) / 2.0 - (t1y + t2y) / 2.0);
+        ASSERT_EQ(TransformImage(copy, (t1x + t2x) / 2, (t1y + t2y) / 2, sx, sy, 2.0f, 1.0f, 1.0f), 0);
+        float worst = 0;
+        for (size_t i = 0; i < copy.FPDImage.size(); ++i)
+            worst = std::max(worst, std::abs(copy.FPDImage.data()[i] - r.FPDImage.data()[i]));
+        EXPECT_LT(worst, 0.05f);
+    }
 }
 
 TEST_F(Alignment, ColourMembersMoveTheirPlanesAndLeaveTheTrackingPlane) {

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "../fileio/camerafixture.h"
 #include "../fileio/fitsfixture.h"
 #include "document/docmanagement.h"
+#include "document/picturebox.h"
 #include "fileio/cameraformats.h"
 #include "fileio/ccdimage.h"
 #include "series/frmeditimagelist.h"
@@ -120,6 +122,22 @@ protected:
         d.XPixelUp = x;
         d.YPixelUp = y;
         w.cmdStar_Click(n - 1);
+    }
+    // A left click on the picture of the image stars are picked on, at image
+    // pixel (x, y), then star n's button clicked.
+    void clickStar(mdiMultiBlink& w, int n, float x, float y) {
+        mdiDoc& d = doc(w.Active);
+        float tx = 0, ty = 0;
+        d.XYPixelsToXYTwips(x, y, tx, ty);
+        QTest::mouseClick(d.Picture(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(int(std::lround(tx / 15)), int(std::lround(ty / 15))));
+        QTest::mouseClick(n == 1 ? w.cmdStar_0 : w.cmdStar_1, Qt::LeftButton);
+    }
+    // The Rotate of the data log's last registration line.
+    static double loggedRotate() {
+        const QString log = logText();
+        const qsizetype at = log.lastIndexOf("Rotate = ") + 9;
+        return log.mid(at, log.indexOf(" Deg", at) - at).toDouble();
     }
     int16_t pairSlot(const mdiMultiBlink& w, int s) const { return w.Session.PairDocs[size_t(s)].slot(); }
     int16_t displaySlot(const mdiMultiBlink& w) const { return w.Session.DisplayDoc.slot(); }

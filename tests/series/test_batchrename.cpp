@@ -1,8 +1,11 @@
 // The batch rename dialog: files made by the test in a temporary folder, the
 // scripted Ui for the file dialog and the messages; the dialog driven both
 // directly and, for the menu command, from inside its own event loop.
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <unistd.h>
 
 #include "moviefixture.h"
@@ -104,10 +107,17 @@ TEST_F(BatchRenameTest, UnsafeOrClashingNamesRenameNothing) {
         QString message;
     };
     const QString tooLong(251, QChar('q'));
+    const QString kControl = "Cannot rename a.fit: the text may not contain control characters.";
     const std::vector<Case> cases = {
         {{"a.fit", "b.fit"}, "", false, "Type the text to add to the file names."},
         {{"a.fit", "b.fit"}, "../", true, "Cannot rename a.fit: the text may not contain \"/\" or \"\\\"."},
         {{"a.fit", "b.fit"}, "sub\\", true, "Cannot rename a.fit: the text may not contain \"/\" or \"\\\"."},
+        // Control characters: a NUL would cut the name short where the system reads it.
+        {{"a.fit", "b.fit"}, QStringLiteral("_") + QChar(0) + "z", false, kControl},
+        {{"a.fit", "b.fit"}, "\tx", true, kControl},
+        {{"a.fit", "b.fit"}, "x\n", false, kControl},
+        {{"a.fit", "b.fit"}, QStringLiteral("x") + QChar(0x7f), false, kControl},
+        {{"a.fit", "b.fit"}, QStringLiteral("x") + QChar(0x85), true, kControl},
         {{".", "a.fit"}, ".", false, "Cannot rename .: \"..\" is not a file name."},
         {{"a.fit", "b.fit"}, tooLong, false, "Cannot rename a.fit: the new name is longer than 255 bytes."},
         // b.fit would become x_b.fit, which exists.
@@ -132,6 +142,40 @@ TEST_F(BatchRenameTest, UnsafeOrClashingNamesRenameNothing) {
               std::vector<QString>{kRenameTitle + "|Cannot rename b.fit: a file named x_b.fit already exists."});
     EXPECT_EQ(w.result(), 0);
     EXPECT_EQ(folder(), before);
+}
+
+TEST_F(BatchRenameTest, APastedControlCharacterIsRefusedBeforeAnyRename) {
+    make({"a.fit", "b.fit"});
+    frmRename w;
+    w.show();
+    choose({"a.fit", "b.fit"});
+    QTest::mouseClick(w.cmdSelectFiles, Qt::LeftButton);
+    QTest::mouseClick(w.txtFileString, Qt::LeftButton);
+    w.txtFileString->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("_") + QChar(0) + "z");
+    QTest::keyClick(w.txtFileString, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(w.txtFileString->text(), QStringLiteral("_") + QChar(0) + "z");
+    QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(boxes(), std::vector<QString>{kRenameTitle +
+                                            "|Cannot rename a.fit: the text may not contain control characters."});
+    EXPECT_EQ(w.result(), 0);
+    EXPECT_EQ(folder(), (QStringList{"a.fit", "b.fit"}));
+}
+
+TEST_F(BatchRenameTest, ANameTheSystemCannotHoldIsAnErrorAndRenamesNothing) {
+    // A name that would reach the system other than asked: cut at a NUL, or
+    // a lone surrogate that has no encoding.
+    make({"a.fit", "b.fit"});
+    const QString kCannot = "the new name cannot be given to a file as it stands";
+    for (const QString& text : {QStringLiteral("_") + QChar(0) + "z", QStringLiteral("_") + QChar(0xd800)}) {
+        QString reason;
+        EXPECT_FALSE(BatchRename::RenameExclusive(path("a.fit"), path("a.fit" + text), reason));
+        EXPECT_EQ(reason, kCannot);
+        EXPECT_EQ(folder(), (QStringList{"a.fit", "b.fit"}));
+    }
+    EXPECT_EQ(BatchRename::RenameAll(tmp.path(), {"a.fit", "b.fit"}, QStringLiteral("_") + QChar(0xd800), false),
+              "Cannot rename a.fit: " + kCannot + ". 0 files were renamed.");
+    EXPECT_EQ(folder(), (QStringList{"a.fit", "b.fit"}));
 }
 
 TEST_F(BatchRenameTest, ARenameNeverReplacesAFileMadeAfterTheCheck) {

@@ -21,12 +21,33 @@ const QString kGone = QStringLiteral("KORVANE|Image is no longer open");
 // ---- The arithmetic ----
 
 TEST(MultiBlinkArithmetic, PairAngleByQuadrantAndAxis) {
+    // The direction of (dx, dy) less 90 degrees, in 0..360, on the axes too.
     struct Case {
         float dx, dy, angle;
     };
-    for (const Case& c : std::vector<Case>{{1, 1, 315}, {-1, 1, 45}, {-1, -1, 135}, {1, -1, 225}, {1, 0, 0},
-                                           {-1, 0, 0}, {0, 1, 90}, {0, -1, 90}, {0, 0, 90}}) {
+    for (const Case& c : std::vector<Case>{{1, 1, 315}, {-1, 1, 45}, {-1, -1, 135}, {1, -1, 225}, {1, 0, 270},
+                                           {-1, 0, 90}, {0, 1, 0}, {0, -1, 180}}) {
         EXPECT_NEAR(MultiBlink::PairAngle(c.dx, c.dy), c.angle, 1e-3) << c.dx << "," << c.dy;
+    }
+}
+
+TEST(MultiBlinkArithmetic, RotateIsTheTurnBetweenThePairsOnAndAcrossEachAxis) {
+    // A pair of length 100 in direction dir + a on the first image and
+    // dir + b on the second: Rotate is b - a whichever star comes first,
+    // the pair lying on an axis or leaning across it.
+    const double rad = 3.14159265358979 / 180.0;
+    const auto pair = [rad](double deg) {
+        // On an axis the other difference is exactly 0.
+        const auto exact = [](double v) { return std::abs(v) < 1e-3 ? 0.0f : float(v); };
+        return MultiBlink::StarPair{60 + exact(100 * std::cos(deg * rad)), 70 + exact(100 * std::sin(deg * rad)), 60, 70};
+    };
+    for (double dir : {0.0, 90.0, 180.0, 270.0}) {
+        for (const auto& [a, b] : {std::pair{0.0, 1.5}, {0.0, -1.5}, {-0.75, 0.75}, {0.75, -0.75}, {1.5, 0.0}}) {
+            MultiBlink::Offsets o;
+            ASSERT_TRUE(MultiBlink::PairOffsets(pair(dir + a), pair(dir + b), 1, o));
+            EXPECT_NEAR(o.Rotate, b - a, 2e-3) << dir << " " << a << " " << b;
+            EXPECT_NEAR(o.ScaleFactor, 1, 1e-5);
+        }
     }
 }
 
@@ -448,6 +469,61 @@ TEST_F(MultiBlinkRegistrationTest, StarsPickedOnBothImagesRegisterAnIdenticalPai
     ASSERT_EQ(after.size(), planeA.size());
     EXPECT_EQ(plane(displaySlot(w)).vec(), after);
     EXPECT_NEAR(after[size_t(30 * 120 + 30)], planeA[size_t(30 * 120 + 30)], 1.0);
+}
+
+TEST_F(MultiBlinkRegistrationTest, APairOnOrNearAnAxisTurnsTheImagesByTheSmallTurnBetweenThem) {
+    // The second image is the first turned by a few degrees about (100, 80).
+    // Twin stars on a row centroid to exactly one y: a pair along x. A pair
+    // along y with star 1 below star 2, turned the other way, leans across
+    // the 0/360 seam of the pair angle; and the same pair in the other order.
+    struct Case {
+        const char* name;
+        Star one, two;
+        double turn;
+    };
+    const std::vector<Case> cases{{"along x", {1000, 50.3f, 80}, {1000, 150.3f, 80}, 1.5},
+                                  {"star 1 below star 2", {1000, 90, 130}, {1000, 90, 30}, -1.5},
+                                  {"star 1 above star 2", {1000, 90, 30}, {1000, 90, 130}, -1.5}};
+    const std::vector<Star> others{{800, 40, 40}, {700, 150, 130}, {600, 145, 35}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double t = c.turn * 3.14159265358979 / 180.0;
+        std::vector<Star> first{c.one, c.two}, second;
+        first.insert(first.end(), others.begin(), others.end());
+        for (const Star& s : first) {
+            const double dx = s.x - 100.0, dy = s.y - 80.0;
+            second.push_back({s.peak, float(100 + dx * std::cos(t) - dy * std::sin(t)),
+                              float(80 + dx * std::sin(t) + dy * std::cos(t))});
+        }
+        const QString a = QStringLiteral("a%1.fit").arg(n), b = QStringLiteral("b%1.fit").arg(n++);
+        mdiMultiBlink& w = open();
+        add(w, 0, {starField(a, first, 200, 160)});
+        add(w, 1, {starField(b, second, 200, 160)});
+        clickStar(w, 1, c.one.x, c.one.y);
+        clickStar(w, 2, c.two.x, c.two.y);
+        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        ASSERT_EQ(w.RegImage, 1);
+        clickStar(w, 1, second[0].x, second[0].y);
+        clickStar(w, 2, second[1].x, second[1].y);
+        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        ASSERT_TRUE(boxes().empty()) << boxes()[0].toStdString();
+        EXPECT_NEAR(loggedRotate(), c.turn, 0.03);
+        // Each image took half the turn: the other stars lie on each other.
+        mdiDoc& da = doc(pairSlot(w, 0));
+        mdiDoc& db = doc(pairSlot(w, 1));
+        for (const Star& s : others) {
+            float ax = s.x, ay = s.y;
+            ASSERT_TRUE(da.Photometry_Centroid(6, ax, ay)) << s.x;
+            float bx = ax, by = ay;
+            ASSERT_TRUE(db.Photometry_Centroid(6, bx, by)) << s.x;
+            EXPECT_NEAR(ax, s.x, 1.5) << s.x;
+            EXPECT_NEAR(bx, ax, 0.15) << s.x;
+            EXPECT_NEAR(by, ay, 0.15) << s.x;
+        }
+        mdiMultiBlink::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(MultiBlinkRegistrationTest, SlaveStarsOnOnePointOrAStarAtTheBorderFail) {

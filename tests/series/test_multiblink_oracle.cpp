@@ -104,12 +104,6 @@ protected:
         pick(w, 2, std::round(x2), std::round(y2));
         w.cmdOK_Click();
     }
-    // The Rotate of the data log's last registration line.
-    double loggedRotate() {
-        const QString log = logText();
-        const qsizetype at = log.lastIndexOf("Rotate = ") + 9;
-        return log.mid(at, log.indexOf(" Deg", at) - at).toDouble();
-    }
 };
 
 }  // namespace
@@ -125,14 +119,14 @@ TEST_F(MultiBlinkOracleTest, PairAwayFromTheSeamRegistersOntoTheSameStars) {
     EXPECT_LT(registeredMismatch(w), 0.15);
 }
 
-TEST_F(MultiBlinkOracleTest, NearlyVerticalPairAcrossTheSeamTurnsBothImagesAndStillMatches) {
+TEST_F(MultiBlinkOracleTest, NearlyVerticalPairAcrossTheSeamTurnsBothImagesByTheSmallTurn) {
     mdiMultiBlink& w = open();
     // Star 1 below star 2, leaning 1.5 degrees: the 3 degree turn carries the
-    // pair angle across 0/360.
+    // pair angle across 0/360, and Rotate is still that turn.
     const auto moved = loadPair(w, "[(1000, 120, 150), (700, 118, 74), (450, 145, 112)]");
     pickPair(w, 120, 150, 118, 74);
     pickPair(w, moved[0].first, moved[0].second, moved[1].first, moved[1].second);
     ASSERT_TRUE(boxes().empty()) << boxes()[0].toStdString();
-    EXPECT_NEAR(std::abs(loggedRotate()), 357.0, 0.2);
+    EXPECT_NEAR(loggedRotate(), 3.0, 0.1);
     EXPECT_LT(registeredMismatch(w), 0.15);
 }

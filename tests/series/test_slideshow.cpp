@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMenu>
+#include <QTest>
 #include <QToolBar>
 
 #include "../fileio/fitsfixture.h"
@@ -205,13 +206,14 @@ TEST_F(SlideShowTest, EveryShowButtonDoesNothingOnAnEmptyList) {
     EXPECT_EQ(ui.messages().size(), 1u);  // the opening question only
 }
 
-TEST_F(SlideShowTest, JpegAndFitsSlidesAreDrawnAndOtherKindsOnlyChangeTheNumber) {
+TEST_F(SlideShowTest, JpegAndFitsSlidesAreDrawnAndOtherKindsClearThePicture) {
     mdiSlideShow& s = openShow();
     const QString jpg = frame("a.jpg", 40, 30, qRgb(200, 60, 40));
     const QString fit = fits("b.fit", 20, 20);
-    const QStringList others = empties({"c.bmp", "d.png", "e.gif", "f.fits"});
-    add(s, QStringList{jpg, fit} + others);
-    ASSERT_EQ(s.SlideFiles.mid(1), (QStringList{jpg, fit} + others));
+    const QStringList others = empties({"c.bmp", "d.png", "e.gif"});
+    const QString longName = fits("f.fits", 16, 12);
+    add(s, QStringList{jpg, fit} + others + QStringList{longName});
+    ASSERT_EQ(s.SlideFiles.mid(1), (QStringList{jpg, fit} + others + QStringList{longName}));
 
     s.cmdStart_Click();
     EXPECT_EQ(s.lblTitle->text(), jpg);
@@ -251,13 +253,42 @@ TEST_F(SlideShowTest, JpegAndFitsSlidesAreDrawnAndOtherKindsOnlyChangeTheNumber)
             }
         }
 
-    for (int i = 3; i <= 6; ++i) {
-        s.cmdFwd1_Click();
+    // Another kind shows its own path over a black picture, not the last slide.
+    QImage black(pic.size(), QImage::Format_RGB32);
+    black.fill(Qt::black);
+    for (int i = 3; i <= 5; ++i) {
+        QTest::mouseClick(s.cmdFwd1, Qt::LeftButton);
         EXPECT_EQ(s.lblIndex->text(), QString::number(i));
-        EXPECT_EQ(s.lblTitle->text(), fit);
-        EXPECT_EQ(picture(), pic);
+        EXPECT_EQ(s.lblTitle->text(), others[i - 3]);
+        EXPECT_EQ(picture().convertToFormat(QImage::Format_RGB32), black);
     }
+    // A ".fits" slide is a FITS slide: values 0..191, the ends black and white.
+    QTest::mouseClick(s.cmdFwd1, Qt::LeftButton);
+    EXPECT_EQ(s.lblIndex->text(), "6");
+    EXPECT_EQ(s.lblTitle->text(), longName);
+    const QImage last = picture();
+    ASSERT_EQ(last.size(), QSize(16, 12));
+    EXPECT_EQ(last.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(last.pixel(15, 11), qRgb(255, 255, 255));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int v = s.SlideViewBytes(x, y);
+            ASSERT_EQ(last.pixel(x, y), qRgb(v, v, v)) << x << "," << y;
+        }
     EXPECT_EQ(ui.messages().size(), 1u);
+}
+
+TEST(SlideShowKinds, EveryNameOpenedAsFitsIsAFitsSlide) {
+    using K = mdiSlideShow::SlideKind;
+    for (const auto& [name, kind] : std::vector<std::pair<QString, K>>{{"/d/m.fits", K::Camera},
+                                                                     {"/d/M.FITS", K::Camera},
+                                                                     {"/d/m.fit", K::Camera},
+                                                                     {"/d/m.Fts", K::Camera},
+                                                                     {"/d/m.st7", K::Camera},
+                                                                     {"/d/m.jpg", K::Raster},
+                                                                     {"/d/m.bmp", K::Other},
+                                                                     {"/d/m.png", K::Other}})
+        EXPECT_EQ(mdiSlideShow::KindOf(name), kind) << name.toStdString();
 }
 
 TEST_F(SlideShowTest, SlidesThatCannotBeReadLeaveTheNumberOrAreNotDrawn) {

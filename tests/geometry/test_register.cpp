@@ -1,6 +1,7 @@
 // Image registration: a run from the master through its slaves, the star
 // picks and their refusals, OK's search from the master positions, Skip,
-// the radius box, the data log, and images closed during a run.
+// the radius box, the data log, and images closed during a run; by mouse,
+// the mode change and two stars taken on one.
 #include <QMdiArea>
 #include <QtTest/QTest>
 #include <functional>

@@ -237,6 +237,7 @@ void masterToImage(const VBArray<float>& Plane, int16_t Width, int16_t Height, c
     mdiDoc& d = DocManagement::Docs(slot);
     d.CopyToFPDImage(Plane);
     Header.putInto(d, defectMap);
+    if (!defectMap) d.Exposure = Header.Exposure();
     // The image list was filled when the window was made; it keeps that entry.
     d.SetCaption(QStringLiteral("[") + QString::number(d.Number) + QString::fromLatin1(captionText));
     d.AddFITSHistory(QString::fromLatin1(history));

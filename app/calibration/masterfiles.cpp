@@ -87,6 +87,7 @@ void stage(const Staged& s) {
     r.FITSFile = false;
     r.FITSObject = QString::fromLatin1(s.object);
     s.header.putInto(r, s.defectMap);
+    if (!s.defectMap) r.Exposure = s.header.Exposure();
     if (s.noun && s.frameCount > 1)
         r.HistoryArray[0] = QStringLiteral("%1 of %2%3")
                                 .arg(s.medianCombine ? QStringLiteral("Median") : QStringLiteral("Average"))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/numberformat.h"
 #include "base/procerror.h"
 #include "binder/binder.h"
 #include "fileio/documenttypes.h"
@@ -11,6 +12,8 @@
 #include "fileio/ccdimage.h"
 
 namespace Calibration {
+
+float MasterHeader::Exposure() const { return float(NumberFormat::Val(FITSExposure)); }
 
 // Static values are the start-up state, as InitializeMasterStore sets it.
 VBArray<float> MasterDark{0, 1, 0, 1}, MasterDarkGreen{0, 1, 0, 1}, MasterDarkBlue{0, 1, 0, 1};

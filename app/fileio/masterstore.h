@@ -36,6 +36,9 @@ struct MasterHeader {
     void putInto(To& to, bool defectMap = false) const {
         copy(*this, to, defectMap);
     }
+    // The exposure in seconds that the text gives, read as the FITS reader
+    // reads an EXPTIME card; the numeric exposure goes with the text.
+    float Exposure() const;
 
 private:
     template <typename From, typename To>

@@ -266,6 +266,10 @@ void mdiRegister::pickStar(int star) {
         say(QStringLiteral("No star found!, Try again"));
         return;
     }
+    if (AlignMode == 2 && StarPicked[size_t(1 - star)] && Registration::TooClose(x, y, otherX, otherY, TrackRadius)) {
+        say(Registration::TooCloseMessage());
+        return;
+    }
     StarPicked[size_t(star)] = true;
     cmdStar[size_t(star)]->setEnabled(false);
     d.GlyphExists = false;
@@ -296,7 +300,17 @@ void mdiRegister::clearPicks() {
 
 void mdiRegister::optAlignMode_Click(int Index) {
     const int16_t mode = int16_t(Index + 1);
-    if (mode != AlignMode) StarPicked = {};
+    // The picks made for the other mode are taken back, marks included: OK
+    // waits for this mode's stars.
+    if (mode != AlignMode) {
+        StarPicked = {};
+        if (mdiDoc* d = WorkImage.get()) {
+            d->GlyphExists = false;
+            d->Draw_ClearMyGlyphs(ToolManagement::ttRegister);
+        }
+        cmdStar[0]->setEnabled(true);
+        cmdOK->setEnabled(false);
+    }
     AlignMode = mode;
     cmdStar[1]->setEnabled(mode == 2);
 }
@@ -328,6 +342,11 @@ void mdiRegister::cmdOK_Click() {
 
 void mdiRegister::ok() {
     if (!imagesOpen()) return;
+    // Clear leaves OK enabled, so a star picked again after it may lie on the other.
+    if (ListPosition == 0 && AlignMode == 2 && Registration::TooClose(Pick1X, Pick1Y, Pick2X, Pick2Y, TrackRadius)) {
+        say(Registration::TooCloseMessage());
+        return;
+    }
     fraAlignMode->setEnabled(false);
     if (ListPosition == 0) {
         Stars.Ref1X = Pick1X;

@@ -1,11 +1,21 @@
 #include "geometry/registration.h"
 
+#include <cmath>
+
 #include "autoprocess/alignment.h"
 #include "document/dochandle.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 
 namespace Registration {
+
+bool TooClose(float x1, float y1, float x2, float y2, float Radius) {
+    return std::hypot(double(x1) - double(x2), double(y1) - double(y2)) < double(Radius);
+}
+
+QString TooCloseMessage() {
+    return QStringLiteral("Star 1 and star 2 are the same star or too close together; choose another star.");
+}
 
 bool AlignSlave(const DocHandle& slave, int16_t AlignMode, float Radius, StarPair& s) {
     CCDImageRecord record;
@@ -31,6 +41,7 @@ QString FindSlaveStars(mdiDoc& slave, int16_t AlignMode, float Radius, const std
     s.Track2X = picked[1] ? pick2X : s.Ref2X;
     s.Track2Y = picked[1] ? pick2Y : s.Ref2Y;
     if (!slave.Photometry_Centroid(Radius, s.Track2X, s.Track2Y)) return QStringLiteral("Star 2 not found!, Try again");
+    if (TooClose(s.Track1X, s.Track1Y, s.Track2X, s.Track2Y, Radius)) return TooCloseMessage();
     return {};
 }
 

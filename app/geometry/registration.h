@@ -28,10 +28,17 @@ struct StarPair {
 // the slave was closed while the aligner let events run.
 bool AlignSlave(const DocHandle& slave, int16_t AlignMode, float Radius, StarPair& stars);
 
+// Two stars closer than the track radius: the tracking cannot tell them
+// apart, and one star taken twice gives no rotation or scale.
+bool TooClose(float x1, float y1, float x2, float y2, float Radius);
+// What the user is told when the two stars are one or too close.
+QString TooCloseMessage();
+
 // Where the slave's stars start: each picked star from its click, the others
 // from the master's positions, centred by the centroid within Radius on the
 // slave (star 2 only in AlignMode 2). Empty when found, otherwise the message
-// for the user ("Star 1 not found!, Try again").
+// for the user ("Star 1 not found!, Try again", or TooCloseMessage when the
+// two stars found are too close).
 QString FindSlaveStars(mdiDoc& slave, int16_t AlignMode, float Radius, const std::array<bool, 2>& picked,
                        float pick1X, float pick1Y, float pick2X, float pick2Y, StarPair& stars);
 

@@ -414,6 +414,35 @@ TEST_F(CalCommands, TheOtherMastersToImage) {
     }
 }
 
+// A master shown as an image carries the exposure its kept text holds, as
+// an opened file of that exposure would; the defect map keeps none.
+TEST_F(CalCommands, MastersToImageCarryTheKeptExposure) {
+    struct Case {
+        const char* command;
+        VBArray<float>* plane;
+        int16_t *width, *height;
+        MasterHeader* header;
+        const char* kept;
+        float exposure;
+    };
+    const Case cases[] = {
+        {"mnuCalDark2Image", &MasterDark, &DarkWidth, &DarkHeight, &DarkHeader, "60.0", 60.0f},
+        {"mnuCalFlat2Image", &MasterFlat, &FlatWidth, &FlatHeight, &FlatHeader, "1", 1.0f},
+        {"mnuCalBias2Image", &MasterBias, &BiasWidth, &BiasHeight, &BiasHeader, "0.12", 0.12f},
+        {"mnuCalDefect2Image", &DefectMap, &DefectWidth, &DefectHeight, &DefectHeader, "30", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        DocManagement::ResetForStartup();
+        *c.plane = filled(3, 2, 4);
+        *c.width = 3;
+        *c.height = 2;
+        *c.header = {"2026-03-01", c.kept, "ST-8", "Home", "Ann", "21:04:00", "C8"};
+        Dispatch::Run(c.command);
+        EXPECT_EQ(doc(DocManagement::CurrentDoc).Exposure, c.exposure);
+    }
+}
+
 TEST_F(CalCommands, ClearAllEmptiesEveryMaster) {
     KOR::ImageLoaded = true;
     MasterDark = filled(4, 3, 1);

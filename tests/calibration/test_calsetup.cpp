@@ -12,6 +12,7 @@
 #include "calibration/mdicalsetup.h"
 #include "document/mdiview.h"
 #include "base/childwindow.h"
+#include "fileio/mdifitssave.h"
 #include "fileio/savefitsas.h"
 #include "base/busy.h"
 #include "shell/dispatch.h"
@@ -294,6 +295,42 @@ TEST_F(CalSetupTest, MasterBiasBuildsAndTheWindowForgetsItsCountsWhenReopened) {
     EXPECT_FALSE(again.cmdCreateMasterBias->isEnabled() || again.cmdSaveMasterBias->isEnabled());
     EXPECT_EQ(DarkLoaded, -1);
     EXPECT_EQ(BiasLoaded, -1);
+}
+
+// A master saved from the window keeps its frames' exposure in EXPTIME.
+TEST_F(CalSetupTest, SavedMastersKeepTheExposureOfTheirFrames) {
+    FileIO::ShowFITSSaveWindow = [](const std::function<void()>&) {
+        mdiFITSsave window;
+        window.cmdSaveFile_Click();
+    };
+    W& w = open();
+    w.cboProtocol->setCurrentIndex(cpStandard);
+    struct Master {
+        const char* kind;
+        QPushButton *select, *create, *save;
+        const char* exptime;  // the frames' card value
+        const char* saved;    // the saved master's
+    };
+    const Master masters[] = {
+        {"dark", w.cmdSelectDarks, w.cmdCreateMasterDark, w.cmdSaveMasterDark, "60.", "60.0000"},
+        {"flat", w.cmdSelectFlats, w.cmdCreateMasterFlat, w.cmdSaveMasterFlat, "1.0", "1.0000"},
+    };
+    for (const Master& m : masters) {
+        SCOPED_TRACE(m.kind);
+        QStringList frames;
+        for (int i = 1; i <= 5; ++i)
+            frames << fits(QStringLiteral("%1%2.fts").arg(m.kind).arg(i), 2, 1, {int16_t(100 * i), 300},
+                           "2026-03-01T21:04:00", m.exptime);
+        choose(frames);
+        m.select->click();
+        m.create->click();
+        const QString target = path(QStringLiteral("master-%1.fts").arg(m.kind));
+        ui.saves.push_back({target, 1});
+        m.save->click();
+        EXPECT_EQ(fitstest::headerCards(target, "EXPTIME", 32),
+                  QStringList{QStringLiteral("EXPTIME = %1 /").arg(m.saved, 20)});
+        EXPECT_EQ(fitstest::headerCards(target, "DATE-OBS", 31), QStringList{"DATE-OBS= '2026-03-01T21:04:00'"});
+    }
 }
 
 // Flats with flat-darks: the flat-dark is subtracted before normalising.

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "calfixture.h"
+#include "fileio/mdifitssave.h"
 #include "fileio/savefitsas.h"
 #include "shell/startup.h"
 
@@ -322,6 +323,72 @@ TEST_F(Store, SavingOverASourceFrameIsRefused) {
     ui.saves = {Ui::SaveResult{path("master.fit"), 1}};
     SaveMasterDark();
     EXPECT_EQ(shown, 1);
+}
+
+// A saved master's EXPTIME is the exposure its kept header text holds, read as
+// the FITS reader reads an exposure card; the defect map keeps none.
+TEST_F(Store, SavedMastersWriteTheExposureTheyKeep) {
+    FileIO::ShowFITSSaveWindow = [](const std::function<void()>&) {
+        mdiFITSsave window;
+        window.cmdSaveFile_Click();
+    };
+    struct Saved {
+        const char* name;
+        std::function<void()> fill, save;
+        const char* exptime;  // the EXPTIME card's value, "" for no card
+    };
+    const auto header = [](const char* exposure) {
+        return MasterHeader{"2026-03-01", exposure, "ST-8", "Home", "Ann", "21:04:00", "C8"};
+    };
+    const Saved saved[] = {
+        {"grey dark of 60 s",
+         [&] {
+             MasterDark = VBArray<float>(0, 2, 0, 1);
+             DarkWidth = 3, DarkHeight = 2;
+             DarkHeader = header("60.0");
+         },
+         SaveMasterDark, "60.0000"},
+        {"colour dark",
+         [&] {
+             MasterDark = MasterDarkGreen = MasterDarkBlue = VBArray<float>(0, 2, 0, 1);
+             DarkWidth = 3, DarkHeight = 2;
+             DarkImageType = itColor;
+             DarkHeader = header("30.5");
+         },
+         SaveMasterDark, "30.5000"},
+        {"flat of 1 s",
+         [&] {
+             MasterFlat = VBArray<float>(0, 1, 0, 1);
+             FlatWidth = FlatHeight = 2;
+             FlatHeader = header("1");
+         },
+         SaveMasterFlat, "1.0000"},
+        {"bias",
+         [&] {
+             MasterBias = VBArray<float>(0, 1, 0, 1);
+             BiasWidth = BiasHeight = 2;
+             BiasHeader = header("0.12");
+         },
+         SaveMasterBias, "0.1200"},
+        {"defect map",
+         [&] {
+             DefectMap = VBArray<float>(0, 1, 0, 1);
+             DefectWidth = DefectHeight = 2;
+             DefectHeader = header("60.0");
+         },
+         SaveDefectMap, ""},
+    };
+    int i = 0;
+    for (const Saved& s : saved) {
+        SCOPED_TRACE(s.name);
+        const QString target = path(QStringLiteral("exposure%1.fts").arg(i++));
+        s.fill();
+        ui.saves = {Ui::SaveResult{target, 1}};
+        s.save();
+        const QStringList card =
+            *s.exptime ? QStringList{QStringLiteral("EXPTIME = %1 /").arg(s.exptime, 20)} : QStringList{};
+        EXPECT_EQ(fitstest::headerCards(target, "EXPTIME", 32), card);
+    }
 }
 
 }  // namespace

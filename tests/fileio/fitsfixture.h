@@ -65,6 +65,22 @@ inline void writeBytes(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// The cards of a file's primary header whose keyword is the one given, each
+// cut to its first n characters.
+inline QStringList headerCards(const QString& path, const QString& keyword, int n = 80) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("(cannot open ") + path + QLatin1Char(')')};
+    const QByteArray bytes = f.readAll();
+    const QString key = keyword.leftJustified(8);
+    QStringList out;
+    for (qsizetype at = 0; at + 80 <= bytes.size(); at += 80) {
+        const QString card = QString::fromLatin1(bytes.mid(at, 80));
+        if (card.startsWith(QLatin1String("END     "))) break;
+        if (card.startsWith(key)) out << card.left(n);
+    }
+    return out;
+}
+
 // Each test starts from an initialised record, default settings and no cameras.
 class FITSTest : public ::testing::Test {
 protected:

@@ -1,6 +1,13 @@
 // Image registration: a run from the master through its slaves, the star
 // picks and their refusals, OK's search from the master positions, Skip,
-// the radius box, the data log, and images closed during a run.
+// the radius box, the data log, and images closed during a run; by mouse,
+// the mode change and two stars taken on one.
+#include <QMdiArea>
+#include <QtTest/QTest>
+#include <functional>
+#include <memory>
+
+#include "document/picturebox.h"
 #include "registerfixture.h"
 
 namespace {
@@ -194,6 +201,167 @@ TEST_F(RegisterTest, SlavesOfAnotherSizeAreRefused) {
     EXPECT_EQ(messageTexts(), QStringList{"Images selected are of different sizes."});
     EXPECT_FALSE(w.cmdRegister->isEnabled());
     EXPECT_TRUE(w.ImageList.empty());
+}
+
+// The window used as the user does: the images in windows, every control
+// clicked and every pick a click on the working image's picture.
+class RegisterByMouse : public RegisterTest {
+protected:
+    void SetUp() override {
+        RegisterTest::SetUp();
+        area_ = std::make_unique<QMdiArea>();
+        area_->resize(900, 700);
+        area_->show();
+        DocManagement::SetWindowHost(area_.get());
+    }
+    void TearDown() override {
+        RegisterTest::TearDown();
+        DocManagement::SetWindowHost(nullptr);
+        area_.reset();
+    }
+    // The window closed and no image open, as at the start of a test.
+    void restart() {
+        mdiRegister::unload();
+        DocManagement::ResetForStartup();
+        DocManagement::SetWindowHost(area_.get());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui.calls.clear();
+    }
+    // A star field shown in its window; its slot.
+    int16_t shownField(const VBArray<float>& plane) {
+        const int16_t s = field(plane);
+        DocManagement::Docs(s).DisplayImage(true, true, false, 0, 0);
+        QApplication::processEvents();
+        return s;
+    }
+    static void click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
+    // A click on the working image's picture at image pixel (x, y), then the star button.
+    static void pickByMouse(mdiRegister& w, int star, float x, float y) {
+        mdiDoc& d = w.WorkImage.require();
+        float tx = 0, ty = 0;
+        d.XYPixelsToXYTwips(x, y, tx, ty);
+        QTest::mouseClick(d.Picture(), Qt::LeftButton, {}, QPoint(int(std::lround(tx / 15)), int(std::lround(ty / 15))));
+        click(w.cmdStar[size_t(star)]);
+    }
+    static bool okOn(const mdiRegister& w) { return w.cmdOK->isEnabled(); }
+    static bool starOn(const mdiRegister& w, int star) { return w.cmdStar[size_t(star)]->isEnabled(); }
+
+private:
+    std::unique_ptr<QMdiArea> area_;
+};
+
+// A mode change on the master takes back the picks made so far: OK waits for
+// the new mode's stars, and a run then aligns the slave on the stars picked.
+TEST_F(RegisterByMouse, ModeChangeTakesBackThePicks) {
+    const int16_t m = shownField(kMaster);
+    const VBArray<float> moved = starField(160, 160, {{43, 38}, {123, 108}});
+    const int16_t s = shownField(moved);
+    mdiRegister& w = startRun(m, {s});
+    mdiDoc& master = DocManagement::Docs(m);
+    pickByMouse(w, 0, 41, 39);
+    pickByMouse(w, 1, 121, 111);
+    ASSERT_TRUE(okOn(w));
+    struct Change {
+        int mode;        // the mode button clicked
+        int starPicked;  // then the star picked in that mode
+    };
+    for (const Change& c : {Change{0, 0}, Change{1, 0}}) {
+        SCOPED_TRACE(c.mode);
+        click(w.optAlignMode[size_t(c.mode)]);
+        EXPECT_EQ(w.AlignMode, c.mode + 1);
+        EXPECT_FALSE(okOn(w));
+        EXPECT_FALSE(w.StarPicked[0] || w.StarPicked[1]);
+        EXPECT_TRUE(starOn(w, 0));
+        EXPECT_EQ(starOn(w, 1), c.mode == 1);
+        EXPECT_EQ(marksOf(master, ToolManagement::ttRegister), 0);
+        // OK waits for the mode's stars.
+        click(w.cmdOK);
+        EXPECT_TRUE(same_slot(w.WorkImage, m));
+        pickByMouse(w, c.starPicked, 41, 39);
+        EXPECT_EQ(okOn(w), c.mode == 0);
+    }
+    // "1 Star", a pick, "2 Star": both stars again before OK.
+    pickByMouse(w, 1, 121, 111);
+    ASSERT_TRUE(okOn(w));
+    click(w.cmdOK);
+    ASSERT_TRUE(same_slot(w.WorkImage, s));
+    click(w.cmdOK);
+    EXPECT_FALSE(loaded());
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join('|').toStdString();
+    for (auto [x, y] : {std::pair{40.0f, 40.0f}, std::pair{120.0f, 110.0f}}) {
+        const auto [cx, cy] = centroid(DocManagement::Docs(s), x, y);
+        EXPECT_NEAR(cx, x, 0.05);
+        EXPECT_NEAR(cy, y, 0.05);
+    }
+}
+
+// Star 1 and star 2 on one star (or within the track radius of each other)
+// cannot give a rotation and scale: refused with a message, nothing aligned.
+TEST_F(RegisterByMouse, TwoStarsOnOneAreRefused) {
+    const QString refusal = QStringLiteral("Star 1 and star 2 are the same star or too close together; choose another star.");
+    const VBArray<float> moved = starField(160, 160, {{43, 38}, {123, 108}});
+    // The master's stars accepted at (40, 40) and (120, 110).
+    const auto acceptMaster = [this](mdiRegister& w) {
+        pickByMouse(w, 0, 41, 39);
+        pickByMouse(w, 1, 121, 111);
+        click(w.cmdOK);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(mdiRegister&)> steps;
+        bool onSlave;  // where the run stays
+    };
+    const Case cases[] = {
+        {"both picks on one star of the master",
+         [](mdiRegister& w) {
+             pickByMouse(w, 0, 41, 39);
+             pickByMouse(w, 1, 39, 41);
+             EXPECT_FALSE(w.StarPicked[1]);
+             EXPECT_TRUE(starOn(w, 1));
+             EXPECT_FALSE(okOn(w));
+             click(w.cmdOK);
+         },
+         false},
+        {"a cleared pick taken again on the other star of the master",
+         [](mdiRegister& w) {
+             pickByMouse(w, 0, 41, 39);
+             pickByMouse(w, 1, 121, 111);
+             click(w.cmdStar[2]);
+             pickByMouse(w, 0, 119, 109);
+             click(w.cmdOK);
+         },
+         false},
+        {"both picks on one star of a slave",
+         [&](mdiRegister& w) {
+             acceptMaster(w);
+             pickByMouse(w, 0, 44, 37);
+             pickByMouse(w, 1, 42, 39);
+             EXPECT_FALSE(w.StarPicked[1]);
+             EXPECT_TRUE(starOn(w, 1));
+         },
+         true},
+        {"star 1 of a slave picked where star 2 is searched",
+         [&](mdiRegister& w) {
+             acceptMaster(w);
+             pickByMouse(w, 0, 122, 109);
+             click(w.cmdOK);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        const int16_t m = shownField(kMaster);
+        const int16_t s = shownField(moved);
+        mdiRegister& w = startRun(m, {s});
+        c.steps(w);
+        EXPECT_EQ(messageTexts(), QStringList{refusal});
+        for (const auto& shown : ui.messages()) EXPECT_EQ(shown.title, "KOR for Windows");
+        ASSERT_TRUE(loaded());
+        EXPECT_TRUE(same_slot(w.WorkImage, c.onSlave ? s : m));
+        EXPECT_EQ(planeOfDoc(m).vec(), kMaster.vec());
+        EXPECT_EQ(planeOfDoc(s).vec(), moved.vec());
+    }
 }
 
 }  // namespace

@@ -29,7 +29,10 @@ void mdiPatchTool::Form_Load() {
                    [] {
                        if (mdiPatchTool* w = ifLoaded()) w->MakePatch();
                    });
-    followCurrentImage([this] { return int32_t(patchShapeModes[checkedIndex(opbPatchShape)]); });
+    followCurrentImage([] {
+        const mdiPatchTool* w = ifLoaded();
+        return w ? int32_t(patchShapeModes[checkedIndex(w->opbPatchShape)]) : 0;
+    });
     opbPatchShape[PatchCircleFromCentre]->setChecked(true);
     opbPatchType[Smooth]->setChecked(true);
     lblPatchCoordinates->setText(QStringLiteral("(Xc,Yc), R"));

@@ -34,7 +34,10 @@ void mdiPixelPusher::Form_Load() {
                    [] {
                        if (mdiPixelPusher* w = ifLoaded()) w->PushPixels();
                    });
-    followCurrentImage([this] { return int32_t(pusherShapeModes[checkedIndex(opbPatchShape)]); });
+    followCurrentImage([] {
+        const mdiPixelPusher* w = ifLoaded();
+        return w ? int32_t(pusherShapeModes[checkedIndex(w->opbPatchShape)]) : 0;
+    });
     opbPatchShape[PusherSinglePixel]->setChecked(true);
     lblPatchCoordinates->setText(QStringLiteral("(X,Y)"));
     mdiDoc* d = currentDoc();

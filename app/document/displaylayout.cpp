@@ -92,8 +92,13 @@ Layout SizeDisplay(const Image& image, const Frame& f) {
         hideBars(l);
         l.ChunkWidth = int16_t(image.Xmax + 1);
         l.ChunkHeight = int16_t(image.Ymax + 1);
+        if (l.width < f.minWidth) {
+            l.width = f.minWidth;
+            l.ChunkWidth = chunkSide(l.width - f.formBorderAcross, W, image.Xmax);
+        }
     } else {
-        l.width = f.formBorderAcross + f.picBorderAcross + f.clientWidth - f.left - ScrollBarTwips;
+        l.width = std::max(f.minWidth,
+                           f.formBorderAcross + f.picBorderAcross + f.clientWidth - f.left - ScrollBarTwips);
         l.height = f.formBorderDown + f.picBorderDown + f.clientHeight - ScrollBarTwips - FitBelowTwips;
         l.ChunkWidth = chunkSide(l.width - f.formBorderAcross, W, image.Xmax);
         l.ChunkHeight = chunkSide(l.height - f.formBorderDown, H, image.Ymax);
@@ -140,7 +145,7 @@ Layout SizeToFullScreen(const Image& image, const Frame& f) {
 
     const double Wz = std::nearbyint(W1 * double(l.Zoom));
     const double Hz = std::nearbyint(H1 * double(l.Zoom));
-    l.width = f.formBorderAcross + f.picBorderAcross + Wz;
+    l.width = std::max(f.minWidth, f.formBorderAcross + f.picBorderAcross + Wz);
     l.height = f.formBorderDown + f.picBorderDown + Hz;
     hideBars(l);
     l.ChunkWidth = chunkSide(l.width - f.formBorderAcross, Wz, image.Xmax);

@@ -23,6 +23,9 @@ struct Frame {
     double panelWidth = 0;                            // room the display panel takes
     double left = 0;                                  // the window's current Left
     double width = 0, height = 0;                     // the window's current Width and Height
+    // The least outer width that keeps the title bar's caption start and its
+    // buttons within reach; a window sized to a narrower image is widened to it.
+    double minWidth = 0;
 };
 
 // The document fields the layout reads.
@@ -63,7 +66,8 @@ float AspectRatioOf(float pixelWidth, float pixelHeight);
 void ImageTwips(const Image& image, float aspectRatio, double tppx, double tppy, double& W, double& H);
 
 // The window fitted to the image, or filling the free client area with scroll
-// bars; the centre goes back to the image centre.
+// bars; the centre goes back to the image centre. A window widened to
+// frame.minWidth shows the image at its zoom and the surplus in the fill grey.
 Layout SizeDisplay(const Image& image, const Frame& frame);
 // The window keeps its size (frame.width, frame.height): chunk and bars follow
 // it, the centre stays.

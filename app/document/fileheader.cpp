@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <functional>
 
+#include "base/hooks.h"
 #include "document/mdilog.h"
 #include "error/korerror.h"
 #include "fileio/camerasupport.h"
@@ -146,7 +147,7 @@ void ShowFileHeader() {
                               readSBIGLines);
     if (key == QLatin1String("TIF")) return showTIFF(path);
     if (IsCameraRawKey(key)) {
-        if (FileIO::openHooks().DescribeCameraRaw) FileIO::openHooks().DescribeCameraRaw(path, true);
+        KOR::RequireHook(FileIO::openHooks().DescribeCameraRaw, "FileIO::OpenHooks::DescribeCameraRaw")(path, true);
         return;
     }
     Ui::get().msgBox(QStringLiteral("Image is not a FITS file"), Ui::OKOnly, kTitle);

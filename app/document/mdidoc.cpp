@@ -75,6 +75,7 @@ void mdiDoc::Form_Activate() {
     if (Tag != DocManagement::CurrentDoc) DocManagement::CurrentDoc = Tag;
     DocManagement::SetMenusForImageType(ImageType);
     if (ToolManagement::ActiveTool == ToolManagement::ttColorCalculator) CurrentGlyph = 9;  // cross pointer
+    if (const int32_t mode = ToolManagement::MouseModeOf(ToolManagement::ActiveTool)) CurrentGlyph = mode;
     DisplayPanel::get().UpdateView();
     Activating_ = false;
 }

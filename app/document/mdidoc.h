@@ -530,6 +530,9 @@ private:
 
     // Picture positions of the press and of the last rubber band, twips.
     float XTwipsDown_ = 0, YTwipsDown_ = 0, XTwipsMove_ = 0, YTwipsMove_ = 0;
+    // The last left-button press recorded XPixelDown (its mouse mode draws);
+    // the release after it tells whether the drag left both points.
+    bool PressRecorded_ = false;
 
     bool Activating_ = false;
     bool InFormLoad_ = false, Resizing_ = false, NeverSized_ = false;

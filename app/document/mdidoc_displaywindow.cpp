@@ -103,6 +103,9 @@ bool mdiDoc::readLayout(DisplayLayout::Image& image, DisplayLayout::Frame& f) co
     f.left = sub->x() * TwipsPerPx;
     f.width = sub->width() * TwipsPerPx;
     f.height = sub->height() * TwipsPerPx;
+    // The subwindow's own least width: its title bar's buttons and the start
+    // of the caption.
+    f.minWidth = sub->minimumSizeHint().width() * TwipsPerPx;
     return true;
 }
 

@@ -75,6 +75,7 @@ void mdiDoc::picView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) 
         return;
     }
     std::weak_ptr<int> alive = life_;
+    PressRecorded_ = false;
     if (Button == vbLeftButton && bandMode(CurrentGlyph)) {
         PictureBox* pic = Picture();
         const int32_t mode = CurrentGlyph;
@@ -98,6 +99,7 @@ void mdiDoc::picView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) 
             XTwipsDown_ = XTwipsMove_ = X;
             YTwipsDown_ = YTwipsMove_ = Y;
             drawRubberBand();
+            PressRecorded_ = true;
             if (mode == cgApertureCircle || mode == cgApertureSquare) GlyphExists = true;
         }
     }
@@ -164,11 +166,16 @@ void mdiDoc::picView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
         DisplayImage(false, false, false, 0, 0);
         if (alive.expired()) return;
     }
+    // The repair tools edit from the press and release of this drag; a
+    // release in a mode that records nothing would edit at stale points.
+    bool dragRecorded = false;
     if (Button == vbLeftButton && bandMode(CurrentGlyph)) {
         XPixelUp = PixelX;
         YPixelUp = PixelY;
+        dragRecorded = PressRecorded_;
         if (CurrentGlyph >= cgTextPointer) defaultPointer(Picture());
     }
+    PressRecorded_ = false;
     const DocHandle self = DocHandle::ofSlot(Tag);
     auto route = [&] { CallMouseEntry(ActiveTool, MouseEvent::Release, self, Button, Shift); };
     switch (ActiveTool) {
@@ -195,14 +202,16 @@ void mdiDoc::picView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
     case ttStarImageTool:
     case ttDeconvolution:
     case ttSkyBackgroundFixer:
-    case ttFatStarFixer:
-    case ttPatchTool:
-    case ttPixelPusher:
     case ttRollingPinTool:
     case ttStarColorTool:
     case ttMagnitudeEstimationTool:
     case ttSelectROI:
     case ttMagnitudeExtractionTool: route(); break;
+    case ttFatStarFixer:
+    case ttPatchTool:
+    case ttPixelPusher:
+        if (dragRecorded) route();
+        break;
     default: break;
     }
 }

@@ -22,6 +22,7 @@
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "base/mdistat.h"
+#include "base/hooks.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
 
@@ -118,7 +119,7 @@ DocHandle openCameraRaw(const QString& Path, const QString& Folder, const QStrin
     };
     status.step(1);
     status.step(2);
-    openHooks().DescribeCameraRaw(Path, false);
+    KOR::RequireHook(openHooks().DescribeCameraRaw, "FileIO::OpenHooks::DescribeCameraRaw")(Path, false);
     if (gone()) return {};
     d->ImageDate = r.ImageDate;
     d->ImageTime = r.ImageTime;

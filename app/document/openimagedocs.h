@@ -24,17 +24,19 @@ constexpr int OpenFromCommandLine = 0;
 void OpenImages(int Source);
 
 // What the open asks of the subsystems above the document; the main window
-// installs them (unset: nothing is done).
+// installs them.
 struct OpenHooks {
     // A grey image's plane before it becomes a document: calibrated when the
-    // active tool asks for its images calibrated as they open.
+    // active tool asks for its images calibrated as they open. Asked on every
+    // grey open; unset, nothing is calibrated (only the tools above can ask).
     std::function<void(VBArray<float>& plane)> CalibrateWhileOpening;
     // After a grey image is shown: the dark and flat commands offered for the
     // masters held.
     std::function<void()> OfferMasters;
     // The camera raw reader, which sits above the document: open the file
     // into the staging record, describe it (shown or only recorded), and
-    // convert the current document's mosaic. Unset: raw files do not open.
+    // convert the current document's mosaic. Unset: raw files do not open,
+    // and a description (View Header) raises std::logic_error naming it.
     std::function<bool(const QString& Path)> OpenCameraRaw;
     std::function<void(const QString& Path, bool Show)> DescribeCameraRaw;
     std::function<bool(int16_t& RawStorageMode)> DeBayerize;

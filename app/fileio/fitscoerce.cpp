@@ -8,6 +8,7 @@
 #include "binder/binder.h"
 #include "fileio/documenttypes.h"
 #include "fileio/ccdimage.h"
+#include "base/hooks.h"
 #include "base/overcores.h"
 
 struct SAFEARRAY;
@@ -127,7 +128,7 @@ void CoerceFITSData() {
     double lo = 0, hi = span;
     if (mode == fcStretchBlackWhite) {
         float black = 0, white = 0;
-        if (CurrentDisplayLevels) CurrentDisplayLevels(black, white);
+        KOR::RequireHook(CurrentDisplayLevels, "FileIO::CurrentDisplayLevels")(black, white);
         lo = black;
         hi = white;
     } else if (mode == fcStretchUserRange) {

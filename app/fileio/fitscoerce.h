@@ -28,8 +28,8 @@ extern FITSUserRange FITSSaveUserRange;
 
 // The black and white levels of mode 2: the levels the display panel's Black
 // and White boxes show, installed with the main window
-// (InstallCurrentDisplayLevels, app/document/fitslevels.h); unset, both are 0.
-// Tests replace it.
+// (InstallCurrentDisplayLevels, app/document/fitslevels.h). A mode-2
+// coercion without it raises std::logic_error naming it. Tests replace it.
 extern std::function<void(float& black, float& white)> CurrentDisplayLevels;
 
 }  // namespace FileIO

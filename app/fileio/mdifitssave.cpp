@@ -11,6 +11,7 @@
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "settings/placement.h"
+#include "base/hooks.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
 #include "ui_mdifitssave.h"
@@ -102,8 +103,8 @@ mdiFITSsave::~mdiFITSsave() {
 
 void mdiFITSsave::cmdFITSEdit_Click() {
     FITSRecordEditor& editor = fitsRecordEditor();
-    if (!editor.Show) return;
-    if (editor.InUse && editor.InUse()) {
+    KOR::RequireHook(editor.Show, "FITSRecordEditor::Show");
+    if (KOR::RequireHook(editor.InUse, "FITSRecordEditor::InUse")()) {
         Ui::get().msgBox(QStringLiteral("The FITS Header Editor is already in use, you need to close it first"),
                          Ui::OKOnly, QStringLiteral("KORVANE"));
         return;

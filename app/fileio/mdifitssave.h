@@ -18,7 +18,8 @@ class Ui_mdiFITSsave;
 
 // The FITS header editor (app/document) on a staged record, as the save
 // window uses it; the editor installs these (mdiFITSEdit::InstallRecordEditor)
-// with the main window. Unset, the editor cannot be opened from here.
+// with the main window. FITS Edit without them raises std::logic_error
+// naming the hook; a window closing without them has no editor to close.
 struct FITSRecordEditor {
     // Whether the editor is open.
     std::function<bool()> InUse;

@@ -27,6 +27,7 @@ void mdiFatStarFixer::Form_Load() {
                    [] {
                        if (mdiFatStarFixer* w = ifLoaded()) w->MakeStar();
                    });
+    followCurrentImage([] { return int32_t(cgApertureCircle); });
     opbFixStar[FixFatStar]->setChecked(true);
     txtNoise->setText(StringOps::SingleToText(6.0f));
     txtSigma->setText(StringOps::SingleToText(1.6f));

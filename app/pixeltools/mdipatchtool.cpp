@@ -11,6 +11,8 @@ using namespace PixelTools;
 namespace {
 enum PatchShape { PatchCircleFromCentre = 0, PatchRectangleFromCentre = 1, PatchRectangleFromCorners = 2 };
 enum Type { Smooth = 0, Blended = 1, Trail = 2 };
+// The mouse mode of each shape.
+constexpr GlyphMode patchShapeModes[] = {cgCircle, cgCenteredRectangle, cgRectangle};
 }  // namespace
 
 mdiPatchTool::mdiPatchTool() : RepairToolWindow(ToolManagement::ttPatchTool, QStringLiteral("PatchTool")) {
@@ -27,6 +29,10 @@ void mdiPatchTool::Form_Load() {
                    [] {
                        if (mdiPatchTool* w = ifLoaded()) w->MakePatch();
                    });
+    followCurrentImage([] {
+        const mdiPatchTool* w = ifLoaded();
+        return w ? int32_t(patchShapeModes[checkedIndex(w->opbPatchShape)]) : 0;
+    });
     opbPatchShape[PatchCircleFromCentre]->setChecked(true);
     opbPatchType[Smooth]->setChecked(true);
     lblPatchCoordinates->setText(QStringLiteral("(Xc,Yc), R"));
@@ -44,10 +50,9 @@ void mdiPatchTool::Form_Unload() { unloadRepairTool(QStringLiteral("mdiPatchTool
 void mdiPatchTool::Open() { showForm(); }
 
 void mdiPatchTool::opbPatchShape_Click(int Index) {
-    static const GlyphMode modes[] = {cgCircle, cgCenteredRectangle, cgRectangle};
     lblPatchCoordinates->setText(Index == PatchCircleFromCentre ? QStringLiteral("(Xc,Yc), R")
                                                            : QStringLiteral("(X1,Y1)-(X2,Y2)"));
-    if (mdiDoc* d = currentDoc()) d->CurrentGlyph = modes[Index];
+    if (mdiDoc* d = currentDoc()) d->CurrentGlyph = patchShapeModes[Index];
 }
 
 void mdiPatchTool::MakePatch() {

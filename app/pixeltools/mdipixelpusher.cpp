@@ -11,6 +11,9 @@ using namespace PixelTools;
 namespace {
 enum PusherShape { PusherSinglePixel = 0, PusherCircleFromCentre = 1, PusherRectangleFromCentre = 2 };
 
+// The mouse mode of each shape.
+constexpr GlyphMode pusherShapeModes[] = {cgPoint, cgCircle, cgCenteredRectangle};
+
 QString boxLabel(const PatchBox& b) {
     return QStringLiteral("(%1,%2)-(%3,%4)").arg(b.X1).arg(b.Y1).arg(b.X2).arg(b.Y2);
 }
@@ -31,6 +34,10 @@ void mdiPixelPusher::Form_Load() {
                    [] {
                        if (mdiPixelPusher* w = ifLoaded()) w->PushPixels();
                    });
+    followCurrentImage([] {
+        const mdiPixelPusher* w = ifLoaded();
+        return w ? int32_t(pusherShapeModes[checkedIndex(w->opbPatchShape)]) : 0;
+    });
     opbPatchShape[PusherSinglePixel]->setChecked(true);
     lblPatchCoordinates->setText(QStringLiteral("(X,Y)"));
     mdiDoc* d = currentDoc();
@@ -55,10 +62,9 @@ void mdiPixelPusher::Form_Unload() { unloadRepairTool(QStringLiteral("mdiPixelPu
 void mdiPixelPusher::Open() { showForm(); }
 
 void mdiPixelPusher::opbPatchShape_Click(int Index) {
-    static const GlyphMode modes[] = {cgPoint, cgCircle, cgCenteredRectangle};
     static const char* const patterns[] = {"(X,Y)", "(Xc,Yc),R", "(X1,Y1)-(X2,Y2)"};
     lblPatchCoordinates->setText(QString::fromLatin1(patterns[Index]));
-    if (mdiDoc* d = currentDoc()) d->CurrentGlyph = modes[Index];
+    if (mdiDoc* d = currentDoc()) d->CurrentGlyph = pusherShapeModes[Index];
 }
 
 void mdiPixelPusher::PushPixels() {

@@ -45,8 +45,13 @@ void RepairToolWindow::loadRepairTool(QPushButton* undoButton, const QString& wi
                                   });
 }
 
+void RepairToolWindow::followCurrentImage(std::function<int32_t()> mode) {
+    ToolManagement::SetMouseMode(Tool, std::move(mode));
+}
+
 void RepairToolWindow::unloadRepairTool(const QString& windowName) {
     ToolManagement::SetMouseEntry(Tool, ToolManagement::MouseEvent::Release, nullptr);
+    ToolManagement::SetMouseMode(Tool, nullptr);
     Undo.Clear();
     if (mdiDoc* d = currentDoc()) {
         d->Draw_ClearMyGlyphs(Tool);

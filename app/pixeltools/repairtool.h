@@ -47,7 +47,12 @@ protected:
     // entry takes the left button only; otherwise every routed release.
     void loadRepairTool(QPushButton* undoButton, const QString& windowName, const QString& stem,
                         std::function<void()> activate, std::function<void()> edit, bool leftOnly = true);
-    // The unload: the entry removed, the copy dropped, the tool's marks and
+    // Every image that becomes current while the tool is active takes the
+    // mouse mode mode() gives (0: none), so a drag on it is drawn and edits
+    // there. mode reaches the window through ifLoaded, as the release entry
+    // does, so a window gone without its unload is never called.
+    void followCurrentImage(std::function<int32_t()> mode);
+    // The unload: the entry and the mouse mode removed, the copy dropped, the tool's marks and
     // mouse mode taken off the current document, the registry told.
     void unloadRepairTool(const QString& windowName);
 

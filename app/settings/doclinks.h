@@ -27,8 +27,8 @@ struct Links {
 };
 Links& links();
 
-// What windows below the table ask of it; the main window installs them
-// (unset: nothing is done).
+// What windows below the table ask of it; the main window installs them.
+// A request nobody installed raises std::logic_error naming it.
 struct Requests {
     std::function<void()> CloseAllDocs;  // every document closed without asking
 };

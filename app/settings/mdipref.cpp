@@ -12,6 +12,7 @@
 #include "settings/frmmlog.h"
 #include "base/numberformat.h"
 #include "settings/placement.h"
+#include "base/hooks.h"
 #include "base/stringops.h"
 #include "base/systemcolors.h"
 #include "cameras.h"
@@ -150,7 +151,7 @@ void mdiPref::cmdRegistry_Click() {
     // The log is offered before anything closes, so a save the user takes
     // back leaves everything as it was.
     if (ToolManagement::MLogLoaded && frmMLog::loaded() && !frmMLog::get().CheckSave()) return;
-    if (DocManagement::requests().CloseAllDocs) DocManagement::requests().CloseAllDocs();
+    KOR::RequireHook(DocManagement::requests().CloseAllDocs, "DocManagement::Requests::CloseAllDocs")();
     ToolManagement::UnloadAllTools();
     ToolManagement::WriteDefaultSettings(-1);
     KOR::RestoreSystemColors();

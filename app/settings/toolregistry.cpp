@@ -295,6 +295,10 @@ std::map<std::pair<int32_t, MouseEvent>, MouseEntry>& mouseEntries() {
     static std::map<std::pair<int32_t, MouseEvent>, MouseEntry> entries;
     return entries;
 }
+std::map<int32_t, MouseModeEntry>& mouseModes() {
+    static std::map<int32_t, MouseModeEntry> entries;
+    return entries;
+}
 std::map<int32_t, ArrowEntries>& arrowEntries() {
     static std::map<int32_t, ArrowEntries> entries;
     return entries;
@@ -314,6 +318,18 @@ bool CallMouseEntry(int32_t tool, MouseEvent event, const DocHandle& doc, int16_
     MouseEntry entry = it->second;  // the entry may remove itself
     entry(doc, Button, Shift);
     return true;
+}
+
+void SetMouseMode(ToolType tool, MouseModeEntry entry) {
+    if (entry)
+        mouseModes()[tool] = std::move(entry);
+    else
+        mouseModes().erase(tool);
+}
+
+int32_t MouseModeOf(int32_t tool) {
+    auto it = mouseModes().find(tool);
+    return it == mouseModes().end() ? 0 : it->second();
 }
 
 void SetArrowEntries(ToolType tool, ArrowEntries entries) { arrowEntries()[tool] = std::move(entries); }

@@ -209,6 +209,15 @@ void SetMouseEntry(ToolType tool, MouseEvent event, MouseEntry entry);
 // Calls the entry of tool for event when one is registered; true when called.
 bool CallMouseEntry(int32_t tool, MouseEvent event, const DocHandle& doc, int16_t Button, int16_t Shift);
 
+// The mouse mode (the image's CurrentGlyph) a tool gives every image that
+// becomes current while the tool is active, so that a drag on that image is
+// drawn and recorded; it returns the mode of the tool's present options.
+// A tool registers it when it loads and removes it (nullptr) when it unloads.
+using MouseModeEntry = std::function<int32_t()>;
+void SetMouseMode(ToolType tool, MouseModeEntry entry);
+// The mode tool gives an image that becomes current; 0 when it gives none.
+int32_t MouseModeOf(int32_t tool);
+
 // The arrow-key moves of the crop window; Step is 1, or 10 with Shift.
 struct ArrowEntries {
     std::function<void(int16_t Step)> MoveLeft, MoveRight, MoveUp, MoveDown;

@@ -71,12 +71,38 @@ TEST_F(DisplayWindow, NewImageShowsAGreyWindow) {
 }
 
 TEST_F(DisplayWindow, SmallImageIsDrawnPixelForPixel) {
-    mdiDoc& d = shown(gradient(40, 30));
-    EXPECT_EQ(d.Picture()->size(), QSize(40, 30));
-    for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {17, 11}, {39, 29}})
+    // Wide enough for the window's title bar, so the picture is the image.
+    mdiDoc& d = shown(gradient(200, 30));
+    EXPECT_EQ(d.Picture()->size(), QSize(200, 30));
+    for (auto [x, y] : {std::pair{0, 0}, {199, 0}, {0, 29}, {17, 11}, {199, 29}})
         EXPECT_EQ(at(d, x, y), grey(viewAt(d, x, y))) << x << "," << y;
     EXPECT_EQ(at(d, 0, 0), grey(0));
-    EXPECT_EQ(at(d, 39, 29), grey(255));
+    EXPECT_EQ(at(d, 199, 29), grey(255));
+}
+
+// An image narrower than the title bar needs: the window keeps the caption's
+// start and the buttons within reach, and shows the image at its zoom in the
+// middle of the fill grey.
+TEST_F(DisplayWindow, ANarrowImageGetsAWindowWideEnoughForItsTitleBar) {
+    for (const float zoom : {1.0f, 2.0f}) {
+        SCOPED_TRACE(zoom);
+        panel.CurrentZoom = zoom;
+        mdiDoc& d = shown(gradient(21, 20));
+        QMdiSubWindow* sub = d.Window();
+        const int least = sub->minimumSizeHint().width();
+        ASSERT_GT(least, int(21 * zoom) + sub->width() - form(d)->width());
+        EXPECT_EQ(sub->width(), least);
+        EXPECT_EQ(d.Picture()->size(), QSize(form(d)->width(), int(20 * zoom)));
+        EXPECT_TRUE(form(d)->hsbScroll->isHidden());
+        EXPECT_EQ(d.ChunkWidth, int(std::nearbyint(form(d)->width() / zoom)));
+        EXPECT_EQ(d.ChunkHeight, 20);
+        EXPECT_EQ(d.CenterX, 10);
+        const int x0 = int(-d.StartOffsetX * zoom);  // image column 0 on the screen
+        EXPECT_EQ(at(d, 0, 0), FillGrey);
+        EXPECT_EQ(at(d, x0, 0), grey(0));
+        EXPECT_EQ(at(d, x0 + int(20 * zoom), int(19 * zoom)), grey(255));
+        EXPECT_EQ(at(d, d.Picture()->width() - 1, 0), FillGrey);
+    }
 }
 
 TEST_F(DisplayWindow, LargeImageScrollsWithoutTouchingTheLevels) {
@@ -160,28 +186,28 @@ TEST_F(DisplayWindow, ResizesBeforeTheFirstDisplayOrWhileMaximisedChangeNothing)
 
 TEST_F(DisplayWindow, ZoomAndAspectRatioScaleTheDrawing) {
     panel.CurrentZoom = 2;
-    mdiDoc& d = shown(gradient(20, 10));
-    EXPECT_EQ(d.Picture()->size(), QSize(40, 20));
+    mdiDoc& d = shown(gradient(100, 10));
+    EXPECT_EQ(d.Picture()->size(), QSize(200, 20));
     EXPECT_EQ(at(d, 7, 5), grey(viewAt(d, 3, 2)));
 
     panel.CurrentZoom = 1;
-    mdiDoc& e = doc(create(itImageFrame, 20, 10));
-    e.CopyToFPDImage(gradient(20, 10));
+    mdiDoc& e = doc(create(itImageFrame, 200, 10));
+    e.CopyToFPDImage(gradient(200, 10));
     e.PixelWidth = 9;
     e.PixelHeight = 7.5f;
     e.DisplayImage(true, true, false, 0, 0);
     EXPECT_FLOAT_EQ(e.AspectRatio, 1.2f);
-    EXPECT_EQ(e.Picture()->size(), QSize(24, 10));  // 1.2 times wider, height unchanged
+    EXPECT_EQ(e.Picture()->size(), QSize(240, 10));  // 1.2 times wider, height unchanged
 }
 
 TEST_F(DisplayWindow, ColourBelowFullSizeIsReducedByWholeSteps) {
     panel.CurrentZoom = 0.3f;
-    mdiDoc& d = doc(create(itColor, 30, 30));
-    d.CopyToFPDImage(planeOf(30, 30, [](int x, int y) { return float(x * 30 + y); }));
-    d.CopyToSatImage(planeOf(30, 30, [](int, int) { return 0.0f; }));
+    mdiDoc& d = doc(create(itColor, 700, 30));
+    d.CopyToFPDImage(planeOf(700, 30, [](int x, int y) { return float(x * 30 + y); }));
+    d.CopyToSatImage(planeOf(700, 30, [](int, int) { return 0.0f; }));
     d.DisplayImage(true, true, false, 0, 0);
     QApplication::processEvents();
-    EXPECT_EQ(d.Picture()->size(), QSize(9, 9));
+    EXPECT_EQ(d.Picture()->size(), QSize(210, 9));
     VBArray<uint8_t> r, g, b;
     d.CopyFromRGBArrays(r, g, b);
     for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {2, 3}, {8, 8}})

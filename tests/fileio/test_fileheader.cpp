@@ -10,6 +10,7 @@
 #include "cameraraw/dslr.h"
 #include "document/mdilog.h"
 #include "document/fileheader.h"
+#include "document/openimagedocs.h"
 #include "fileio/mdifitsheader.h"
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
@@ -154,6 +155,22 @@ TEST_F(FileHeader, RefusedSuffixesAndRawFiles) {
     // A camera raw suffix goes to the raw file's description.
     EXPECT_EQ(ui.messages()[0].text, "Unable to decode digital camera file.");
     EXPECT_EQ(ui.messages()[0].title, "Korvane");
+}
+
+// The raw reader sits above the header view: without it, View Header names
+// the missing hook instead of doing nothing.
+TEST_F(FileHeader, RawFileWithoutTheRawReaderRefusesNamingTheHook) {
+    const FileIO::OpenHooks installed = FileIO::openHooks();
+    FileIO::openHooks().DescribeCameraRaw = nullptr;
+    try {
+        view(write("y.cr2", "not raw"));
+        ADD_FAILURE() << "no logic_error";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "hook not installed: FileIO::OpenHooks::DescribeCameraRaw");
+    }
+    FileIO::openHooks() = installed;
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_FALSE(mdiFITSHeader::loaded());
 }
 
 TEST_F(FileHeader, TIFFShowsTheTagDump) {

@@ -187,6 +187,25 @@ TEST_F(FITSEdit, SaveWindowEditsItsOwnCopyAndClosesItsEditor) {
     EXPECT_FALSE(mdiFITSEdit::loaded());
 }
 
+// Without the editor the main window installs, FITS Edit names the missing
+// hook and leaves the save window as it was; closing it still works.
+TEST_F(FITSEdit, SaveWindowWithoutTheEditorRefusesNamingIt) {
+    fitsRecordEditor() = {};
+    auto* save = new mdiFITSsave;
+    auto* edit = save->findChild<QPushButton*>("cmdFITSEdit");
+    try {
+        save->cmdFITSEdit_Click();
+        ADD_FAILURE() << "no logic_error";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "hook not installed: FITSRecordEditor::Show");
+    }
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_FALSE(mdiFITSEdit::loaded());
+    EXPECT_TRUE(ui.messages().empty());
+    delete save;
+    mdiFITSEdit::InstallRecordEditor();
+}
+
 TEST_F(FITSEdit, HeaderWindowShowsItsTextAsATool) {
     mdiFITSHeader& h = mdiFITSHeader::ShowText("Header of m31.fits", "SIMPLE  =                    T");
     EXPECT_EQ(h.windowTitle(), "Header of m31.fits");

@@ -164,6 +164,23 @@ TEST_F(FITSWrite, CoercionTable) {
     FileIO::CurrentDisplayLevels = documentLevels;
 }
 
+// Without the display panel's levels there is nothing to stretch between: the
+// coercion names the missing hook instead of writing a plane of zeros.
+TEST_F(FITSWrite, BlackWhiteModeWithoutTheLevelsHookRefusesNamingIt) {
+    const auto documentLevels = FileIO::CurrentDisplayLevels;
+    FileIO::CurrentDisplayLevels = nullptr;
+    stage(2, 2, 16, 2, {1000, 2000, 3000, 4000});
+    try {
+        FileIO::CoerceFITSData();
+        ADD_FAILURE() << "no logic_error";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "hook not installed: FileIO::CurrentDisplayLevels");
+    }
+    FileIO::CurrentDisplayLevels = documentLevels;
+    EXPECT_EQ(KOR::CCDImage.FPDImage.vec(), (std::vector<float>{1000, 2000, 3000, 4000}));
+    EXPECT_EQ(KOR::CCDImage.FITSSaveBZero, 0.0);
+}
+
 TEST_F(FITSWrite, ColourCoercionSharesTheExtremesOfThreePlanes) {
     CCDImageRecord& r = KOR::CCDImage;
     stage(2, 1, 8, 0, {0, 0});

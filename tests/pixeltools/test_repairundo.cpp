@@ -1,10 +1,15 @@
 // What the three repair windows share, run on each: one level of Undo into
 // the image the edit changed, the edit that a closed image ends, only the
-// left button editing, and no second edit inside the first one's yields.
+// left button editing, no second edit inside the first one's yields, and the
+// mouse mode that follows the current image window.
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMetaObject>
+#include <QMouseEvent>
 
 #include "pixeltools/mdifatstarfixer.h"
 #include "pixeltools/mdipatchtool.h"
+#include "document/picturebox.h"
 #include "pixeltools/mdipixelpusher.h"
 #include "repairfixture.h"
 
@@ -25,6 +30,10 @@ struct PatchToolCase {
         d.XPixelUp = 16.0f + k;
         d.YPixelUp = 15;
     }
+    // A drag on an image window, and the pixels its edit changes: the
+    // interior of the box from corner to corner.
+    static constexpr QPointF from{20, 15}, to{24, 18};
+    static constexpr QRect changes{QPoint(21, 16), QPoint(23, 17)};
 };
 
 struct PixelPusherCase {
@@ -40,6 +49,9 @@ struct PixelPusherCase {
         d.XPixelUp = 14.0f + k;
         d.YPixelUp = 13;
     }
+    // The box centred on the press, its corner at the release.
+    static constexpr QPointF from{20, 15}, to{22.6, 16.4};
+    static constexpr QRect changes{QPoint(17, 14), QPoint(23, 16)};
 };
 
 struct FatStarFixerCase {
@@ -54,6 +66,9 @@ struct FatStarFixerCase {
         d.XPixelUp = 12.0f + k;
         d.YPixelUp = 12;
     }
+    // The star's square of the sky radius around the release.
+    static constexpr QPointF from{20, 15}, to{22.6, 15};
+    static constexpr QRect changes{QPoint(20, 12), QPoint(26, 18)};
 };
 
 template <class Case>
@@ -187,6 +202,123 @@ TYPED_TEST(RepairUndo, ReopenedWindowStartsWithUndoDisabled) {
     EXPECT_EQ(TestFixture::Window::ifLoaded(), nullptr);
     TestFixture::Window::Open();
     EXPECT_FALSE(TestFixture::Window::ifLoaded()->cmdUndo->isEnabled());
+}
+
+// The tool on image windows, driven by the mouse on the picture.
+template <class Case>
+class RepairOnWindows : public RepairTest {
+protected:
+    using Window = typename Case::Window;
+    void SetUp() override {
+        RepairTest::SetUp();
+        area = new QMdiArea;
+        area->resize(800, 600);
+        area->show();
+        DocManagement::SetWindowHost(area);
+        first = shown(rampPlane(40, 30));
+        firstPlane = planeOfDoc(first);
+        Window::Open();
+        win = Window::ifLoaded();
+        ASSERT_NE(win, nullptr);
+        QCoreApplication::processEvents();
+        Case::prepare(*win);
+    }
+    void TearDown() override {
+        Window::unload();
+        RepairTest::TearDown();
+        DocManagement::SetWindowHost(nullptr);
+        delete area;
+        QCoreApplication::processEvents();
+    }
+    int16_t shown(const VBArray<float>& plane) {
+        const int16_t slot = source(plane);
+        current().DisplayImage(true, true, false, 0, 0);
+        QCoreApplication::processEvents();
+        return slot;
+    }
+    // A left-button press, drag and release at image pixels, as the window
+    // system delivers them to the picture.
+    static void drag(mdiDoc& d, QPointF from, QPointF to, QImage* during = nullptr) {
+        PictureBox* pic = d.Picture();
+        auto at = [&](QPointF p) {
+            float x = 0, y = 0;
+            d.XYPixelsToXYTwips(float(p.x()), float(p.y()), x, y);
+            return QPointF(x / 15, y / 15);
+        };
+        auto send = [&](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, at(p), pic->mapToGlobal(at(p)), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(pic, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        if (during) *during = pic->picture();
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+    // The pixels of slot that differ from before, as points.
+    std::vector<QPoint> changedPixels(int16_t slot, const VBArray<float>& before) {
+        const VBArray<float> now = planeOfDoc(slot);
+        std::vector<QPoint> out;
+        for (int y = 0; y < int(before.count(2)); ++y)
+            for (int x = 0; x < int(before.count(1)); ++x)
+                if (now(x, y) != before(x, y)) out.emplace_back(x, y);
+        return out;
+    }
+
+    QMdiArea* area = nullptr;
+    Window* win = nullptr;
+    int16_t first = 0;
+    VBArray<float> firstPlane;
+};
+
+TYPED_TEST_SUITE(RepairOnWindows, Tools);
+
+// Opened on one image, the tool edits another image that comes to the front
+// (its window activated, or a new image made) where the drag on it was made.
+TYPED_TEST(RepairOnWindows, TheDragOnTheImageBroughtToTheFrontEditsWhereItWasMade) {
+    const VBArray<float> plane = rampPlane(40, 30);
+    const int16_t second = this->shown(plane);
+    this->area->setActiveSubWindow(DocManagement::Docs(this->first).Window());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(DocManagement::CurrentDoc, this->first);
+    const std::function<int16_t()> frontImage[] = {
+        [&] {
+            this->area->setActiveSubWindow(DocManagement::Docs(second).Window());
+            QCoreApplication::processEvents();
+            return second;
+        },
+        [&] { return this->shown(plane); },
+    };
+    for (const auto& bringToFront : frontImage) {
+        const int16_t slot = bringToFront();
+        ASSERT_EQ(DocManagement::CurrentDoc, slot);
+        mdiDoc& d = DocManagement::Docs(slot);
+        const QImage before = d.Picture()->picture();
+        QImage during;
+        this->drag(d, TypeParam::from, TypeParam::to, &during);
+        EXPECT_TRUE(during != before) << "slot " << slot;  // the rubber band is drawn
+        const std::vector<QPoint> edited = this->changedPixels(slot, plane);
+        EXPECT_EQ(edited.size(), size_t(TypeParam::changes.width() * TypeParam::changes.height())) << "slot " << slot;
+        for (const QPoint& p : edited) EXPECT_TRUE(TypeParam::changes.contains(p)) << p.x() << "," << p.y();
+        EXPECT_TRUE(this->win->cmdUndo->isEnabled());
+        this->win->cmdUndo->click();
+        EXPECT_EQ(this->planeOfDoc(slot).vec(), plane.vec());
+    }
+    EXPECT_EQ(this->planeOfDoc(this->first).vec(), this->firstPlane.vec());
+    EXPECT_TRUE(this->ui.messages().empty());
+}
+
+// An image without the tool's mouse mode records no press or release: its
+// release leaves every pixel as it was, whatever points an earlier drag left.
+TYPED_TEST(RepairOnWindows, AReleaseThatRecordedNoPointsNeverEdits) {
+    mdiDoc& d = DocManagement::Docs(this->first);
+    this->drag(d, TypeParam::from, TypeParam::to);
+    ASSERT_TRUE(this->win->cmdUndo->isEnabled());
+    this->win->cmdUndo->click();
+    d.CurrentGlyph = 0;
+    this->drag(d, QPointF(5, 5), QPointF(7, 6));
+    EXPECT_EQ(this->planeOfDoc(this->first).vec(), this->firstPlane.vec());
+    EXPECT_FALSE(this->win->cmdUndo->isEnabled());
+    EXPECT_TRUE(this->ui.messages().empty());
 }
 
 }  // namespace

@@ -252,6 +252,29 @@ TEST_F(PrefWindows, ConfirmedResetClosesEverythingWritesDefaultsAndEnds) {
     EXPECT_EQ(stored("UserInfo", "KORTop"), "<missing>");
 }
 
+// Without the document table's request, the reset names the missing hook
+// before it closes or resets anything.
+TEST_F(PrefWindows, ResetWithoutTheCloseRequestRefusesNamingIt) {
+    EndRecorder end([this] { return fileText(); });
+    const DocManagement::Requests installed = DocManagement::requests();
+    DocManagement::requests() = {};
+    Settings::SaveSetting("WinPos", "RPTop", "450");
+    DocManagement::CreateNewDocument(4, 3, 0, 1);
+    mdiPref& p = mdiPref::get();
+    ui.answers = {Ui::Yes};
+    try {
+        p.cmdRegistry_Click();
+        ADD_FAILURE() << "no logic_error";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "hook not installed: DocManagement::Requests::CloseAllDocs");
+    }
+    DocManagement::requests() = installed;
+    EXPECT_EQ(end.ends, 0);
+    EXPECT_NE(DocManagement::FirstOpenDoc(), 0);
+    EXPECT_TRUE(PrefLoaded);
+    EXPECT_EQ(stored("WinPos", "RPTop"), "450");
+}
+
 // ---- Folder windows --------------------------------------------------------
 
 TEST_F(PrefWindows, PickerCancelKeepsTheAnswerAndOkSetsBoth) {

@@ -17,7 +17,10 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
+#include "document/openimagedocs.h"
+#include "fileio/fitscoerce.h"
 #include "fileio/fitstext.h"
+#include "fileio/mdifitssave.h"
 #include "frameapp.h"
 #include "settings/cameras.h"
 #include "settings/settingsstore.h"
@@ -434,6 +437,25 @@ TEST_F(Startup, LowResolutionWarningUntilTheUserDeclinesIt) {
 
     KOR::CheckDisplay(low);
     EXPECT_EQ(shown, 2);
+}
+
+// The layers below the shell call these hooks, which refuse when nobody
+// installed them: the main window installs every one.
+TEST_F(Startup, TheMainWindowInstallsTheHooksTheLowerLayersCall) {
+    FileIO::CurrentDisplayLevels = nullptr;
+    FileIO::openHooks() = {};
+    fitsRecordEditor() = {};
+    DocManagement::requests() = {};
+    frmKOR w;
+    EXPECT_TRUE(FileIO::CurrentDisplayLevels);
+    EXPECT_TRUE(FileIO::openHooks().DescribeCameraRaw);
+    EXPECT_TRUE(FileIO::openHooks().CalibrateWhileOpening);
+    EXPECT_TRUE(fitsRecordEditor().Show);
+    EXPECT_TRUE(fitsRecordEditor().InUse);
+    EXPECT_TRUE(fitsRecordEditor().CloseFor);
+    DocManagement::CreateNewDocument(4, 3, 0, 1);
+    DocManagement::requests().CloseAllDocs();
+    EXPECT_EQ(DocManagement::FirstOpenDoc(), 0);
 }
 
 TEST_F(Startup, PasteIsOfferedForABitmapAlone) {

@@ -47,7 +47,7 @@ public:
             if (made_.slot() != 0) {
                 run_.MasterDoc = 0;
                 run_.MasterHandle = DocHandle();
-                if (made_.alive()) DocManagement::CloseDoc(made_.slot());
+                if (made_.alive()) DocManagement::CloseToolDoc(made_.slot());
             }
             FileIO::ClearCCDImage();
         } catch (...) {

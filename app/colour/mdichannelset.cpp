@@ -436,7 +436,7 @@ void ChannelSetWindow::ok() {
             workPlace_ = w->pos();
             hasWorkPlace_ = true;
         }
-        DocManagement::CloseDoc(WorkDoc.slot());
+        DocManagement::CloseToolDoc(WorkDoc.slot());
         AlignStep = 0;
         showWorkDoc();
         return;
@@ -487,7 +487,7 @@ void ChannelSetWindow::showWorkDoc() {
 void ChannelSetWindow::cmdSkip_Click() {
     if (Aligning) return;
     clearMarksEverywhere();
-    if (AlignStep == -1 && WorkDoc.alive()) DocManagement::CloseDoc(WorkDoc.slot());
+    if (AlignStep == -1 && WorkDoc.alive()) DocManagement::CloseToolDoc(WorkDoc.slot());
     fraAlign->setEnabled(false);
 }
 

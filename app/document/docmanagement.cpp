@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include "displaypanel.h"
 #include "mdidoc.h"
@@ -182,6 +183,38 @@ static void finishClose(int16_t slot) {
     if (slot < 1 || size_t(slot) >= docs.size() || !docs[size_t(slot)]) return;
     std::unique_ptr<mdiDoc> doc = std::move(docs[size_t(slot)]);
     doc->Form_Unload();
+}
+
+namespace {
+
+// The current document after a CloseToolDoc in progress; 0 outside one.
+int16_t closeSuccessor = 0;
+
+// The image the user works on besides the document in slot: the current
+// document, or when that is the one closing, the image window activated
+// last before it.
+int16_t userImageBesides(int16_t slot) {
+    if (CurrentDoc != slot && DocOrNull(CurrentDoc)) return CurrentDoc;
+    QMdiArea* area = WindowHost();
+    if (!area) return 0;
+    const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        for (int16_t i = 1; i <= UBoundDocs(); ++i)
+            if (i != slot && DocOrNull(i) && docs[size_t(i)]->Window() == *it) return i;
+    return 0;
+}
+
+}  // namespace
+
+int16_t CurrentAfterClose(int16_t slot) {
+    if (closeSuccessor != slot && DocOrNull(closeSuccessor)) return closeSuccessor;
+    return FirstOpenDoc();
+}
+
+void CloseToolDoc(int16_t slot) {
+    if (!DocOrNull(slot)) return;
+    const QScopedValueRollback<int16_t> successor(closeSuccessor, userImageBesides(slot));
+    CloseDoc(slot);
 }
 
 void CloseDoc(int16_t slot) {

@@ -60,8 +60,18 @@ int16_t FirstOpenDoc();
 // The open greyscale documents (ImageType 1) in slot order: what the image
 // pickers offer.
 std::vector<int16_t> GreyscaleSlots();
-// Closes the document of one slot (its window too), as the user closing it.
+// Closes the document of one slot (its window too), as the user closing it:
+// the first open document becomes current.
 void CloseDoc(int16_t slot);
+// Closes a document the program made or opened for itself (a tool's own
+// document, a run's work copy or frame, a failed open): the image the user
+// works on stays current, that is the current document when another one
+// closes, else the image window the user activated last (without windows,
+// the first open document).
+void CloseToolDoc(int16_t slot);
+// The document that becomes current when the document in slot closes: the
+// first open one, or the one a CloseToolDoc in progress chose.
+int16_t CurrentAfterClose(int16_t slot);
 void CloseAllDocs();
 // The document window's close: runs the document's close handler and ends it.
 void WindowClosed(int16_t slot);

@@ -100,7 +100,7 @@ void mdiDoc::Form_Unload() {
         FITSHeader_.reset();
     });
     int16_t n = 0;
-    step([&] { n = DocManagement::FirstOpenDoc(); });
+    step([&] { n = DocManagement::CurrentAfterClose(Tag); });
     if (n != 0) {
         step([&] { DocManagement::CurrentDoc = n; });
         step([] { DisplayPanel::get().UpdateDocList(); });

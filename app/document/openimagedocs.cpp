@@ -132,7 +132,7 @@ DocHandle openCameraRaw(const QString& Path, const QString& Folder, const QStrin
     // A conversion that built no planes leaves no black window behind.
     if (!converted) {
         ClearCCDImage();
-        DocManagement::CloseDoc(handle.slot());
+        DocManagement::CloseToolDoc(handle.slot());
         advise(QStringLiteral("Unable to open image."));
         return {};
     }

@@ -59,7 +59,7 @@ public:
         return FileIO::OpenImageAsDocument(State.ImageFolder, name);
     }
     void CloseImage(const DocHandle& d) override {
-        if (d.alive()) DocManagement::CloseDoc(d.slot());
+        if (d.alive()) DocManagement::CloseToolDoc(d.slot());
     }
     void Prompt(const QString& text) override {
         if (w_) w_->lblPrompt->setText(text);

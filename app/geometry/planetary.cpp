@@ -277,7 +277,7 @@ void RunBatch(const RunInput& input, Answers& answers, const RunHooks& hooks) {
             if (end == FrameEnd::EndRun) break;
             if (hooks.stopRequested && hooks.stopRequested()) break;
         }
-        if (working.alive()) DocManagement::CloseDoc(working.slot());
+        if (working.alive()) DocManagement::CloseToolDoc(working.slot());
     } catch (...) {
         KOR::ReportCurrentError(HelpContext);
     }

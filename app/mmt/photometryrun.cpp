@@ -264,7 +264,7 @@ void mdiMagnitudeEstimationTool::RunPhotometry() {
     }
     const bool disk = optFilesOrImages_0->isChecked();
     // Only a pick window this tool opened is its own to close.
-    if (disk && PickImageOpenedByTool && PickImage.alive()) DocManagement::CloseDoc(PickImage.slot());
+    if (disk && PickImageOpenedByTool && PickImage.alive()) DocManagement::CloseToolDoc(PickImage.slot());
 
     KOR::StatusSession status(QStringLiteral("Magnitude Measurement Tool"), float(ImageListMax + 1),
                               KOR::StatusSession::Button::Stop);
@@ -313,7 +313,7 @@ void mdiMagnitudeEstimationTool::RunPhotometry() {
         if (p > 0) waitSeconds(p);
         if (mdiDoc* open = RunImage.get()) {
             if (disk)
-                DocManagement::CloseDoc(RunImage.slot());
+                DocManagement::CloseToolDoc(RunImage.slot());
             else
                 open->Draw_ClearMyGlyphs(ttMagnitudeEstimationTool);
         }

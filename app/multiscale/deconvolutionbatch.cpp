@@ -154,8 +154,8 @@ void mdiDeconvolution::runBatch() {
         SaveImage(path);
         if (KOR::CloseRequested) break;
     }
-    DocManagement::CloseDoc(made.slot());
-    DocManagement::CloseDoc(W.slot());
+    DocManagement::CloseToolDoc(made.slot());
+    DocManagement::CloseToolDoc(W.slot());
     NewDoc = 0;
 }
 

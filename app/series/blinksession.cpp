@@ -114,7 +114,7 @@ void BlinkSession::ShowNext() {
 }
 
 void BlinkSession::CloseBlinkDocument() {
-    if (BlinkImage.alive()) DocManagement::CloseDoc(BlinkImage.slot());
+    if (BlinkImage.alive()) DocManagement::CloseToolDoc(BlinkImage.slot());
     BlinkImage = DocHandle();
 }
 

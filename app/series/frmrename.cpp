@@ -7,6 +7,7 @@
 #include "base/host.h"
 #include "settings/placement.h"
 #include "base/stringops.h"
+#include "ui/textfit.h"
 #include "ui/ui.h"
 
 namespace {
@@ -19,6 +20,10 @@ frmRename::frmRename() {
     connect(cmdSelectFiles, &QPushButton::clicked, this, &frmRename::cmdSelectFiles_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmRename::cmdOK_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmRename::cmdClose_Click);
+    // The design width cuts the title and the box's initial text in the
+    // desktop font.
+    TextFit::WidenToHold(txtFileString, txtFileString->text());
+    TextFit::WidenForTitle(this);
 }
 
 void frmRename::Open() {

@@ -146,7 +146,7 @@ bool loadColour(mdiDoc& d, const QString& Path, const QString& HistoryName, VBAr
 }
 
 void closeDoc(const DocHandle& h) {
-    if (h.alive()) DocManagement::CloseDoc(h.slot());
+    if (h.alive()) DocManagement::CloseToolDoc(h.slot());
 }
 
 // Shows one file and asks about it; false when the walk ends (Quit).

@@ -224,8 +224,8 @@ void mdiBatchProcessTool::runBatch() {
         SaveImage(QDir(SaveDir).filePath(name));
         if (KOR::CloseRequested || closeAfterRun_) break;
     }
-    if (made.alive()) DocManagement::CloseDoc(made.slot());
-    if (source.alive()) DocManagement::CloseDoc(source.slot());
+    if (made.alive()) DocManagement::CloseToolDoc(made.slot());
+    if (source.alive()) DocManagement::CloseToolDoc(source.slot());
     NewDoc = 0;
 }
 

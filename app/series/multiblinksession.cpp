@@ -122,7 +122,7 @@ bool Session::TransformPair(const HalfTransform& first, const HalfTransform& sec
 
 void Session::CloseDocuments() {
     for (DocHandle* h : {&DisplayDoc, &PairDocs[0], &PairDocs[1]}) {
-        if (h->alive()) DocManagement::CloseDoc(h->slot());
+        if (h->alive()) DocManagement::CloseToolDoc(h->slot());
         *h = DocHandle();
     }
 }

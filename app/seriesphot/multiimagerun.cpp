@@ -226,7 +226,7 @@ void endOfRun(MultiImageRun& r, const RunView& view, Report& report) {
         report.send(kStarsLost + kCRLF, true);
     }
     report.commit();
-    if (r.Doc.alive()) DocManagement::CloseDoc(r.Doc.slot());
+    if (r.Doc.alive()) DocManagement::CloseToolDoc(r.Doc.slot());
     r.ClearStars();
     // No image awaits an identification any more: clicks select stars again.
     r.ManualIdentify = false;

@@ -355,7 +355,15 @@ bool frmKOR::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmKOR::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) MDIForm_Activate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        // Without a focus widget (a run disabled it) Qt would give the focus
+        // to the first window in the tab order, and so make the first image
+        // current: it goes to the active child window instead.
+        const QWidget* focus = focusWidget();
+        if (!focus || !focus->isEnabled() || !focus->isVisible())
+            if (QMdiSubWindow* active = mdiArea->activeSubWindow()) active->setFocus(Qt::ActiveWindowFocusReason);
+        MDIForm_Activate();
+    }
     QMainWindow::changeEvent(event);
 }
 

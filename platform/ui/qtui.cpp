@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -11,6 +12,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpacerItem>
+
+#include "textfit.h"
 
 namespace {
 
@@ -99,6 +103,14 @@ Ui::Answer QtUi::message(const Message& m) {
     // Escape answers as VB's close box does: Cancel where there is one, OK for a lone OK.
     for (int i = 0; i < set.size(); ++i)
         if (set[i].answer == Ui::Cancel || (set.size() == 1)) box.setEscapeButton(made[i]);
+    // A short text makes a box narrower than its title bar needs; the box
+    // fixes its size from its layout when shown, so the room goes in there.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QMargins m = grid->contentsMargins();
+        const int room = TextFit::TitleBarWidth(&box) - m.left() - m.right();
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     box.exec();
     for (int i = 0; i < set.size(); ++i)
         if (box.clickedButton() == made[i]) return set[i].answer;

@@ -14,6 +14,8 @@
 #include "shell/dispatch.h"
 #include "base/reporterror.h"
 #include "base/stringops.h"
+#include "base/numberformat.h"
+#include "ui/textfit.h"
 
 namespace {
 
@@ -274,6 +276,25 @@ TEST_F(AstroToolTest, StoredSolutionLeavesOnlyTheTargetControlsUntilReboundToAnU
     DocManagement::CurrentDoc = solved;
     w.Form_Activate();
     expectSolved("re-bound to the solved image");
+}
+
+// The focal length and position angle boxes show the whole of the widest
+// values the tool writes into them: the image's own focal length, and a
+// solution's or a refinement's focal length and angle.
+TEST_F(AstroToolTest, FocalLengthAndPositionAngleBoxesShowTheirWholeValues) {
+    const int16_t s = image();
+    doc(s).FocalLength = 1237.592;
+    mdiAstroTool& w = tool();
+    w.show();
+    OverlayPanel& p = *w.Panel();
+    EXPECT_EQ(p.txtFL->text(), "1237.592");
+    EXPECT_TRUE(TextFit::Holds(p.txtFL, p.txtFL->text()));
+    using StringOps::SingleToText;
+    for (const QString& text : {SingleToText(19999.99f), NumberFormat::Format(19999.99f, QStringLiteral("#0.0#"))})
+        EXPECT_TRUE(TextFit::Holds(p.txtFL, text)) << text.toStdString();
+    for (const QString& text : {SingleToText(-0.99938f), SingleToText(-179.9994f), SingleToText(-1.999999f),
+                                NumberFormat::Format(-179.99f, QStringLiteral("##0.00"))})
+        EXPECT_TRUE(TextFit::Holds(p.txtRotate, text)) << text.toStdString();
 }
 
 TEST_F(AstroToolTest, ReleasesDrawTheCrossAtTheLastLeftRelease) {

@@ -3,6 +3,8 @@
 // constants, the frame picker, the refusals of the frame choices, and the
 // master builds from FITS frames the tests write, the failing ones included.
 #include <QAction>
+#include <QLabel>
+#include <QPushButton>
 #include <memory>
 
 #include "../combine/combinefixture.h"
@@ -112,6 +114,18 @@ TEST_F(CalSetupTest, AdvancedSelectsTheStoredDarkMethodAndShowsTheBiasTab) {
         EXPECT_TRUE(w.fraFlat->isVisibleTo(&w));
         EXPECT_FALSE(w.fraBias->isVisibleTo(&w));
     }
+    // The dark tab's captions are whole in the desktop font.
+    W& w = reopen();
+    advanced(w);
+    w.tabCalSetup->setCurrentIndex(1);
+    ASSERT_TRUE(w.fraDark->isVisibleTo(&w));
+    for (const QLabel* l : w.fraDark->findChildren<QLabel*>())
+        if (l->isVisibleTo(&w))
+            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->objectName().toStdString();
+    for (const QAbstractButton* b : w.fraDark->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(&w))
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + (qobject_cast<const QPushButton*>(b) ? 8 : 24))
+                << b->objectName().toStdString();
 }
 
 TEST_F(CalSetupTest, UseConstantListsItAndNoBiasRemovalForcesSimpleSubtraction) {

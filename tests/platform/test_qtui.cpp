@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "ui/qtui.h"
+#include "ui/textfit.h"
 
 namespace {
 
@@ -21,12 +22,15 @@ QApplication& app() {
 // (empty: its default button), and records what the box showed.
 struct BoxSpy {
     QString text, title, buttons, defaultButton;
+    int width = 0, titleBar = 0;  // the box's outer width, the width its title needs
     void answerWith(const QString& press) {
         QTimer::singleShot(0, [this, press] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             text = box->text();
             title = box->windowTitle();
+            width = box->frameGeometry().width();
+            titleBar = TextFit::TitleBarWidth(box);
             for (QAbstractButton* b : box->buttons()) buttons += b->text() + "|";
             defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
             QAbstractButton* target = box->defaultButton();
@@ -55,6 +59,14 @@ TEST(QtUi, MessageBoxButtonsDefaultTitleAndAnswer) {
     EXPECT_EQ(ui.msgBox("line one\r\nline two", Ui::YesNoCancel, "KOR for Windows"), Ui::Yes);
     EXPECT_EQ(spy.text, "line one\nline two");
     EXPECT_EQ(spy.title, "KOR for Windows");
+
+    // A short question under a longer title: the title bar shows the whole title.
+    spy = {};
+    spy.answerWith("&No");
+    EXPECT_EQ(ui.msgBox("Save DataLog?", Ui::YesNo, "KOR for Windows"), Ui::No);
+    EXPECT_EQ(spy.title, "KOR for Windows");
+    EXPECT_GT(spy.titleBar, 0);
+    EXPECT_GE(spy.width, spy.titleBar);
 }
 
 TEST(QtUi, BusyCursorIsOneOverrideAtATime) {

@@ -11,6 +11,7 @@
 #include "moviefixture.h"
 #include "series/batchrename.h"
 #include "series/frmrename.h"
+#include "ui/textfit.h"
 
 namespace {
 
@@ -207,6 +208,10 @@ TEST_F(BatchRenameTest, MenuCommandOpensAFreshModalDialog) {
         EXPECT_EQ(d->Files, 0);  // every opening starts with no files
         EXPECT_EQ(d->windowTitle(), "Batch Rename Utility");
         EXPECT_TRUE(d->optAppend_0->isChecked());
+        // The title bar and the box show their whole texts.
+        EXPECT_GE(d->frameGeometry().width(), TextFit::TitleBarWidth(d));
+        EXPECT_EQ(d->txtFileString->text(), "String to be added to filename");
+        EXPECT_TRUE(TextFit::Holds(d->txtFileString, d->txtFileString->text()));
         if (shown == 1) {
             choose({"a.fit", "b.fit"});
             d->cmdSelectFiles->click();

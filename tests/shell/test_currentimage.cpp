@@ -4,10 +4,17 @@
 // panel's list and the document commands agree.
 #include <QMenu>
 #include <QPushButton>
+#include <QAbstractItemView>
+#include <QStyleOptionTitleBar>
+#include <QTest>
+#include <QTimer>
 
 #include <map>
 
+#include "calibration/characterize.h"
+#include "calibration/mdicharacterize.h"
 #include "fileio/mdifitssave.h"
+#include "series/mdiblink.h"
 #include "settings/settingsstore.h"
 #include "settings/toolregistry.h"
 #include "settings/windowplacement.h"
@@ -16,6 +23,72 @@
 #include "threeimages.h"
 
 using CurrentImage = ThreeImages;
+
+namespace {
+
+// A real click on the close box of a child window's title bar: the pointer
+// moves over the box first, as the window only takes a press on the control
+// under the pointer.
+void clickCloseBox(QMdiSubWindow* sub) {
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.subControls = QStyle::SC_All;
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = int(sub->windowState());
+    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub);
+    opt.rect = QRect(border, border, sub->width() - 2 * border, height - border);
+    const QPoint at =
+        sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub).center();
+    QTest::mouseMove(sub, at);
+    QTest::mouseClick(sub, Qt::LeftButton, {}, at);
+}
+
+// Picks entry row of a drop-down list with the mouse: a click opens the
+// list, the pointer moves onto the entry and a click chooses it.
+void pickWithMouse(QComboBox* box, int row) {
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView* view = box->view();
+    ASSERT_TRUE(view->isVisible());
+    QTest::qWait(QApplication::doubleClickInterval() + 20);  // the list ignores an early release
+    const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+}  // namespace
+
+TEST_F(CurrentImage, ClosingBlinkKeepsTheImageTheUserActivated) {
+    // Close button, close box, and Close after blinking [1] with [3].
+    for (int way = 0; way < 3; ++way) {
+        activate(2);
+        w.item("mnuBlink")->trigger();
+        settle();
+        auto* blink = w.mdiArea->findChild<mdiBlink*>();
+        ASSERT_NE(blink, nullptr) << way;
+        if (way == 2) {
+            pickWithMouse(blink->cboSelIm_0, 0);
+            pickWithMouse(blink->cboSelIm_1, 2);
+            settle();
+            ASSERT_TRUE(blink->cmdBlink->isEnabled());
+            for (int step = 0; step < 2; ++step) {
+                QTest::mouseClick(blink->cmdBlink, Qt::LeftButton);
+                settle();
+            }
+            ASSERT_TRUE(blink->Session.BlinkImage.alive());
+            EXPECT_EQ(blink->Session.BlinkImage.get()->Caption(), QStringLiteral("Blink ") + DocManagement::Docs(slots_[1]).Caption());
+        }
+        if (way == 1)
+            clickCloseBox(qobject_cast<QMdiSubWindow*>(blink->parentWidget()));
+        else
+            QTest::mouseClick(blink->cmdClose, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(w.mdiArea->findChild<mdiBlink*>(), nullptr) << way;
+        EXPECT_EQ(int(w.mdiArea->subWindowList().size()), 4) << way;  // the panel and the three images
+        expectCurrent(2, way == 0 ? "Close" : way == 1 ? "close box" : "Close after blinking");
+        EXPECT_EQ(w.mdiArea->activeSubWindow(), windowOf(2)) << way;
+    }
+}
 
 TEST_F(CurrentImage, ClosingAToolOrStatusWindowKeepsTheImageTheUserActivated) {
     activate(2);
@@ -106,4 +179,47 @@ TEST_F(CurrentImage, SavedPositionsAreWhereEachToolWindowWasMoved) {
     EXPECT_EQ(checked, int(std::size(items)));
     ToolManagement::UnloadAllTools();
     settle();
+}
+
+// Generate Transfer and Linearity Data reads its frames into the staging
+// record only: after a whole run, and after a run that stops at a missing
+// file, the image the user worked on stays current, on top of the images and
+// in the panel, and the Characterize window stays above the images.
+TEST_F(CurrentImage, TheTransferRunKeepsTheImageTheUserActivated) {
+    VBArray<float> frame(0, 24, 0, 24);
+    for (int y = 0; y <= 24; ++y)
+        for (int x = 0; x <= 24; ++x) frame(x, y) = float(1000 + 7 * ((x + y) % 2));
+    for (const char* missing : {"", "FLAT01B.fits"}) {
+        QTemporaryDir set;
+        for (int i = 0; i < Characterize::LevelCount; ++i)
+            for (const char* which : {"D", "A", "B"}) {
+                const QString name = QLatin1String(Characterize::Levels[i].Root) + QLatin1String(which) + ".fits";
+                if (name != QLatin1String(missing)) WritePlaneFITS(set.filePath(name), frame);
+            }
+        activate(2);
+        w.item("mnuCharacterize")->trigger();
+        settle();
+        auto* tool = w.mdiArea->findChild<mdiCharacterize*>();
+        ASSERT_NE(tool, nullptr);
+        ui.calls.clear();
+        ui.folders.push_back(set.path());
+        // A window manager gives the main window back its activation after
+        // the folder picker closes: that arrives while the run reads frames.
+        QTimer::singleShot(0, &w, [this] {
+            QApplication::setActiveWindow(nullptr);
+            QApplication::setActiveWindow(&w);
+        });
+        QTest::mouseClick(tool->cmdXferCurve, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(ui.messages().size(), *missing ? 1u : 0u) << missing;
+        expectCurrent(2, missing);
+        EXPECT_EQ(mdiView::ifLoaded()->ui->txtBlack->text(),
+                  StringOps::SingleToText(DocManagement::Docs(slots_[2]).Black)) << missing;
+        const auto order = w.mdiArea->subWindowList(QMdiArea::StackingOrder);
+        EXPECT_GT(order.indexOf(qobject_cast<QMdiSubWindow*>(KOR::OuterWindow(tool))), order.indexOf(windowOf(2)))
+            << missing;
+        ToolManagement::UnloadAllTools();
+        mdiCharacterize::unload();
+        settle();
+    }
 }

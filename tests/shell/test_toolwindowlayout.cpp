@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
 #include "ui/scriptedui.h"
+#include "ui/textfit.h"
 
 namespace {
 
@@ -106,7 +110,7 @@ TEST_F(ToolWindowLayout, EachToolWindowHoldsItsLayoutAndShowsEveryTab) {
             EXPECT_GE(t->tabBar()->width(), t->tabBar()->sizeHint().width())
                 << command << " " << t->objectName().toStdString();
         // Captions whole: a label as wide as its text, a button as its text
-        // and its box or frame.
+        // and its box or frame, a text box its text.
         for (const QLabel* l : client->findChildren<QLabel*>())
             if (l->isVisibleTo(client) && !l->wordWrap() && l->pixmap().isNull()) {
                 EXPECT_GE(l->width(), l->fontMetrics().size(0, l->text()).width())
@@ -117,6 +121,12 @@ TEST_F(ToolWindowLayout, EachToolWindowHoldsItsLayoutAndShowsEveryTab) {
                 EXPECT_GE(b->width(),
                           b->fontMetrics().horizontalAdvance(b->text()) + (qobject_cast<const QPushButton*>(b) ? 8 : 24))
                     << command << " " << b->objectName().toStdString();
+            }
+        for (const QLineEdit* e : client->findChildren<QLineEdit*>())
+            if (e->isVisibleTo(client) && !qobject_cast<const QAbstractSpinBox*>(e->parentWidget()) &&
+                !qobject_cast<const QComboBox*>(e->parentWidget())) {
+                EXPECT_TRUE(TextFit::Holds(e, e->text()))
+                    << command << " " << e->objectName().toStdString() << " \"" << e->text().toStdString() << "\"";
             }
         ToolManagement::UnloadAllTools();
         settle();

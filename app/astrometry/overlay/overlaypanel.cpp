@@ -7,9 +7,15 @@
 
 #include "astrometry/overlay/astrooverlay.h"
 #include "base/numberformat.h"
+#include "ui/textfit.h"
 
 OverlayPanel::OverlayPanel(Astrometry::AstroOverlay& overlay, QWidget* parent) : QWidget(parent), overlay_(overlay) {
     setupUi(this);
+    // Room for the widest values written into the boxes: a focal length of
+    // five digits and two decimals, an angle of three digits, four decimals
+    // and a sign.
+    TextFit::WidenToHold(txtFL, QStringLiteral("00000.00"));
+    TextFit::WidenToHold(txtRotate, QStringLiteral("-000.0000"));
     tmrShift.setInterval(Astrometry::AstroOverlay::kShiftIntervalMs);
     connect(&tmrShift, &QTimer::timeout, this, &OverlayPanel::tmrShift_Timer);
     connect(cmdOverlay, &QPushButton::clicked, this, &OverlayPanel::cmdOverlay_Click);

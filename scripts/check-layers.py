@@ -4,10 +4,16 @@
 The table is the kor_subsystem(<folder> USES <folder>...) calls of
 app/layers.cmake, the same calls that create the libraries. The check fails
 when the declared graph has a cycle, when a folder of app/ has no declaration
-or a declaration names a folder that is not declared, and when a source or
-header includes "<folder>/..." of a folder that is neither its own nor one it
-declares (platform/ and lib/ headers are open to every folder; main.cpp may
-include the shell alone).
+or a declaration names a folder that is not declared, and when a file a
+compile can include (source, header, inline part or form) includes a header
+of a folder that is neither its own nor one it declares (platform/ and lib/
+headers are open to every folder; main.cpp may include the shell alone).
+
+An include is judged by the real file it reaches, as the compiler finds it:
+comments removed, quoted or bracketed, beside the including file first for
+a quoted one and then on the include path (app/, platform/, lib/*/include),
+with "." and ".." resolved on the way. A standard or Qt header is found in
+none of these and is open to all.
 
 Usage: check-layers.py [ROOT]   (ROOT: the source tree, default: this script's)
 Prints one line per fault, "path:line: ...", and exits 1 if there is any.
@@ -17,10 +23,12 @@ import re
 import sys
 
 CALL = re.compile(r"\bkor_subsystem\s*\(([^)]*)\)", re.S)
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# A directive once comments are gone: the quote or bracket and the path.
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"\n]+)[>"]', re.M)
 # A form's promoted widgets and includes: uic writes them into ui_<form>.h.
 UI_HEADER = re.compile(r"<(?:header|include)\b[^>]*>\s*([^<\s]+)\s*</(?:header|include)>")
-SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".c", ".ui")
+# Every file a compile can include, and the sources.
+SOURCE_ENDINGS = (".h", ".hpp", ".hh", ".inl", ".ipp", ".tpp", ".c", ".cc", ".cpp", ".cxx", ".ui")
 # main.cpp starts the program: it reaches everything through the shell.
 MAIN_USES = ("shell",)
 
@@ -82,41 +90,116 @@ def find_cycle(uses):
     return None
 
 
-def app_folder_of(root, include, folders):
-    """The app/ folder an include names, or None for a platform or lib header.
+def without_comments(text, xml):
+    """The text with its comments blanked out, every line where it was.
 
-    The program's include path lists app/ before platform/, so a path that
-    exists under app/ is the app/ header; a path that exists only under
-    platform/ or lib/ (platform/settings/settingsstore.h) is theirs.
-    """
-    first = include.split("/", 1)[0]
-    if "/" not in include or first not in folders:
-        return None
-    if os.path.exists(os.path.join(root, "app", include)):
-        return first
-    if os.path.exists(os.path.join(root, "platform", include)):
-        return None
+    C and C++ comments in sources (string and character literals are kept
+    whole, so a "//" inside one stays), <!-- --> in forms."""
+    if xml:
+        return re.sub(r"<!--.*?-->", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
+    out = []
+    # A comment is one blank, and a directive goes on over an escaped line
+    # end: the lines they took are given back at the end of the line.
+    held = 0
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            i = n if end < 0 else end
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            out.append(" ")
+            held += text.count("\n", i, end)
+            i = end
+        elif text.startswith("\\\n", i):
+            held += 1
+            i += 2
+        elif c == "\n":
+            out.append("\n" * (held + 1))
+            held = 0
+            i += 1
+        elif c == '"' or (c == "'" and not (i and text[i - 1].isalnum())):
+            # A literal; a quote after a digit separates digits (1'000).
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(text[i:j + 1])
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out) + "\n" * held
+
+
+def include_path(root):
+    """The folders a compile searches, in the program's order."""
+    dirs = [os.path.join(root, "app"), os.path.join(root, "platform")]
     lib = os.path.join(root, "lib")
     if os.path.isdir(lib):
-        for name in os.listdir(lib):
-            if os.path.exists(os.path.join(lib, name, "include", include)):
-                return None
-    return first
+        dirs += [os.path.join(lib, name, "include") for name in sorted(os.listdir(lib))
+                 if os.path.isdir(os.path.join(lib, name, "include"))]
+    return dirs
+
+
+def app_folder_at(root, path, folders):
+    """The app/ folder a path lies in, or None (platform, lib, system, app/ itself)."""
+    rel = os.path.relpath(path, os.path.join(root, "app"))
+    parts = rel.split(os.sep)
+    if len(parts) < 2 or parts[0] in ("..", ".") or parts[0] not in folders:
+        return None
+    return parts[0]
+
+
+def included_folder(root, include, here, quoted, folders):
+    """(app/ folder, real path) of the file an include reaches, folder None for
+    a platform, lib, standard or Qt header.
+
+    A quoted include is looked for beside the including file first, then on
+    the include path (app/, platform/, lib/*/include), as the compiler does;
+    "." and ".." are resolved by the file system, so "base/../shell/x.h"
+    reaches the shell through base/. A file found nowhere is judged by the
+    places it would have been found, so that a missing header of another
+    folder still counts."""
+    places = ([here] if quoted else []) + include_path(root)
+    for d in places:
+        candidate = os.path.join(d, include)
+        if os.path.isfile(candidate):
+            real = os.path.realpath(candidate)
+            return app_folder_at(root, real, folders), real
+    for d in places:
+        candidate = os.path.normpath(os.path.join(d, include))
+        folder = app_folder_at(root, candidate, folders)
+        if folder is not None and folder != app_folder_at(root, here + os.sep + "x", folders):
+            return folder, candidate
+    return None, None
 
 
 def check_file(root, path, own, allowed, folders, faults):
     rel = os.path.relpath(path, root)
+    here = os.path.dirname(path)
+    form = path.endswith(".ui")
     with open(path, encoding="utf-8", errors="replace") as f:
-        for number, text in enumerate(f, 1):
-            m = (UI_HEADER if path.endswith(".ui") else INCLUDE).search(text)
-            if not m:
-                continue
-            target = app_folder_of(root, m.group(1), folders)
-            if target is None or target == own or target in allowed:
-                continue
-            who = own if own else "main.cpp"
-            faults.append(f'{rel}:{number}: {who} includes "{m.group(1)}"; {who} may use '
-                          f"{' '.join(allowed) if allowed else 'no other folder'}")
+        text = without_comments(f.read(), form)
+    if form:
+        # uic writes the form's headers as quoted includes into ui_<form>.h in
+        # the build tree: they are read as if the form's folder held them.
+        found = [(m.start(), '"', m.group(1)) for m in UI_HEADER.finditer(text)]
+    else:
+        found = [(m.start(), m.group(1), m.group(2).strip()) for m in INCLUDE.finditer(text)]
+    for start, quote, include in found:
+        target, real = included_folder(root, include, here, quote == '"', folders)
+        if target is None or target == own or target in allowed:
+            continue
+        number = text.count("\n", 0, start) + 1
+        who = own if own else "main.cpp"
+        written = f'"{include}"' if quote == '"' else f"<{include}>"
+        shown = os.path.relpath(real, os.path.join(root, "app")).replace(os.sep, "/")
+        if shown != include:
+            written += f" ({os.path.relpath(real, root)})"
+        faults.append(f"{rel}:{number}: {who} includes {written}; {who} may use "
+                      f"{' '.join(allowed) if allowed else 'no other folder'}")
 
 
 def check(root):

@@ -19,16 +19,14 @@ namespace {
 // The transform an aligner ends with: centre, shift, angle, scales.
 using Transform = std::function<int32_t(float, float, float, float, float, float, float)>;
 
-QString two(float v) { return NumberFormat::Format(v, QStringLiteral("0.00")); }
-
 bool alignOne(CCDImageRecord& Image, float Radius, float RefX, float RefY, float& TrackX, float& TrackY,
               const Transform& transform) {
     if (!TrackStar(Image, Radius, TrackX, TrackY)) return false;
     if (!TrackStar(Image, Radius, TrackX, TrackY)) return false;
     const float shiftX = RefX - TrackX, shiftY = RefY - TrackY;
     if (KOR::SaveAlignData == 1)
-        DataLogger::DataLog(QStringLiteral(", dX = ") + two(shiftX) + QStringLiteral(", dY = ") + two(shiftY) +
-                            QStringLiteral("\r\n"));
+        DataLogger::DataLog(QStringLiteral(", dX = ") + TwoPlaces(shiftX) + QStringLiteral(", dY = ") +
+                            TwoPlaces(shiftY) + QStringLiteral("\r\n"));
     KOR::DoEvents();
     return transform(TrackX, TrackY, shiftX, shiftY, 0.0f, 1.0f, 1.0f) == 0;
 }
@@ -66,9 +64,9 @@ bool alignTwo(CCDImageRecord& Image, float Radius, float Ref1X, float Ref1Y, flo
     const float angle = NearestTurn(frame.angle - ref.angle);
     const float scale = ref.dist / frame.dist;
     if (KOR::SaveAlignData == 1)
-        DataLogger::DataLog(QStringLiteral(", dX = ") + two(shiftX) + QStringLiteral(", dY = ") + two(shiftY) +
-                            QStringLiteral(", Rotate = ") + two(angle) + QStringLiteral(" Deg") +
-                            QStringLiteral(", Scale = ") + two(scale) + QStringLiteral("\r\n"));
+        DataLogger::DataLog(QStringLiteral(", dX = ") + TwoPlaces(shiftX) + QStringLiteral(", dY = ") +
+                            TwoPlaces(shiftY) + QStringLiteral(", Rotate = ") + TwoPlaces(angle) + QStringLiteral(" Deg") +
+                            QStringLiteral(", Scale = ") + TwoPlaces(scale) + QStringLiteral("\r\n"));
     KOR::DoEvents();
     return transform(frame.midX, frame.midY, shiftX, shiftY, angle, scale, scale) == 0;
 }

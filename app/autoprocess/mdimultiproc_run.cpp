@@ -32,7 +32,7 @@ namespace {
 const QString kKorvane = QStringLiteral("Korvane");
 const QString kKorTitle = QStringLiteral("KOR for Windows");
 
-void refuse(const QString& text, const QString& title) { Ui::get().msgBox(text, Ui::OKOnly, title); }
+void refuseRun(const QString& text, const QString& title) { Ui::get().msgBox(text, Ui::OKOnly, title); }
 
 // The master's window brought up again after a run, current with the menus
 // of its image: the master load set them by the staging record's type, which
@@ -72,7 +72,7 @@ bool mdiMultiProc::EvaluateGoConditions() {
     else if (optAlign[2]->isChecked() && !(StarSet[0] && StarSet[1]))
         why = QStringLiteral("One or more alignment star(s) not yet selected.");
     if (why.isEmpty()) return true;
-    refuse(why, kKorvane);
+    refuseRun(why, kKorvane);
     return false;
 }
 
@@ -107,21 +107,21 @@ void mdiMultiProc::cmdOK_Click() {
     }
     EvaluateProcessParameters();
     KOR::BusyGuard busy;
-    if (Files < 2) return refuse(QStringLiteral("Select two or more files."), kKorTitle);
+    if (Files < 2) return refuseRun(QStringLiteral("Select two or more files."), kKorTitle);
     if (Files < 3 && ProcMode == pmMedianStack)
-        return refuse(QStringLiteral("You must select three or more files for Median processing."), kKorTitle);
+        return refuseRun(QStringLiteral("You must select three or more files for Median processing."), kKorTitle);
     if (Files < 3 && ProcMode == pmSigmaClipStack)
-        return refuse(QStringLiteral("You must select three or more files for Sigma-Clip processing."), kKorTitle);
+        return refuseRun(QStringLiteral("You must select three or more files for Sigma-Clip processing."), kKorTitle);
     if (ProcMode == pmSigmaClipStack && !KOR::ROISelected)
-        return refuse(QStringLiteral("For Sigma-Clip processing, a sky background sample must first be selected."),
+        return refuseRun(QStringLiteral("For Sigma-Clip processing, a sky background sample must first be selected."),
                       kKorvane);
     if (ProcMode == pmMedianStack && Normalize && !KOR::ROISelected)
-        return refuse(
+        return refuseRun(
             QStringLiteral("For Normalized Median processing, a sky background sample must first be selected."),
             kKorvane);
     k = StringOps::TextToSingle(txtSigma->text());
     if (k < 1) {
-        refuse(QStringLiteral("For Sigma-Clip processing, the Sigma multiplier must be greater or equal to 1.00."),
+        refuseRun(QStringLiteral("For Sigma-Clip processing, the Sigma multiplier must be greater or equal to 1.00."),
                kKorvane);
         txtSigma->setText(QStringLiteral("3.00"));
         return;
@@ -131,7 +131,7 @@ void mdiMultiProc::cmdOK_Click() {
         for (const QString& s : sources) {
             const QString out = OutputPath(SaveDir, s, FileType);
             if (!ReplacedSource(out, sources).isEmpty())
-                return refuse(QStringLiteral("The output file ") + out +
+                return refuseRun(QStringLiteral("The output file ") + out +
                                   QStringLiteral(" would replace one of the selected files."),
                               kKorvane);
         }
@@ -140,7 +140,7 @@ void mdiMultiProc::cmdOK_Click() {
     const PipelineChoice choice = ChoosePipeline(KindOfFiles(SourceImageType, chkBayer->isChecked()), ProcMode, manual);
     const Pipeline* found = FindPipeline(choice.name);
     if (!found)
-        return refuse(QStringLiteral("This process type is not available for these files in this version of Korvane."),
+        return refuseRun(QStringLiteral("This process type is not available for these files in this version of Korvane."),
                       kKorvane);
     const Pipeline pipeline = *found;
 

@@ -31,7 +31,6 @@ const QString kPickTitle = QStringLiteral("KOR for Windows");
 
 void tell(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kPickTitle); }
 
-QString two(float v) { return NumberFormat::Format(v, QStringLiteral("0.00")); }
 QString elongationText(float e) { return NumberFormat::Format(e, QStringLiteral("#0.000")); }
 
 // A star's mark: a circle of the track radius and its number beside it.
@@ -52,7 +51,7 @@ bool takeClick(const mdiDoc& m, float& x, float& y) {
 }
 
 QString pickText(int star, float x, float y) {
-    return QStringLiteral(", Star%1-> X:").arg(star) + two(x) + QStringLiteral(", Y:") + two(y);
+    return QStringLiteral(", Star%1-> X:").arg(star) + TwoPlaces(x) + QStringLiteral(", Y:") + TwoPlaces(y);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 
 mdiDoc* currentDoc() { return DocHandle::current().get(); }
 
-void say(const char* text) { Ui::get().msgBox(QString::fromLatin1(text), Ui::OKOnly, QStringLiteral("Korvane")); }
+void sayRegion(const char* text) { Ui::get().msgBox(QString::fromLatin1(text), Ui::OKOnly, QStringLiteral("Korvane")); }
 
 }  // namespace
 
@@ -83,11 +83,11 @@ void mdiSelectROI::giveBack() {
 
 void mdiSelectROI::cmdOK_Click() {
     if (!RegionChosen) {
-        say("No Region Selected!");
+        sayRegion("No Region Selected!");
         return;
     }
     if (RegionPixels < 100) {
-        say("Selected Region contains less than 100 pixels!");
+        sayRegion("Selected Region contains less than 100 pixels!");
         return;
     }
     KOR::ROISelected = true;

@@ -3,6 +3,9 @@
 // search window. It reads only the working plane of the record it is given.
 #pragma once
 
+#include <QString>
+
+#include "base/numberformat.h"
 #include "fileio/ccdimage.h"
 
 namespace MultiProc {
@@ -13,5 +16,8 @@ namespace MultiProc {
 // image, nothing stands above 1.01 x the window's mean, no pixel above it has
 // four or more bright neighbours, or an input or sum is out of range.
 bool TrackStar(const CCDImageRecord& Image, float Radius, float& X, float& Y);
+
+// A star position or shift as the data log writes it: "0.00".
+inline QString TwoPlaces(float v) { return NumberFormat::Format(v, QStringLiteral("0.00")); }
 
 }  // namespace MultiProc

@@ -10,14 +10,14 @@ std::mt19937& engine() {
     static std::mt19937 e{5489u};
     return e;
 }
-std::function<float()>& source() {
+std::function<float()>& testSource() {
     static std::function<float()> s;
     return s;
 }
 }  // namespace
 
 float Rnd() {
-    if (source()) return source()();
+    if (testSource()) return testSource()();
     // 24 random bits: every float of the form k / 2^24, never 1.
     return static_cast<float>(engine()() >> 8) * (1.0f / 16777216.0f);
 }
@@ -28,6 +28,6 @@ void Randomize() {
 
 void Seed(uint32_t seed) { engine().seed(seed); }
 
-void SetSource(std::function<float()> s) { source() = std::move(s); }
+void SetSource(std::function<float()> s) { testSource() = std::move(s); }
 
 }  // namespace Random

@@ -34,7 +34,7 @@ QString point(float x, float y) {
     return QStringLiteral("(%1 , %2)").arg(cint(x)).arg(cint(y));
 }
 
-void failed(const char* text) {
+void profileFailed(const char* text) {
     Ui::get().msgBox(QString::fromLatin1(text), Ui::OKOnly, QStringLiteral("Korvane error."));
 }
 
@@ -143,7 +143,7 @@ void mdiProfileTool::PlotProfile() {
     ProfileHi = int16_t(Profile.ubound());
     picProfile->Cls();
     picProfile->DrawWidth = 1;
-    if (ProfileHi == ProfileLo) return failed("Error in Plot Line Profile.");
+    if (ProfileHi == ProfileLo) return profileFailed("Error in Plot Line Profile.");
 
     const bool autoRange = opbData(0)->isChecked();
     float Min = 1e32f, Max = -1e32f;
@@ -157,7 +157,7 @@ void mdiProfileTool::PlotProfile() {
     }
     lblMin->setText(QStringLiteral("Min: ") + StringOps::SingleToText(Min));
     lblMax->setText(QStringLiteral("Max: ") + StringOps::SingleToText(Max));
-    if (!(Min - Max != 0)) return failed("Error in Plot Line Profile.");
+    if (!(Min - Max != 0)) return profileFailed("Error in Plot Line Profile.");
 
     picProfile->Scale(ProfileLo, Max, ProfileHi, Min);
     for (int32_t i = ProfileLo; i < ProfileHi; ++i) picProfile->Line(i, Profile(i), i + 1, Profile(i + 1), Segment);
@@ -187,6 +187,6 @@ void mdiProfileTool::cmdSaveProfile_Click() {
             t += NumberFormat::Str(i) + QStringLiteral("   ") + StringOps::SingleToText(Profile(i)) + crlf;
         DataLogger::DataLog(t);
     } catch (...) {
-        failed("Error in Save Line Profile.");
+        profileFailed("Error in Save Line Profile.");
     }
 }

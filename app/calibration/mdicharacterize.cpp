@@ -20,7 +20,7 @@
 namespace {
 
 // Every refusal of the window: the message under the program title.
-void refuse(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, Ui::applicationTitle()); }
+void refuseCharacterize(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, Ui::applicationTitle()); }
 
 }  // namespace
 
@@ -96,7 +96,7 @@ void mdiCharacterize::cmdCalculate_Click() {
         }
     }
     if (!refusal.isEmpty()) {
-        refuse(refusal);
+        refuseCharacterize(refusal);
         return;
     }
     BusyCursor hourglass;
@@ -116,7 +116,7 @@ void mdiCharacterize::cmdXferCurve_Click() {
     KOR::ImagePath = folder;
     const QString extension = Characterize::SetExtension(folder);
     if (extension.isEmpty()) {
-        refuse(QStringLiteral("File ") + folder + QStringLiteral("FLATP5A.*") + QStringLiteral(" not found."));
+        refuseCharacterize(QStringLiteral("File ") + folder + QStringLiteral("FLATP5A.*") + QStringLiteral(" not found."));
         return;
     }
     Characterize::TransferData data;
@@ -131,7 +131,7 @@ void mdiCharacterize::cmdXferCurve_Click() {
         refusal = Characterize::RunTransfer(folder, extension, data, [] { KOR::DoEvents(); });
     }
     if (!refusal.isEmpty()) {
-        refuse(refusal);
+        refuseCharacterize(refusal);
         return;
     }
     BusyCursor hourglass;

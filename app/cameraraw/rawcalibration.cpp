@@ -22,7 +22,7 @@ namespace {
 using namespace Calls;
 using KOR::StatusSession;
 
-void say(const char* text) { Ui::get().msgBox(QString::fromLatin1(text), Ui::OKOnly, QStringLiteral("Korvane")); }
+void sayRawCalibration(const char* text) { Ui::get().msgBox(QString::fromLatin1(text), Ui::OKOnly, QStringLiteral("Korvane")); }
 
 const char* const kAlreadyCalibrated = "This DSLR image has already been calibrated";
 const char* const kNotInitialized = "Calibration not initialized";
@@ -34,7 +34,7 @@ const char* const kNotInitialized = "Calibration not initialized";
 VBArray<int16_t> rawValuesOf(mdiDoc& d) {
     VBArray<int16_t> raw;
     d.CopyFromRawImage(raw);
-    if (raw.dims() != 2) say("This image has no raw camera values to calibrate.");
+    if (raw.dims() != 2) sayRawCalibration("This image has no raw camera values to calibrate.");
     return raw;
 }
 
@@ -133,7 +133,7 @@ void bayerStep(bool dark) {
     d.CopyFromFPDImage(work);
     VBArray<float>& master = dark ? Calibration::MasterDark : Calibration::MasterFlat;
     if (!SameUpperBounds(master, work)) {
-        say(dark ? "Raw Bayer image and dark frame are not the same size."
+        sayRawCalibration(dark ? "Raw Bayer image and dark frame are not the same size."
                  : "Raw Bayer image and flat frame are not the same size.");
         return;
     }
@@ -150,19 +150,19 @@ void CalibrateRawImage() {
     using namespace Calibration;
     const DocHandle h = DocHandle::current();
     mdiDoc& d = h.require();
-    if (d.DSLR_Calibrated) return say(kAlreadyCalibrated);
-    if ((DarkEnabled && !DarkLoaded) || (FlatEnabled && !FlatLoaded)) return say(kNotInitialized);
-    if (DefectEnabled) return say("Defect correction is not supported for Raw DSLR images.");
+    if (d.DSLR_Calibrated) return sayRawCalibration(kAlreadyCalibrated);
+    if ((DarkEnabled && !DarkLoaded) || (FlatEnabled && !FlatLoaded)) return sayRawCalibration(kNotInitialized);
+    if (DefectEnabled) return sayRawCalibration("Defect correction is not supported for Raw DSLR images.");
     VBArray<int16_t> raw = rawValuesOf(d);
     if (raw.empty()) return;
     // Nothing to apply: the raw values must stay.
-    if (!DarkEnabled && !FlatEnabled) return say("No calibration step is enabled.");
+    if (!DarkEnabled && !FlatEnabled) return sayRawCalibration("No calibration step is enabled.");
     rawCommand(h, raw, "Calibrating digital camera image...", ": Calibrated", [&](VBArray<float>& work, mdiDoc& doc) {
         // Both sizes are tested before anything changes.
         if (DarkEnabled && !SameUpperBounds(MasterDark, work))
-            return say("Raw DSLR image and dark frame are not the same size."), false;
+            return sayRawCalibration("Raw DSLR image and dark frame are not the same size."), false;
         if (FlatEnabled && !SameUpperBounds(MasterFlat, work))
-            return say("Raw DSLR image and flat frame are not the same size."), false;
+            return sayRawCalibration("Raw DSLR image and flat frame are not the same size."), false;
         if (DarkEnabled) {
             fpDrkSub(work.ppsa(), MasterDark.ppsa());
             doc.AddFITSHistory(QStringLiteral("Dark-subtracted"));
@@ -180,13 +180,13 @@ void DarkSubtractRawImage() {
     using namespace Calibration;
     const DocHandle h = DocHandle::current();
     mdiDoc& d = h.require();
-    if (!DarkLoaded) return say(kNotInitialized);
+    if (!DarkLoaded) return sayRawCalibration(kNotInitialized);
     VBArray<int16_t> raw = rawValuesOf(d);
     if (raw.empty()) return;
     rawCommand(h, raw, "Dark Subtracting digital camera image...", ": Dark-Subtracted",
                [&](VBArray<float>& work, mdiDoc& doc) {
                    if (!SameUpperBounds(MasterDark, work))
-                       return say("Raw DSLR image and dark frame are not the same size."), false;
+                       return sayRawCalibration("Raw DSLR image and dark frame are not the same size."), false;
                    fpDrkSub(work.ppsa(), MasterDark.ppsa());
                    doc.AddFITSHistory(QStringLiteral("Dark-subtracted"));
                    doc.CopyToFPDImage(work);
@@ -201,12 +201,12 @@ void FlatFieldRawImage() {
     using namespace Calibration;
     const DocHandle h = DocHandle::current();
     mdiDoc& d = h.require();
-    if (d.DSLR_Calibrated) return say(kAlreadyCalibrated);
-    if (!FlatLoaded) return say(kNotInitialized);
+    if (d.DSLR_Calibrated) return sayRawCalibration(kAlreadyCalibrated);
+    if (!FlatLoaded) return sayRawCalibration(kNotInitialized);
     VBArray<int16_t> raw = rawValuesOf(d);
     if (raw.empty()) return;
     rawCommand(h, raw, "Flat-fielding digital camera image...", ": Calibrated", [&](VBArray<float>& work, mdiDoc& doc) {
-        if (!SameUpperBounds(MasterFlat, work)) return say("Raw DSLR image and flat frame are not the same size."), false;
+        if (!SameUpperBounds(MasterFlat, work)) return sayRawCalibration("Raw DSLR image and flat frame are not the same size."), false;
         fpDivArrays(work.ppsa(), MasterFlat.ppsa());
         doc.AddFITSHistory(QStringLiteral("Flat-fielded"));
         storeCalibrated(doc, work, raw);

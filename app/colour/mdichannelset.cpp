@@ -31,7 +31,7 @@ const char* const kWeightKey[6] = {"RedWeight", "GreenWeight", "BlueWeight", "Cy
                                    "YellowWeight"};
 const char* const kExtinctKey[3] = {"RedExtinct", "GreenExtinct", "BlueExtinct"};
 
-void say(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kChannelSetTitle); }
+void sayChannelSet(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kChannelSetTitle); }
 QString weightText(float v) { return NumberFormat::Format(v, QStringLiteral("0.000")); }
 void setFrameColour(QGroupBox* frame, const QColor& colour) {
     QPalette p = frame->palette();
@@ -371,7 +371,7 @@ void ChannelSetWindow::cmdStar_Click(int Index) {
 void ChannelSetWindow::pickStar(int star) {
     mdiDoc& d = WorkDoc.require();
     if (d.XPixelUp == -1 || d.YPixelUp == -1) {
-        say(QStringLiteral("No star selected, you must select a star first."));
+        sayChannelSet(QStringLiteral("No star selected, you must select a star first."));
         return;
     }
     float& x = star == 0 ? Star1X : Star2X;
@@ -380,19 +380,19 @@ void ChannelSetWindow::pickStar(int star) {
     x = d.XPixelUp;
     y = d.YPixelUp;
     if (x == otherX || y == otherY) {
-        say(QStringLiteral("You have chosen the same star"));
+        sayChannelSet(QStringLiteral("You have chosen the same star"));
         return;
     }
     float cx = x, cy = y;
     if (!d.Photometry_Centroid(Radius, cx, cy)) {
-        say(QStringLiteral("No star found!, Try again"));
+        sayChannelSet(QStringLiteral("No star found!, Try again"));
         return;
     }
     x = cx;
     y = cy;
     // A click beside the star already picked finds that same star.
     if (StarPicked[size_t(1 - star)] && std::hypot(double(x - otherX), double(y - otherY)) <= Radius) {
-        say(QStringLiteral("You have chosen the same star"));
+        sayChannelSet(QStringLiteral("You have chosen the same star"));
         return;
     }
     StarPicked[size_t(star)] = true;
@@ -445,7 +445,7 @@ void ChannelSetWindow::ok() {
     if (const QString lost = Registration::FindSlaveStars(d, AlignMode, Radius, StarPicked, Star1X, Star1Y, Star2X,
                                                           Star2Y, Stars);
         !lost.isEmpty()) {
-        say(lost);
+        sayChannelSet(lost);
         return;
     }
     bool written = false;
@@ -587,7 +587,7 @@ void ChannelSetWindow::cmdSaveCoeff_Click() {
         *k[i] = float(NumberFormat::Val(txtExtinct[i]->text()));
         Settings::SaveSetting(kChannelSetUserInfo, kExtinctKey[i], txtExtinct[i]->text());
     }
-    say(QStringLiteral("Extinction coefficients updated in Registry"));
+    sayChannelSet(QStringLiteral("Extinction coefficients updated in Registry"));
 }
 
 void ChannelSetWindow::cmdDefault_Click() {

@@ -9,7 +9,7 @@ namespace StarColor {
 
 namespace {
 
-int16_t nint(float v) { return NumberFormat::RoundToInt16(double(v)); }
+int16_t nintSingle(float v) { return NumberFormat::RoundToInt16(double(v)); }
 
 // Distance from the centroid as the edits measure it, in 32-bit floats.
 inline float radius(int32_t x, int32_t y, float Xc, float Yc) {
@@ -45,13 +45,13 @@ void overPatch(const VBArray<float>& p, F f) {
 
 Patch PatchAround(float Xc, float Yc, float SeekRadius, float Aggressiveness, int16_t Xmax, int16_t Ymax) {
     Patch p;
-    p.StarCenterX = nint(Xc);
-    p.StarCenterY = nint(Yc);
+    p.StarCenterX = nintSingle(Xc);
+    p.StarCenterY = nintSingle(Yc);
     const float H = Aggressiveness * SeekRadius;
-    p.X1 = nint(float(p.StarCenterX) - H);
-    p.X2 = nint(float(p.StarCenterX) + H);
-    p.Y1 = nint(float(p.StarCenterY) - H);
-    p.Y2 = nint(float(p.StarCenterY) + H);
+    p.X1 = nintSingle(float(p.StarCenterX) - H);
+    p.X2 = nintSingle(float(p.StarCenterX) + H);
+    p.Y1 = nintSingle(float(p.StarCenterY) - H);
+    p.Y2 = nintSingle(float(p.StarCenterY) + H);
     if (p.X1 < 0) p.X1 = 0;
     if (p.Y1 < 0) p.Y1 = 0;
     if (p.X2 > Xmax) p.X2 = Xmax;

@@ -30,7 +30,7 @@ const binder::Export<int32_t(SAFEARRAY**, float)> fpMultConst{"libkor32fp.so", "
 const QString kAveragingFiles = QStringLiteral("Averaging files");
 const QString kHyphens = QString(65, QLatin1Char('-'));
 
-void sizeMismatch() {
+void averageSizeMismatch() {
     Ui::get().msgBox(QStringLiteral("Files not of the same size!"), Ui::OKOnly, QStringLiteral("KOR for Windows"));
 }
 
@@ -74,7 +74,7 @@ void stageColor(const AverageSum& sum) {
 }
 
 // The averaged master into the store, or the staging record for a flat-dark.
-void storeMaster(const AverageSum& sum, int32_t FrameType, bool color, const QString& firstFile, int16_t count) {
+void storeAverageMaster(const AverageSum& sum, int32_t FrameType, bool color, const QString& firstFile, int16_t count) {
     using namespace Calibration;
     CCDImageRecord& r = KOR::CCDImage;
     const VBArray<float>& avg = sum.Sum;
@@ -192,7 +192,7 @@ bool AvgCombineFiles() {
             first = FirstFrame::ofStaging();
             sum.Start(W, H, false);
         } else if (r.ImageHeight != H || r.ImageWidth != W) {
-            sizeMismatch();
+            averageSizeMismatch();
             return false;
         }
         if (sum.Add(KOR::CCDImage.FPDImage) != 0) return false;
@@ -262,7 +262,7 @@ bool AvgCombineMaster(const QStringList& FileNames, int Count, int32_t FrameType
                 H = r.ImageHeight;
                 sum.Start(W, H, color);
             } else if (r.ImageHeight != H || r.ImageWidth != W) {
-                sizeMismatch();
+                averageSizeMismatch();
                 return false;
             }
             if (sum.AddStaged(kind) != 0) {
@@ -279,7 +279,7 @@ bool AvgCombineMaster(const QStringList& FileNames, int Count, int32_t FrameType
             KOR::DSLRData.RawImage.erase();
         }
         status.reset();
-        storeMaster(sum, FrameType, color, paths.front(), int16_t(Count));
+        storeAverageMaster(sum, FrameType, color, paths.front(), int16_t(Count));
         return true;
     } catch (...) {
         KOR::ShowProcedureError("AvgCombineMaster");

@@ -24,7 +24,7 @@ namespace {
 const QString kProgramTitle = QStringLiteral("Korvane");
 const QString kWindowsTitle = QStringLiteral("KOR for Windows");
 
-void say(const QString& text, const QString& title) { Ui::get().msgBox(text, Ui::OKOnly, title); }
+void sayCombine(const QString& text, const QString& title) { Ui::get().msgBox(text, Ui::OKOnly, title); }
 
 }  // namespace
 
@@ -44,17 +44,17 @@ int32_t CommonFileKind(const QStringList& Paths, bool RefuseColor) {
         const int32_t kind = FileIO::GetImageTypeOfFile(Paths[i]);
         if (kind == itNone) {
             if (FileIO::SuffixKey(Paths[i]) != QLatin1String("GIF"))
-                say(QStringLiteral("Unsupported file type: ") + Paths[i], kProgramTitle);
+                sayCombine(QStringLiteral("Unsupported file type: ") + Paths[i], kProgramTitle);
             return itNone;
         }
         if (i == 0) first = kind;
         if (kind != first) {
-            say(QStringLiteral("All files must be of the same type (i.e. CCD Camera, PC color, etc..)"), kProgramTitle);
+            sayCombine(QStringLiteral("All files must be of the same type (i.e. CCD Camera, PC color, etc..)"), kProgramTitle);
             return itNone;
         }
     }
     if (RefuseColor && (first == itBayer || IsColorKind(first))) {
-        say(QStringLiteral("This tool does not support color image files"), kProgramTitle);
+        sayCombine(QStringLiteral("This tool does not support color image files"), kProgramTitle);
         return itNone;
     }
     return first;
@@ -112,7 +112,7 @@ void ShowCombinedDocument(mdiDoc& doc) {
 
 std::vector<DocHandle> PickOpenImages(const QString& Message, int Minimum, const QString& TooFew) {
     if (DocManagement::FirstOpenDoc() == 0) {
-        say(QStringLiteral("No images currently loaded"), kWindowsTitle);
+        sayCombine(QStringLiteral("No images currently loaded"), kWindowsTitle);
         return {};
     }
     KOR::DoEvents();
@@ -122,14 +122,14 @@ std::vector<DocHandle> PickOpenImages(const QString& Message, int Minimum, const
     std::vector<DocHandle> docs;
     for (int16_t slot : KOR::SelectedDocs) docs.push_back(DocHandle::ofSlot(slot));
     if (int(docs.size()) < Minimum) {
-        say(TooFew, kWindowsTitle);
+        sayCombine(TooFew, kWindowsTitle);
         return {};
     }
     const mdiDoc& first = docs.front().require();
     for (const DocHandle& h : docs) {
         const mdiDoc& d = h.require();
         if (d.ImageWidth != first.ImageWidth || d.ImageHeight != first.ImageHeight) {
-            say(QStringLiteral("Images selected are of different sizes."), kWindowsTitle);
+            sayCombine(QStringLiteral("Images selected are of different sizes."), kWindowsTitle);
             return {};
         }
     }

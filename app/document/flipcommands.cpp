@@ -50,7 +50,7 @@ QString captionOf(const mdiDoc& made, const mdiDoc& src, const char* text) {
            QString::number(src.Number) + QStringLiteral("]");
 }
 
-void finish(mdiDoc& made, const mdiDoc& src, const char* captionText, const char* history) {
+void finishFlipped(mdiDoc& made, const mdiDoc& src, const char* captionText, const char* history) {
     made.SetCaption(captionOf(made, src, captionText));
     made.AddFITSHistory(QString::fromLatin1(history));
     DisplayPanel::get().UpdateDocList();
@@ -92,7 +92,7 @@ void mirror(Mirror how, const char* captionText, const char* history) {
         p.to(made, work);
     });
 
-    finish(made, src, captionText, history);
+    finishFlipped(made, src, captionText, history);
     if (how == Mirror::Both)
         made.DisplayImage(false, true, false, 0, 0);
     else
@@ -125,7 +125,7 @@ void quarterTurn(Turn how, const char* captionText, const char* history) {
     made.AstrometrySet = false;
     made.PixelSizeGuessed = src.PixelSizeGuessed;
 
-    finish(made, src, captionText, history);
+    finishFlipped(made, src, captionText, history);
     made.DisplayImage(false, true, false, 0, 0);
 }
 

@@ -14,7 +14,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString truth(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 QString general(float v) { return NumberFormat::General(v); }
 QString single(float v) { return StringOps::SingleToText(v); }
 QString twoDecimals(double v) { return NumberFormat::Format(v, QStringLiteral("#0.00")); }
@@ -89,7 +88,7 @@ Report Build(const mdiDoc& d) {
                      .add("Caption:      ", d.Caption())
                      .add("File path:    ", d.OriginalFilePath)
                      .add("File loaded:  ", d.OriginalFileName)
-                     .add("FITS file:    ", truth(d.FITSFile))
+                     .add("FITS file:    ", Truth(d.FITSFile))
                      .add("Image type:   ", docType)
                      .add("Date source:  ", d.FileDateSet ? fileSource : headerSource)
                      .add("Date:         ", d.ImageDate.toString())
@@ -109,7 +108,7 @@ Report Build(const mdiDoc& d) {
                     .add("Gamma:        ", twoDecimals(d.Gamma))
                     .add("Aspect ratio: ", twoDecimals(d.AspectRatio))
                     .add("Monitor:      ", twoDecimals(KOR::MonitorGamma))
-                    .add("Negative:     ", truth(d.Negative))
+                    .add("Negative:     ", Truth(d.Negative))
                     .add("Zoom:         ", general(d.Zoom * 100.0f) + "%")
                     .text;
 

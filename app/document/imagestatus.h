@@ -20,6 +20,9 @@ struct Report {
     QString DataLog;    // the summary appended to the data log
 };
 
+// A flag as the reports write it: "True" or "False".
+inline QString Truth(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
 // The type's name: "Greyscale", "Color", the Bayer name given, or "Unclassified".
 QString TypeName(int32_t imageType, const QString& bayerName);
 

@@ -9,6 +9,7 @@
 #include "mdidoc.h"
 #include "mdidocwindow.h"
 #include "fileio/photometry.h"
+#include "imagestatus.h"
 #include "base/procerror.h"
 #include "ui/ui.h"
 
@@ -162,8 +163,6 @@ QString displayModeName(int32_t m) {
     }
 }
 
-QString truth(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
-
 }  // namespace
 
 void mdiDoc::Tattletale(const QString& strOrigin) {
@@ -181,7 +180,7 @@ void mdiDoc::Tattletale(const QString& strOrigin) {
     t += QStringLiteral("Black: ") + num(Black) + nl;
     t += QStringLiteral("White: ") + num(White) + nl;
     t += QStringLiteral("Gamma: ") + num(Gamma) + nl;
-    t += QStringLiteral("Negative: ") + truth(Negative) + nl + nl;
+    t += QStringLiteral("Negative: ") + ImageStatus::Truth(Negative) + nl + nl;
     QMdiSubWindow* sub = window_.data();
     const int tw = 15;
     const QRect outer = sub ? sub->geometry() : QRect();
@@ -200,7 +199,7 @@ void mdiDoc::Tattletale(const QString& strOrigin) {
     t += QStringLiteral("EndOffsetY: ") + QString::number(EndOffsetY) + nl;
     t += QStringLiteral("CenterX: ") + QString::number(CenterX) + nl;
     t += QStringLiteral("CenterY: ") + QString::number(CenterY) + nl;
-    t += QStringLiteral("PreviouslyDisplayed: ") + truth(PreviouslyDisplayed) + nl;
+    t += QStringLiteral("PreviouslyDisplayed: ") + ImageStatus::Truth(PreviouslyDisplayed) + nl;
     Ui::get().msgBox(t, Ui::OKOnly, QStringLiteral("Doc(%1).Tattletale").arg(Number));
 }
 

@@ -31,9 +31,9 @@ binder::Export<int32_t(int32_t, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**, float, fl
 
 constexpr int TX = KOR::TwipsPerPixel, TY = KOR::TwipsPerPixel;
 
-int16_t nearest(double v) { return int16_t(std::nearbyint(v)); }
+int16_t nearest16(double v) { return int16_t(std::nearbyint(v)); }
 
-void invert(VBArray<uint8_t>& a) {
+void invertView(VBArray<uint8_t>& a) {
     for (uint8_t& b : a.vec()) b = uint8_t(255 - b);
 }
 
@@ -103,11 +103,11 @@ void mdiMag::draw(bool wholePart) {
     const float A = d.AspectRatio;
     const int m = MagFactor;
     if (A >= 1) {
-        RegionWidth = nearest(float(PicWidth) / (float(m) * A) + 1.0f);
-        RegionHeight = nearest(double(PicHeight) / m + 1);
+        RegionWidth = nearest16(float(PicWidth) / (float(m) * A) + 1.0f);
+        RegionHeight = nearest16(double(PicHeight) / m + 1);
     } else {
-        RegionWidth = nearest(double(PicWidth) / m + 1);
-        RegionHeight = nearest(float(PicHeight) * A / float(m) + 1.0f);
+        RegionWidth = nearest16(double(PicWidth) / m + 1);
+        RegionHeight = nearest16(float(PicHeight) * A / float(m) + 1.0f);
     }
     const bool colour = d.ImageType == itColor;
     fresh(Region, RegionWidth, RegionHeight);
@@ -116,8 +116,8 @@ void mdiMag::draw(bool wholePart) {
         for (VBArray<float>* a : {&HueRegion, &SatRegion}) fresh(*a, RegionWidth, RegionHeight);
         for (VBArray<uint8_t>* a : {&RedView, &GrnView, &BluView}) fresh(*a, RegionWidth, RegionHeight);
     }
-    cenX = wholePart ? int16_t(std::floor(d.PixelX)) : nearest(d.PixelX);
-    cenY = wholePart ? int16_t(std::floor(d.PixelY)) : nearest(d.PixelY);
+    cenX = wholePart ? int16_t(std::floor(d.PixelX)) : nearest16(d.PixelX);
+    cenY = wholePart ? int16_t(std::floor(d.PixelY)) : nearest16(d.PixelY);
 
     lblLoc->setText("X: " + NumberFormat::Str(cenX) + ",  Y: " + NumberFormat::Str(cenY));
     lblPV->setText("PV: " + StringOps::SingleToText(d.PixelVal));
@@ -175,11 +175,11 @@ void mdiMag::Mag_Display_Brightness() {
         saMapImage2ViewWithGamma(Region.ppsa(), View.ppsa(), black, white, e);
     }
     if (d.Negative) {
-        invert(View);
+        invertView(View);
         if (colour) {
-            invert(RedView);
-            invert(GrnView);
-            invert(BluView);
+            invertView(RedView);
+            invertView(GrnView);
+            invertView(BluView);
         }
     }
 }
@@ -192,11 +192,11 @@ void mdiMag::placeReticle() {
     const int16_t rows = int16_t((RegionHeight / 2) * m), cols = int16_t((RegionWidth / 2) * m);
     double yTwips = 0, xTwips = 0;
     if (A >= 1) {
-        yTwips = double(rows) * TY + nearest(double(m) * TY) / 2;
-        xTwips = double(cols) * TX * A + nearest(double(m) * TX * A) / 2;
+        yTwips = double(rows) * TY + nearest16(double(m) * TY) / 2;
+        xTwips = double(cols) * TX * A + nearest16(double(m) * TX * A) / 2;
     } else {
-        yTwips = double(rows) * TY * (1.0 / A) + nearest(double(m) * TY * (1.0 / A)) / 2;
-        xTwips = double(cols) * TX + nearest(double(m) * TX) / 2;
+        yTwips = double(rows) * TY * (1.0 / A) + nearest16(double(m) * TY * (1.0 / A)) / 2;
+        xTwips = double(cols) * TX + nearest16(double(m) * TX) / 2;
     }
     lineX->setGeometry(0, KOR::TwipsToPixels(yTwips), picMag->width(), 1);
     LineY->setGeometry(KOR::TwipsToPixels(xTwips), 0, 1, picMag->height());

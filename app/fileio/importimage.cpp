@@ -24,7 +24,7 @@ void checkPacking(int32_t status) {
 const QString kKitTitle = QStringLiteral("KOR for Windows");
 const QString kReadError = QStringLiteral("An error occurred while reading image file");
 
-void show(const QString& text, const QString& title) {
+void showImport(const QString& text, const QString& title) {
     Ui::Message m;
     m.text = text;
     m.title = title;
@@ -61,19 +61,19 @@ bool importThroughKit(const QString& Path, VBArray<uint8_t>& Red, VBArray<uint8_
     if (int32_t n = IG_load_file(Path, img.handle); n > 0) {
         std::vector<int32_t> codes = errorCodes(n);
         bool lzw = std::find(codes.begin(), codes.end(), int32_t(IGE_LZW_COMPRESSION)) != codes.end();
-        show(lzw ? QStringLiteral("KOR for Windows is unable to load image files that use LZW compression.")
+        showImport(lzw ? QStringLiteral("KOR for Windows is unable to load image files that use LZW compression.")
                  : kReadError,
              kKitTitle);
         return false;
     }
     if (IG_image_is_valid(img.handle) != 1) {
-        show(kReadError, kKitTitle);
+        showImport(kReadError, kKitTitle);
         return false;
     }
     int32_t w = 0, h = 0, bits = 0;
     if (int32_t n = IG_image_dimensions_get(img.handle, w, h, bits); n > 0) {
         errorCodes(n);
-        show(kReadError, kKitTitle);
+        showImport(kReadError, kKitTitle);
         return false;
     }
     // The program's sizes are 16-bit.
@@ -99,7 +99,7 @@ bool importThroughKit(const QString& Path, VBArray<uint8_t>& Red, VBArray<uint8_
     }
     if (n > 0) {
         errorCodes(n);
-        show(kReadError, QStringLiteral("ImportImage"));
+        showImport(kReadError, QStringLiteral("ImportImage"));
         return false;
     }
     return true;

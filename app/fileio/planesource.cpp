@@ -31,7 +31,7 @@ struct Header {
 
 // The value of a numeric card ("KEYWORD = value / comment"); nothing when
 // it is not a number.
-std::optional<double> number(const char* card) {
+std::optional<double> numberOfCard(const char* card) {
     if (card[8] != '=' || card[9] != ' ') return std::nullopt;
     QByteArray v(card + 10, int(kCard - 10));
     const qsizetype slash = v.indexOf('/');
@@ -64,7 +64,7 @@ std::optional<Header> primaryHeader(int fd) {
             }
             const bool axisKey = key.startsWith("NAXIS") && key.size() == 6;
             if (key != "BITPIX" && key != "NAXIS" && !axisKey && key != "BSCALE" && key != "BZERO") continue;
-            const std::optional<double> v = number(card);
+            const std::optional<double> v = numberOfCard(card);
             if (!v) return std::nullopt;
             // Counts and depths are whole numbers that fit an int.
             const bool whole = std::fabs(*v) < 2147483648.0 && *v == std::trunc(*v);

@@ -16,11 +16,11 @@
 namespace FileIO {
 namespace {
 
-[[noreturn]] void fail(int number) { throw KorError::standard(number, "ReadZT900Log"); }
+[[noreturn]] void failLog(int number) { throw KorError::standard(number, "ReadZT900Log"); }
 
 // Mid$(s, start, length) counting from 1: a start before the text is an error.
 QString mid(const QString& s, int start, int length = -1) {
-    if (start < 1) fail(5);
+    if (start < 1) failLog(5);
     return s.mid(start - 1, length);
 }
 
@@ -34,9 +34,9 @@ QString leftTrimmed(const QString& s) {
 }
 
 // The text lines of a log: LF ends a line, CR is dropped.
-QStringList readLines(const QString& name) {
+QStringList readLogLines(const QString& name) {
     QFile f(name);
-    if (name.isEmpty() || !f.open(QIODevice::ReadOnly)) fail(53);
+    if (name.isEmpty() || !f.open(QIODevice::ReadOnly)) failLog(53);
     QStringList lines = QString::fromLatin1(f.readAll()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
@@ -56,13 +56,13 @@ QString findLog(const QString& folder) {
     return found.isEmpty() ? QString() : dir.filePath(found.first());
 }
 
-QString cardValue(const QString& text) { return Card80(text).mid(11).remove(QLatin1Char('\'')); }
+QString logCardValue(const QString& text) { return Card80(text).mid(11).remove(QLatin1Char('\'')); }
 
 }  // namespace
 
 bool ReadZT900Log(const QString& LogName, const QString& FileName, QVariant& Date, QVariant& Time, float& Exposure) {
     try {
-        const QStringList lines = readLines(LogName);
+        const QStringList lines = readLogLines(LogName);
         if (lines.isEmpty()) return false;
         const QString kind = lines.first().right(2).toUpper();
         const bool twoLine = kind == QLatin1String("PA") || kind == QLatin1String("P1");
@@ -73,7 +73,7 @@ bool ReadZT900Log(const QString& LogName, const QString& FileName, QVariant& Dat
             QString data = line;
             int p;
             if (twoLine) {
-                if (i + 1 >= lines.size()) fail(62);
+                if (i + 1 >= lines.size()) failLog(62);
                 data = leftTrimmed(lines[i + 1].toUpper());
                 p = inStr(data, QLatin1Char('/'));
                 if (p == 0) p = inStr(data, QLatin1Char('-'));
@@ -86,7 +86,7 @@ bool ReadZT900Log(const QString& LogName, const QString& FileName, QVariant& Dat
             const QString time = mid(data, q - 2, 8);
             const QString rest = mid(data, q + 7).trimmed();
             const int end = inStr(rest, twoLine ? QLatin1Char('S') : QLatin1Char(' '));
-            if (end == 0) fail(5);
+            if (end == 0) failLog(5);
             Exposure = float(NumberFormat::Val(rest.left(end - 1)));
             Date = date;
             Time = time;
@@ -160,13 +160,13 @@ ConvertedHeader ConvertedHeaderTexts(float exposure, const QVariant& imageDate, 
     }
     const QString q = QStringLiteral("'");
     ConvertedHeader h;
-    h.Object = cardValue(QStringLiteral("OBJECT  = "));
-    h.Date = cardValue(QStringLiteral("DATE-OBS= '") + date + q);
-    h.Time = cardValue(QStringLiteral("UT      = '") + time + q);
-    h.Telescope = cardValue(QStringLiteral("TELESCOP= '") + q);
-    h.Instrument = cardValue(QStringLiteral("INSTRUME= '") + KOR::UserInst + q);
-    h.Observer = cardValue(QStringLiteral("OBSERVER= '") + KOR::UserName + q);
-    h.Observat = cardValue(QStringLiteral("OBSERVAT= '") + KOR::UserLoc + q);
+    h.Object = logCardValue(QStringLiteral("OBJECT  = "));
+    h.Date = logCardValue(QStringLiteral("DATE-OBS= '") + date + q);
+    h.Time = logCardValue(QStringLiteral("UT      = '") + time + q);
+    h.Telescope = logCardValue(QStringLiteral("TELESCOP= '") + q);
+    h.Instrument = logCardValue(QStringLiteral("INSTRUME= '") + KOR::UserInst + q);
+    h.Observer = logCardValue(QStringLiteral("OBSERVER= '") + KOR::UserName + q);
+    h.Observat = logCardValue(QStringLiteral("OBSERVAT= '") + KOR::UserLoc + q);
     h.Exposure = leftTrimmed(Card80(QStringLiteral("EXPTIME = '") + NumberFormat::General(exposure) + q).mid(11))
                      .remove(QLatin1Char('\''));
     h.Comment = Card80(QStringLiteral("COMMENT   Converted Using KOR for Windows")).mid(10);

@@ -22,7 +22,7 @@ constexpr int32_t Green = 65280, Yellow = 65535;
 const QString kWindowsTitle = QStringLiteral("KOR for Windows");
 const QString kRunSuffix = QStringLiteral(": Select Alignment Stars");
 
-void say(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kWindowsTitle); }
+void sayRegister(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kWindowsTitle); }
 
 // The message of a handle whose document has gone.
 void sayGone(const DocHandle& h) {
@@ -142,7 +142,7 @@ void mdiRegister::cboSelIm_Click(int index) {
 
 void mdiRegister::cmdSelectSlave_Click() {
     if (DocManagement::FirstOpenDoc() == 0) {
-        say(QStringLiteral("No images currently loaded"));
+        sayRegister(QStringLiteral("No images currently loaded"));
         return;
     }
     KOR::SelectedDocs.assign(1, 0);
@@ -161,7 +161,7 @@ void mdiRegister::cmdSelectSlave_Click() {
         const DocHandle h = DocHandle::ofSlot(slot);
         const mdiDoc& d = h.require();
         if (d.ImageWidth != master->ImageWidth || d.ImageHeight != master->ImageHeight) {
-            say(QStringLiteral("Images selected are of different sizes."));
+            sayRegister(QStringLiteral("Images selected are of different sizes."));
             return;
         }
         list.push_back(h);
@@ -259,11 +259,11 @@ void mdiRegister::pickStar(int star) {
     x = d.XPixelUp;
     y = d.YPixelUp;
     if (x == otherX || y == otherY) {
-        say(QStringLiteral("You have chosen the same star"));
+        sayRegister(QStringLiteral("You have chosen the same star"));
         return;
     }
     if (!d.Photometry_Centroid(TrackRadius, x, y)) {
-        say(QStringLiteral("No star found!, Try again"));
+        sayRegister(QStringLiteral("No star found!, Try again"));
         return;
     }
     if (AlignMode == 2 && StarPicked[size_t(1 - star)] && Registration::TooClose(x, y, otherX, otherY, TrackRadius)) {
@@ -358,7 +358,7 @@ void mdiRegister::ok() {
         if (const QString lost = Registration::FindSlaveStars(d, AlignMode, TrackRadius, StarPicked, Pick1X, Pick1Y,
                                                               Pick2X, Pick2Y, Stars);
             !lost.isEmpty()) {
-            say(lost);
+            sayRegister(lost);
             return;
         }
         bool written = false;

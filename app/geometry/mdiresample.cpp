@@ -15,7 +15,7 @@ using ToolManagement::ttResample;
 
 namespace {
 const QString kResampleWindow = QStringLiteral("mdiResample");
-const mdiDoc& currentDoc() { return DocManagement::Docs(DocManagement::CurrentDoc); }
+const mdiDoc& currentImage() { return DocManagement::Docs(DocManagement::CurrentDoc); }
 }  // namespace
 
 mdiResample::mdiResample() {
@@ -57,7 +57,7 @@ void mdiResample::Open() {
 
 void mdiResample::InitSizes() {
     sstResample->setCurrentIndex(0);
-    Geometry::TakeOldSize(Sizes, currentDoc());
+    Geometry::TakeOldSize(Sizes, currentImage());
     txtPercentResampling->setText(StringOps::SingleToText(100));
     chkPercentageCorrectAspectRatio->setChecked(Sizes.OldAspect != 1);
     DisplayPercentNewSize();
@@ -92,7 +92,7 @@ void mdiResample::cmdResampleImage_Click() {
     try {
         const BusyCursor busy;
         // The sizes and factors come from the image being resampled.
-        Geometry::TakeOldSize(Sizes, currentDoc());
+        Geometry::TakeOldSize(Sizes, currentImage());
         if (sstResample->currentIndex() == 0)
             DisplayPercentNewSize();
         else

@@ -12,7 +12,7 @@ namespace {
 
 // The adders do not check their indices against the bounds; an index
 // outside them is VB's subscript error rather than a write past the arrays.
-void CheckIndex(int32_t index, int32_t max, const char* source) {
+void CheckPhotometryIndex(int32_t index, int32_t max, const char* source) {
     if (index < 0 || index > max) throw KorError::standard(9, source);
 }
 
@@ -74,7 +74,7 @@ void clsPhotometry::PrepareToReceiveData(int32_t NumberOfImages, int32_t Numbero
 
 bool clsPhotometry::AddAnImage(int32_t imagenumber, const QString& ImageName, float ImageExposure,
                                const QString& ImageFilter, double ImageJD, bool BadImage) {
-    CheckIndex(imagenumber, mImageMax, "clsPhotometry.AddAnImage");
+    CheckPhotometryIndex(imagenumber, mImageMax, "clsPhotometry.AddAnImage");
     const std::size_t i = std::size_t(imagenumber);
     mImageName[i] = ImageName;
     mImageExposure[i] = ImageExposure;
@@ -118,7 +118,7 @@ float StoredAngle(double value, double low, double high) {
 
 bool clsPhotometry::AddTargetStar(int32_t TargetNumber, const QString& TargetName, const QString& TargetFunction,
                                   double TargetRA, double TargetDEC) {
-    CheckIndex(TargetNumber, mStarMax, "clsPhotometry.AddTargetStar");
+    CheckPhotometryIndex(TargetNumber, mStarMax, "clsPhotometry.AddTargetStar");
     const std::size_t n = std::size_t(TargetNumber);
     mStarName[n] = TargetName;
     mStarFunction[n] = TargetFunction;
@@ -131,7 +131,7 @@ bool clsPhotometry::AddTargetStar(int32_t TargetNumber, const QString& TargetNam
 bool clsPhotometry::AddCompStar(int32_t StarNumber, const QString& StarName, const QString& StarFunction,
                                 double StarRA, double StarDEC, const std::vector<float>& Mg,
                                 const std::vector<float>& sg) {
-    CheckIndex(StarNumber, mStarMax, "clsPhotometry.AddCompStar");
+    CheckPhotometryIndex(StarNumber, mStarMax, "clsPhotometry.AddCompStar");
     if (int64_t(Mg.size()) <= FArrayMax || int64_t(sg.size()) <= FArrayMax)
         throw KorError::standard(9, "clsPhotometry.AddCompStar");
     AddTargetStar(StarNumber, StarName, StarFunction, StarRA, StarDEC);
@@ -143,8 +143,8 @@ void clsPhotometry::AddAMeasurement(int32_t imagenumber, int32_t StarNumber, flo
                                     float StarSum, float starpixels, float SkySum, float skypixels, float ADUMax,
                                     bool MeasGood) {
     if (imagenumber > mImageMax || StarNumber > mStarMax) return;
-    CheckIndex(imagenumber, mImageMax, "clsPhotometry.AddAMeasurement");
-    CheckIndex(StarNumber, mStarMax, "clsPhotometry.AddAMeasurement");
+    CheckPhotometryIndex(imagenumber, mImageMax, "clsPhotometry.AddAMeasurement");
+    CheckPhotometryIndex(StarNumber, mStarMax, "clsPhotometry.AddAMeasurement");
     const int32_t i = imagenumber, s = StarNumber;
     mCentroidX(i, s) = CentroidX;
     mCentroidY(i, s) = CentroidY;

@@ -9,7 +9,7 @@ namespace MMTKeywordFile {
 
 namespace {
 const QString kAdvisoryTitle = QStringLiteral("Korvane advisory.");
-void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kAdvisoryTitle); }
+void adviseKeywordFile(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kAdvisoryTitle); }
 
 // A save or open dialog of the kind's files in the data folder.
 template <typename Request>
@@ -44,7 +44,7 @@ QString SaveAs(const Kind& kind, const QStringList& values) {
     const QStringList leftOut = Build(cards, kind, values);
     if (!cards.SaveDataFile(chosen.path)) return {};
     if (!leftOut.isEmpty())
-        advise(QStringLiteral("Not saved, longer than 20 characters: ") + leftOut.join(QStringLiteral(", ")) + '.');
+        adviseKeywordFile(QStringLiteral("Not saved, longer than 20 characters: ") + leftOut.join(QStringLiteral(", ")) + '.');
     return QFileInfo(chosen.path).fileName();
 }
 
@@ -57,16 +57,16 @@ QString AskRecall(const Kind& kind, const QString& rememberedName) {
 
 Opened Open(clsHeaderParser& cards, const QString& path, const Kind& kind) {
     if (!cards.OpenDataFile(path)) {
-        advise(QStringLiteral("Error opening file."));
+        adviseKeywordFile(QStringLiteral("Error opening file."));
         return Opened::CannotOpen;
     }
     QString type;
     if (!cards.FindKeyword(QStringLiteral("FILETYPE"), type)) {
-        advise(QStringLiteral("Not an Korvane MMT data file."));
+        adviseKeywordFile(QStringLiteral("Not an Korvane MMT data file."));
         return Opened::NotMMT;
     }
     if (type != kind.fileType) {
-        advise(kind.wrongKindText.isEmpty() ? QStringLiteral("Not an ") + kind.fileType + QStringLiteral(" file.")
+        adviseKeywordFile(kind.wrongKindText.isEmpty() ? QStringLiteral("Not an ") + kind.fileType + QStringLiteral(" file.")
                                             : kind.wrongKindText);
         return Opened::OtherKind;
     }

@@ -37,7 +37,7 @@ using StringOps::TextToSingle;
 const QString kRunAdvisory = QStringLiteral("MMT Advisory...");
 const QString kEnterAdvisory = QStringLiteral("Korvane advisory");
 
-void advise(const QString& text, const QString& title = kRunAdvisory) { Ui::get().msgBox(text, Ui::OKOnly, title); }
+void adviseRun(const QString& text, const QString& title = kRunAdvisory) { Ui::get().msgBox(text, Ui::OKOnly, title); }
 
 // The guide-star tolerance of a box's text: below 0.05 it is too sensitive.
 float toleranceOf(const QString& text) { return std::max(TextToSingle(text), 0.05f); }
@@ -45,29 +45,29 @@ float toleranceOf(const QString& text) { return std::max(TextToSingle(text), 0.0
 // The search-radius boxes' Enter check: the value stays even out of range.
 EntryBox::Result searchRadius(const QString& text) {
     if (!MMTEntry::IsNumeric(text)) {
-        advise(QStringLiteral("Search radius must be numeric."), kEnterAdvisory);
+        adviseRun(QStringLiteral("Search radius must be numeric."), kEnterAdvisory);
         return {false, text};
     }
     const float v = TextToSingle(text);
     if (v < 2)
-        advise(QStringLiteral("Search radius smaller than 2.0 pixels is too small to be useful except in special "
+        adviseRun(QStringLiteral("Search radius smaller than 2.0 pixels is too small to be useful except in special "
                               "cases."),
                kEnterAdvisory);
     else if (v > 50)
-        advise(QStringLiteral("Search radius larger than 50 pixels is too big to be useful except in special cases."),
+        adviseRun(QStringLiteral("Search radius larger than 50 pixels is too big to be useful except in special cases."),
                kEnterAdvisory);
     return {true, NumberFormat::Format(v, QStringLiteral("#0.0"))};
 }
 
 EntryBox::Result tolerance(const QString& text) {
     if (!MMTEntry::IsNumeric(text)) {
-        advise(QStringLiteral("Tolerance must be numeric."), kEnterAdvisory);
+        adviseRun(QStringLiteral("Tolerance must be numeric."), kEnterAdvisory);
         return {false, QStringLiteral("0.1")};
     }
     float v = TextToSingle(text);
     if (v < 0.1f) {
         v = 0.1f;
-        advise(QStringLiteral("Magnitude tolerance less than 0.1 magnitudes is too sensitive to be useful."),
+        adviseRun(QStringLiteral("Magnitude tolerance less than 0.1 magnitudes is too sensitive to be useful."),
                kEnterAdvisory);
     } else if (v > 5) {
         v = 5;
@@ -77,7 +77,7 @@ EntryBox::Result tolerance(const QString& text) {
 
 EntryBox::Result pauseCheck(const QString& text) {
     if (!MMTEntry::IsNumeric(text)) {
-        advise(QStringLiteral("Pause time must be numeric."), kEnterAdvisory);
+        adviseRun(QStringLiteral("Pause time must be numeric."), kEnterAdvisory);
         return {false, QStringLiteral("0.0")};
     }
     return {true, StringOps::SingleToText(std::clamp(TextToSingle(text), 0.0f, 10.0f))};
@@ -132,13 +132,13 @@ bool mdiMagnitudeEstimationTool::runInputsUsable() {
         observer = false;
     }
     if (!observer) {
-        advise(QStringLiteral("The observer code, longitude or latitude cannot be used. Correct them on the "
+        adviseRun(QStringLiteral("The observer code, longitude or latitude cannot be used. Correct them on the "
                               "Observer tab."));
         return false;
     }
     if (!probe.CCDProperties(TextToSingle(txtGain->text()), TextToSingle(txtReadOutNoise->text()),
                              TextToSingle(txtDarkCurrent->text()), TextToSingle(txtZeroPoint->text()))) {
-        advise(QStringLiteral("Gain, readout noise and dark current must not be 0 (Instruments tab), and the zero "
+        adviseRun(QStringLiteral("Gain, readout noise and dark current must not be 0 (Instruments tab), and the zero "
                               "point must lie between 0 and 25 (Aperture tab)."));
         return false;
     }
@@ -146,7 +146,7 @@ bool mdiMagnitudeEstimationTool::runInputsUsable() {
     bool picked = n >= 0 && n < int(Stars.StarList.size());
     for (int i = 0; picked && i <= n; ++i) picked = Stars.StarList[std::size_t(i)].Selected;
     if (!picked) {
-        advise(QStringLiteral("The star list has changed since the stars were picked. Pick the stars again on the "
+        adviseRun(QStringLiteral("The star list has changed since the stars were picked. Pick the stars again on the "
                               "Stars tab."));
         return false;
     }
@@ -169,13 +169,13 @@ void mdiMagnitudeEstimationTool::cmdRunPhotometry_Click() {
                                     Ui::YesNo, QStringLiteral("Abort Run?")) == Ui::Yes;
         return;
     }
-    if (ImageList.isEmpty() || ImageList[0].isEmpty()) return advise(QStringLiteral("First image has not been selected."));
-    if (Stars.PickIndex == 0) return advise(QStringLiteral("You have not selected any stars."));
+    if (ImageList.isEmpty() || ImageList[0].isEmpty()) return adviseRun(QStringLiteral("First image has not been selected."));
+    if (Stars.PickIndex == 0) return adviseRun(QStringLiteral("You have not selected any stars."));
     lblPrompt->setText(QStringLiteral("Note: ") + QString::number(int(Stars.StarList.size()) - 1) +
                        QStringLiteral(" comp stars are available. You have selected ") +
                        QString::number(Stars.CompStarsSelected) + QStringLiteral("."));
     const bool guided = !optGuideMode_0->isChecked();
-    if (guided && !GuideStarSelected) return advise(QStringLiteral("You have not selected a guide star."));
+    if (guided && !GuideStarSelected) return adviseRun(QStringLiteral("You have not selected a guide star."));
     if (!runInputsUsable()) return;
     if (guided) {
         GuideStartX = GuideX;

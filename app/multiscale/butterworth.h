@@ -13,6 +13,9 @@ namespace Butterworth {
 
 enum Shape : int { LowPass = 1, HighPass = 2, BandPass = 3, BandStop = 4 };
 
+// The shapes with a bandwidth.
+inline bool IsBand(int shape) { return shape == BandPass || shape == BandStop; }
+
 // The gain at squared distance r2 from the centre: radius R, bandwidth W,
 // exponent e (twice the order); carried in double, stored as a Single.
 float MaskGain(int shape, float r2, float R, float W, int e);

@@ -27,8 +27,6 @@ const char* const kCaptions[4] = {"] Low-Pass Filtered [%1]", "] High-Pass Filte
 const char* const kHistory[4] = {"Low-pass Butterworth filter applied", "High-pass Butterworth filter applied",
                                  "Band-pass Butterworth filter applied", "Band-stop Butterworth filter applied"};
 
-bool bandShape(int shape) { return shape == Butterworth::BandPass || shape == Butterworth::BandStop; }
-
 void tooLarge(const char* text) {
     Ui::get().msgBox(QString::fromLatin1(text), Ui::OKOnly, QStringLiteral("KOR for Windows"));
 }
@@ -141,7 +139,7 @@ void mdiAutoFilter::optShape_Click(int Index) {
     setRow(0, 1, 10, 1);
     fraParam_1->setTitle(QString::fromLatin1(kRadiusCaptions[Index]));
     setRow(1, 1, RadiusMax, RadiusDefault);
-    if (bandShape(FilterType)) {
+    if (Butterworth::IsBand(FilterType)) {
         fraParam_2->setTitle(QStringLiteral("Bandwidth radius"));
         setRow(2, 1, RadiusMax, RadiusDefault);
         fraParam_2->show();

@@ -23,8 +23,6 @@ const char* const kRadiusCaptions[4] = {"Low-pass radius", "High-pass radius", "
 const char* const kResultCaptions[4] = {"] Low-Pass Filter", "] High-Pass Filter", "] Band-Pass Filter",
                                         "] Band-Stop Filter"};
 
-bool bandShape(int shape) { return shape == Butterworth::BandPass || shape == Butterworth::BandStop; }
-
 }  // namespace
 
 mdiButt::mdiButt() {
@@ -114,7 +112,7 @@ void mdiButt::optShape_Click(int Index) {
     Shape = Index + 1;
     resetRow(0, QStringLiteral("Filter order"), 10, 1);
     resetRow(1, QString::fromLatin1(kRadiusCaptions[Index]), RadiusLimit, RadiusDefault);
-    if (bandShape(Shape)) {
+    if (Butterworth::IsBand(Shape)) {
         resetRow(2, QStringLiteral("Bandwidth radius"), RadiusLimit, RadiusDefault);
         fraParam_2->show();
     } else {

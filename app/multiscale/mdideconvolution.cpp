@@ -36,7 +36,7 @@ constexpr float kAperture = 6, kInner = 9, kOuter = 15;
 
 binder::Export<int32_t(int32_t, SAFEARRAY**, float, float, int16_t)> saDrawCCD{"libkor32fp.so", "saDrawCCD"};
 
-void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kDeconvolutionAdvisory); }
+void adviseDeconvolution(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kDeconvolutionAdvisory); }
 
 QString sigmaText(float v) { return NumberFormat::Format(v, QStringLiteral("#0.00")); }
 
@@ -226,7 +226,7 @@ void mdiDeconvolution::FlipPSFKernalArray() { PSFKernalArray = Flipped(PSFKernal
 void mdiDeconvolution::GetPSFofStarImage() {
     const int method = psfMethod();
     if (method == 0) {
-        advise(QStringLiteral("Select PSF option #2 or #3."));
+        adviseDeconvolution(QStringLiteral("Select PSF option #2 or #3."));
         return;
     }
     mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc);
@@ -237,7 +237,7 @@ void mdiDeconvolution::GetPSFofStarImage() {
     if (!centred) return;
     float sigma = 0;
     if (!d->Photometry_Sigma(x, y, kAperture, kInner, kOuter, sigma)) {
-        advise(QStringLiteral("Couldn't determine sigma for this star."));
+        adviseDeconvolution(QStringLiteral("Couldn't determine sigma for this star."));
         return;
     }
     // The patch is measured before the star counts: a star without a
@@ -249,7 +249,7 @@ void mdiDeconvolution::GetPSFofStarImage() {
         if (d->Photometry_StarBrightness(x, y, kAperture, kInner, kOuter, StSum, StPix, SkSum, SkPix, StarMax))
             Sky = SkSum / float(SkPix);
         if (!(StarMax > 0)) {
-            advise(QStringLiteral("Couldn't measure the peak of this star."));
+            adviseDeconvolution(QStringLiteral("Couldn't measure the peak of this star."));
             return;
         }
     }
@@ -310,11 +310,11 @@ RunSettings mdiDeconvolution::runSettings() {
 
 bool mdiDeconvolution::psfUsable(const RunSettings& s) {
     if (s.UseKernel && StarCount == 0) {
-        advise(QStringLiteral("No stars have been selected for the PSF."));
+        adviseDeconvolution(QStringLiteral("No stars have been selected for the PSF."));
         return false;
     }
     if (!s.UseKernel && !(s.PSFSigma > 0)) {
-        advise(QStringLiteral("Sigma must be greater than 0."));
+        adviseDeconvolution(QStringLiteral("Sigma must be greater than 0."));
         return false;
     }
     return true;
@@ -332,7 +332,7 @@ void mdiDeconvolution::cmdExecute_Click() {
 void mdiDeconvolution::execute() {
     const RunSettings s = runSettings();
     if (DocManagement::FirstOpenDoc() == 0 || !DocManagement::DocOrNull(DocManagement::CurrentDoc)) {
-        advise(QStringLiteral("No images loaded."));
+        adviseDeconvolution(QStringLiteral("No images loaded."));
         return;
     }
     if (!psfUsable(s)) return;

@@ -20,11 +20,6 @@ binder::Export<int32_t(SAFEARRAY**, SAFEARRAY**, float)> fpNoise{"libkor32fp.so"
 constexpr int16_t kMinIterations = 3, kMaxIterations = 20;
 constexpr float kSettled = 0.0001f;
 
-template <typename F>
-void forPixels(size_t n, F f) {
-    Multiscale::ForEachRange(n, 1 << 16, [&](size_t a, size_t b, size_t) { f(a, b); });
-}
-
 // The residual shown in the document under the iteration's title.
 void showResidual(const DocHandle& made, const VBArray<float>& R, int16_t n) {
     mdiDoc& d = made.require();
@@ -40,14 +35,14 @@ namespace WaveletIterative {
 
 void SignedSquareRoot(VBArray<float>& plane) {
     float* p = plane.data();
-    forPixels(plane.vec().size(), [&](size_t a, size_t b) {
+    Wavelets::ForPixelRanges(plane.vec().size(), [&](size_t a, size_t b) {
         for (size_t i = a; i < b; ++i) p[i] = std::copysign(std::sqrt(std::fabs(p[i])), p[i]);
     });
 }
 
 void SignedSquare(VBArray<float>& plane) {
     float* p = plane.data();
-    forPixels(plane.vec().size(), [&](size_t a, size_t b) {
+    Wavelets::ForPixelRanges(plane.vec().size(), [&](size_t a, size_t b) {
         for (size_t i = a; i < b; ++i) p[i] = std::copysign(p[i] * p[i], p[i]);
     });
 }
@@ -58,7 +53,7 @@ void KeepSupported(VBArray<float>& W, const VBArray<int16_t>& Support, int16_t J
     for (int j = 0; j <= Jmax; ++j) {
         float* w = W.data() + size_t(j) * n;
         const int16_t bit = int16_t(1 << j);
-        forPixels(n, [&](size_t a, size_t b) {
+        Wavelets::ForPixelRanges(n, [&](size_t a, size_t b) {
             for (size_t i = a; i < b; ++i)
                 if ((m[i] & bit) == 0) w[i] = 0;
         });
@@ -83,7 +78,7 @@ int16_t Run(const DocHandle& made, int16_t Jmax, float Noise, float K, bool Squa
         const float* o = O.data();
         const float* s = S.data();
         float* r = R.data();
-        forPixels(n, [&](size_t a, size_t b) {
+        Wavelets::ForPixelRanges(n, [&](size_t a, size_t b) {
             for (size_t i = a; i < b; ++i) r[i] = o[i] - s[i];
         });
         const float previous = sigma;
@@ -105,7 +100,7 @@ int16_t Run(const DocHandle& made, int16_t Jmax, float Noise, float K, bool Squa
         Wavelets::InverseTransform(W);
         const float* rebuilt = W.data() + size_t(last) * n;
         float* sum = S.data();
-        forPixels(n, [&](size_t a, size_t b) {
+        Wavelets::ForPixelRanges(n, [&](size_t a, size_t b) {
             for (size_t i = a; i < b; ++i) sum[i] = sum[i] + rebuilt[i];
         });
 
@@ -122,7 +117,7 @@ int16_t Run(const DocHandle& made, int16_t Jmax, float Noise, float K, bool Squa
     Wavelets::ForwardTransform(W);
     const float* smooth = W.data() + size_t(last) * n;
     float* sum = S.data();
-    forPixels(n, [&](size_t a, size_t b) {
+    Wavelets::ForPixelRanges(n, [&](size_t a, size_t b) {
         for (size_t i = a; i < b; ++i) sum[i] = sum[i] + smooth[i];
     });
 

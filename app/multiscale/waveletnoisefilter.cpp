@@ -28,12 +28,6 @@ constexpr float kFactor[8] = {1.0f, 1.0f, 0.8f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.
 
 bool covers(const VBArray<float>& a, int last) { return a.dims() == 1 && a.lbound() <= 0 && a.ubound() >= last; }
 
-// Rows of one plane spread over the cores; f(first, last) on pixel indices.
-template <typename F>
-void forPixels(size_t n, F f) {
-    Multiscale::ForEachRange(n, 1 << 16, [&](size_t a, size_t b, size_t) { f(a, b); });
-}
-
 }  // namespace
 
 namespace Wavelets {
@@ -93,7 +87,7 @@ std::vector<float> KSigmaThresholds(const std::vector<float>& sigma, int16_t Jma
 }
 
 void HardThreshold(float* plane, size_t n, float h) {
-    forPixels(n, [&](size_t a, size_t b) {
+    ForPixelRanges(n, [&](size_t a, size_t b) {
         for (size_t i = a; i < b; ++i)
             if (std::fabs(plane[i]) < h) plane[i] = 0;
     });
@@ -156,7 +150,7 @@ void NoiseFilter(VBArray<float>& Image, int16_t Jmax, const VBArray<float>& inc,
 
     const float factor = Wc(last), constant = Wc(last + 1);
     float* residual = plane(last);
-    forPixels(n, [&](size_t a, size_t b) {
+    ForPixelRanges(n, [&](size_t a, size_t b) {
         for (size_t i = a; i < b; ++i) residual[i] = factor * residual[i] + constant;
     });
     status->setProgress(6);
@@ -165,7 +159,7 @@ void NoiseFilter(VBArray<float>& Image, int16_t Jmax, const VBArray<float>& inc,
         for (int j = 0; j <= Jmax; ++j) {
             float* p = plane(j);
             const float e = enh(j);
-            forPixels(n, [&](size_t a, size_t b) {
+            ForPixelRanges(n, [&](size_t a, size_t b) {
                 for (size_t i = a; i < b; ++i)
                     if (p[i] > 0) p[i] = p[i] * e;
             });

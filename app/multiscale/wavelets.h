@@ -12,9 +12,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/parallelblocks.h"
 #include "safearray/vbarray.h"
 
 namespace Wavelets {
+
+// The pixels of one plane spread over the cores: f(first, last) on pixel
+// indices, ranges of 65536.
+template <typename F>
+void ForPixelRanges(size_t n, F f) {
+    Multiscale::ForEachRange(n, 1 << 16, [&](size_t a, size_t b, size_t) { f(a, b); });
+}
 
 // Standard deviation of the coefficients of scale j (0..7) for unit Gaussian
 // noise; filled by NoisePerScaleTable.

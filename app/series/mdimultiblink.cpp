@@ -29,7 +29,7 @@ const QString kBlinkTitle = QStringLiteral("KOR for Windows");
 
 enum Tab { kTabSetA = 0, kTabSetB = 1, kTabRegistration = 2, kTabBlink = 3 };
 
-void tell(const QString& text, const QString& title = kBlinkTitle) { Ui::get().msgBox(text, Ui::OKOnly, title); }
+void tellBlink(const QString& text, const QString& title = kBlinkTitle) { Ui::get().msgBox(text, Ui::OKOnly, title); }
 
 // The modeless "please wait" window of a load or a registration, closed on
 // every way out.
@@ -238,7 +238,7 @@ void mdiMultiBlink::cmdClear_Click(int Index) {
 
 void mdiMultiBlink::LoadNextPair() {
     try {
-        if (Sets.NextPair()) tell(QStringLiteral("End of list reached."), QStringLiteral("KOR for Windows: Multiblink"));
+        if (Sets.NextPair()) tellBlink(QStringLiteral("End of list reached."), QStringLiteral("KOR for Windows: Multiblink"));
         loadPair();
     } catch (...) {
         KOR::ReportCurrentError(HelpContextID);
@@ -251,7 +251,7 @@ void mdiMultiBlink::updPair_Change() {
     if (v == 0) return;
     // Only a pair both sets hold can be loaded.
     if (v > Sets.ShorterCount()) {
-        tell(QStringLiteral("End of list reached."), QStringLiteral("KOR for Windows: Multiblink"));
+        tellBlink(QStringLiteral("End of list reached."), QStringLiteral("KOR for Windows: Multiblink"));
         return;
     }
     Sets.PairIndex = v;
@@ -272,11 +272,11 @@ bool mdiMultiBlink::loadPair() {
         BusyCursor hourglass;
         WaitMessage wait(QStringLiteral("Loading images, please wait..."));
         if (!Session.LoadPairImage(0, Sets.Entry(0, pair))) {
-            tell(QStringLiteral("Unable to load first image in image pair."), QStringLiteral("KORVANE"));
+            tellBlink(QStringLiteral("Unable to load first image in image pair."), QStringLiteral("KORVANE"));
             return false;
         }
         if (!Session.LoadPairImage(1, Sets.Entry(1, pair))) {
-            tell(QStringLiteral("Unable to load second image in image pair."), QStringLiteral("KORVANE"));
+            tellBlink(QStringLiteral("Unable to load second image in image pair."), QStringLiteral("KORVANE"));
             return false;
         }
     }
@@ -338,7 +338,7 @@ void mdiMultiBlink::stopBlinking() {
 bool mdiMultiBlink::documentsOpen() {
     if (Session.AllOpen()) return true;
     stopBlinking();
-    tell(QStringLiteral("Image is no longer open"), QStringLiteral("KORVANE"));
+    tellBlink(QStringLiteral("Image is no longer open"), QStringLiteral("KORVANE"));
     return false;
 }
 
@@ -355,7 +355,7 @@ void mdiMultiBlink::cmdBlink_Click() {
         tmrBlink->stop();
         if (!documentsOpen()) return;
         if (!Session.SameSize()) {
-            tell(QStringLiteral("Images are not the same size"));
+            tellBlink(QStringLiteral("Images are not the same size"));
             return;
         }
         blinkStep();
@@ -371,7 +371,7 @@ void mdiMultiBlink::cmdAuto_Click() {
     }
     if (!documentsOpen()) return;
     if (!Session.SameSize()) {
-        tell(QStringLiteral("Images are not the same size"));
+        tellBlink(QStringLiteral("Images are not the same size"));
         return;
     }
     tmrBlink->start();
@@ -386,7 +386,7 @@ void mdiMultiBlink::tmrBlink_Timer() {
     if (Session.SameSize())
         blinkStep();
     else
-        tell(QStringLiteral("Images are not the same size"));
+        tellBlink(QStringLiteral("Images are not the same size"));
 }
 
 void mdiMultiBlink::hsbBlinkInterval_Change() { tmrBlink->setInterval(hsbBlinkInterval->value()); }
@@ -453,12 +453,12 @@ void mdiMultiBlink::pickStar(int n) {
     // Only a confirmed other star can be chosen again: a press before any
     // click on this image then finds no star rather than the same one.
     if (StarPicked[size_t(2 - n)] && x == otherX && y == otherY) {
-        tell(QStringLiteral("You have chosen the same star"));
+        tellBlink(QStringLiteral("You have chosen the same star"));
         return;
     }
     d.Photometry_Centroid(Radius, x, y);
     if (!d.Photometry_Centroid(Radius, x, y)) {
-        tell(QStringLiteral("No star found!, Try again"));
+        tellBlink(QStringLiteral("No star found!, Try again"));
         return;
     }
     StarPicked[size_t(n - 1)] = true;
@@ -507,7 +507,7 @@ void mdiMultiBlink::StarSelectDone() {
     const MultiBlink::StarPair master{Star1X, Star1Y, Star2X, Star2Y};
     if (!GetOffsets(Session.PairDocs[1].slot(), Radius, Star1X, Star1Y, Star2X, Star2Y, SlaveStar1X, SlaveStar1Y,
                     SlaveStar2X, SlaveStar2Y, Xtrans, Ytrans, Rotate, ScaleFactor)) {
-        tell(QStringLiteral("Unable to register images."), QStringLiteral("KOR for Windows: MultiBlink"));
+        tellBlink(QStringLiteral("Unable to register images."), QStringLiteral("KOR for Windows: MultiBlink"));
         return;
     }
     const MultiBlink::StarPair slave{SlaveStar1X, SlaveStar1Y, SlaveStar2X, SlaveStar2Y};
@@ -516,7 +516,7 @@ void mdiMultiBlink::StarSelectDone() {
     WaitMessage wait(QStringLiteral("Registering images, please wait..."));
     if (!documentsOpen()) return;
     if (!Session.TransformPair(MultiBlink::MasterHalf(master, o), MultiBlink::SlaveHalf(slave, o))) {
-        tell(QStringLiteral("Unable to register images."), QStringLiteral("KOR for Windows: MultiBlink"));
+        tellBlink(QStringLiteral("Unable to register images."), QStringLiteral("KOR for Windows: MultiBlink"));
         return;
     }
     bringForward(Session.DisplayDoc);

@@ -31,7 +31,7 @@ const QString kAdvisory = QStringLiteral("Korvane advisiory.");
 
 void advise(const QString& text) { Ui::get().msgBox(text, Ui::OKOnly, kAdvisory); }
 
-void tell(const std::function<void(const QString&)>& f, const QString& text) {
+void tellText(const std::function<void(const QString&)>& f, const QString& text) {
     if (f) f(text);
 }
 
@@ -171,20 +171,20 @@ void BuildListOfStars(MultiImageRun& r, const DocHandle& clicked, const ClickInp
     if (found == 1) {
         r.StarCount = 0;
         d->Draw_ClearMyGlyphs(kTool);
-        tell(view.SetNumberOfCompStars, NumberFormat::Str(0));
-        tell(view.SetVariableYes, QStringLiteral("No"));
+        tellText(view.SetNumberOfCompStars, NumberFormat::Str(0));
+        tellText(view.SetVariableYes, QStringLiteral("No"));
         return;
     }
     if (found >= 2) {
         for (int32_t j = found; j <= r.StarCount - 1; ++j) r.StarData(j, 1) = r.StarData(j + 1, 1);
         --r.StarCount;
-        tell(view.SetNumberOfCompStars, NumberFormat::Str(r.StarCount - 1));
+        tellText(view.SetNumberOfCompStars, NumberFormat::Str(r.StarCount - 1));
     } else if (r.StarCount < r.MaxStar) {
         ++r.StarCount;
         if (r.StarCount == 1)
-            tell(view.SetVariableYes, QStringLiteral("Yes"));
+            tellText(view.SetVariableYes, QStringLiteral("Yes"));
         else
-            tell(view.SetNumberOfCompStars, NumberFormat::Str(r.StarCount - 1));
+            tellText(view.SetNumberOfCompStars, NumberFormat::Str(r.StarCount - 1));
         m.X = X;
         m.Y = Y;
         m.SkyADU = m.SkSum / float(m.SkPix);
@@ -270,7 +270,7 @@ void IdentifyStarsManually(MultiImageRun& r, const DocHandle& clicked, const Run
     case tmTrackC1:
         offsetOfC1(r, d, cx, cy, T, dx, dy);
         displace(r, d, 1, T, T, dx, dy, true);
-        tell(view.SetIdentifyCaption, done + QStringLiteral("...or try again."));
+        tellText(view.SetIdentifyCaption, done + QStringLiteral("...or try again."));
         break;
     case tmTrackC1AndV:
         if (r.IdentifyIndex == 1) {
@@ -281,12 +281,12 @@ void IdentifyStarsManually(MultiImageRun& r, const DocHandle& clicked, const Run
                 v.X = x;
                 v.Y = y;
             }
-            tell(view.SetIdentifyCaption, accept + QStringLiteral("...or identify C1..."));
+            tellText(view.SetIdentifyCaption, accept + QStringLiteral("...or identify C1..."));
             r.IdentifyIndex = 2;
         } else {
             offsetOfC1(r, d, cx, cy, T, dx, dy);
             displace(r, d, 2, T, T, dx, dy, true);
-            tell(view.SetIdentifyCaption, done + QStringLiteral("...or re-identify V."));
+            tellText(view.SetIdentifyCaption, done + QStringLiteral("...or re-identify V."));
             r.IdentifyIndex = 1;
         }
         break;
@@ -301,10 +301,10 @@ void IdentifyStarsManually(MultiImageRun& r, const DocHandle& clicked, const Run
             t.Y = y;
         }
         if (s < r.StarCount) {
-            tell(view.SetIdentifyCaption, accept + QStringLiteral("...or identify C") + NumberFormat::Str(s));
+            tellText(view.SetIdentifyCaption, accept + QStringLiteral("...or identify C") + NumberFormat::Str(s));
             r.IdentifyIndex = s + 1;
         } else {
-            tell(view.SetIdentifyCaption, done + QStringLiteral("...or re-identify V"));
+            tellText(view.SetIdentifyCaption, done + QStringLiteral("...or re-identify V"));
             r.IdentifyIndex = 1;
         }
         break;

@@ -19,7 +19,7 @@ MenuStateRow image(const char* name) { return {name, false, off, on, on, on}; }
 MenuStateRow row(const char* name, C none, C grey, C colour, C bayer) { return {name, false, none, grey, colour, bayer}; }
 MenuStateRow key(const char* name, C none, C grey, C colour, C bayer) { return {name, true, none, grey, colour, bayer}; }
 
-std::vector<MenuStateRow> buildTable() {
+std::vector<MenuStateRow> buildStateTable() {
     return {
         // File
         image("mnuImFITSSave"), image("mnuExport"), image("mnuPrint"),
@@ -144,7 +144,7 @@ void apply(QAction* a, MenuCell cell) {
 }  // namespace
 
 const std::vector<MenuStateRow>& MenuStateTable() {
-    static const std::vector<MenuStateRow> t = buildTable();
+    static const std::vector<MenuStateRow> t = buildStateTable();
     return t;
 }
 

@@ -30,7 +30,7 @@ using DSLR::Calls::fpDivArrays;
 
 std::array<VBArray<float>*, 3> sums() { return {&StackSumRed, &StackSumGreen, &StackSumBlue}; }
 
-std::array<float, 3> roiMeans(const CCDImageRecord& f) {
+std::array<float, 3> roiMeansRGB(const CCDImageRecord& f) {
     return {RoiMean(f.RedImage), RoiMean(f.GrnImage), RoiMean(f.BluImage)};
 }
 
@@ -113,11 +113,11 @@ bool showCamera(ColourRun& run, const ManualState& s, bool FirstPass) {
     return true;
 }
 
-bool showSlave(ColourRun& run, const ManualState& s, bool Camera, bool FirstPass) {
+bool showColourSlave(ColourRun& run, const ManualState& s, bool Camera, bool FirstPass) {
     return Camera ? showCamera(run, s, FirstPass) : showColour8(run, s, FirstPass);
 }
 
-void use(ColourRun& run, ManualState& s, bool Camera) {
+void useColour(ColourRun& run, ManualState& s, bool Camera) {
     VBArray<float>* coverage = s.tracksCoverage() ? &FrameCoverage : nullptr;
     if (Camera) {
         run.AlignCameraAccepted(coverage);
@@ -136,7 +136,7 @@ void use(ColourRun& run, ManualState& s, bool Camera) {
         break;
     case pmMedianStack:
     case pmSigmaClipStack:
-        s.means.push_back(s.normalising() ? roiMeans(f) : std::array<float, 3>{0, 0, 0});
+        s.means.push_back(s.normalising() ? roiMeansRGB(f) : std::array<float, 3>{0, 0, 0});
         MarkUncovered(FrameCoverage, {&f.RedImage, &f.GrnImage, &f.BluImage});
         WriteManualFrame({&f.RedImage, &f.GrnImage, &f.BluImage});
         break;
@@ -146,7 +146,7 @@ void use(ColourRun& run, ManualState& s, bool Camera) {
     }
 }
 
-void finish(ColourRun& run, ManualState& s, bool Camera) {
+void finishColour(ColourRun& run, ManualState& s, bool Camera) {
     mdiMultiProc& w = run.w;
     run.frame.RedImage.erase();
     run.frame.GrnImage.erase();
@@ -206,7 +206,7 @@ void start(bool Camera) {
             break;
         case pmMedianStack:
         case pmSigmaClipStack:
-            if (s.normalising()) s.means.push_back(roiMeans(m));
+            if (s.normalising()) s.means.push_back(roiMeansRGB(m));
             WriteManualFrame({&m.RedImage, &m.GrnImage, &m.BluImage});
             FrameCoverage = VBArray<float>(0, run.width - 1, 0, run.height - 1);
             break;
@@ -218,7 +218,7 @@ void start(bool Camera) {
             break;
         }
         SlaveIndex = 1;
-        if (!showSlave(run, s, Camera, true) && CurrentManualRun()) EndManualRunFailed(w);
+        if (!showColourSlave(run, s, Camera, true) && CurrentManualRun()) EndManualRunFailed(w);
     });
 }
 
@@ -232,8 +232,8 @@ void next(bool Skip, bool Camera) {
         counts.Restore();
         ManualState& s = *state;
         ContinueManualRun(
-            run, s, Skip, [&] { use(run, s, Camera); }, [&] { return showSlave(run, s, Camera, false); },
-            [&] { finish(run, s, Camera); });
+            run, s, Skip, [&] { useColour(run, s, Camera); }, [&] { return showColourSlave(run, s, Camera, false); },
+            [&] { finishColour(run, s, Camera); });
     });
 }
 

@@ -29,7 +29,7 @@ struct RunFailed {};
 
 // A store into TempFiles that failed ends the run.
 template <typename StoreIt>
-void writeFrame(StoreIt store) {
+void writeMonoFrame(StoreIt store) {
     try {
         if (!store()) throw RunFailed{};
     } catch (const KorError& e) {
@@ -75,7 +75,7 @@ void MedianStackMono(bool& SigmaClip) {
             means.push_back(RoiMean(masterPlane));
             noteMean(means.back());
         }
-        writeFrame([&] { return TempFiles.StoreCopy(masterPlane, 0, w.PathOfSelected(w.MasterFileName)); });
+        writeMonoFrame([&] { return TempFiles.StoreCopy(masterPlane, 0, w.PathOfSelected(w.MasterFileName)); });
         FrameCoverage = VBArray<float>();
 
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
@@ -105,9 +105,9 @@ void MedianStackMono(bool& SigmaClip) {
             if (!used) continue;
             if (aligning) {
                 MarkUncovered(FrameCoverage, {&run.frame.FPDImage});
-                writeFrame([&] { return TempFiles.Store(std::move(run.frame.FPDImage), 0, run.slavePath(SlaveIndex)); });
+                writeMonoFrame([&] { return TempFiles.Store(std::move(run.frame.FPDImage), 0, run.slavePath(SlaveIndex)); });
             } else {
-                writeFrame([&] { return TempFiles.StoreCopy(slave(), 0, run.slavePath(SlaveIndex)); });
+                writeMonoFrame([&] { return TempFiles.StoreCopy(slave(), 0, run.slavePath(SlaveIndex)); });
                 // The window's old plane serves the next load of its size.
                 FileIO::OfferPlane(std::move(run.frame.FPDImage));
             }

@@ -34,7 +34,7 @@ QApplication& app() {
     return *a;
 }
 
-VBArray<float> filled(int w, int h, float v) {
+VBArray<float> filledPlane(int w, int h, float v) {
     VBArray<float> p(0, w - 1, 0, h - 1);
     p.fill(v);
     return p;
@@ -62,9 +62,9 @@ protected:
         DocCounter = 5;
         CreateNewDocument(int16_t(w), int16_t(h), 0, itColor);
         mdiDoc& d = Docs(CurrentDoc);
-        d.CopyToFPDImage(filled(w, h, 40));
-        d.CopyToHueImage(filled(w, h, 20));
-        d.CopyToSatImage(filled(w, h, 0.75f));
+        d.CopyToFPDImage(filledPlane(w, h, 40));
+        d.CopyToHueImage(filledPlane(w, h, 20));
+        d.CopyToSatImage(filledPlane(w, h, 0.75f));
         d.OriginalFileName = "m42.fit";
         return CurrentDoc;
     }
@@ -106,7 +106,7 @@ TEST_F(MosaicWindowTest, MosaicAndBackGiveTheColourInsideABlackBorder) {
     EXPECT_EQ(m(1, 0), 20);  // green
     EXPECT_EQ(m(1, 1), 10);  // blue
     // The source keeps its planes.
-    EXPECT_EQ(plane(Docs(src), 0).vec(), filled(6, 5, 40).vec());
+    EXPECT_EQ(plane(Docs(src), 0).vec(), filledPlane(6, 5, 40).vec());
 
     win->SSTab1->setCurrentIndex(1);
     win->cmdBayerToColor_Click();

@@ -35,7 +35,7 @@ struct HeaderView : ::testing::Test {
     CCDImageRecord r;
 };
 
-QString card(const QString& text) { return Card80(text); }
+QString card80(const QString& text) { return Card80(text); }
 
 TEST_F(HeaderView, FixedLinesPutValuesEndingInColumnThirty) {
     r.ImageWidth = 1024;
@@ -45,13 +45,13 @@ TEST_F(HeaderView, FixedLinesPutValuesEndingInColumnThirty) {
     QStringList lines = FITSFixedLines(r).split("\r\n");
     EXPECT_EQ(lines.size(), 5);  // the last line ends with CR LF too
     EXPECT_EQ(lines[0], "SIMPLE  =                    T / Conforms to FITS");
-    EXPECT_EQ(lines[2], card("NAXIS1  =                 1024 / Number of pixels per row"));
+    EXPECT_EQ(lines[2], card80("NAXIS1  =                 1024 / Number of pixels per row"));
     EXPECT_EQ(lines[2].mid(10, 16), QString(16, ' '));
     EXPECT_EQ(lines[2].mid(26, 4), "1024");
     EXPECT_FALSE(FITSFixedLines(r).contains("XPIXSZ"));  // a guessed pixel size is not shown
     r.PixelSizeGuessed = false;
     r.PixelWidth = 9;
-    EXPECT_TRUE(FITSFixedLines(r).contains(card("XPIXSZ  =                 9.00 / X-axis dimension of pixel (in microns)")));
+    EXPECT_TRUE(FITSFixedLines(r).contains(card80("XPIXSZ  =                 9.00 / X-axis dimension of pixel (in microns)")));
 }
 
 TEST_F(HeaderView, SolutionShowsThirteenLinesInEitherLocale) {
@@ -76,7 +76,7 @@ TEST_F(HeaderView, SolutionShowsThirteenLinesInEitherLocale) {
     }
     EXPECT_FALSE(keywords(FITSUserLines(r)).contains("FOCALLEN"));
     r.AstrometrySet = false;
-    EXPECT_EQ(FITSUserLines(r), QStringList{card("FOCALLEN=               1200.0 / Focal Length of telescope (mm)")});
+    EXPECT_EQ(FITSUserLines(r), QStringList{card80("FOCALLEN=               1200.0 / Focal Length of telescope (mm)")});
 }
 
 TEST_F(HeaderView, UserLinesListFieldsThenGroupsWithoutRepeats) {
@@ -84,20 +84,20 @@ TEST_F(HeaderView, UserLinesListFieldsThenGroupsWithoutRepeats) {
     r.FITSDate = "2010-12-31";
     r.FITSTime = "23:59:59";
     r.FITSExposure = "120.5";
-    r.OtherArray = {card("ONE     = 1"), card("TWO     = 2"), card("ONE     = 1"), card("THREE   = 3"), UnfilledCard()};
+    r.OtherArray = {card80("ONE     = 1"), card80("TWO     = 2"), card80("ONE     = 1"), card80("THREE   = 3"), UnfilledCard()};
     r.HistoryArray = {QString(), "Flat applied", "Flat applied"};
-    r.CommentArray = {UnfilledCard(), card("COMMENT hello"), QString(80, ' ')};
-    EXPECT_EQ(FITSUserLines(r), QStringList({card("OBJECT  = 'M 31'"), card("DATE-OBS= '2010-12-31T23:59:59'"),
-                                             card("TIME-OBS= '23:59:59'"), card("EXPTIME = '120.5'"),
-                                             card("ONE     = 1"), card("TWO     = 2"), card("THREE   = 3"),
-                                             card("HISTORY Flat applied"), card("COMMENT hello")}));
+    r.CommentArray = {UnfilledCard(), card80("COMMENT hello"), QString(80, ' ')};
+    EXPECT_EQ(FITSUserLines(r), QStringList({card80("OBJECT  = 'M 31'"), card80("DATE-OBS= '2010-12-31T23:59:59'"),
+                                             card80("TIME-OBS= '23:59:59'"), card80("EXPTIME = '120.5'"),
+                                             card80("ONE     = 1"), card80("TWO     = 2"), card80("THREE   = 3"),
+                                             card80("HISTORY Flat applied"), card80("COMMENT hello")}));
     r.FITSTime = " ";
-    EXPECT_EQ(FITSUserLines(r).mid(0, 2), QStringList({card("OBJECT  = 'M 31'"), card("DATE-OBS= '2010-12-31'")}));
+    EXPECT_EQ(FITSUserLines(r).mid(0, 2), QStringList({card80("OBJECT  = 'M 31'"), card80("DATE-OBS= '2010-12-31'")}));
 }
 
 TEST_F(HeaderView, EmptyHistoryOfADocumentIsListedAndComesBackAsBlanks) {
     mdiDoc& d = newDoc();
-    EXPECT_EQ(FITSUserLines(d), QStringList{card("HISTORY ")});
+    EXPECT_EQ(FITSUserLines(d), QStringList{card80("HISTORY ")});
     EXPECT_EQ(FITSUserLines(r), QStringList{});  // the staging record lists none
     WriteFITSUserLines(d, FITSUserLines(d));
     EXPECT_EQ(d.FITSHistoryBound(), 0);
@@ -148,8 +148,8 @@ TEST_F(HeaderView, DocumentWriteBackEmptiesAndRefillsItsHeaderLines) {
     d.AddFITSOther("OLD     = 1");
     d.AddFITSHistory("old step");
     d.FITSObject = "M 42";
-    WriteFITSUserLines(d, {card("COMMENT new"), card("HISTORY new step"), card("ODD     = 'x'"),
-                           card("TIME-OBS= '12:00:00'")});
+    WriteFITSUserLines(d, {card80("COMMENT new"), card80("HISTORY new step"), card80("ODD     = 'x'"),
+                           card80("TIME-OBS= '12:00:00'")});
     EXPECT_EQ(d.FITSObject, "M 42");  // no OBJECT line: kept
     EXPECT_EQ(d.FITSTime.trimmed(), "12:00:00");
     EXPECT_EQ(d.ImageTime.toString().trimmed(), "12:00:00");
@@ -157,11 +157,11 @@ TEST_F(HeaderView, DocumentWriteBackEmptiesAndRefillsItsHeaderLines) {
     for (int i = 0; i <= d.FITSOtherBound(); ++i) other << d.GetFITSOther(int16_t(i));
     for (int i = 0; i <= d.FITSHistoryBound(); ++i) history << d.GetFITSHistory(int16_t(i)).trimmed();
     for (int i = 0; i <= d.FITSCommentBound(); ++i) comments << d.GetFITSComments(int16_t(i));
-    EXPECT_TRUE(other.contains(card("ODD     = 'x'")));
-    EXPECT_FALSE(other.contains(card("OLD     = 1")));
+    EXPECT_TRUE(other.contains(card80("ODD     = 'x'")));
+    EXPECT_FALSE(other.contains(card80("OLD     = 1")));
     EXPECT_TRUE(history.contains("new step"));
     EXPECT_FALSE(history.contains("old step"));
-    EXPECT_TRUE(comments.contains(card("COMMENT new")));
+    EXPECT_TRUE(comments.contains(card80("COMMENT new")));
 }
 
 TEST_F(HeaderView, WideValuesTakeAnExponentFormThatFits) {

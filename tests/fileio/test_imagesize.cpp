@@ -13,14 +13,14 @@
 
 namespace {
 
-QByteArray card(const QByteArray& text) { return text.leftJustified(80, ' '); }
+QByteArray cardBytes(const QByteArray& text) { return text.leftJustified(80, ' '); }
 
 QByteArray fitsHeader(const QList<QByteArray>& cards) {
     QByteArray b;
-    for (const QByteArray& c : cards) b += card(c);
+    for (const QByteArray& c : cards) b += cardBytes(c);
     return b;
 }
-const QByteArray kSimple = card("SIMPLE  =                    T") + card("BITPIX  =                   16");
+const QByteArray kSimple = cardBytes("SIMPLE  =                    T") + cardBytes("BITPIX  =                   16");
 
 // SBIG text header lines, each ending CR LF; lines 10 and 11 carry the sides.
 QByteArray sbig(const QByteArray& line10, const QByteArray& line11) {
@@ -59,7 +59,7 @@ TEST(ImageSize, TableOfFiles) {
          "Error number 0 occurred."},
         {"e.fit", kSimple + fitsHeader({"NAXIS   =                    2", "NAXIS1  =                32760"}), false, 0, 0,
          "Error number 0 occurred."},
-        {"f.fit", card("SIMPLE  =                    F"), false, 0, 0, "Error number 0 occurred."},
+        {"f.fit", cardBytes("SIMPLE  =                    F"), false, 0, 0, "Error number 0 occurred."},
         {"g.fit", noNaxis2, false, 0, 0, nullptr},
         {"h.fit", noNaxis2.left(noNaxis2.size() - 80), false, 0, 0, nullptr},  // ends before both sides
         {"i.fit", kSimple + "NAXIS   =  2", false, 0, 0, "Error number 62 occurred.Input past end of file"},
@@ -97,12 +97,12 @@ TEST(ImageSize, TableOfFiles) {
 
 TEST(ImageSize, LongFITSHeaderAsksOnce) {
     QTemporaryDir dir;
-    QByteArray bytes = kSimple + card("NAXIS   =                    2") + card("NAXIS1  =                   96");
-    for (int i = 0; i < 400; ++i) bytes += card("COMMENT filler");
+    QByteArray bytes = kSimple + cardBytes("NAXIS   =                    2") + cardBytes("NAXIS1  =                   96");
+    for (int i = 0; i < 400; ++i) bytes += cardBytes("COMMENT filler");
     const QString path = dir.filePath("long.fit");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes + card("NAXIS2  =                   64") + card("END"));
+    f.write(bytes + cardBytes("NAXIS2  =                   64") + cardBytes("END"));
     f.close();
 
     int16_t w = 0, h = 0;

@@ -33,6 +33,15 @@ inline QApplication& app() {
     return *a;
 }
 
+// The pixels of a plane that differ from 0, as "x,y" texts in row order.
+inline QStringList lit(const VBArray<float>& a) {
+    QStringList out;
+    for (int y = 0; y <= a.ubound(2); ++y)
+        for (int x = 0; x <= a.ubound(1); ++x)
+            if (a(x, y) != 0) out << QString("%1,%2").arg(x).arg(y);
+    return out;
+}
+
 class FilterTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -11,14 +11,6 @@
 
 namespace {
 
-QStringList lit(const VBArray<float>& a) {
-    QStringList out;
-    for (int y = 0; y <= a.ubound(2); ++y)
-        for (int x = 0; x <= a.ubound(1); ++x)
-            if (a(x, y) != 0) out << QString("%1,%2").arg(x).arg(y);
-    return out;
-}
-
 std::set<float> valuesOf(const VBArray<float>& a) { return {a.vec().begin(), a.vec().end()}; }
 
 class ContourTest : public FilterTest {

@@ -5,15 +5,6 @@
 
 namespace {
 
-// The pixels of a plane that differ from 0, as "x,y" texts in row order.
-QStringList lit(const VBArray<float>& a) {
-    QStringList out;
-    for (int y = 0; y <= a.ubound(2); ++y)
-        for (int x = 0; x <= a.ubound(1); ++x)
-            if (a(x, y) != 0) out << QString("%1,%2").arg(x).arg(y);
-    return out;
-}
-
 QStringList row(int y, int x0, int x1) {
     QStringList out;
     for (int x = x0; x <= x1; ++x) out << QString("%1,%2").arg(x).arg(y);

@@ -38,7 +38,7 @@ const Named kAll[] = {
     {"cust5", cust5Identity, 2}, {"noise", noise1, 1},
 };
 
-VBArray<float> randomPlane(int w, int h, unsigned seed) {
+VBArray<float> randomKernelPlane(int w, int h, unsigned seed) {
     auto p = plane(w, h);
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> u(-50.f, 200.f);
@@ -98,12 +98,12 @@ TEST(Kernels, FrameIsCopiedBitForBit) {
 
 TEST(Kernels, SmallPlanesHaveNoInteriorOrANarrowOne) {
     for (const Named& f : kAll) {
-        auto s = randomPlane(2, 2, 1), d = plane(2, 2);
+        auto s = randomKernelPlane(2, 2, 1), d = plane(2, 2);
         ASSERT_EQ(f.run(s.ppsa(), d.ppsa()), 0) << f.name;
         EXPECT_EQ(d.vec(), s.vec()) << f.name;
     }
     // 4 x 9: the 5 x 5 filters copy it, the 3 x 3 compute x = 1, 2 and y = 1 .. 7.
-    auto s = randomPlane(4, 9, 2), d = plane(4, 9);
+    auto s = randomKernelPlane(4, 9, 2), d = plane(4, 9);
     fpAvg5(s.ppsa(), d.ppsa());
     EXPECT_EQ(d.vec(), s.vec());
     fpBlurr(s.ppsa(), d.ppsa());
@@ -121,7 +121,7 @@ TEST(Kernels, CallerKernelElementsPickTheirNeighbours) {
         {-2, -2}, {-2, -1}, {-2, 0}, {-2, 1}, {-2, 2}, {-1, -2}, {-1, 2}, {0, -2}, {0, 2},
         {1, -2},  {1, 2},   {2, -2}, {2, -1}, {2, 0}, {2, 1}, {2, 2},
     };
-    auto s = randomPlane(13, 10, 3);
+    auto s = randomKernelPlane(13, 10, 3);
     for (int n : {9, 25})
         for (int k = 0; k < n; ++k) {
             VBArray<float> kernel(0, n - 1);
@@ -136,7 +136,7 @@ TEST(Kernels, CallerKernelElementsPickTheirNeighbours) {
 }
 
 TEST(Kernels, MultiplierAdderAndKernelLength) {
-    auto s = randomPlane(6, 5, 4), d = plane(6, 5);
+    auto s = randomKernelPlane(6, 5, 4), d = plane(6, 5);
     VBArray<float> k9(0, 8);
     k9.fill(3);
     ASSERT_EQ(fpCust3(s.ppsa(), d.ppsa(), k9.ppsa(), 0, 5), 0);

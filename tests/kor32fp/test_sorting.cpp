@@ -15,7 +15,7 @@ using V = std::vector<float>;
 
 namespace {
 
-VBArray<float> vec(const V& v) {
+VBArray<float> sortVec(const V& v) {
     VBArray<float> a(0, int32_t(v.size()) - 1);
     a.vec() = v;
     return a;
@@ -49,11 +49,11 @@ void referenceQuickSort(V& v, ptrdiff_t lo, ptrdiff_t hi) {
 
 TEST(Sorting, BothSortsOrderAscending) {
     for (auto sort : {fpQSort, fpSort}) {
-        auto a = vec({5, 3, 9, 1, 3});
+        auto a = sortVec({5, 3, 9, 1, 3});
         EXPECT_EQ(sort(a.ppsa()), 0);
         EXPECT_EQ(a.vec(), (V{1, 3, 3, 5, 9}));
         EXPECT_EQ(a.psa()->cLocks, 0u);
-        auto one = vec({-2});
+        auto one = sortVec({-2});
         EXPECT_EQ(sort(one.ppsa()), 0);
         EXPECT_EQ(one.vec(), (V{-2}));
         VBArray<float> none(0, -1);
@@ -71,7 +71,7 @@ TEST(Sorting, LongSortedAndReversedVectors) {
     for (size_t i = 0; i < up.size(); ++i) up[i] = float(i) * 0.5f;
     V down(up.rbegin(), up.rend());
     for (auto sort : {fpQSort, fpSort}) {
-        auto a = vec(up), b = vec(down);
+        auto a = sortVec(up), b = sortVec(down);
         EXPECT_EQ(sort(a.ppsa()), 0);
         EXPECT_EQ(sort(b.ppsa()), 0);
         EXPECT_EQ(a.vec(), up);
@@ -85,7 +85,7 @@ TEST(Sorting, LongVectorSplitOverThreadsMatchesASerialSort) {
     for (float& f : v) f = float(int(rng() % 200000) - 100000) * 0.25f;  // many ties
     V expect = v;
     std::sort(expect.begin(), expect.end());
-    auto a = vec(v);
+    auto a = sortVec(v);
     EXPECT_EQ(fpQSort(a.ppsa()), 0);
     EXPECT_EQ(a.vec(), expect);
 }
@@ -102,7 +102,7 @@ TEST(Sorting, QuickSortKeepsItsOwnOrderOfZerosAndNaNs) {
         {{NaN, 2, 1}, {1, 2, NaN}},
     };
     for (const Row& r : rows) {
-        auto a = vec(r.in);
+        auto a = sortVec(r.in);
         EXPECT_EQ(fpQSort(a.ppsa()), 0);
         EXPECT_EQ(bitsOf(a.vec()), bitsOf(r.out));
     }
@@ -115,7 +115,7 @@ TEST(Sorting, QuickSortKeepsItsOwnOrderOfZerosAndNaNs) {
         for (float& f : v) f = rng() % 3 ? pool[rng() % 6] : float(int(rng() % 200) - 100);
         V expect = v;
         referenceQuickSort(expect, 0, ptrdiff_t(expect.size()) - 1);
-        auto a = vec(v);
+        auto a = sortVec(v);
         ASSERT_EQ(fpQSort(a.ppsa()), 0);
         ASSERT_EQ(bitsOf(a.vec()), bitsOf(expect)) << "round " << round;
     }
@@ -134,7 +134,7 @@ TEST(Sorting, ExchangeSortIsStableAndLeavesNaNsInPlace) {
         {{NaN, 5, 4, NaN, NaN, 9, 8, 7}, {NaN, 4, 5, NaN, NaN, 7, 8, 9}},
     };
     for (const Row& r : rows) {
-        auto a = vec(r.in);
+        auto a = sortVec(r.in);
         EXPECT_EQ(fpSort(a.ppsa()), 0);
         EXPECT_EQ(bitsOf(a.vec()), bitsOf(r.out));
     }
@@ -254,7 +254,7 @@ TEST(Sorting, LongVectorsSortedByTheirBitsMatchStdSort) {
             }
         }
         if (c.kind == 0) v[c.n / 2] = -0.0f;  // one zero, of the negative sign
-        auto a = vec(v);
+        auto a = sortVec(v);
         ASSERT_EQ(fpQSort(a.ppsa()), fsOK);
         V want = v;
         std::sort(want.begin(), want.end());

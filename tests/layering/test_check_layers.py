@@ -90,12 +90,64 @@ class LayeringCheck(unittest.TestCase):
                 self.assertEqual(code, 1)
                 self.assertEqual(lines, [fault])
 
+    def test_every_form_of_an_upward_include(self):
+        # The shell's header reached from settings as the compiler would find
+        # it: bracketed, through "." and "..", past a comment, from an inline
+        # part and from a form.
+        shell = "settings may use base"
+        cases = [
+            # (file, text appended, the one fault expected)
+            ("app/settings/prefs.h", "#include <shell/window.h>\n",
+             f"app/settings/prefs.h:2: settings includes <shell/window.h>; {shell}"),
+            ("app/settings/prefs.h", '#include "../shell/window.h"\n',
+             f'app/settings/prefs.h:2: settings includes "../shell/window.h" (app/shell/window.h); {shell}'),
+            ("app/settings/prefs.h", '#include "./shell/window.h"\n',
+             f'app/settings/prefs.h:2: settings includes "./shell/window.h" (app/shell/window.h); {shell}'),
+            ("app/settings/prefs.h", '#include "base/../shell/window.h"\n',
+             f'app/settings/prefs.h:2: settings includes "base/../shell/window.h" (app/shell/window.h); {shell}'),
+            ("app/settings/prefs.h", '#include /* note */ "shell/window.h"\n',
+             f'app/settings/prefs.h:2: settings includes "shell/window.h"; {shell}'),
+            ("app/settings/prefs.h", '# include /* a\n note */ <shell/window.h> // b\n',
+             f"app/settings/prefs.h:2: settings includes <shell/window.h>; {shell}"),
+            ("app/settings/prefs.h", '#include \\\n  "shell/window.h"\n',
+             f'app/settings/prefs.h:2: settings includes "shell/window.h"; {shell}'),
+            ("app/tool/tool.ui", "<header>../shell/window.h</header>\n",
+             'app/tool/tool.ui:12: tool includes "../shell/window.h" (app/shell/window.h); '
+             "tool may use base settings"),
+        ] + [
+            (f"app/settings/part{ending}", '#include "shell/window.h"\n',
+             f'app/settings/part{ending}:1: settings includes "shell/window.h"; {shell}')
+            for ending in (".h", ".hpp", ".hh", ".inl", ".ipp", ".tpp", ".c", ".cc", ".cpp", ".cxx")
+        ]
+        for path, text, fault in cases:
+            with self.subTest(path=path, text=text):
+                shutil.rmtree(self.root)
+                shutil.copytree(FIXTURE, self.root)
+                self.correct()
+                append_to(os.path.join(self.root, path), text)
+                code, lines = run_check(self.root)
+                self.assertEqual(code, 1)
+                self.assertEqual(lines, [fault])
+
     def test_quoted_includes_that_are_no_folder_pass(self):
         # Same-folder names without a path, platform headers that share a
         # folder's name, and system headers are open to every folder.
         self.correct()
         append_to(os.path.join(self.root, "app", "base", "text.h"),
                   '#include "text.h"\n#include "settings/settingsstore.h"\n#include <QWidget>\n')
+        code, lines = run_check(self.root)
+        self.assertEqual(code, 0, lines)
+
+    def test_own_and_commented_includes_pass(self):
+        # A path back into the file's own folder, standard headers, and
+        # includes that stand in comments or strings.
+        self.correct()
+        append_to(os.path.join(self.root, "app", "settings", "prefs.cpp"),
+                  '#include "../settings/prefs.h"\n#include <vector>\n#include <sys/stat.h>\n'
+                  '// #include "shell/window.h"\n/*\n#include "shell/window.h"\n*/\n'
+                  'const char* s = "/*"; int k = 1\'000;\n#include "./prefs.h"\n')
+        append_to(os.path.join(self.root, "app", "tool", "tool.ui"),
+                  "<!-- <header>shell/window.h</header> -->\n")
         code, lines = run_check(self.root)
         self.assertEqual(code, 0, lines)
 

@@ -15,7 +15,7 @@ using ToolManagement::ttMultipleImagePhotometry;
 constexpr float kSixStars[6][2] = {{30.3f, 40.6f}, {70.3f, 40.6f}, {110.3f, 40.6f},
                                 {30.3f, 80.6f}, {70.3f, 80.6f}, {110.3f, 80.6f}};
 
-VBArray<float> Field() {
+VBArray<float> SixStarField() {
     VBArray<float> p = photfix::Plane(150, 120, 100);
     for (const auto& s : kSixStars) photfix::AddStar(p, s[0], s[1], 3000, 1.5, 1.5);
     return p;
@@ -96,7 +96,7 @@ TEST_F(StarSelectionTest, HitTestAgainstVIsStrictInXYAndDistance) {
 
 TEST_F(StarSelectionTest, AClickBesideAStarRemovesTheHighestListedStarItCentresOnto) {
     ScriptedUi ui;
-    open(Field());
+    open(SixStarField());
     mdiMultipleImagePhotometry& w = tool();
     for (int i = 0; i < 3; ++i) clickStar(i, i == 0 ? 0 : 1.5f, i == 2 ? -1.5f : 0);
     ASSERT_EQ(run().StarCount, 3);
@@ -124,7 +124,7 @@ TEST_F(StarSelectionTest, AClickBesideAStarRemovesTheHighestListedStarItCentresO
 
 TEST_F(StarSelectionTest, RemovingC2RelabelsTheRestAndRecomputesTheEnsemble) {
     ScriptedUi ui;
-    open(Field());
+    open(SixStarField());
     for (int i = 0; i < 5; ++i) clickStar(i);
     ASSERT_EQ(run().StarCount, 5);
     const StarCandidate c1 = run().StarData(2, 1), c3 = run().StarData(4, 1), c4 = run().StarData(5, 1);
@@ -151,7 +151,7 @@ TEST_F(StarSelectionTest, RemovingC2RelabelsTheRestAndRecomputesTheEnsemble) {
 
 TEST_F(StarSelectionTest, ThirtyThreeStarsAreTheLimit) {
     ScriptedUi ui;
-    open(Field());
+    open(SixStarField());
     clickStar(0);
     // 32 comparison stars more, all copies of V's record elsewhere.
     for (int k = 2; k <= 33; ++k) {
@@ -172,7 +172,7 @@ TEST_F(StarSelectionTest, ThirtyThreeStarsAreTheLimit) {
 
 TEST_F(StarSelectionTest, ExecuteAndStopNeedVAndAComparisonStar) {
     ScriptedUi ui;
-    open(Field());
+    open(SixStarField());
     mdiMultipleImagePhotometry& w = tool();
     clickStar(0);
     EXPECT_EQ(w.lblVariableYes->text(), "Yes");
@@ -190,7 +190,7 @@ TEST_F(StarSelectionTest, ExecuteAndStopNeedVAndAComparisonStar) {
 
 TEST_F(StarSelectionTest, ClicksDuringARunLeaveTheListAlone) {
     ScriptedUi ui;
-    open(Field());
+    open(SixStarField());
     clickStar(0);
     clickStar(1);
     const StarCandidate v = run().StarData(1, 1);
@@ -206,7 +206,7 @@ TEST_F(StarSelectionTest, ClicksDuringARunLeaveTheListAlone) {
 
 TEST_F(StarSelectionTest, AnErrorAboveOneIsAcceptedForVAndC1Only) {
     ScriptedUi ui;
-    open(Field());
+    open(SixStarField());
     mdiMultipleImagePhotometry& w = tool();
     w.txtReadOutNoise->setText("20000");
     w.chkCurves->setChecked(true);
@@ -229,7 +229,7 @@ TEST_F(StarSelectionTest, AnErrorAboveOneIsAcceptedForVAndC1Only) {
 
 TEST_F(StarSelectionTest, ANewApertureTakesEffectAtTheNextClick) {
     ScriptedUi ui;
-    VBArray<float> p = Field();
+    VBArray<float> p = SixStarField();
     photfix::AddStar(p, 6, 60, 3000, 1.5, 1.5);  // near the left edge
     open(p);
     mdiMultipleImagePhotometry& w = tool();
@@ -261,7 +261,7 @@ TEST_F(StarSelectionTest, ANewApertureTakesEffectAtTheNextClick) {
 
 TEST_F(StarSelectionTest, AFailedCentroidStillBringsButtonsAndEnsembleUpToDate) {
     ScriptedUi ui;
-    open(Field());
+    open(SixStarField());
     mdiMultipleImagePhotometry& w = tool();
     clickStar(0);
     clickStar(1);
@@ -276,7 +276,7 @@ TEST_F(StarSelectionTest, AFailedCentroidStillBringsButtonsAndEnsembleUpToDate) 
 
 TEST_F(StarSelectionTest, KernelFaultsRejectTheStarAndEmptyTheEnsembleError) {
     ScriptedUi ui;
-    open(Field(), 0);
+    open(SixStarField(), 0);
     mdiMultipleImagePhotometry& w = tool();
     w.txtIntegrationTime->setText("0");
     clickStar(0);
@@ -301,7 +301,7 @@ TEST_F(StarSelectionTest, KernelFaultsRejectTheStarAndEmptyTheEnsembleError) {
 
 TEST_F(StarSelectionTest, MarksOfVAndC1) {
     ScriptedUi ui;
-    open(Field());
+    open(SixStarField());
     clickStar(0);
     clickStar(1);
     const StarCandidate& v = run().StarData(1, 1);

@@ -267,7 +267,7 @@ void mdiRegister::pickStar(int star) {
         return;
     }
     if (AlignMode == 2 && StarPicked[size_t(1 - star)] && Registration::TooClose(x, y, otherX, otherY, TrackRadius)) {
-        say(Registration::TooCloseMessage());
+        sayRegister(Registration::TooCloseMessage());
         return;
     }
     StarPicked[size_t(star)] = true;
@@ -344,7 +344,7 @@ void mdiRegister::ok() {
     if (!imagesOpen()) return;
     // Clear leaves OK enabled, so a star picked again after it may lie on the other.
     if (ListPosition == 0 && AlignMode == 2 && Registration::TooClose(Pick1X, Pick1Y, Pick2X, Pick2Y, TrackRadius)) {
-        say(Registration::TooCloseMessage());
+        sayRegister(Registration::TooCloseMessage());
         return;
     }
     fraAlignMode->setEnabled(false);

@@ -11,19 +11,9 @@
 #include "../document/inspectionfixture.h"
 #include "brightness/mdihistogram.h"
 #include "base/plotbox.h"
+#include "userclick.h"
 
 namespace {
-
-// A left click as the mouse gives it, at the middle of the control.
-void leftClick(QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
-}
 
 // The pointer moving over a widget to a point of it.
 void moveTo(QWidget* w, QPointF at) {
@@ -154,7 +144,7 @@ TEST_F(HistogramTest, ReadoutUnderThePointerClampsAndBorrowsNeighbourCounts) {
 TEST_F(HistogramTest, CountsPastTwoToTheTwentyFourStayExact) {
     image(4200, 4000, [](int x, int y) { return x == 0 && y == 0 ? 0.0f : x == 1 && y == 0 ? 2000.0f : 1000.0f; });
     mdiHistogram& h = mdiHistogram::showForm();
-    leftClick(h.opbSelectMinMax(1));
+    ASSERT_TRUE(userclick::On(h.opbSelectMinMax(1)));
     ASSERT_TRUE(h.opbSelectMinMax(1)->isChecked());
     ASSERT_EQ(h.Inc, 2.0f);
     EXPECT_EQ(h.Counts[0], 1);

@@ -531,6 +531,8 @@ TEST_F(MMTRun, ReportsFollowTheStoreAndThePanels) {
     r.opbReportFormat_6->setChecked(true);
     r.opbColDelimiter_1->setChecked(true);
     r.cmdRunPhotometry_Click();
+    // Reports written and expected at different moments carry one "Now = ".
+    mmtfix::FixedClock clock;
     const QString dump = LogText();
     EXPECT_EQ(dump, r.MMTPhotometry->ReportInputValues(";"));
     // The second report after a type change writes the new type from the same data.
@@ -557,6 +559,8 @@ TEST_F(MMTRun, ReportTypesAndTheirOptionsAreChosenWithTheMouse) {
     w.optGuideMode_0->setChecked(true);
     w.cmdRunPhotometry_Click();
     ASSERT_TRUE(w.MMTPhotometry);
+    // The reports are expected before they are written: one "Now = " for both.
+    mmtfix::FixedClock clock;
     clsPhotometry& store = *w.MMTPhotometry;
     struct Case {
         QRadioButton* type;

@@ -9,22 +9,11 @@
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/rollingpin.h"
 #include "repairfixture.h"
+#include "userclick.h"
 
 using namespace PixelTools;
 
 namespace {
-
-// A left click as the mouse gives it, at the middle of the control.
-void leftClick(QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
-}
-
 
 TEST(RollRegion, KeepsTheRegionInsideTheCentralNinetyPercent) {
     const struct {
@@ -315,9 +304,9 @@ TEST_F(RollingPinTest, ABlankLineIsKeptAndTheRestLevelled) {
     };
     for (const auto& c : cases) {
         const int16_t slot = source(c.source);
-        leftClick(win->opbRollAxis[c.axis]);
+        ASSERT_TRUE(userclick::On(win->opbRollAxis[c.axis]));
         ASSERT_TRUE(win->opbRollAxis[c.axis]->isChecked());
-        leftClick(win->cmdFlatten);
+        ASSERT_TRUE(userclick::On(win->cmdFlatten));
         const VBArray<float> out = planeOfDoc(slot);
         int blank = 0;
         for (int y = 0; y < 10; ++y)

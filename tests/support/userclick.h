@@ -1,8 +1,9 @@
 // Clicks as the user makes them: a left press and release through the event
 // system, on a widget that is shown, at the spot of it that takes a click (a
 // radio button's or check box's indicator and caption, a push button's face,
-// a tab's label). A disabled widget lets the click go by, as it does for the
-// user. Test programs that include this link Qt6::Test.
+// a tab's label), delivered to whatever of the window lies on top there. A
+// disabled widget lets the click go by, as it does for the user. Test
+// programs that include this link Qt6::Test.
 #pragma once
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -31,11 +32,22 @@ inline QPoint SpotOf(QAbstractButton* b) {
     return b->style()->subElementRect(area, &opt, b).center();
 }
 
-// Clicks b; false, and no click, when b is not on the screen.
+// Clicks the window of w at spot (w's coordinates): the click goes to what
+// lies there on top, as the user's does. True when that is w or inside it.
+inline bool At(QWidget* w, QPoint spot) {
+    QWidget* top = w->window();
+    const QPoint p = w->mapTo(top, spot);
+    QWidget* hit = top->childAt(p);
+    if (!hit) hit = top;
+    QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(top, p));
+    return hit == w || w->isAncestorOf(hit);
+}
+
+// Clicks b; false when b is not on the screen (no click) or is covered at
+// its spot (the click goes to what covers it).
 inline bool On(QAbstractButton* b) {
     if (!b->isVisible()) return false;
-    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, SpotOf(b));
-    return true;
+    return At(b, SpotOf(b));
 }
 
 // Clicks the tab of page; true when that page is then in front.
@@ -43,8 +55,7 @@ inline bool Tab(QTabWidget* tabs, QWidget* page) {
     QTabBar* bar = tabs->tabBar();
     const int i = tabs->indexOf(page);
     if (i < 0 || !bar->isVisible()) return false;
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
-    return tabs->currentWidget() == page;
+    return At(bar, bar->tabRect(i).center()) && tabs->currentWidget() == page;
 }
 
 }  // namespace userclick

@@ -394,18 +394,27 @@ void MarkUncovered(const VBArray<float>& Coverage, std::initializer_list<VBArray
     }
 }
 
-float RoiMean(const VBArray<float>& Plane) {
+float RoiMean(const VBArray<float>& Plane, const VBArray<float>* Coverage) {
     const int32_t x0 = std::max<int32_t>(KOR::ROIX1, 0);
     const int32_t x1 = std::min<int32_t>(int32_t(KOR::ROIX1) + KOR::ROIWidth - 1, Plane.ubound(1));
     const int32_t y0 = std::max<int32_t>(KOR::ROIY1, 0);
     const int32_t y1 = std::min<int32_t>(int32_t(KOR::ROIY1) + KOR::ROIHeight - 1, Plane.ubound(2));
     if (x1 < x0 || y1 < y0) throw KorError::standard(6);
-    double sum = 0;
+    if (Coverage && Coverage->size() != Plane.size()) Coverage = nullptr;
+    // Summed in the same order either way: a frame that covers the whole
+    // region gets the very mean it has without coverage.
+    double sum = 0, count = 0;
     for (int32_t y = y0; y <= y1; ++y) {
         const float* row = &Plane(x0, y);
-        for (int32_t x = 0; x <= x1 - x0; ++x) sum += row[x];
+        const float* covered = Coverage ? &(*Coverage)(x0, y) : nullptr;
+        for (int32_t x = 0; x <= x1 - x0; ++x) {
+            if (covered && !(covered[x] > 0)) continue;
+            sum += row[x];
+            count += 1;
+        }
     }
-    return float(sum / (double(x1 - x0 + 1) * double(y1 - y0 + 1)));
+    if (count == 0) return 0.0f;
+    return float(sum / count);
 }
 
 void NormFactors(const VBArray<float>& RoiMeans, VBArray<float>& Factors) {

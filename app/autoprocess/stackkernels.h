@@ -156,8 +156,12 @@ bool TempFileSigmaClipRGB(const CCDImageRecord& Image, VBArray<float>& OutR, VBA
 
 // The mean of Plane's pixels inside the background region (KOR::ROIX1 ..
 // ROIX1 + ROIWidth - 1, ROIY1 .. ROIY1 + ROIHeight - 1), those outside the
-// plane left out. KorError 6 when the region covers none of it.
-float RoiMean(const VBArray<float>& Plane);
+// plane left out. KorError 6 when the region covers none of it. With
+// Coverage (Plane's size, moved with an aligned frame as MarkUncovered reads
+// it) only the pixels the frame covers count, so the zeros the alignment
+// brought in do not pull the mean down; a region the frame does not cover
+// at all has the mean 0, which keeps the frame's factor at 1.
+float RoiMean(const VBArray<float>& Plane, const VBArray<float>* Coverage = nullptr);
 
 // Factors(i) = the mean of all RoiMeans / RoiMeans(i), so every frame comes
 // to the common level. A frame whose mean is not above 0, or a run whose

@@ -51,6 +51,30 @@ bool MidExposureMean::Mean(QString& date, QString& time) const {
     return true;
 }
 
+StackTimes::StackTimes(const CCDImageRecord& master)
+    : date_(master.ImageDate), time_(master.ImageTime), midDate_(master.ImageDateMidpoint),
+      midTime_(master.ImageTimeMidpoint), fitsDate_(master.FITSDate), fitsTime_(master.FITSTime),
+      fileDateSet_(master.FileDateSet), fileTimeSet_(master.FileTimeSet) {
+    mid_.Add(master);
+}
+
+void StackTimes::Stamp(mdiDoc& d) const {
+    d.ImageDate = date_;
+    d.ImageTime = time_;
+    d.FileDateSet = fileDateSet_;
+    d.FileTimeSet = fileTimeSet_;
+    d.FITSDate = fitsDate_;
+    d.FITSTime = fitsTime_;
+    QString date, time;
+    if (mid_.Mean(date, time)) {
+        d.ImageDateMidpoint = date;
+        d.ImageTimeMidpoint = time;
+    } else {
+        d.ImageDateMidpoint = midDate_;
+        d.ImageTimeMidpoint = midTime_;
+    }
+}
+
 void AverageStackMono(bool& IsAverage) {
     using namespace DSLR::Calls;
     mdiMultiProc& w = mdiMultiProc::get();
@@ -68,10 +92,8 @@ void AverageStackMono(bool& IsAverage) {
             fpFillSingle(StackCoverage.ppsa(), 1.0f);
         }
         float frames = 1;
-        const QVariant masterDate = run.frame.ImageDate, masterTime = run.frame.ImageTime;
         const QString masterFolder = run.frame.OriginalFilePath, masterName = run.frame.OriginalFileName;
-        MidExposureMean mid;
-        mid.Add(run.frame);
+        StackTimes times(run.frame);
         float exposureSum = run.frame.Exposure;
 
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
@@ -88,7 +110,7 @@ void AverageStackMono(bool& IsAverage) {
             frames += 1;
             // The next FITS load fills this plane instead of a new one.
             if (run.frame.FITSFile) FileIO::OfferPlane(std::move(run.frame.FPDImage));
-            mid.Add(run.frame);
+            times.Add(run.frame);
             exposureSum += run.frame.Exposure;
         }
 
@@ -110,18 +132,9 @@ void AverageStackMono(bool& IsAverage) {
         run.loadIntoMaster();
 
         mdiDoc& d = run.master();
-        d.ImageDate = masterDate;
-        d.ImageTime = masterTime;
+        times.Stamp(d);
         d.OriginalFilePath = masterFolder;
         d.OriginalFileName = masterName;
-        QString date, time;
-        if (mid.Mean(date, time)) {
-            d.ImageDateMidpoint = date;
-            d.ImageTimeMidpoint = time;
-        } else {
-            d.ImageDateMidpoint = PreparedMaster().ImageDateMidpoint;
-            d.ImageTimeMidpoint = PreparedMaster().ImageTimeMidpoint;
-        }
         d.Exposure = IsAverage ? exposureSum / float(n) : exposureSum;
         d.ImageModified = true;
 

@@ -12,6 +12,7 @@
 #include "settings/toolregistry.h"
 #include "base/doevents.h"
 #include "stacking/colourstack.h"
+#include "stacking/greystack.h"
 
 namespace MultiProc {
 
@@ -43,6 +44,7 @@ void averageStack(bool IsAverage, bool Camera) {
         }
         VBArray<float>* coverage = covering ? &FrameCoverage : nullptr;
         float frames = 1;
+        StackTimes times(master);
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
             if (run.stopRequested()) break;
             const ColourRun::Outcome o =
@@ -57,6 +59,7 @@ void averageStack(bool IsAverage, bool Camera) {
             fpAddArrays(StackSumBlue.ppsa(), run.frame.BluImage.ppsa());
             if (covering) fpAddArrays(StackCoverage.ppsa(), FrameCoverage.ppsa());
             frames += 1;
+            times.Add(run.frame);
             // The next colour FITS load fills these planes instead of new ones.
             if (SourceImageType == itColorFITS)
                 for (VBArray<float>* p : {&run.frame.RedImage, &run.frame.GrnImage, &run.frame.BluImage})
@@ -95,6 +98,7 @@ void averageStack(bool IsAverage, bool Camera) {
             KOR::DoEvents();
         }
         mdiDoc& d = run.master();
+        times.Stamp(d);
         AddProcessHistory(w, run.controls);
         const int n = SlaveIndex - RejectedFrames;
         const QString what = (IsAverage ? QStringLiteral("Average of ") : QStringLiteral("Sum of ")) +

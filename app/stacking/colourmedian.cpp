@@ -17,6 +17,7 @@
 #include "base/doevents.h"
 #include "base/numberformat.h"
 #include "stacking/colourstack.h"
+#include "stacking/greystack.h"
 #include "ui/ui.h"
 
 namespace MultiProc {
@@ -53,8 +54,10 @@ struct RunFiles {
 
 using Means = std::array<float, 3>;
 
-Means roiMeans(const VBArray<float>& r, const VBArray<float>& g, const VBArray<float>& b) {
-    return {RoiMean(r), RoiMean(g), RoiMean(b)};
+// Over the pixels Coverage marks as covered, when given.
+Means roiMeans(const VBArray<float>& r, const VBArray<float>& g, const VBArray<float>& b,
+               const VBArray<float>* Coverage = nullptr) {
+    return {RoiMean(r, Coverage), RoiMean(g, Coverage), RoiMean(b, Coverage)};
 }
 
 void medianStack(bool SigmaClip, bool Camera) {
@@ -70,6 +73,7 @@ void medianStack(bool SigmaClip, bool Camera) {
         for (VBArray<float>* p : {&StackSumRed, &StackSumGreen, &StackSumBlue}) *p = VBArray<float>();
         CCDImageRecord& master = PreparedMaster();
         std::vector<Means> means;
+        StackTimes times(master);
         if (normalising) means.push_back(roiMeans(master.RedImage, master.GrnImage, master.BluImage));
         writeFrame({&master.RedImage, &master.GrnImage, &master.BluImage}, w.PathOfSelected(w.MasterFileName), true);
         // Where an aligned slave does not reach, its samples are marked and
@@ -86,9 +90,10 @@ void medianStack(bool SigmaClip, bool Camera) {
             if (o == ColourRun::Outcome::Ended) return;
             if (o == ColourRun::Outcome::Rejected) continue;
             CCDImageRecord& f = run.frame;
-            if (normalising) means.push_back(roiMeans(f.RedImage, f.GrnImage, f.BluImage));
+            if (normalising) means.push_back(roiMeans(f.RedImage, f.GrnImage, f.BluImage, coverage));
             if (coverage) MarkUncovered(FrameCoverage, {&f.RedImage, &f.GrnImage, &f.BluImage});
             writeFrame({&f.RedImage, &f.GrnImage, &f.BluImage}, run.slavePath(SlaveIndex));
+            times.Add(f);
         }
         // A Stop during the loop ends the loop only: the frames so far are
         // combined.
@@ -143,6 +148,7 @@ void medianStack(bool SigmaClip, bool Camera) {
         for (VBArray<float>* p : {&StackSumRed, &StackSumGreen, &StackSumBlue}) *p = VBArray<float>();
 
         mdiDoc& d = run.master();
+        times.Stamp(d);
         AddProcessHistory(w, run.controls);
         const QString what = mode + QStringLiteral(" of ") + QString::number(n) + QStringLiteral(" images");
         const QString line =

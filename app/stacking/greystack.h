@@ -9,6 +9,7 @@
 #include <functional>
 
 struct CCDImageRecord;
+class mdiDoc;
 
 namespace MultiProc {
 
@@ -39,6 +40,28 @@ public:
 private:
     double sum_ = 0;
     int count_ = 0;
+};
+
+// The times every stack's result carries, whatever its combine method: the
+// master's observation date and time (with the header texts the FITS writer
+// writes as DATE-OBS and TIME-OBS), not those of the last frame loaded, and
+// the mean mid-exposure of the frames used (DATE-AVG).
+class StackTimes {
+public:
+    StackTimes() = default;
+    // The master's times; the master is the first frame used.
+    explicit StackTimes(const CCDImageRecord& master);
+    // A frame used (rejected and skipped frames are not added).
+    void Add(const CCDImageRecord& frame) { mid_.Add(frame); }
+    // The result takes them; without any usable mid-exposure it keeps the
+    // master's.
+    void Stamp(mdiDoc& result) const;
+
+private:
+    QVariant date_, time_, midDate_, midTime_;
+    QString fitsDate_, fitsTime_;
+    bool fileDateSet_ = false, fileTimeSet_ = false;
+    MidExposureMean mid_;
 };
 
 }  // namespace MultiProc

@@ -30,8 +30,9 @@ using DSLR::Calls::fpDivArrays;
 
 std::array<VBArray<float>*, 3> sums() { return {&StackSumRed, &StackSumGreen, &StackSumBlue}; }
 
-std::array<float, 3> roiMeansRGB(const CCDImageRecord& f) {
-    return {RoiMean(f.RedImage), RoiMean(f.GrnImage), RoiMean(f.BluImage)};
+// Over the pixels Coverage marks as covered, when given.
+std::array<float, 3> roiMeansRGB(const CCDImageRecord& f, const VBArray<float>* Coverage = nullptr) {
+    return {RoiMean(f.RedImage, Coverage), RoiMean(f.GrnImage, Coverage), RoiMean(f.BluImage, Coverage)};
 }
 
 // Slave SlaveIndex of an 8-bit run loaded under the status window and shown:
@@ -126,6 +127,7 @@ void useColour(ColourRun& run, ManualState& s, bool Camera) {
         run.AlignColour8(coverage, false);
     }
     CCDImageRecord& f = run.frame;
+    s.times.Add(f);
     switch (s.mode) {
     case pmAverageStack:
     case pmSumStack:
@@ -136,7 +138,7 @@ void useColour(ColourRun& run, ManualState& s, bool Camera) {
         break;
     case pmMedianStack:
     case pmSigmaClipStack:
-        s.means.push_back(s.normalising() ? roiMeansRGB(f) : std::array<float, 3>{0, 0, 0});
+        s.means.push_back(s.normalising() ? roiMeansRGB(f, &FrameCoverage) : std::array<float, 3>{0, 0, 0});
         MarkUncovered(FrameCoverage, {&f.RedImage, &f.GrnImage, &f.BluImage});
         WriteManualFrame({&f.RedImage, &f.GrnImage, &f.BluImage});
         break;
@@ -177,6 +179,7 @@ void finishColour(ColourRun& run, ManualState& s, bool Camera) {
     // converted frame.
     if (Camera && (s.mode == pmAverageStack || s.mode == pmSumStack)) run.ConversionHistory(false);
     mdiDoc& d = run.master();
+    s.times.Stamp(d);
     AddProcessHistory(w, run.controls);
     const QString what = ManualResultLine(s, ManualImageCount());
     d.AddFITSHistory(what);
@@ -192,6 +195,7 @@ void start(bool Camera) {
         ColourRun run(w, ColourRun::Mode::Manual);
         ManualState& s = BeginManualRun(w, run.H + 1);
         CCDImageRecord& m = run.frame;
+        s.times = StackTimes(m);
         switch (s.mode) {
         case pmAverageStack:
         case pmSumStack:

@@ -65,6 +65,7 @@ void use(StackRun& run, ManualState& s) {
     mdiMultiProc& w = run.w;
     const bool average = s.mode == pmAverageStack;
     alignAccepted(run, s, s.tracksCoverage() ? &FrameCoverage : nullptr);
+    s.times.Add(run.frame);
     switch (s.mode) {
     case pmAverageStack:
     case pmSumStack:
@@ -76,7 +77,7 @@ void use(StackRun& run, ManualState& s) {
     case pmSigmaClipStack: {
         float m = 0;
         if (s.normalising()) {
-            m = RoiMean(run.frame.FPDImage);
+            m = RoiMean(run.frame.FPDImage, &FrameCoverage);
             noteMean(run, m);
         }
         MarkUncovered(FrameCoverage, {&run.frame.FPDImage});
@@ -127,6 +128,7 @@ void finish(StackRun& run, ManualState& s) {
     RotateFlipImage(run.frame, w);
     run.loadIntoMaster();
     mdiDoc& d = run.master();
+    s.times.Stamp(d);
     AddProcessHistory(w, run.controls);
     d.AddFITSHistory(what);
     AddGeometryHistory(w, run.controls);
@@ -143,6 +145,7 @@ void ManTrackStartMono() {
         StackRun run(w);
         UseUnturnedMasterSize(run);
         ManualState& s = BeginManualRun(w, run.H + 1);
+        s.times = StackTimes(run.frame);
         // The master as the automatic runs take it: prepared and enhanced by
         // the master load, turned only at the end (median modes: before its
         // enhancement), so nothing is applied twice.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "safearray/vbarray.h"
+#include "stacking/greystack.h"
 
 class mdiMultiProc;
 
@@ -33,6 +34,8 @@ struct ManualState {
     // The background means of the frames written, in order (greyscale runs
     // use the first of the three).
     std::vector<std::array<float, 3>> means;
+    // The master's times and the mid-exposures of the frames used.
+    StackTimes times;
 
     bool normalising() const;
     // Average, median and sigma clip follow where each aligned slave covers.

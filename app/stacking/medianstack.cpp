@@ -64,6 +64,7 @@ void MedianStackMono(bool& SigmaClip) {
         StackRun run(w, StackRun::Plane::NoPlane);
         KOR::DoEvents();
         std::vector<float> means;
+        StackTimes times(run.frame);
         const auto noteMean = [&](float m) {
             run.status(run.statusText() + QStringLiteral("\r\n") + QStringLiteral("Mean of ROI: ") +
                        NumberFormat::Format(m, "0.00"));
@@ -99,7 +100,7 @@ void MedianStackMono(bool& SigmaClip) {
             float m = 0;
             const bool used = run.alignAndJudge(aligning ? &FrameCoverage : nullptr, [&] {
                 if (!normalising) return;
-                m = RoiMean(slave());
+                m = RoiMean(slave(), aligning ? &FrameCoverage : nullptr);
                 noteMean(m);
             });
             if (!used) continue;
@@ -112,6 +113,7 @@ void MedianStackMono(bool& SigmaClip) {
                 FileIO::OfferPlane(std::move(run.frame.FPDImage));
             }
             if (normalising) means.push_back(m);
+            times.Add(run.frame);
         }
         // A Stop during the loop ends the loop only: the frames so far are
         // combined. A Stop from here on ends the run without a result.
@@ -153,6 +155,7 @@ void MedianStackMono(bool& SigmaClip) {
         RotateFlipImage(run.frame, w);
         run.loadIntoMaster();
         mdiDoc& d = run.master();
+        times.Stamp(d);
         AddProcessHistory(w, run.controls);
         const QString what = mode + QStringLiteral(" of ") + QString::number(n) + QStringLiteral(" images");
         d.AddFITSHistory(SigmaClip ? what + QStringLiteral(", K = ") + NumberFormat::Format(w.k, "0.00")

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <bit>
+#include <span>
 #include <csignal>
 #include <sys/resource.h>
 #include <cmath>
@@ -483,6 +484,36 @@ TEST_F(StackKernels, RegionMeanCountsOnlyThePixelsInside) {
             EXPECT_EQ(e.number(), 6);
         }
     }
+    KOR::ROIX1 = KOR::ROIY1 = KOR::ROIWidth = KOR::ROIHeight = 0;
+}
+
+// With an aligned frame's coverage plane only the pixels it covers count
+// (any coverage above 0, as MarkUncovered reads it); the zeros the alignment
+// brought in elsewhere do not. Fully covered, the mean is the very one
+// without coverage; a region it does not reach has the mean 0.
+TEST_F(StackKernels, RegionMeanOfAnAlignedFrameCountsTheCoveredPixelsOnly) {
+    VBArray<float> plane, coverage;
+    plane.redim2(0, 3, 0, 2);
+    coverage.redim2(0, 3, 0, 2);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) plane(x, y) = 0.1f * float(x + 10 * y) + 1.0f / 3;
+    KOR::ROIX1 = KOR::ROIY1 = 0;
+    KOR::ROIWidth = 4, KOR::ROIHeight = 3;
+    for (float& c : std::span(coverage.data(), coverage.size())) c = 1;
+    const float whole = RoiMean(plane);
+    EXPECT_EQ(std::bit_cast<uint32_t>(RoiMean(plane, &coverage)), std::bit_cast<uint32_t>(whole));
+    // Shifted right by one and a half pixels: column 0 empty, column 1 half covered.
+    for (int y = 0; y < 3; ++y) {
+        plane(0, y) = 0, coverage(0, y) = 0;
+        coverage(1, y) = 0.5f;
+    }
+    double sum = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 1; x < 4; ++x) sum += plane(x, y);
+    EXPECT_EQ(RoiMean(plane, &coverage), float(sum / 9));
+    // The region on the empty column only.
+    KOR::ROIWidth = 1;
+    EXPECT_EQ(RoiMean(plane, &coverage), 0.0f);
     KOR::ROIX1 = KOR::ROIY1 = KOR::ROIWidth = KOR::ROIHeight = 0;
 }
 

@@ -80,6 +80,34 @@ protected:
         return doc(w.MasterDoc);
     }
 
+    // How a stack is combined and tracked.
+    struct Method {
+        const char* name;
+        int mode;
+        bool normalise;
+        bool manual;
+    };
+    // Normalize images ticked when asked, the background region around the
+    // pixel last clicked (Bkgnd of the mode's frame), the tracking chosen and
+    // OK; a manual run is carried through with the manual OK on every slave,
+    // the tracker following the star from the master's position. The
+    // number of slaves it took.
+    static void run(mdiMultiProc& w, const Method& m, int slaves) {
+        if (m.normalise) click(w.chkNormalize);
+        if (m.mode == pmSigmaClipStack) click(w.cmdROI[0]);
+        if (m.normalise) click(w.cmdROI[1]);
+        if (m.manual) {
+            ASSERT_TRUE(userclick::Tab(w.tabMultiProc, w.tabAlignment));
+            click(w.optStarSelect[1]);
+        }
+        click(w.cmdOK);
+        int oks = 0;
+        for (; m.manual && waiting(w) && oks < 100; ++oks) click(w.cmdManOK);
+        ASSERT_FALSE(waiting(w));
+        EXPECT_EQ(oks, m.manual ? slaves : 0);
+        ASSERT_EQ(w.lblStat->text(), "Done");
+    }
+
     // The data log's normalisation table: (mean, factor) of each frame.
     std::vector<std::pair<double, double>> normTable() const {
         const QString log = logText();
@@ -129,8 +157,8 @@ protected:
 // each way; the background region in the top-left corner, which the shifted
 // frames leave partly uncovered after alignment. Each frame's region mean
 // is that of the sky it covers, so every factor is 1 and the result is the
-// sky.
-TEST_F(StackClicked, SigmaClipNormalisesOnTheSkyEachAlignedFrameCovers) {
+// sky, in every normalising mode, tracked automatically or by hand.
+TEST_F(StackClicked, NormalisationTakesTheSkyEachAlignedFrameCovers) {
     constexpr float kSky = 276;
     const std::pair<int, int> shifts[] = {{0, 0}, {3, 2}, {-3, -2}, {2, -3}, {-2, 3}, {3, -1}, {-1, 3}, {1, 1}};
     QStringList names;
@@ -138,53 +166,58 @@ TEST_F(StackClicked, SigmaClipNormalisesOnTheSkyEachAlignedFrameCovers) {
         names << QStringLiteral("light%1.fts").arg(i + 1);
         write(names.back(), Frame(kSky, {{64 + shifts[i].first, 55 + shifts[i].second}}).size(128, 111));
     }
-    mdiMultiProc& w = choose(names, pmSigmaClipStack);
-    mdiDoc& m = master(w, 0, 1);
-    clickPixel(m, 64, 55);
-    click(w.cmdStar[0]);
-    ASSERT_TRUE(w.StarSet[0]);
-    clickPixel(m, 10, 10);
-    click(w.cmdROI[0]);
-    ASSERT_EQ(KOR::ROIX1, 0);
-    ASSERT_EQ(KOR::ROIX2, 59);
-    ASSERT_EQ(KOR::ROIY2, 59);
-    click(w.cmdOK);
-    ASSERT_EQ(w.lblStat->text(), "Done");
-    const auto table = normTable();
-    ASSERT_EQ(table.size(), std::size(shifts));
-    for (size_t i = 0; i < table.size(); ++i) {
-        EXPECT_NEAR(table[i].first, kSky, 0.001) << "frame " << i + 1;
-        EXPECT_NEAR(table[i].second, 1.0, 0.00001) << "frame " << i + 1;
+    const Method methods[] = {{"Sigma-Clip", pmSigmaClipStack, false, false},
+                              {"Normalized Median", pmMedianStack, true, false},
+                              {"manual Sigma-Clip", pmSigmaClipStack, false, true},
+                              {"manual Normalized Median", pmMedianStack, true, true}};
+    for (const Method& method : methods) {
+        SCOPED_TRACE(method.name);
+        frmMLog::unload();
+        mdiMultiProc& w = choose(names, method.mode);
+        mdiDoc& m = master(w, 0, 1);
+        clickPixel(m, 64, 55);
+        click(w.cmdStar[0]);
+        ASSERT_TRUE(w.StarSet[0]);
+        clickPixel(m, 10, 10);
+        run(w, method, 7);
+        EXPECT_EQ(KOR::ROIX1, 0);
+        EXPECT_EQ(KOR::ROIX2, 59);
+        EXPECT_EQ(KOR::ROIY2, 59);
+        const auto table = normTable();
+        ASSERT_EQ(table.size(), std::size(shifts));
+        for (size_t i = 0; i < table.size(); ++i) {
+            EXPECT_EQ(table[i].first, kSky) << "frame " << i + 1;
+            EXPECT_EQ(table[i].second, 1.0) << "frame " << i + 1;
+        }
+        const VBArray<float> r = result(w);
+        EXPECT_NEAR(r(30, 30), kSky, 0.001);
+        EXPECT_NEAR(r(100, 90), kSky, 0.001);
+        mdiMultiProc::unload();
     }
-    const VBArray<float> r = result(w);
-    EXPECT_NEAR(r(30, 30), kSky, 0.001);
-    EXPECT_NEAR(r(100, 90), kSky, 0.001);
 }
 
 // Four 60 s lights taken a minute apart, the second the master: whatever the
-// combine method, the stack's DATE-OBS and TIME-OBS are the master's and its
-// DATE-AVG is the mean of the four mid-exposures (22:00:30 … 22:03:30).
+// combine method, tracked automatically or by hand, the stack's DATE-OBS and
+// TIME-OBS are the master's and its DATE-AVG is the mean of the four
+// mid-exposures (22:00:30 ... 22:03:30).
 TEST_F(StackClicked, EveryStackIsStampedWithTheMastersTimeAndTheMeanMidExposure) {
     const QStringList names = {"l1.fts", "l2.fts", "l3.fts", "l4.fts"};
     for (int i = 0; i < 4; ++i)
         write(names[i], Frame(100 + 10 * i).exp(60).date(QStringLiteral("2026-12-16T22:0%1:00").arg(i)));
-    struct Case {
-        const char* name;
-        int mode;
-        bool normalise;
-    };
-    const Case cases[] = {{"Average", pmAverageStack, false},       {"Sum", pmSumStack, false},
-                          {"Median", pmMedianStack, false},         {"Normalized Median", pmMedianStack, true},
-                          {"Sigma-Clip", pmSigmaClipStack, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        mdiMultiProc& w = choose(names, c.mode);
+    const Method methods[] = {{"Average", pmAverageStack, false, false},
+                              {"Sum", pmSumStack, false, false},
+                              {"Median", pmMedianStack, false, false},
+                              {"Normalized Median", pmMedianStack, true, false},
+                              {"Sigma-Clip", pmSigmaClipStack, false, false},
+                              {"manual Average", pmAverageStack, false, true},
+                              {"manual Sum", pmSumStack, false, true},
+                              {"manual Median", pmMedianStack, false, true},
+                              {"manual Sigma-Clip", pmSigmaClipStack, false, true}};
+    for (const Method& method : methods) {
+        SCOPED_TRACE(method.name);
+        mdiMultiProc& w = choose(names, method.mode);
         master(w, 1, 0);
-        if (c.normalise) click(w.chkNormalize);
-        if (c.mode == pmSigmaClipStack) click(w.cmdROI[0]);
-        if (c.normalise) click(w.cmdROI[1]);
-        click(w.cmdOK);
-        ASSERT_EQ(w.lblStat->text(), "Done");
+        run(w, method, 3);
         const QStringList cards = savedCards(w, QStringLiteral("stack.fts"));
         EXPECT_EQ(cardText(cards, "DATE-OBS"), "2026-12-16T22:01:00");
         EXPECT_EQ(cardText(cards, "TIME-OBS"), "22:01:00");

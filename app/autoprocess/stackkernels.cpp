@@ -400,6 +400,7 @@ float RoiMean(const VBArray<float>& Plane, const VBArray<float>* Coverage) {
     const int32_t y0 = std::max<int32_t>(KOR::ROIY1, 0);
     const int32_t y1 = std::min<int32_t>(int32_t(KOR::ROIY1) + KOR::ROIHeight - 1, Plane.ubound(2));
     if (x1 < x0 || y1 < y0) throw KorError::standard(6);
+    // A coverage plane that was never made (or is not this plane's) says nothing.
     if (Coverage && Coverage->size() != Plane.size()) Coverage = nullptr;
     // Summed in the same order either way: a frame that covers the whole
     // region gets the very mean it has without coverage.

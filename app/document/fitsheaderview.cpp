@@ -35,8 +35,12 @@ QString withoutTrailingBlanks(const QString& s) {
     return s.left(n);
 }
 
+// An apostrophe in the text is doubled, as FITS writes it, so the line
+// reads back as the same text and passes the editor's check.
 QString stringCard(const char* keyword, const QString& text) {
-    return Card80(QLatin1String(keyword) + "'" + withoutTrailingBlanks(text) + "'");
+    QString t = withoutTrailingBlanks(text);
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return Card80(QLatin1String(keyword) + "'" + t + "'");
 }
 
 template <class Source>

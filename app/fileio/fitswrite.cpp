@@ -87,11 +87,21 @@ public:
         seen_.append(c);
         out_.append(c);
     }
+    // The cards of one long HISTORY text: written together, each time the
+    // text has not been written before.
+    void addRun(const QStringList& run) {
+        if (run.size() == 1) return add(run[0]);
+        const QString whole = run.join(QString());
+        if (seenRuns_.contains(whole)) return;
+        seenRuns_.append(whole);
+        for (const QString& card : run) out_.append(Card80(printable(card)));
+    }
 
 private:
     QStringList& out_;
     QStringList* refused_;
     QStringList seen_;
+    QStringList seenRuns_;
 };
 
 void addOtherCards(QStringList& cards, const QStringList& others, QStringList* refused) {
@@ -103,8 +113,8 @@ void addOtherCards(QStringList& cards, const QStringList& others, QStringList* r
 void addHistoryCards(QStringList& cards, const QStringList& history, QStringList* refused) {
     Section s(cards, refused);
     for (const QString& h : history) {
-        const QString c = Card80(QStringLiteral("HISTORY ") + h);
-        if (!isBlank(c.mid(9, 10))) s.add(c);
+        const QStringList run = HistoryCards(h);
+        if (!isBlank(run[0].mid(9, 10))) s.addRun(run);
     }
 }
 
@@ -405,6 +415,14 @@ QString quotedText(const QString& text) {
         if (quotes % 2) v.chop(1);
     }
     return QLatin1Char('\'') + v.leftJustified(8) + QLatin1Char('\'');
+}
+
+QStringList HistoryCards(const QString& text) {
+    const QString t = TrimTrailingSpaces(text);
+    if (t.size() <= 72) return {Card80(QStringLiteral("HISTORY ") + text)};
+    QStringList cards;
+    for (qsizetype i = 0; i < t.size(); i += 72) cards << Card80(QStringLiteral("HISTORY ") + t.mid(i, 72));
+    return cards;
 }
 
 QString TextCard(const QString& keyword, const QString& text) {

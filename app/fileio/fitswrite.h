@@ -28,6 +28,10 @@ QStringList FITSColorCards(const QString& processDate, QStringList* refused = nu
 // 68 characters; a number right-justified to column 30 with its comment.
 QString TextCard(const QString& keyword, const QString& text);
 QString NumberCard(const QString& keyword, const QString& value, const QString& comment);
+// The HISTORY cards of one history text: one card, or, for a text longer
+// than the 72 columns a card holds, its pieces in consecutive cards, so that
+// nothing of it is cut.
+QStringList HistoryCards(const QString& text);
 // "3.27680000000E04": BZERO and BSCALE.
 QString ScientificText(double v);
 

@@ -1,6 +1,7 @@
 // The FITS writer's cards and file handling, and the coercion table.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "fileio/fitscoerce.h"
 #include "fileio/fitserror.h"
@@ -303,4 +304,24 @@ TEST_F(FITSWrite, CardsAFITSFileCannotHoldAreNamedNotDropped) {
     EXPECT_EQ(logged, QStringList{r.FileName + " was written without the card A B     = 2: its keyword \"A B\" holds a "
                                                "blank; a keyword is one to eight of A-Z, 0-9, \"-\" and \"_\""});
     EXPECT_EQ(ui.messages().size(), 1u);
+}
+
+// A history text longer than a card goes on in the next HISTORY cards, whole
+// and in order, once however often it repeats; a short one stays one card.
+TEST_F(FITSWrite, LongHistoryTextsGoOnInTheNextCards) {
+    CCDImageRecord& r = KOR::CCDImage;
+    stage(2, 1, 16, 0, {1, 2});
+    r.FileName = path("history.fit");
+    const QString path72 = "Original image: /home/observer/images/2020-01-02/NGC7000_Ha_300s_bin1_fr";
+    const QString text = path72 + "ame0042_calibrated_and_aligned_to_frame_0001_with_the_star_pattern.fits";
+    ASSERT_EQ(path72.size(), 72);
+    r.HistoryArray = {QString(), text + "   ", "Dark subtracted", text};
+    const QStringList cards = FileIO::FITSMonoCards("05/06/04");
+    const QStringList history = cards.filter(QRegularExpression("^HISTORY "));
+    EXPECT_EQ(history, (QStringList{FileIO::Card80("HISTORY " + path72),
+                                    FileIO::Card80("HISTORY " + text.mid(72)),
+                                    FileIO::Card80("HISTORY Dark subtracted")}));
+    ASSERT_TRUE(FileIO::WriteFITSMono());
+    ASSERT_TRUE(FileIO::LoadImage(r.FileName));
+    EXPECT_EQ(r.HistoryArray.value(1).trimmed() + r.HistoryArray.value(2).trimmed(), text);
 }

@@ -80,11 +80,11 @@ public:
         const QString c = Card80(printable(card));
         if (seen_.contains(c)) return;
         if (writerOwned(TrimTrailingSpaces(c.left(8)))) return;
+        seen_.append(c);  // a refused card is named once, however often it comes
         if (const QString fault = FITSCardFault(c); !fault.isEmpty()) {
             if (refused_) refused_->append(TrimTrailingSpaces(c) + QStringLiteral(": ") + fault);
             return;
         }
-        seen_.append(c);
         out_.append(c);
     }
     // The cards of one long HISTORY text: written together, each time the

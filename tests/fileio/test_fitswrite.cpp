@@ -275,7 +275,7 @@ TEST_F(FITSWrite, CardsAFITSFileCannotHoldAreNamedNotDropped) {
     CCDImageRecord& r = KOR::CCDImage;
     stage(2, 1, 16, 0, {1, 2});
     r.FileName = path("named.fit");
-    for (const char* c : {"low     = 1", "GAIN2   =                  1.5", "LONGKEYWD= 42", "GAIN    = abc"})
+    for (const char* c : {"low     = 1", "GAIN2   =                  1.5", "LONGKEYWD= 42", "low     = 1", "GAIN    = abc"})
         FileIO::AddCCDImageOther(c);
     ASSERT_TRUE(FileIO::WriteFITSMono());
     const QString expected =

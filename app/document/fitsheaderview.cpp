@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "fileio/ccdimage.h"
+#include "fileio/fitswrite.h"
 #include "document/mdidoc.h"
 #include "settings/settingsstore.h"
 #include "base/numberformat.h"
@@ -35,8 +36,12 @@ QString withoutTrailingBlanks(const QString& s) {
     return s.left(n);
 }
 
+// An apostrophe in the text is doubled, as FITS writes it, so the line
+// reads back as the same text and passes the editor's check.
 QString stringCard(const char* keyword, const QString& text) {
-    return Card80(QLatin1String(keyword) + "'" + withoutTrailingBlanks(text) + "'");
+    QString t = withoutTrailingBlanks(text);
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return Card80(QLatin1String(keyword) + "'" + t + "'");
 }
 
 template <class Source>
@@ -70,15 +75,19 @@ QString fixedLines(const Source& s) {
 }
 
 // One group of header lines: no unfilled element, no blank card, no repeat.
-void appendGroup(QStringList& out, const QStringList& elements, const QString& prefix, bool skipBlankText) {
+// A HISTORY text longer than one card is listed as the cards the writer
+// writes for it, so that neither the list nor OK cuts it.
+void appendGroup(QStringList& out, const QStringList& elements, bool history, bool skipBlankText) {
     QSet<QString> listed{blankCard()};
     for (const QString& e : elements) {
-        const QString card = Card80(prefix + e);
+        const QStringList cards = history ? HistoryCards(e) : QStringList{Card80(e)};
+        const QString& card = cards[0];
         if (card.startsWith(QChar(0))) continue;
         if (skipBlankText && StringOps::IsBlank(card.mid(9, 10))) continue;
-        if (listed.contains(card)) continue;
-        listed.insert(card);
-        out << card;
+        const QString whole = cards.join(QString());
+        if (listed.contains(whole)) continue;
+        listed.insert(whole);
+        out << cards;
     }
 }
 
@@ -100,9 +109,9 @@ QStringList userLines(const Source& s) {
     if (s.FocalLength != 0 && !s.AstrometrySet)
         out << NumericCard("FOCALLEN", FixedText(s.FocalLength, 1), "Focal Length of telescope (mm)");
     const HeaderLines h = linesOf(s);
-    appendGroup(out, h.other, QString(), false);
-    appendGroup(out, h.history, QStringLiteral("HISTORY "), h.skipBlankHistory);
-    appendGroup(out, h.comment, QString(), false);
+    appendGroup(out, h.other, false, false);
+    appendGroup(out, h.history, true, h.skipBlankHistory);
+    appendGroup(out, h.comment, false, false);
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
+#include "fileio/fitscardcheck.h"
 #include "base/host.h"
 #include "fileio/mdifitssave.h"
 #include "document/fitsheaderview.h"
@@ -99,7 +100,13 @@ void mdiFITSEdit::Initform() {
     lstUser->addItems(FileIO::FITSUserLines(*d));
 }
 
-void mdiFITSEdit::LoadFITSLine(const QString& Data) { current_ = FileIO::Card80(Data); }
+void mdiFITSEdit::LoadFITSLine(const QString& Data) {
+    // Text past column 80 stays, so that OK refuses the line instead of
+    // cutting what the user typed.
+    QString text = Data;
+    while (text.size() > 80 && text.endsWith(QLatin1Char(' '))) text.chop(1);
+    current_ = text.size() > 80 ? text : FileIO::Card80(text);
+}
 
 void mdiFITSEdit::setEditButtons(bool on) {
     cmdModify->setEnabled(on);
@@ -150,9 +157,29 @@ void mdiFITSEdit::cmdDelete_Click() {
     setEditButtons(false);
 }
 
+// The first line the FITS writer could not write as it stands is shown,
+// selected, with the reason; the list is kept for the user to mend.
+bool mdiFITSEdit::refuseUnwritableLine(const QStringList& lines) {
+    for (int row = 0; row < lines.size(); ++row) {
+        const QString fault = FileIO::FITSCardFault(lines[row]);
+        if (fault.isEmpty()) continue;
+        lstUser->clearSelection();
+        lstUser->setCurrentRow(row);
+        lstUser->scrollToItem(lstUser->item(row));
+        lstUser_Click();
+        QString shown = lines[row];
+        while (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
+        Ui::get().msgBox(QStringLiteral("Line %1 cannot be written to a FITS file: %2.\n\n%3").arg(row + 1).arg(fault, shown),
+                         Ui::Exclamation, windowTitle());
+        return true;
+    }
+    return false;
+}
+
 void mdiFITSEdit::cmdOK_Click() {
     QStringList lines;
     for (int row = 0; row < lstUser->count(); ++row) lines << lstUser->item(row)->text();
+    if (refuseUnwritableLine(lines)) return;
     if (!SourceIsDoc) {
         if (SourceRecord) FileIO::WriteFITSUserLines(*SourceRecord, lines);
         unload();

@@ -3,7 +3,8 @@
 // Delete edit through the line editor frmFITSLineEdit and OK writes back.
 // The source is the current document (SourceIsDoc, held by a DocHandle
 // taken at Initform) or a staging record its opener passes (the FITS save
-// window's own copy). Close discards the edits.
+// window's own copy). OK refuses, naming it, a line that cannot stand in a
+// FITS file as it is, and stays open. Close discards the edits.
 #pragma once
 #include <QDialog>
 #include <QWidget>
@@ -42,7 +43,8 @@ public:
 
     // Rebuilds txtFixed and lstUser from the source.
     void Initform() override;
-    // The current line := Data, cut or blank-filled to 80 characters.
+    // The current line := Data, blank-filled to 80 characters; text past
+    // column 80 is kept (OK then refuses the line).
     void LoadFITSLine(const QString& Data);
     QString CurrentLine() const { return current_; }
 
@@ -72,6 +74,7 @@ protected:
 
 private:
     void setEditButtons(bool on);
+    bool refuseUnwritableLine(const QStringList& lines);
     bool editLine(const QString& caption, const QString& text);
     DocHandle doc_;
     QString current_;

@@ -13,12 +13,14 @@
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/fitsbridge.h"
+#include "fileio/fitscardcheck.h"
 #include "fileio/fitserror.h"
 #include "fileio/fitsload.h"
 #include "fileio/fitstext.h"
 #include "base/numberformat.h"
 #include "base/overcores.h"
 #include "base/stringops.h"
+#include "ui/ui.h"
 
 #ifndef KOR_VERSION_MAJOR
 #define KOR_VERSION_MAJOR 0
@@ -68,49 +70,56 @@ bool writerOwned(const QString& keyword) {
     return owned.contains(keyword);
 }
 
-// A keyword FITS allows: upper-case letters, digits, "-" and "_", left-justified.
-bool validKeyword(const QString& key8) {
-    const QString k = TrimTrailingSpaces(key8);
-    for (QChar c : k) {
-        const ushort u = c.unicode();
-        if (!((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '_')) return false;
-    }
-    return true;
-}
-
 // One passed-on section: cards in order, never one already written in it.
+// A card FITS does not allow is not written but listed in `refused` with
+// the reason, for the writer to report.
 class Section {
 public:
-    explicit Section(QStringList& out) : out_(out), seen_{Card80(QString())} {}
+    Section(QStringList& out, QStringList* refused) : out_(out), refused_(refused), seen_{Card80(QString())} {}
     void add(const QString& card) {
         const QString c = Card80(printable(card));
         if (seen_.contains(c)) return;
-        if (!validKeyword(c.left(8)) || writerOwned(TrimTrailingSpaces(c.left(8)))) return;
-        seen_.append(c);
+        if (writerOwned(TrimTrailingSpaces(c.left(8)))) return;
+        seen_.append(c);  // a refused card is named once, however often it comes
+        if (const QString fault = FITSCardFault(c); !fault.isEmpty()) {
+            if (refused_) refused_->append(TrimTrailingSpaces(c) + QStringLiteral(": ") + fault);
+            return;
+        }
         out_.append(c);
+    }
+    // The cards of one long HISTORY text: written together, each time the
+    // text has not been written before.
+    void addRun(const QStringList& run) {
+        if (run.size() == 1) return add(run[0]);
+        const QString whole = run.join(QString());
+        if (seenRuns_.contains(whole)) return;
+        seenRuns_.append(whole);
+        for (const QString& card : run) out_.append(Card80(printable(card)));
     }
 
 private:
     QStringList& out_;
+    QStringList* refused_;
     QStringList seen_;
+    QStringList seenRuns_;
 };
 
-void addOtherCards(QStringList& cards, const QStringList& others) {
-    Section s(cards);
+void addOtherCards(QStringList& cards, const QStringList& others, QStringList* refused) {
+    Section s(cards, refused);
     for (const QString& c : others)
         if (!c.startsWith(QChar(0))) s.add(c);
 }
 
-void addHistoryCards(QStringList& cards, const QStringList& history) {
-    Section s(cards);
+void addHistoryCards(QStringList& cards, const QStringList& history, QStringList* refused) {
+    Section s(cards, refused);
     for (const QString& h : history) {
-        const QString c = Card80(QStringLiteral("HISTORY ") + h);
-        if (!isBlank(c.mid(9, 10))) s.add(c);
+        const QStringList run = HistoryCards(h);
+        if (!isBlank(run[0].mid(9, 10))) s.addRun(run);
     }
 }
 
-void addCommentCards(QStringList& cards, const QStringList& comments) {
-    Section s(cards);
+void addCommentCards(QStringList& cards, const QStringList& comments, QStringList* refused) {
+    Section s(cards, refused);
     for (const QString& c : comments)
         if (!c.startsWith(QChar(0))) s.add(c);
 }
@@ -296,6 +305,20 @@ private:
     QString path_;
 };
 
+// Header lines the file could not hold are named, never dropped unseen:
+// one message, or the data log while a batch runs.
+void reportRefusedCards(const QString& path, const QStringList& refused) {
+    if (refused.isEmpty()) return;
+    if (KOR::BatchRunning) {
+        for (const QString& line : refused) FITSDataLog(QStringLiteral("%1 was written without the card %2").arg(path, line));
+        return;
+    }
+    Ui::get().msgBox(QStringLiteral("%1 was written without these header cards, which a FITS file cannot hold:\n\n")
+                             .arg(path) +
+                         refused.join(QLatin1Char('\n')),
+                     Ui::Exclamation);
+}
+
 // Drops the COMMENT cards the FITS library writes when it creates an image.
 void deleteCreationComments(int32_t fptr, int32_t& status) {
     int32_t exist = 0, more = 0;
@@ -324,7 +347,8 @@ bool writeFITS(bool colour) {
                 return false;
             }
         const QString date = QDate::currentDate().toString(QStringLiteral("MM/dd/yy"));
-        const QStringList cards = colour ? FITSColorCards(date) : FITSMonoCards(date);
+        QStringList refused;
+        const QStringList cards = colour ? FITSColorCards(date, &refused) : FITSMonoCards(date, &refused);
         // The values the header states are the ones the pixels are stored against.
         const double bzero = ScientificText(r.FITSSaveBZero).toDouble();
         const double bscale = ScientificText(r.FITSSaveBScale).toDouble();
@@ -357,6 +381,7 @@ bool writeFITS(bool colour) {
             return false;
         }
         file.commit();
+        reportRefusedCards(r.FileName, refused);
         return true;
     } catch (...) {
         int32_t s = 0;
@@ -392,6 +417,14 @@ QString quotedText(const QString& text) {
     return QLatin1Char('\'') + v.leftJustified(8) + QLatin1Char('\'');
 }
 
+QStringList HistoryCards(const QString& text) {
+    const QString t = TrimTrailingSpaces(text);
+    if (t.size() <= 72) return {Card80(QStringLiteral("HISTORY ") + text)};
+    QStringList cards;
+    for (qsizetype i = 0; i < t.size(); i += 72) cards << Card80(QStringLiteral("HISTORY ") + t.mid(i, 72));
+    return cards;
+}
+
 QString TextCard(const QString& keyword, const QString& text) {
     return Card80(keyword.leftJustified(8) + QStringLiteral("= ") + quotedText(text));
 }
@@ -404,7 +437,7 @@ QString NumberCard(const QString& keyword, const QString& value, const QString& 
     return Card80(card);
 }
 
-QStringList FITSMonoCards(const QString& processDate) {
+QStringList FITSMonoCards(const QString& processDate, QStringList* refused) {
     const CCDImageRecord& r = KOR::CCDImage;
     QStringList cards;
     addScaling(cards, r);
@@ -427,17 +460,17 @@ QStringList FITSMonoCards(const QString& processDate) {
         cards << NumberCard("TEMPERAT", fixed(r.Temperature, 4), "CCD temperature at time of exposure");
     addPixelSize(cards, r);
     addFocalLength(cards, r);
-    addOtherCards(cards, r.OtherArray);
+    addOtherCards(cards, r.OtherArray, refused);
     cards << Card80(QStringLiteral("COMMENT --------------------------------"))
           << Card80(QStringLiteral("COMMENT History with Korvane v") + versionText())
           << Card80(QStringLiteral("COMMENT Process date ") + processDate);
     addAstrometry(cards, r, false);
-    addHistoryCards(cards, r.HistoryArray);
-    addCommentCards(cards, r.CommentArray);
+    addHistoryCards(cards, r.HistoryArray, refused);
+    addCommentCards(cards, r.CommentArray, refused);
     return cards;
 }
 
-QStringList FITSColorCards(const QString& processDate) {
+QStringList FITSColorCards(const QString& processDate, QStringList* refused) {
     const CCDImageRecord& r = KOR::CCDImage;
     QStringList cards;
     addScaling(cards, r);
@@ -453,9 +486,9 @@ QStringList FITSColorCards(const QString& processDate) {
     addTextIfSet(cards, "OBSERVAT", r.FITSObservat);
     addExposure(cards, r);
     addFocalLength(cards, r);
-    addOtherCards(cards, r.OtherArray);
-    addHistoryCards(cards, r.HistoryArray);
-    addCommentCards(cards, r.CommentArray);
+    addOtherCards(cards, r.OtherArray, refused);
+    addHistoryCards(cards, r.HistoryArray, refused);
+    addCommentCards(cards, r.CommentArray, refused);
     cards << Card80(QStringLiteral("COMMENT This file is a color image in Red-Green-Blue order"))
           << Card80(QStringLiteral("COMMENT Processed using Kor32 version ") + versionText() +
                     QStringLiteral(" on ") + processDate);

@@ -18,14 +18,20 @@ bool WriteFITSMono();
 bool WriteFITSColor();
 
 // The header cards either writer adds after the ones the FITS library writes
-// at creation, in order (exposed for tests).
-QStringList FITSMonoCards(const QString& processDate);
-QStringList FITSColorCards(const QString& processDate);
+// at creation, in order (exposed for tests). A passed-on card that FITS does
+// not allow (FITSCardFault) is left out and, when `refused` is given, listed
+// there as the card and the reason; the writers report that list.
+QStringList FITSMonoCards(const QString& processDate, QStringList* refused = nullptr);
+QStringList FITSColorCards(const QString& processDate, QStringList* refused = nullptr);
 
 // Card helpers: a text card with apostrophes doubled, printable ASCII, at most
 // 68 characters; a number right-justified to column 30 with its comment.
 QString TextCard(const QString& keyword, const QString& text);
 QString NumberCard(const QString& keyword, const QString& value, const QString& comment);
+// The HISTORY cards of one history text: one card, or, for a text longer
+// than the 72 columns a card holds, its pieces in consecutive cards, so that
+// nothing of it is cut.
+QStringList HistoryCards(const QString& text);
 // "3.27680000000E04": BZERO and BSCALE.
 QString ScientificText(double v);
 

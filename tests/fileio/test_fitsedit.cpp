@@ -106,12 +106,12 @@ TEST_F(FITSEdit, InsertPutsOneLineAboveTheFirstSelectedAndOkWritesBack) {
     mdiFITSEdit::ShowForDocument();
     mdiFITSEdit& e = mdiFITSEdit::get();
     select(e, {1, 2});
-    answers = {"SITENAME= 'Hill'" + QString(80, 'x')};
+    answers = {"SITENAME= 'Hill'" + QString(80, ' ')};
     e.cmdInsert->click();
     EXPECT_EQ(captions, QStringList{"Insert FITS Line"});
     EXPECT_EQ(initialTexts[0], "Enter FITS Header Line Text");
     ASSERT_EQ(e.lstUser->count(), 4);
-    EXPECT_EQ(e.lstUser->item(1)->text(), ("SITENAME= 'Hill'" + QString(80, 'x')).left(80));  // cut to 80
+    EXPECT_EQ(e.lstUser->item(1)->text(), Card80("SITENAME= 'Hill'"));  // blanks past column 80 go
     EXPECT_FALSE(e.cmdInsert->isEnabled());
     EXPECT_TRUE(e.lstUser->selectedItems().isEmpty());
     select(e, {0});

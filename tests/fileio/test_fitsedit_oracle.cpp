@@ -2,7 +2,11 @@
 // astropy's cards, and OK with an edited OBJECT line changes the document.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -10,9 +14,13 @@
 #include "document/fitsheaderview.h"
 #include "document/mdifitsedit.h"
 #include "document/openimagedocs.h"
+#include "fileio/fitscardcheck.h"
+#include "fileio/mdifitssave.h"
+#include "base/childwindow.h"
 #include "oracle.h"
 #include "shell/frmkor.h"
 #include "ui/scriptedui.h"
+#include "userclick.h"
 #include "widgetfixture.h"
 
 TEST(FITSEditOracle, EditorShowsTheHeaderAstropyWrote) {
@@ -43,3 +51,227 @@ TEST(FITSEditOracle, EditorShowsTheHeaderAstropyWrote) {
     DocManagement::CloseAllDocs();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The header editor as the user meets it: Edit > FITS Header... on a file
+// astropy wrote, rows clicked, lines typed into the line editor, OK clicked;
+// File > Save as FITS... then writes what the editor accepted.
+namespace {
+
+class HeaderEditOracle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DocManagement::ResetForStartup();
+        FileIO::InitCCDImage();
+        main.resize(1600, 1000);
+        main.show();
+    }
+    void TearDown() override {
+        mdiFITSEdit::unload();
+        for (mdiFITSsave* s : main.findChildren<mdiFITSsave*>()) KOR::OuterWindow(s)->close();
+        DocManagement::CloseAllDocs();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Opens an astropy file whose header is built by the Python lines `cards`
+    // (on a header h), and returns its document.
+    mdiDoc& openAstropyFile(const std::string& cards) {
+        const std::string file = dir.filePath("in.fits").toStdString();
+        oracle::runPython("import numpy as np\nfrom astropy.io import fits\nh = fits.Header()\n" + cards +
+                          "fits.writeto('" + file + "', np.arange(12, dtype=np.int16).reshape(3, 4), h, "
+                          "checksum=True)\n");
+        FileIO::OpenImageAsDocument(dir.path(), "in.fits");
+        return DocManagement::Docs(DocManagement::CurrentDoc);
+    }
+    static QStringList lines(const mdiFITSEdit& e) {
+        QStringList out;
+        for (int i = 0; i < e.lstUser->count(); ++i) out << e.lstUser->item(i)->text();
+        return out;
+    }
+    static int rowOf(const mdiFITSEdit& e, const QString& start) {
+        for (int i = 0; i < e.lstUser->count(); ++i)
+            if (e.lstUser->item(i)->text().startsWith(start)) return i;
+        return -1;
+    }
+    static void clickRow(mdiFITSEdit& e, int row) {
+        QListWidgetItem* item = e.lstUser->item(row);
+        e.lstUser->scrollToItem(item);
+        QTest::mouseClick(e.lstUser->viewport(), Qt::LeftButton, {}, e.lstUser->visualItemRect(item).center());
+    }
+    // Clicks `button` of the editor; the line editor it opens gets `text`
+    // typed over its own and its OK clicked.
+    static void editLine(QPushButton* button, const QString& text) {
+        QTimer::singleShot(0, [text] {
+            auto* d = qobject_cast<frmFITSLineEdit*>(QApplication::activeModalWidget());
+            if (!d) {
+                ADD_FAILURE() << "no line editor";
+                if (QWidget* w = QApplication::activeModalWidget()) w->close();
+                return;
+            }
+            d->txtFITSLine->selectAll();
+            QTest::keyClicks(d->txtFITSLine, text);
+            EXPECT_TRUE(userclick::On(d->cmdOK));
+        });
+        if (!userclick::On(button)) {
+            QWidget* top = button->window();
+            QWidget* hit = top->childAt(button->mapTo(top, button->rect().center()));
+            FAIL() << "button " << button->objectName().toStdString() << " visible " << button->isVisible()
+                   << " hit " << (hit ? hit->metaObject()->className() : "none") << " "
+                   << (hit ? hit->objectName().toStdString() : "");
+        }
+    }
+    // File > Save as FITS... to `name` in the save window's first format.
+    mdiFITSsave& saveWindow(const QString& name) {
+        ui.saves.push_back({dir.filePath(name), 1});
+        main.item("mnuImFITSSave")->trigger();
+        auto windows = main.findChildren<mdiFITSsave*>();
+        if (windows.isEmpty()) throw std::runtime_error("no save window");
+        return *windows.last();
+    }
+    std::string astropy(const QString& name, const std::string& print) {
+        return oracle::runPython("from astropy.io import fits\nh = fits.getheader('" +
+                                 dir.filePath(name).toStdString() + "')\n" + print);
+    }
+    std::string errorsOf(const QString& name) {
+        const std::string out = oracle::fitsverify(dir.filePath(name).toStdString());
+        const auto at = out.find(" error(s)");
+        return at == std::string::npos ? out : out.substr(out.rfind(' ', at - 1) + 1, at - out.rfind(' ', at - 1) - 1);
+    }
+
+    QApplication& app = widgetApp();
+    QTemporaryDir dir;
+    ScriptedUi ui;
+    frmKOR main;
+};
+
+// Every kind of card a valid file may hold is listed and passes OK untouched,
+// in the editor of the document and in that of the save window.
+TEST_F(HeaderEditOracle, EveryLineOfAValidFileIsAcceptedUnchanged) {
+    openAstropyFile("h['OBJECT'] = 'NGC 7000'\nh['OBSERVER'] = \"O'Neil\"\nh['DATE-OBS'] = '2020-01-02T03:04:05'\n"
+                    "h['EXPTIME'] = 60.0\nh['FOCALLEN'] = 1000.0\nh['GAIN'] = (1.5, 'e-/ADU')\n"
+                    "h['TINY'] = 1.25e-10\nh['COUNT'] = -42\nh['FLAG'] = True\nh['FLAG2'] = False\n"
+                    "h['CPLX'] = complex(1.5, -2)\nh['UNDEF'] = None\nh['QUOTED'] = (\"it's a / slash\", 'note')\n"
+                    "h['EMPTY'] = ''\nh['LONGSTR'] = 'a text too long for one card ' * 3\n"
+                    "h['HIERARCH ESO DET CHIP NAME'] = 'ccd'\nh['MY_KEY-2'] = 'R'\nh[''] = 'a blank keyword card'\n"
+                    "h['COMMENT'] = 'a comment'\nh['HISTORY'] = 'made by astropy'\n");
+    main.item("mnuEditFITSHeader")->trigger();
+    mdiFITSEdit& e = mdiFITSEdit::get();
+    const QStringList listed = lines(e);
+    for (const char* kind : {"CPLX    =", "UNDEF   =", "QUOTED  = 'it''s a / slash'", "LONGSTR = '", "CONTINUE  '",
+                             "HIERARCH ESO", "        a blank keyword card", "CHECKSUM=", "TINY    ="})
+        EXPECT_GE(rowOf(e, kind), 0) << kind;
+    for (const QString& line : listed) EXPECT_EQ(FileIO::FITSCardFault(line), QString()) << line.toStdString();
+    ASSERT_TRUE(userclick::On(e.cmdOK));
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_FALSE(mdiFITSEdit::loaded());
+
+    mdiFITSsave& save = saveWindow("out.fits");
+    ASSERT_TRUE(userclick::On(save.findChild<QPushButton*>("cmdFITSEdit")));
+    mdiFITSEdit& staged = mdiFITSEdit::get();
+    EXPECT_FALSE(staged.SourceIsDoc);
+    for (const QString& line : lines(staged)) EXPECT_EQ(FileIO::FITSCardFault(line), QString()) << line.toStdString();
+    ASSERT_TRUE(userclick::On(staged.cmdOK));
+    EXPECT_FALSE(mdiFITSEdit::loaded());
+    ASSERT_TRUE(userclick::On(save.findChild<QPushButton*>("cmdSaveFile")));
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(errorsOf("out.fits"), "0");
+    EXPECT_EQ(astropy("out.fits", "print(h['GAIN'], h['CPLX'], h['COUNT'], h['FLAG2'], h['TINY'], repr(h['QUOTED']))\n"),
+              "1.5 (1.5-2j) -42 False 1.25e-10 \"it's a / slash\"\n");
+}
+
+// The lines of a bad edit are refused one by one, naming the line and the
+// reason; the window stays with the typed text and the document keeps its
+// header. Mended, they are saved as typed and the file verifies.
+TEST_F(HeaderEditOracle, EditorRefusesLinesAFITSFileCannotHold) {
+    mdiDoc& d = openAstropyFile("h['GAIN'] = (1.5, 'e-/ADU')\nh['RDNOISE'] = 12.3\nh['FLAG2'] = True\n");
+    const QStringList before = [&] {
+        QStringList o;
+        for (int i = 0; i <= d.FITSOtherBound(); ++i) o << d.GetFITSOther(int16_t(i));
+        return o;
+    }();
+    main.item("mnuEditFITSHeader")->trigger();
+    mdiFITSEdit& e = mdiFITSEdit::get();
+    const int gain = rowOf(e, "GAIN    =");
+    ASSERT_GE(gain, 0);
+    clickRow(e, gain);
+    const QString keywordRule = "a keyword is one to eight of A-Z, 0-9, \"-\" and \"_\"";
+    const QString notAValue = "its value %1 is not a quoted text, a number, a complex pair, T or F";
+    const struct {
+        QString typed, reason;
+    } cases[] = {
+        {"GAIN    = abc / not a number", notAValue.arg("abc")},
+        {"NUMKEY  =            12.5e3xyz / bad number", notAValue.arg("12.5e3xyz")},
+        {"BADQUOTE= 'unterminated", "its text has no closing quote"},
+        {"GAIN    = 1,5", "its value 1,5 is not a number: the decimal point is \".\""},
+        {"RDNOISE = 12.3.4", notAValue.arg("12.3.4")},
+        {"FLAG2   = maybe", notAValue.arg("maybe")},
+        {"mykey   = 'lower case keyword'", "its keyword \"mykey\" holds \"m\"; " + keywordRule},
+        {"low     = 1", "its keyword \"low\" holds \"l\"; " + keywordRule},
+        {"A B     = 2", "its keyword \"A B\" holds a blank; " + keywordRule},
+        {"LONGKEYWD= 42", "its keyword LONGKEYWD is longer than eight characters"},
+        {"COMMENT " + QString(73, 'x'), "it is longer than 80 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        // The refused line is left selected: Modify goes straight to it.
+        editLine(e.cmdModify, c.typed);
+        ASSERT_TRUE(userclick::On(e.cmdOK));
+        ASSERT_FALSE(ui.messages().empty());
+        EXPECT_EQ(ui.messages().back().text,
+                  QString("Line %1 cannot be written to a FITS file: %2.\n\n%3").arg(gain + 1).arg(c.reason, c.typed));
+        EXPECT_EQ(ui.messages().back().title, "FITS Header Editor");
+        ASSERT_TRUE(mdiFITSEdit::loaded());
+        EXPECT_EQ(e.lstUser->item(gain)->text().trimmed(), c.typed);
+        EXPECT_TRUE(e.lstUser->item(gain)->isSelected());
+    }
+    EXPECT_EQ(ui.messages().size(), std::size(cases));
+    QStringList after;
+    for (int i = 0; i <= d.FITSOtherBound(); ++i) after << d.GetFITSOther(int16_t(i));
+    EXPECT_EQ(after, before);
+
+    editLine(e.cmdModify, "GAIN    =                  1.6 / e-/ADU");
+    clickRow(e, gain);
+    editLine(e.cmdInsert, "NUMKEY  =               12.5E3 / mended number");
+    clickRow(e, gain);
+    editLine(e.cmdInsert, "MYKEY   = 'lower case keyword' / the key is not");
+    clickRow(e, gain);
+    editLine(e.cmdInsert, "QUOTED  = 'O''Brien field / north' / comment");
+    ASSERT_TRUE(userclick::On(e.cmdOK));
+    EXPECT_EQ(ui.messages().size(), std::size(cases));
+    EXPECT_FALSE(mdiFITSEdit::loaded());
+
+    mdiFITSsave& save = saveWindow("edited.fits");
+    ASSERT_TRUE(userclick::On(save.findChild<QPushButton*>("cmdSaveFile")));
+    EXPECT_EQ(ui.messages().size(), std::size(cases));
+    EXPECT_EQ(errorsOf("edited.fits"), "0");
+    EXPECT_EQ(astropy("edited.fits", "print(h['GAIN'], h['NUMKEY'], h['MYKEY'], h['QUOTED'], h['RDNOISE'], h['FLAG2'])\n"),
+              "1.6 12500.0 lower case keyword O'Brien field / north 12.3 True\n");
+}
+
+// The save window's own editor refuses the same way and the mended line
+// reaches the file.
+TEST_F(HeaderEditOracle, SaveWindowEditorRefusesAndSavesTheMendedLine) {
+    openAstropyFile("h['GAIN'] = 1.5\n");
+    mdiFITSsave& save = saveWindow("low.fits");
+    ASSERT_TRUE(userclick::On(save.findChild<QPushButton*>("cmdFITSEdit")));
+    mdiFITSEdit& e = mdiFITSEdit::get();
+    const int gain = rowOf(e, "GAIN    =");
+    ASSERT_GE(gain, 0);
+    clickRow(e, gain);
+    editLine(e.cmdInsert, "low     = 1");
+    ASSERT_TRUE(userclick::On(e.cmdOK));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text,
+              QString("Line %1 cannot be written to a FITS file: its keyword \"low\" holds \"l\"; a keyword is one to "
+                      "eight of A-Z, 0-9, \"-\" and \"_\".\n\nlow     = 1")
+                  .arg(gain + 1));
+    ASSERT_TRUE(mdiFITSEdit::loaded());
+    editLine(e.cmdModify, "LOW     = 1");
+    ASSERT_TRUE(userclick::On(e.cmdOK));
+    EXPECT_FALSE(mdiFITSEdit::loaded());
+    ASSERT_TRUE(userclick::On(save.findChild<QPushButton*>("cmdSaveFile")));
+    EXPECT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(errorsOf("low.fits"), "0");
+    EXPECT_EQ(astropy("low.fits", "print(h['LOW'], h['GAIN'])\n"), "1 1.5\n");
+}
+
+}  // namespace

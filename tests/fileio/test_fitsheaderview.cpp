@@ -172,3 +172,20 @@ TEST_F(HeaderView, WideValuesTakeAnExponentFormThatFits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A history text longer than a card is listed as the cards the writer makes
+// of it, and OK keeps all of it.
+TEST_F(HeaderView, LongHistoryTextIsListedWholeAndKeptByOK) {
+    mdiDoc& d = newDoc();
+    const QString text = "Original image: " + QString(100, 'x') + "/m42.fits";
+    d.AddFITSHistory(text);
+    const QStringList lines = FITSUserLines(d);
+    EXPECT_EQ(lines, (QStringList{card80("HISTORY " + text.left(72)), card80("HISTORY " + text.mid(72))}));
+    WriteFITSUserLines(d, lines);
+    ASSERT_EQ(d.FITSHistoryBound(), 1);
+    EXPECT_EQ(d.GetFITSHistory(0).trimmed() + d.GetFITSHistory(1).trimmed(), text);
+}
+
+}  // namespace

@@ -1,8 +1,10 @@
 // The FITS writer's cards and file handling, and the coercion table.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "fileio/fitscoerce.h"
+#include "fileio/fitserror.h"
 #include "fileio/fitsload.h"
 #include "fileio/filetype.h"
 #include "fileio/fitswrite.h"
@@ -264,4 +266,62 @@ TEST_F(FITSWrite, OwnFileReadsBackWithItsHeader) {
     EXPECT_DOUBLE_EQ(r.AstromF, -0.5);
     EXPECT_EQ(r.HistoryArray.size(), 2);
     EXPECT_EQ(r.HistoryArray[1].trimmed(), QStringLiteral("Stacked"));
+}
+
+// A passed-on card FITS does not allow (from a file that broke the rules,
+// or a camera reader) is neither written nor cut to a keyword nobody gave,
+// nor left out unseen: the save names it, or logs it in a batch run.
+TEST_F(FITSWrite, CardsAFITSFileCannotHoldAreNamedNotDropped) {
+    CCDImageRecord& r = KOR::CCDImage;
+    stage(2, 1, 16, 0, {1, 2});
+    r.FileName = path("named.fit");
+    for (const char* c : {"low     = 1", "GAIN2   =                  1.5", "LONGKEYWD= 42", "low     = 1", "GAIN    = abc"})
+        FileIO::AddCCDImageOther(c);
+    ASSERT_TRUE(FileIO::WriteFITSMono());
+    const QString expected =
+        r.FileName + " was written without these header cards, which a FITS file cannot hold:\n\n"
+                     "low     = 1: its keyword \"low\" holds \"l\"; a keyword is one to eight of A-Z, 0-9, \"-\" and \"_\"\n"
+                     "LONGKEYWD= 42: its keyword LONGKEYWD is longer than eight characters\n"
+                     "GAIN    = abc: its value abc is not a quoted text, a number, a complex pair, T or F";
+    EXPECT_EQ(messageTexts(), std::vector<QString>{expected});
+    ASSERT_TRUE(FileIO::LoadImage(r.FileName));
+    QStringList kept;
+    for (const QString& c : r.OtherArray)
+        if (!c.startsWith(QChar(0)) && !c.startsWith("EXTEND  ")) kept << c.trimmed();
+    EXPECT_EQ(kept, QStringList{"GAIN2   =                  1.5"});
+
+    // A batch run logs the same cards instead of stopping for a message.
+    QStringList logged;
+    const auto savedLog = FileIO::FITSDataLog;
+    FileIO::FITSDataLog = [&](const QString& line) { logged << line; };
+    KOR::BatchRunning = true;
+    FileIO::InitCCDImage();
+    stage(2, 1, 16, 0, {1, 2});
+    r.FileName = path("batch.fit");
+    FileIO::AddCCDImageOther("A B     = 2");
+    ASSERT_TRUE(FileIO::WriteFITSMono());
+    FileIO::FITSDataLog = savedLog;
+    EXPECT_EQ(logged, QStringList{r.FileName + " was written without the card A B     = 2: its keyword \"A B\" holds a "
+                                               "blank; a keyword is one to eight of A-Z, 0-9, \"-\" and \"_\""});
+    EXPECT_EQ(ui.messages().size(), 1u);
+}
+
+// A history text longer than a card goes on in the next HISTORY cards, whole
+// and in order, once however often it repeats; a short one stays one card.
+TEST_F(FITSWrite, LongHistoryTextsGoOnInTheNextCards) {
+    CCDImageRecord& r = KOR::CCDImage;
+    stage(2, 1, 16, 0, {1, 2});
+    r.FileName = path("history.fit");
+    const QString path72 = "Original image: /home/observer/images/2020-01-02/NGC7000_Ha_300s_bin1_fr";
+    const QString text = path72 + "ame0042_calibrated_and_aligned_to_frame_0001_with_the_star_pattern.fits";
+    ASSERT_EQ(path72.size(), 72);
+    r.HistoryArray = {QString(), text + "   ", "Dark subtracted", text};
+    const QStringList cards = FileIO::FITSMonoCards("05/06/04");
+    const QStringList history = cards.filter(QRegularExpression("^HISTORY "));
+    EXPECT_EQ(history, (QStringList{FileIO::Card80("HISTORY " + path72),
+                                    FileIO::Card80("HISTORY " + text.mid(72)),
+                                    FileIO::Card80("HISTORY Dark subtracted")}));
+    ASSERT_TRUE(FileIO::WriteFITSMono());
+    ASSERT_TRUE(FileIO::LoadImage(r.FileName));
+    EXPECT_EQ(r.HistoryArray.value(1).trimmed() + r.HistoryArray.value(2).trimmed(), text);
 }

@@ -89,6 +89,19 @@ public:
         seen_.append(c);
         out_.append(c);
     }
+    // A card with the CONTINUE cards of its string: written together right
+    // after one another, or not at all.
+    void add(const text::CardGroup& group) {
+        if (group.orphan) return;
+        if (group.cards.size() == 1) return add(group.cards.front());
+        QStringList cards;
+        for (const QString& card : group.cards) cards << Card80(printable(card));
+        const QString c = cards.join(QString());
+        if (seen_.contains(c)) return;
+        if (!validKeyword(c.left(8)) || writerOwned(TrimTrailingSpaces(c.left(8)))) return;
+        seen_.append(c);
+        out_.append(cards);
+    }
 
 private:
     QStringList& out_;
@@ -97,8 +110,10 @@ private:
 
 void addOtherCards(QStringList& cards, const QStringList& others) {
     Section s(cards);
+    QStringList filled;
     for (const QString& c : others)
-        if (!c.startsWith(QChar(0))) s.add(c);
+        if (!c.startsWith(QChar(0))) filled << c;
+    for (const text::CardGroup& g : text::GroupLongStrings(filled)) s.add(g);
 }
 
 void addHistoryCards(QStringList& cards, const QStringList& history) {
@@ -116,7 +131,7 @@ void addCommentCards(QStringList& cards, const QStringList& comments) {
 }
 
 void addTextIfSet(QStringList& cards, const char* keyword, const QString& value) {
-    if (!isBlank(value)) cards << TextCard(QLatin1String(keyword), value);
+    if (!isBlank(value)) cards << TextCards(QLatin1String(keyword), value);
 }
 
 QString dateObs(const CCDImageRecord& r) {
@@ -151,18 +166,18 @@ void addScaling(QStringList& cards, const CCDImageRecord& r) {
 
 void addPixelSize(QStringList& cards, const CCDImageRecord& r) {
     if (!r.PixelSizeSet || r.PixelSizeGuessed) return;
-    cards << NumberCard("XPIXSZ", fixed(r.PixelWidth, 2), "X-axis dimension of pixel (in microns)")
-          << NumberCard("YPIXSZ", fixed(r.PixelHeight, 2), "Y-axis dimension of pixel (in microns)");
+    cards << NumberCard("XPIXSZ", text::FloatText(r.PixelWidth, 2), "X-axis dimension of pixel (in microns)")
+          << NumberCard("YPIXSZ", text::FloatText(r.PixelHeight, 2), "Y-axis dimension of pixel (in microns)");
 }
 
 void addExposure(QStringList& cards, const CCDImageRecord& r) {
     if (!isBlank(r.FITSExposure))
-        cards << NumberCard("EXPTIME", fixed(r.Exposure, 4), "Exposure (integration) in seconds");
+        cards << NumberCard("EXPTIME", text::FloatText(r.Exposure, 4), "Exposure (integration) in seconds");
 }
 
 void addFocalLength(QStringList& cards, const CCDImageRecord& r) {
     if (r.FocalLength != 0 && !r.AstrometrySet)
-        cards << NumberCard("FOCALLEN", fixed(r.FocalLength, 1), "Focal Length of telescope (mm)");
+        cards << NumberCard("FOCALLEN", text::FloatText(r.FocalLength, 1), "Focal Length of telescope (mm)");
 }
 
 // ---- Pixels ------------------------------------------------------------
@@ -394,6 +409,10 @@ QString quotedText(const QString& text) {
 
 QString TextCard(const QString& keyword, const QString& text) {
     return Card80(keyword.leftJustified(8) + QStringLiteral("= ") + quotedText(text));
+}
+
+QStringList TextCards(const QString& keyword, const QString& value) {
+    return text::StringCards(keyword, printable(TrimTrailingSpaces(value)), 8);
 }
 
 QString NumberCard(const QString& keyword, const QString& value, const QString& comment) {

@@ -24,7 +24,12 @@ QStringList FITSColorCards(const QString& processDate);
 
 // Card helpers: a text card with apostrophes doubled, printable ASCII, at most
 // 68 characters; a number right-justified to column 30 with its comment.
+// EXPTIME, XPIXSZ, YPIXSZ and FOCALLEN carry the decimals that read back as
+// the value held (text::FloatText).
 QString TextCard(const QString& keyword, const QString& text);
+// The same text in as many cards as it needs: a longer text goes on in
+// CONTINUE cards right after its keyword (FITS long-string convention).
+QStringList TextCards(const QString& keyword, const QString& text);
 QString NumberCard(const QString& keyword, const QString& value, const QString& comment);
 // "3.27680000000E04": BZERO and BSCALE.
 QString ScientificText(double v);

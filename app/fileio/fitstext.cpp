@@ -37,23 +37,19 @@ QString keywordOf(const QString& card) { return card.left(8); }
 
 }  // namespace
 
-std::optional<QString> QuotedText(const QString& card) {
+std::optional<QString> QuotedText(const QString& card, qsizetype* end) {
     const QString field = card.mid(10, kValueColumns);
     qsizetype i = 0;
     while (i < field.size() && field[i] == QLatin1Char(' ')) ++i;
     if (i >= field.size() || field[i] != QLatin1Char('\'')) return std::nullopt;
     QString text;
-    for (++i; i < field.size(); ++i) {
-        if (field[i] == QLatin1Char('\'')) {
-            if (i + 1 < field.size() && field[i + 1] == QLatin1Char('\'')) {
-                text += QLatin1Char('\'');
-                ++i;
-                continue;
-            }
-            break;
-        }
-        text += field[i];
+    bool ended = false;
+    for (++i; i < field.size() && !ended; ++i) {
+        if (field[i] != QLatin1Char('\'')) text += field[i];
+        else if (i + 1 < field.size() && field[i + 1] == QLatin1Char('\'')) text += field[++i];
+        else ended = true;
     }
+    if (end) *end = ended ? 10 + i : -1;
     return StringOps::TrimTrailingSpaces(text);
 }
 

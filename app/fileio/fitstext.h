@@ -47,8 +47,9 @@ namespace FileIO::text {
 // apostrophe, two apostrophes standing for one and a "/" being text; its
 // trailing blanks are dropped. A value with no closing apostrophe runs to the
 // end of the card. Nothing when the value is not quoted, and then callers
-// keep their own reading.
-std::optional<QString> QuotedText(const QString& card);
+// keep their own reading. end, when given, becomes the index in the card
+// just past the closing apostrophe, -1 when there is none.
+std::optional<QString> QuotedText(const QString& card, qsizetype* end = nullptr);
 
 // A card whose quoted text ends in "&": the string goes on in CONTINUE cards
 // (FITS long-string convention). CONTINUE cards themselves count.

@@ -132,8 +132,8 @@ void filterRule(const QString& card, CCDImageRecord& r) {
 }
 
 // A CONTINUE card carries on the string before it: into its field, and
-// kept after its card when that card was kept. One that carries on nothing
-// is kept as an unknown card.
+// kept after its card when that card was kept (dropped with a card that is
+// neither). One that carries on nothing is kept as an unknown card.
 void continueString(const QString& card, HeaderState& s) {
     const std::optional<QString> t = QuotedText(card);
     if (!s.longOpen || !t) {
@@ -160,7 +160,8 @@ bool dispatch(const QString& card, HeaderState& s, CCDImageRecord& r) {
     s.kept = false;
     s.longField = nullptr;
     const bool more = dispatchCard(card, s, r);
-    s.longOpen = OpensLongString(card) && (s.kept || s.longField);
+    // A string of a card that is neither kept nor read goes with its card.
+    s.longOpen = OpensLongString(card);
     return more;
 }
 

@@ -195,7 +195,7 @@ TEST_F(FITSRead, QuotedTextIsReadToItsClosingQuote) {
 
 // FITS long strings: a text ending in "&" goes on in the CONTINUE cards after
 // it; a kept card keeps its CONTINUE cards right after it; a CONTINUE card
-// after anything else is an unknown card, as before.
+// that carries on no string is an unknown card, as before.
 TEST_F(FITSRead, LongStringsGoOnInContinueCards) {
     const QString p = file("l.fits", image43({
         "OBJECT  = 'NGC 7000 / North America Nebula and the Pelican, a wide field &'",
@@ -204,6 +204,8 @@ TEST_F(FITSRead, LongStringsGoOnInContinueCards) {
         "XPIXSZ  =                 3.76",
         "NOTES   = 'first part &' / kept",
         "CONTINUE  'second part'",
+        "DATE-AVG= '2004-05-06T01:02&'",  // neither kept nor read: its string goes with it
+        "CONTINUE  ':03'",
         "TELESCOP= 'AT&T'",
         "CONTINUE  'stray'",
     }));

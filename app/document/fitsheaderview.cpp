@@ -1,8 +1,10 @@
 #include "fitsheaderview.h"
 
 #include <QSet>
+#include <optional>
 
 #include "fileio/ccdimage.h"
+#include "fileio/fitstext.h"
 #include "fileio/fitswrite.h"
 #include "document/mdidoc.h"
 #include "settings/settingsstore.h"
@@ -36,12 +38,10 @@ QString withoutTrailingBlanks(const QString& s) {
     return s.left(n);
 }
 
-// An apostrophe in the text is doubled, as FITS writes it, so the line
-// reads back as the same text and passes the editor's check.
-QString stringCard(const char* keyword, const QString& text) {
-    QString t = withoutTrailingBlanks(text);
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return Card80(QLatin1String(keyword) + "'" + t + "'");
+// As the writer writes it: apostrophes doubled, a long text carried on in
+// CONTINUE lines.
+QStringList stringCard(const char* keyword, const QString& value) {
+    return text::StringCards(QLatin1String(keyword), withoutTrailingBlanks(value), 0);
 }
 
 template <class Source>
@@ -52,8 +52,8 @@ QString fixedLines(const Source& s) {
           << NumericCard("NAXIS1", QString::number(s.ImageWidth), "Number of pixels per row")
           << NumericCard("NAXIS2", QString::number(s.ImageHeight), "Number of rows");
     if (s.PixelSizeSet && !s.PixelSizeGuessed) {
-        lines << NumericCard("XPIXSZ", FixedText(s.PixelWidth, 2), "X-axis dimension of pixel (in microns)")
-              << NumericCard("YPIXSZ", FixedText(s.PixelHeight, 2), "Y-axis dimension of pixel (in microns)");
+        lines << NumericCard("XPIXSZ", text::FloatText(s.PixelWidth, 2), "X-axis dimension of pixel (in microns)")
+              << NumericCard("YPIXSZ", text::FloatText(s.PixelHeight, 2), "Y-axis dimension of pixel (in microns)");
     }
     if (!s.AstrometrySet) return lines.join("\r\n") + "\r\n";
     lines << QStringLiteral("ASTROMET=                    T / Astrometry has been performed")
@@ -76,18 +76,27 @@ QString fixedLines(const Source& s) {
 
 // One group of header lines: no unfilled element, no blank card, no repeat.
 // A HISTORY text longer than one card is listed as the cards the writer
-// writes for it, so that neither the list nor OK cuts it.
+// writes for it, and a card whose string goes on with its CONTINUE lines, so
+// that neither the list nor OK cuts them.
 void appendGroup(QStringList& out, const QStringList& elements, bool history, bool skipBlankText) {
-    QSet<QString> listed{blankCard()};
+    QList<QStringList> groups;
+    QStringList cards;
     for (const QString& e : elements) {
-        const QStringList cards = history ? HistoryCards(e) : QStringList{Card80(e)};
-        const QString& card = cards[0];
-        if (card.startsWith(QChar(0))) continue;
-        if (skipBlankText && StringOps::IsBlank(card.mid(9, 10))) continue;
-        const QString whole = cards.join(QString());
+        const QStringList run = history ? HistoryCards(e) : QStringList{Card80(e)};
+        if (run[0].startsWith(QChar(0))) continue;
+        if (skipBlankText && StringOps::IsBlank(run[0].mid(9, 10))) continue;
+        if (history)
+            groups << run;
+        else
+            cards << run[0];
+    }
+    for (const text::CardGroup& g : text::GroupLongStrings(cards)) groups << g.cards;
+    QSet<QString> listed{blankCard()};
+    for (const QStringList& g : groups) {
+        const QString whole = g.join(QString());
         if (listed.contains(whole)) continue;
         listed.insert(whole);
-        out << cards;
+        out << g;
     }
 }
 
@@ -95,19 +104,19 @@ template <class Source>
 QStringList userLines(const Source& s) {
     using StringOps::IsBlank;
     QStringList out;
-    if (!IsBlank(s.FITSObject)) out << stringCard("OBJECT  = ", s.FITSObject);
+    if (!IsBlank(s.FITSObject)) out << stringCard("OBJECT", s.FITSObject);
     if (!IsBlank(s.FITSDate)) {
         const QString date = withoutTrailingBlanks(s.FITSDate);
-        out << stringCard("DATE-OBS= ", IsBlank(s.FITSTime) ? date : date + "T" + withoutTrailingBlanks(s.FITSTime));
+        out << stringCard("DATE-OBS", IsBlank(s.FITSTime) ? date : date + "T" + withoutTrailingBlanks(s.FITSTime));
     }
-    if (!IsBlank(s.FITSTime)) out << stringCard("TIME-OBS= ", s.FITSTime);
-    if (!IsBlank(s.FITSTelescope)) out << stringCard("TELESCOP= ", s.FITSTelescope);
-    if (!IsBlank(s.FITSInstrument)) out << stringCard("INSTRUME= ", s.FITSInstrument);
-    if (!IsBlank(s.FITSObserver)) out << stringCard("OBSERVER= ", s.FITSObserver);
-    if (!IsBlank(s.FITSObservat)) out << stringCard("OBSERVAT= ", s.FITSObservat);
-    if (!IsBlank(s.FITSExposure)) out << stringCard("EXPTIME = ", s.FITSExposure);
+    if (!IsBlank(s.FITSTime)) out << stringCard("TIME-OBS", s.FITSTime);
+    if (!IsBlank(s.FITSTelescope)) out << stringCard("TELESCOP", s.FITSTelescope);
+    if (!IsBlank(s.FITSInstrument)) out << stringCard("INSTRUME", s.FITSInstrument);
+    if (!IsBlank(s.FITSObserver)) out << stringCard("OBSERVER", s.FITSObserver);
+    if (!IsBlank(s.FITSObservat)) out << stringCard("OBSERVAT", s.FITSObservat);
+    if (!IsBlank(s.FITSExposure)) out << stringCard("EXPTIME", s.FITSExposure);
     if (s.FocalLength != 0 && !s.AstrometrySet)
-        out << NumericCard("FOCALLEN", FixedText(s.FocalLength, 1), "Focal Length of telescope (mm)");
+        out << NumericCard("FOCALLEN", text::FloatText(s.FocalLength, 1), "Focal Length of telescope (mm)");
     const HeaderLines h = linesOf(s);
     appendGroup(out, h.other, false, false);
     appendGroup(out, h.history, true, h.skipBlankHistory);
@@ -133,22 +142,12 @@ void addHistory(CCDImageRecord& r, const QString& t) { AddRecordHistory(r, t); }
 void addOther(mdiDoc& d, const QString& t) { d.AddFITSOther(t); }
 void addOther(CCDImageRecord& r, const QString& t) { AddRecordOther(r, t); }
 
-// The text between the first apostrophe of columns 11-80 and the next one,
-// when the value is quoted (its first non-blank character is an apostrophe).
-bool quotedValue(const QString& card, QString& text) {
-    const QString field = card.mid(10);
-    const qsizetype open = field.indexOf(QLatin1Char('\''));
-    if (open < 0 || !StringOps::IsBlank(field.left(open))) return false;
-    const qsizetype close = field.indexOf(QLatin1Char('\''), open + 1);
-    text = close < 0 ? field.mid(open + 1) : field.mid(open + 1, close - open - 1);
-    return true;
-}
-
 template <class Source>
 void setDate(Source& s, const QString& card) {
     const QString v = StringOps::RemoveApostrophes(card.mid(10));
-    QString quoted;
-    const bool isQuoted = quotedValue(card, quoted);
+    const std::optional<QString> q = text::QuotedText(card);
+    const bool isQuoted = q.has_value();
+    const QString quoted = q.value_or(QString());
     // A quoted value is read from between its apostrophes, so a comment
     // neither makes the time nor spoils the date.
     if (isQuoted ? quoted.contains('T') : card.mid(10).contains('T')) {
@@ -176,13 +175,37 @@ void setDate(Source& s, const QString& card) {
     s.FileDateSet = false;
 }
 
+// The text fields a line fills; their strings may go on in CONTINUE lines.
+bool textField(const QString& key) {
+    static const QStringList keys = {"OBJECT  ", "TELESCOP", "INSTRUME", "OBSERVER", "OBSERVAT"};
+    return keys.contains(key);
+}
+
+// A quoted value as FITS reads it, carried on by the CONTINUE lines after it
+// (row moves past them); an unquoted value as it stands, apostrophes removed.
+QString lineValue(const QStringList& lines, int& row) {
+    const QString card = Card80(lines[row]);
+    std::optional<QString> quoted = text::QuotedText(card);
+    if (!quoted) return StringOps::RemoveApostrophes(card.mid(10));
+    QString v = *quoted;
+    while (textField(card.left(8)) && v.endsWith(QLatin1Char('&')) && row + 1 < lines.size()) {
+        const QString next = Card80(lines[row + 1]);
+        const std::optional<QString> more = text::QuotedText(next);
+        if (!text::IsContinueCard(next) || !more) break;
+        v.chop(1);
+        v += *more;
+        ++row;
+    }
+    return v;
+}
+
 template <class Source>
 void writeBack(Source& s, const QStringList& lines) {
     clearLines(s);
-    for (const QString& line : lines) {
-        const QString card = Card80(line);
+    for (int row = 0; row < lines.size(); ++row) {
+        const QString card = Card80(lines[row]);
         const QString key = card.left(8);
-        const QString v = StringOps::RemoveApostrophes(card.mid(10));
+        const QString v = lineValue(lines, row);
         if (key == QLatin1String("COMMENT ")) addComment(s, card);
         else if (key == QLatin1String("HISTORY ")) addHistory(s, card.mid(8));
         else if (key == QLatin1String("OBJECT  ")) s.FITSObject = v;

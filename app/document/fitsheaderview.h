@@ -7,7 +7,9 @@
 // User lines are the generated OBJECT .. EXPTIME string cards and FOCALLEN,
 // then the other cards, HISTORY lines and COMMENT cards, each group without
 // repeats or blank cards. Write-back empties the three arrays and dispatches
-// each user line by columns 1-8. Card values are written with ".".
+// each user line by columns 1-8. Card values are written with ".". Text
+// lines are listed as the writer writes them (apostrophes doubled, a long
+// text over CONTINUE lines) and read back as FITS reads a quoted value.
 #pragma once
 #include <QString>
 #include <QStringList>

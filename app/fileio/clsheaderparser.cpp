@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <optional>
+
+#include "fileio/fitstext.h"
 
 const QString clsHeaderParser::EndCard = QStringLiteral("END").leftJustified(80, ' ');
 
@@ -86,6 +89,15 @@ bool clsHeaderParser::FindKeyword(const QString& Keyword, QString& Value) const 
         if (Cards[i].left(key.size()).toUpper() != key) {
             Value.clear();
             continue;
+        }
+        // A well-formed quoted value (closed, then only blanks or a comment)
+        // is read as FITS reads it; anything else as it stands.
+        qsizetype end = -1;
+        const std::optional<QString> quoted = FileIO::text::QuotedText(Cards[i], &end);
+        const QString after = end < 0 ? QString() : Cards[i].mid(end).trimmed();  // CR LF too
+        if (quoted && end >= 0 && (after.isEmpty() || after.startsWith('/'))) {
+            Value = *quoted;
+            return true;
         }
         QString v = trimBlanks(Cards[i].mid(9, 22));
         if (v.startsWith('\'')) v.remove(0, 1);

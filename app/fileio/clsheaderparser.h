@@ -24,9 +24,12 @@ public:
     // still gives a card (the remaining bytes, blank-filled).
     bool OpenDataFile(const QString& FileName);
     // The value of the first card from 1 on that begins with Keyword (upper
-    // case): columns 10-31 trimmed, one leading and one trailing apostrophe
-    // removed. Value is emptied for each card that does not match; with no
-    // cards it keeps what it held.
+    // case): a quoted value that closes and is followed by nothing but
+    // blanks or a "/" comment as FITS reads it (to its closing quote, '' one
+    // apostrophe, "/" inside text); otherwise columns 10-31
+    // trimmed, one leading and one trailing apostrophe removed. Value is
+    // emptied for each card that does not match; with no cards it keeps what
+    // it held.
     bool FindKeyword(const QString& Keyword, QString& Value) const;
     // Builds a card in place of the last one and puts the END card after it.
     // A keyword over 8 or a value over 20 characters (trimmed), or a full

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <optional>
 
 #include "error/korerror.h"
 #include "fileio/documenttypes.h"
@@ -48,7 +49,15 @@ QString trimLeft(const QString& t) {
 
 double integerForm(const QString& card) { return NumberFormat::Val(trimLeft(valueField(card)).left(6)); }
 
+// A quoted value is read as FITS defines it; an unquoted one as it stands,
+// apostrophes removed.
+QString textValue(const QString& card) {
+    if (std::optional<QString> t = QuotedText(card)) return *t;
+    return RemoveApostrophes(valueField(card));
+}
+
 QString plainText(const QString& card) {
+    if (std::optional<QString> t = QuotedText(card)) return *t;
     return TrimTrailingSpaces(TextBeforeSlash(RemoveApostrophes(valueField(card))));
 }
 
@@ -67,7 +76,18 @@ struct HeaderState {
     int16_t width = 0, height = 0, planes = 1;
     QString instrumeCard = Card80(QStringLiteral("INSTRUME= "));
     int count = 0;
+    // A string that goes on in CONTINUE cards: the field it fills, and
+    // whether its card was kept among the other cards (its CONTINUE cards
+    // are then kept after it).
+    bool longOpen = false;
+    QString* longField = nullptr;
+    bool kept = false;
 };
+
+void keep(HeaderState& s, const QString& card) {
+    AddCCDImageOther(card);
+    s.kept = true;
+}
 
 // Width or height from a card: micrometres, millimetres or metres by size.
 // Answers whether the axis is now seen.
@@ -84,7 +104,8 @@ bool pixelSize(float v, float& field) {
 }
 
 void dateRule(const QString& card, CCDImageRecord& r) {
-    QString v = RemoveApostrophes(QuotedValue(card)).trimmed();
+    const std::optional<QString> quoted = QuotedText(card);
+    QString v = quoted ? quoted->trimmed() : RemoveApostrophes(QuotedValue(card)).trimmed();
     int p = v.indexOf(QLatin1Char('T'));
     if (p >= 0) {
         r.FITSDate = v.left(10);
@@ -110,10 +131,47 @@ void filterRule(const QString& card, CCDImageRecord& r) {
     r.FITSFilter = KOR::RemoveCharacter(f, QLatin1Char('"')).trimmed().leftJustified(80, QLatin1Char(' '));
 }
 
+// A CONTINUE card carries on the string before it: into its field, and
+// kept after its card when that card was kept (dropped with a card that is
+// neither). One that carries on nothing is kept as an unknown card.
+void continueString(const QString& card, HeaderState& s) {
+    const std::optional<QString> t = QuotedText(card);
+    if (!s.longOpen || !t) {
+        s.longOpen = false;
+        AddCCDImageOther(card);
+        return;
+    }
+    if (s.longField) {
+        s.longField->chop(1);  // the "&"
+        *s.longField += *t;
+    }
+    if (s.kept) AddCCDImageOther(card);
+    s.longOpen = t->endsWith(QLatin1Char('&'));
+}
+
+bool dispatchCard(const QString& card, HeaderState& s, CCDImageRecord& r);
+
 // One card; false at END.
 bool dispatch(const QString& card, HeaderState& s, CCDImageRecord& r) {
+    if (IsContinueCard(card)) {
+        continueString(card, s);
+        return true;
+    }
+    s.kept = false;
+    s.longField = nullptr;
+    const bool more = dispatchCard(card, s, r);
+    // A string of a card that is neither kept nor read goes with its card.
+    s.longOpen = OpensLongString(card);
+    return more;
+}
+
+bool dispatchCard(const QString& card, HeaderState& s, CCDImageRecord& r) {
     const QString key = card.left(8);
     auto is = [&](const char* k) { return key == QLatin1String(k); };
+    auto text = [&](QString& field) {
+        field = plainText(card);
+        s.longField = &field;
+    };
     if (is("END     ")) return false;
     if (is("SIMPLE  ")) {
         s.simple = firstLetter(card) == QLatin1Char('T');
@@ -147,27 +205,29 @@ bool dispatch(const QString& card, HeaderState& s, CCDImageRecord& r) {
     } else if (is("BZERO   ")) {
         r.FITSBZero = FieldTextToSingle(card);
     } else if (is("OBJECT  ")) {
-        r.FITSObject = plainText(card);
+        text(r.FITSObject);
     } else if (is("DATE-OBS")) {
         dateRule(card, r);
     } else if (is("TIME-OBS")) {
         // A free-format card may put the value further right: read past the blanks.
-        QString t = FirstWord(trimLeft(RemoveApostrophes(valueField(card))));
+        QString t = FirstWord(trimLeft(textValue(card)));
         r.FITSTime = t;
         r.ImageTime = t;
         r.FileTimeSet = false;
     } else if (is("TELESCOP")) {
-        r.FITSTelescope = plainText(card);
+        text(r.FITSTelescope);
     } else if (is("INSTRUME")) {
-        r.FITSInstrument = TrimTrailingSpaces(RemoveApostrophes(valueField(card)));
+        r.FITSInstrument = TrimTrailingSpaces(textValue(card));
+        s.longField = &r.FITSInstrument;
         s.instrumeCard = card;
     } else if (is("OBSERVER")) {
-        r.FITSObserver = plainText(card);
+        text(r.FITSObserver);
     } else if (is("OBSERVAT")) {
-        r.FITSObservat = plainText(card);
+        text(r.FITSObservat);
     } else if (is("EXPTIME ") || is("EXPOSURE")) {
-        QString e = RemoveApostrophes(valueField(card)).trimmed();
-        r.FITSExposure = TrimTrailingSpaces(TextBeforeSlash(e));
+        const std::optional<QString> quoted = QuotedText(card);
+        QString e = quoted ? quoted->trimmed() : RemoveApostrophes(valueField(card)).trimmed();
+        r.FITSExposure = quoted ? e : TrimTrailingSpaces(TextBeforeSlash(e));
         r.Exposure = float(NumberFormat::Val(e));
     } else if (is("HISTORY ")) {
         QString h = card.mid(8, 72);
@@ -181,18 +241,18 @@ bool dispatch(const QString& card, HeaderState& s, CCDImageRecord& r) {
         if (firstLetter(card) == QLatin1Char('T')) r.AstrometrySet = true;
     } else if (is("XPIXSZ  ") || is("PIXWIDTH")) {
         if (!s.pixW) s.pixW = pixelSize(FieldTextToSingle(card), r.PixelWidth);
-        if (is("PIXWIDTH")) AddCCDImageOther(card);
+        if (is("PIXWIDTH")) keep(s, card);
     } else if (is("YPIXSZ  ") || is("PIXHEIGH")) {
         if (!s.pixH) s.pixH = pixelSize(FieldTextToSingle(card), r.PixelHeight);
-        if (is("PIXHEIGH")) AddCCDImageOther(card);
+        if (is("PIXHEIGH")) keep(s, card);
     } else if (is("OBJCTRA ")) {
-        r.RACenter = 15.0 * HMSToHours(RemoveApostrophes(valueField(card)).trimmed());
+        r.RACenter = 15.0 * HMSToHours(textValue(card).trimmed());
         s.ra = true;
-        AddCCDImageOther(card);
+        keep(s, card);
     } else if (is("OBJCTDEC")) {
-        r.DECCenter = DMSToDegrees(RemoveApostrophes(valueField(card)).trimmed());
+        r.DECCenter = DMSToDegrees(textValue(card).trimmed());
         s.dec = true;
-        AddCCDImageOther(card);
+        keep(s, card);
     } else if (is("RA      ")) {
         r.RACenter = FieldTextToDouble(card);
         s.ra = true;
@@ -222,12 +282,12 @@ bool dispatch(const QString& card, HeaderState& s, CCDImageRecord& r) {
         r.Temperature = FieldTextToSingle(card);
         r.TemperatureSet = true;
     } else if (is("ALTITUDE") || is("PIXEL_X ") || is("PIXEL_Y ")) {
-        if (!KOR::CleanupAAFITS) AddCCDImageOther(card);
+        if (!KOR::CleanupAAFITS) keep(s, card);
     } else if (is("FILTER  ")) {
-        r.FITSFilter = plainText(card);
-        AddCCDImageOther(card);
+        text(r.FITSFilter);
+        keep(s, card);
     } else {
-        AddCCDImageOther(card);
+        keep(s, card);
     }
     return true;
 }

@@ -4,7 +4,10 @@
 // value that is no number does not refuse a whole header.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "settings/startup.h"  // KOR::AssumeCamera
 
@@ -34,5 +37,44 @@ float FieldTextToSingle(const QString& card);
 // The same value as a 64-bit number: the plate solution's cards carry more
 // digits than a float holds.
 double FieldTextToDouble(const QString& card);
+
+}  // namespace FileIO::text
+
+namespace FileIO::text {
+
+// A quoted card value as FITS reads it: the value (columns 11-80) opens with
+// an apostrophe after any blanks; the text runs to the next single
+// apostrophe, two apostrophes standing for one and a "/" being text; its
+// trailing blanks are dropped. A value with no closing apostrophe runs to the
+// end of the card. Nothing when the value is not quoted, and then callers
+// keep their own reading. end, when given, becomes the index in the card
+// just past the closing apostrophe, -1 when there is none.
+std::optional<QString> QuotedText(const QString& card, qsizetype* end = nullptr);
+
+// A card whose quoted text ends in "&": the string goes on in CONTINUE cards
+// (FITS long-string convention). CONTINUE cards themselves count.
+bool OpensLongString(const QString& card);
+bool IsContinueCard(const QString& card);
+
+// The cards of a text value: KEYWORD= 'text' with apostrophes doubled and the
+// text padded inside the quotes to minWidth; a text longer than one card
+// goes on in CONTINUE cards, each but the last ending in "&", a doubled
+// apostrophe never split between two cards.
+QStringList StringCards(const QString& keyword, const QString& text, int minWidth);
+
+// Cards taken in order and grouped: a card with a string that goes on keeps
+// the CONTINUE cards that carry it on. A CONTINUE card no string asked for
+// stands alone in a group marked orphan: written after another card, a
+// reader would take it into that card's value.
+struct CardGroup {
+    QStringList cards;
+    bool orphan = false;
+};
+std::vector<CardGroup> GroupLongStrings(const QStringList& cards);
+
+// The value as fixed-point text with "." and the fewest decimals, at least
+// minDecimals, that read back as the same 32-bit float; values that need an
+// exponent to fit in 20 columns get one.
+QString FloatText(double value, int minDecimals);
 
 }  // namespace FileIO::text

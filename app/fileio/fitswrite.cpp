@@ -87,27 +87,37 @@ public:
         }
         out_.append(c);
     }
-    // The cards of one long HISTORY text: written together, each time the
-    // text has not been written before.
+    // A card with the cards that carry its text on (a long HISTORY text, or
+    // a string's CONTINUE cards): written together right after one another,
+    // each time the run has not been written before, or not at all.
     void addRun(const QStringList& run) {
         if (run.size() == 1) return add(run[0]);
-        const QString whole = run.join(QString());
-        if (seenRuns_.contains(whole)) return;
-        seenRuns_.append(whole);
-        for (const QString& card : run) out_.append(Card80(printable(card)));
+        QStringList cards;
+        for (const QString& card : run) cards << Card80(printable(card));
+        const QString whole = cards.join(QString());
+        if (seen_.contains(whole) || writerOwned(TrimTrailingSpaces(whole.left(8)))) return;
+        seen_.append(whole);
+        for (const QString& c : cards)
+            if (const QString fault = FITSCardFault(c); !fault.isEmpty()) {
+                if (refused_) refused_->append(TrimTrailingSpaces(c) + QStringLiteral(": ") + fault);
+                return;
+            }
+        out_.append(cards);
     }
 
 private:
     QStringList& out_;
     QStringList* refused_;
     QStringList seen_;
-    QStringList seenRuns_;
 };
 
 void addOtherCards(QStringList& cards, const QStringList& others, QStringList* refused) {
     Section s(cards, refused);
+    QStringList filled;
     for (const QString& c : others)
-        if (!c.startsWith(QChar(0))) s.add(c);
+        if (!c.startsWith(QChar(0))) filled << c;
+    for (const text::CardGroup& g : text::GroupLongStrings(filled))
+        if (!g.orphan) s.addRun(g.cards);
 }
 
 void addHistoryCards(QStringList& cards, const QStringList& history, QStringList* refused) {
@@ -125,7 +135,7 @@ void addCommentCards(QStringList& cards, const QStringList& comments, QStringLis
 }
 
 void addTextIfSet(QStringList& cards, const char* keyword, const QString& value) {
-    if (!isBlank(value)) cards << TextCard(QLatin1String(keyword), value);
+    if (!isBlank(value)) cards << TextCards(QLatin1String(keyword), value);
 }
 
 QString dateObs(const CCDImageRecord& r) {
@@ -160,18 +170,18 @@ void addScaling(QStringList& cards, const CCDImageRecord& r) {
 
 void addPixelSize(QStringList& cards, const CCDImageRecord& r) {
     if (!r.PixelSizeSet || r.PixelSizeGuessed) return;
-    cards << NumberCard("XPIXSZ", fixed(r.PixelWidth, 2), "X-axis dimension of pixel (in microns)")
-          << NumberCard("YPIXSZ", fixed(r.PixelHeight, 2), "Y-axis dimension of pixel (in microns)");
+    cards << NumberCard("XPIXSZ", text::FloatText(r.PixelWidth, 2), "X-axis dimension of pixel (in microns)")
+          << NumberCard("YPIXSZ", text::FloatText(r.PixelHeight, 2), "Y-axis dimension of pixel (in microns)");
 }
 
 void addExposure(QStringList& cards, const CCDImageRecord& r) {
     if (!isBlank(r.FITSExposure))
-        cards << NumberCard("EXPTIME", fixed(r.Exposure, 4), "Exposure (integration) in seconds");
+        cards << NumberCard("EXPTIME", text::FloatText(r.Exposure, 4), "Exposure (integration) in seconds");
 }
 
 void addFocalLength(QStringList& cards, const CCDImageRecord& r) {
     if (r.FocalLength != 0 && !r.AstrometrySet)
-        cards << NumberCard("FOCALLEN", fixed(r.FocalLength, 1), "Focal Length of telescope (mm)");
+        cards << NumberCard("FOCALLEN", text::FloatText(r.FocalLength, 1), "Focal Length of telescope (mm)");
 }
 
 // ---- Pixels ------------------------------------------------------------
@@ -427,6 +437,10 @@ QStringList HistoryCards(const QString& text) {
 
 QString TextCard(const QString& keyword, const QString& text) {
     return Card80(keyword.leftJustified(8) + QStringLiteral("= ") + quotedText(text));
+}
+
+QStringList TextCards(const QString& keyword, const QString& value) {
+    return text::StringCards(keyword, printable(TrimTrailingSpaces(value)), 8);
 }
 
 QString NumberCard(const QString& keyword, const QString& value, const QString& comment) {

@@ -26,7 +26,12 @@ QStringList FITSColorCards(const QString& processDate, QStringList* refused = nu
 
 // Card helpers: a text card with apostrophes doubled, printable ASCII, at most
 // 68 characters; a number right-justified to column 30 with its comment.
+// EXPTIME, XPIXSZ, YPIXSZ and FOCALLEN carry the decimals that read back as
+// the value held (text::FloatText).
 QString TextCard(const QString& keyword, const QString& text);
+// The same text in as many cards as it needs: a longer text goes on in
+// CONTINUE cards right after its keyword (FITS long-string convention).
+QStringList TextCards(const QString& keyword, const QString& text);
 QString NumberCard(const QString& keyword, const QString& value, const QString& comment);
 // The HISTORY cards of one history text: one card, or, for a text longer
 // than the 72 columns a card holds, its pieces in consecutive cards, so that

@@ -166,7 +166,7 @@ TEST_F(FITSEdit, SaveWindowEditsItsOwnCopyAndClosesItsEditor) {
     answers = {"OBJECT  = 'M 33'"};
     e.cmdModify->click();
     e.cmdOK->click();
-    EXPECT_EQ(save->Staged.FITSObject, "M 33" + QString(64, ' '));
+    EXPECT_EQ(save->Staged.FITSObject, "M 33");
     EXPECT_EQ(r.FITSObject, "M 31");  // the shared record is not the one edited
     EXPECT_TRUE(edit->isEnabled());
 

@@ -6,6 +6,7 @@
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 #include "document/fitsheaderview.h"
+#include "fileio/fitswrite.h"
 #include "ui/scriptedui.h"
 #include "widgetfixture.h"
 
@@ -140,7 +141,62 @@ TEST_F(HeaderView, WriteBackDispatchesByTheFirstEightColumns) {
     }
     CCDImageRecord s = r;
     WriteFITSUserLines(s, {"OBJECT  = 'M31' / galaxy"});
-    EXPECT_EQ(s.FITSObject, "M31 / galaxy" + QString(56, ' '));  // the comment stays in the value
+    EXPECT_EQ(s.FITSObject, "M31");  // the comment starts after the closing quote
+}
+
+// Typed lines are read as FITS reads them: a quoted text to its closing quote
+// ('' one apostrophe, "/" text), the comment after it; EXPTIME typed in an
+// exponent form keeps its digits in the saved card.
+TEST_F(HeaderView, TypedQuotedValuesAndNumbersKeepTheirText) {
+    const struct {
+        const char* line;
+        QString CCDImageRecord::*field;
+        const char* text;
+    } cases[] = {
+        {"OBJECT  = 'O''Brien field / north'", &CCDImageRecord::FITSObject, "O'Brien field / north"},
+        {"OBSERVAT= 'Obs' / my comment", &CCDImageRecord::FITSObservat, "Obs"},
+        {"TELESCOP= 'C14 f/7'", &CCDImageRecord::FITSTelescope, "C14 f/7"},
+        {"INSTRUME= 'Cam''s' / x", &CCDImageRecord::FITSInstrument, "Cam's"},
+        {"OBSERVER= '  Ann  '", &CCDImageRecord::FITSObserver, "  Ann"},
+        {"TIME-OBS= '23:59:59' / UT", &CCDImageRecord::FITSTime, "23:59:59"},
+        {"EXPTIME = '0.5' / s", &CCDImageRecord::FITSExposure, "0.5"},
+        {"EXPTIME = 1.5E-4", &CCDImageRecord::FITSExposure, "1.5E-4"},
+    };
+    for (const auto& c : cases) {
+        CCDImageRecord s = r;
+        WriteFITSUserLines(s, {QString::fromLatin1(c.line)});
+        EXPECT_EQ(s.*c.field, QString::fromLatin1(c.text)) << c.line;
+    }
+    CCDImageRecord& staged = KOR::CCDImage;
+    staged = r;
+    WriteFITSUserLines(staged, {"EXPTIME = 1.5E-4"});
+    EXPECT_TRUE(FITSMonoCards("01/01/26").contains(
+        Card80("EXPTIME =              0.00015 / Exposure (integration) in seconds")));
+    InitCCDImage();
+}
+
+// What the editor lists comes back unchanged through OK: quoted texts with
+// their apostrophes, long texts over CONTINUE lines, a kept card with its
+// CONTINUE lines, and the focal length with its digits.
+TEST_F(HeaderView, ListedLinesWriteBackToTheSameValues) {
+    r.FITSObject = "NGC 7000 / North America Nebula and the Pelican, O'Neil's wide field mosaic frame";
+    r.FITSObserver = "O'Neil";
+    r.FocalLength = double(1234.56f);
+    r.OtherArray = {card80("NOTES   = 'one &'"), card80("CONTINUE  'two'"), card80("NOTES   = 'one &'"),
+                    card80("CONTINUE  'two'"), card80("CONTINUE  'two'")};
+    const QStringList lines = FITSUserLines(r);
+    EXPECT_EQ(lines, QStringList({card80("OBJECT  = 'NGC 7000 / North America Nebula and the Pelican, O''Neil''s wide fi&'"),
+                                  card80("CONTINUE  'eld mosaic frame'"), card80("OBSERVER= 'O''Neil'"),
+                                  card80("FOCALLEN=              1234.56 / Focal Length of telescope (mm)"),
+                                  card80("NOTES   = 'one &'"), card80("CONTINUE  'two'"), card80("CONTINUE  'two'")}));
+    CCDImageRecord s = r;
+    s.FITSObject = s.FITSObserver = QString();
+    s.FocalLength = 0;
+    WriteFITSUserLines(s, lines);
+    EXPECT_EQ(s.FITSObject, r.FITSObject);
+    EXPECT_EQ(s.FITSObserver, r.FITSObserver);
+    EXPECT_EQ(float(s.FocalLength), 1234.56f);
+    EXPECT_EQ(s.OtherArray.mid(1), lines.mid(4));
 }
 
 TEST_F(HeaderView, DocumentWriteBackEmptiesAndRefillsItsHeaderLines) {

@@ -157,6 +157,68 @@ TEST_F(FITSRead, KeepsHeaderValues) {
     EXPECT_EQ(r.OtherArray, (QStringList{FileIO::Card80("RGBCOLOR=                    T")}));
 }
 
+// Quoted text as FITS defines it: "/" inside is text, '' is one apostrophe,
+// the comment starts after the closing quote; unquoted text as before.
+TEST_F(FITSRead, QuotedTextIsReadToItsClosingQuote) {
+    const QString p = file("q.fits", image43({
+        "OBJECT  = 'NGC 7000 / North America' / the nebula",
+        "TELESCOP= 'C14 f/7 '",
+        "OBSERVER= 'O''Neil'",
+        "OBSERVAT= 'Obs' / my comment",
+        "INSTRUME= 'Cam / ''B''' / with a comment",
+        "EXPTIME = '0.000125' / s",
+        "FILTER  = 'R/G'",
+        "TIME-OBS= '01:02:03' / UT",
+        "DATE-OBS= '2004-05-06' / no T in this comment",
+        "OBJCTRA = '10 00 00' / hms",
+    }));
+    ASSERT_GT(FileIO::FITScheck(p, 1), 0);
+    const CCDImageRecord& r = KOR::CCDImage;
+    EXPECT_EQ(r.FITSObject, QStringLiteral("NGC 7000 / North America"));
+    EXPECT_EQ(r.FITSTelescope, QStringLiteral("C14 f/7"));
+    EXPECT_EQ(r.FITSObserver, QStringLiteral("O'Neil"));
+    EXPECT_EQ(r.FITSObservat, QStringLiteral("Obs"));
+    EXPECT_EQ(r.FITSInstrument, QStringLiteral("Cam / 'B'"));
+    EXPECT_EQ(r.FITSExposure, QStringLiteral("0.000125"));
+    EXPECT_EQ(r.Exposure, 0.000125f);
+    EXPECT_EQ(r.FITSFilter, QStringLiteral("R/G"));
+    EXPECT_EQ(r.FITSTime, QStringLiteral("01:02:03"));
+    EXPECT_EQ(r.FITSDate, QStringLiteral("2004-05-06"));
+    EXPECT_DOUBLE_EQ(r.RACenter, 150.0);
+
+    // Unquoted values keep their reading: cut before "/".
+    file("u.fits", image43({"OBJECT  = M42 / Orion", "TELESCOP=   C14 f/7"}));
+    ASSERT_GT(FileIO::FITScheck(KOR::CCDImage.FileName, 1), 0);
+    EXPECT_EQ(r.FITSObject, QStringLiteral("M42"));
+    EXPECT_EQ(r.FITSTelescope, QStringLiteral("  C14 f"));
+}
+
+// FITS long strings: a text ending in "&" goes on in the CONTINUE cards after
+// it; a kept card keeps its CONTINUE cards right after it; a CONTINUE card
+// that carries on no string is an unknown card, as before.
+TEST_F(FITSRead, LongStringsGoOnInContinueCards) {
+    const QString p = file("l.fits", image43({
+        "OBJECT  = 'NGC 7000 / North America Nebula and the Pelican, a wide field &'",
+        "CONTINUE  'mosaic frame &'",
+        "CONTINUE  'of O''Neil'",
+        "XPIXSZ  =                 3.76",
+        "NOTES   = 'first part &' / kept",
+        "CONTINUE  'second part'",
+        "DATE-AVG= '2004-05-06T01:02&'",  // neither kept nor read: its string goes with it
+        "CONTINUE  ':03'",
+        "TELESCOP= 'AT&T'",
+        "CONTINUE  'stray'",
+    }));
+    ASSERT_GT(FileIO::FITScheck(p, 1), 0);
+    const CCDImageRecord& r = KOR::CCDImage;
+    EXPECT_EQ(r.FITSObject,
+              QStringLiteral("NGC 7000 / North America Nebula and the Pelican, a wide field mosaic frame of O'Neil"));
+    EXPECT_EQ(r.FITSTelescope, QStringLiteral("AT&T"));
+    EXPECT_EQ(r.OtherArray, (QStringList{FileIO::Card80("NOTES   = 'first part &' / kept"),
+                                         FileIO::Card80("CONTINUE  'second part'"),
+                                         FileIO::Card80("CONTINUE  'stray'")}));
+}
+
 TEST_F(FITSRead, DateForms) {
     struct Row {
         const char* card;

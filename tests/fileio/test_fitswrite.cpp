@@ -60,6 +60,68 @@ TEST(FITSCards, NumberTextAndLayouts) {
     EXPECT_TRUE(FileIO::TextCard("OBJECT", QString(100, 'x')).endsWith("x'"));
 }
 
+// Exposure, pixel size and focal length carry the decimals that read back as
+// the 32-bit float held, never fewer than before.
+TEST_F(FITSWrite, NumbersKeepTheirDigits) {
+    struct Row {
+        const char* keyword;
+        double value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"EXPTIME", 60.0f, "60.0000"},     {"EXPTIME", 0.000125f, "0.000125"}, {"EXPTIME", 1.5e-4f, "0.00015"},
+        {"EXPTIME", -0.1f, "-0.1000"},     {"EXPTIME", 1e-12f, "0.000000000001"}, {"EXPTIME", 1e-30f, "1E-30"},
+        {"EXPTIME", 123456789.0f, "123456792.0000"},
+        {"XPIXSZ", 3.76f, "3.76"},         {"XPIXSZ", 2.315f, "2.315"},        {"XPIXSZ", 9.0f, "9.00"},
+        {"FOCALLEN", 1000.0, "1000.0"},    {"FOCALLEN", 1234.56f, "1234.56"},  {"FOCALLEN", 1234.56, "1234.56"},
+    };
+    CCDImageRecord& r = KOR::CCDImage;
+    stage(2, 2, -32, 0, {1, 2, 3, 4});
+    r.FITSExposure = QStringLiteral("x");
+    r.PixelSizeSet = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const QString key = QLatin1String(row.keyword);
+        if (key == "EXPTIME") r.Exposure = float(row.value);
+        else if (key == "XPIXSZ") r.PixelWidth = float(row.value);
+        else r.FocalLength = row.value;
+        QString card;
+        for (const QString& c : FileIO::FITSMonoCards("05/06/04"))
+            if (c.startsWith(key.leftJustified(8))) card = c;
+        EXPECT_EQ(card.mid(10, 20).trimmed(), QLatin1String(row.text));
+        EXPECT_EQ(FileIO::text::FieldTextToSingle(card), float(row.value));
+    }
+}
+
+// A text longer than one card goes on in CONTINUE cards right after its
+// keyword, never splitting a doubled apostrophe; a kept card's CONTINUE
+// cards stay with it, and one that carries on nothing is not written.
+TEST_F(FITSWrite, LongTextsAndTheirContinueCards) {
+    CCDImageRecord& r = KOR::CCDImage;
+    stage(2, 2, 16, 0, {1, 2, 3, 4});
+    r.FITSObject = QString(66, 'a') + "'" + QString(70, 'b') + "/c";
+    r.FITSTelescope = QStringLiteral("C14 f/7");
+    r.PixelSizeSet = true;
+    r.PixelWidth = r.PixelHeight = 3.76f;
+    FileIO::AddCCDImageOther("NOTES   = 'one &'");
+    FileIO::AddCCDImageOther("CONTINUE  'two'");
+    FileIO::AddCCDImageOther("NOTES   = 'one &'");  // the same card and string again: skipped
+    FileIO::AddCCDImageOther("CONTINUE  'two'");
+    FileIO::AddCCDImageOther("PIXWIDTH=                 3.76");
+    FileIO::AddCCDImageOther("CONTINUE  'stray'");
+    const QStringList cards = FileIO::FITSMonoCards("05/06/04");
+    EXPECT_EQ(cards.mid(2, 9),
+              (QStringList{FileIO::Card80("OBJECT  = '" + QString(66, 'a') + "&'"),
+                           FileIO::Card80("CONTINUE  '''" + QString(65, 'b') + "&'"),
+                           FileIO::Card80("CONTINUE  '" + QString(5, 'b') + "/c'"),
+                           FileIO::Card80("TELESCOP= 'C14 f/7 '"),
+                           FileIO::Card80("XPIXSZ  =                 3.76 / X-axis dimension of pixel (in microns)"),
+                           FileIO::Card80("YPIXSZ  =                 3.76 / Y-axis dimension of pixel (in microns)"),
+                           FileIO::Card80("NOTES   = 'one &'"), FileIO::Card80("CONTINUE  'two'"),
+                           FileIO::Card80("PIXWIDTH=                 3.76")}));
+    EXPECT_EQ(cards[11], FileIO::Card80("COMMENT --------------------------------"));
+}
+
 TEST_F(FITSWrite, MonoCardOrderAndPassedOnSections) {
     CCDImageRecord& r = KOR::CCDImage;
     stage(2, 2, 16, 0, {1, 2, 3, 4});

@@ -61,15 +61,21 @@ TEST_F(HeaderParser, AppendsSaveInOrderAndReadBackAfterTheCountLine) {
     EXPECT_EQ(v, "");
 }
 
+// A well-formed quoted value is read as FITS reads it, whatever its length;
+// anything else from columns 10-31 with its outer apostrophes removed.
 TEST_F(HeaderParser, ValuesComeFromColumnsTenToThirtyOneWithOuterApostrophesRemoved) {
     write(path("hand.dat"), record("SITE    =          'Kitt 'Peak / where") + record("HALF    = 'open              x /rest") +
-                                record("END"));
+                                record("OBSERVER= 'O''Neil / the observer' / who") +
+                                record("CHARTDES= 'a chart name of more than twenty'") + record("END"));
     clsHeaderParser p;
     ASSERT_TRUE(p.OpenDataFile(path("hand.dat")));
     struct Case {
         const char* key;
         const char* value;
-    } cases[] = {{"SITE", "Kitt 'Peak"}, {"HALF", "open              x"}};
+    } cases[] = {{"SITE", "Kitt 'Peak"},
+                 {"HALF", "open              x"},
+                 {"OBSERVER", "O'Neil / the observer"},
+                 {"CHARTDES", "a chart name of more than twenty"}};
     for (const Case& c : cases) {
         QString v;
         EXPECT_TRUE(p.FindKeyword(c.key, v)) << c.key;

@@ -60,6 +60,8 @@ void mdiProfileTool::Form_Load() {
                                   [](const DocHandle&, int16_t, int16_t) {
                                       if (mdiProfileTool* w = ifLoaded()) w->GetLineProfileData();
                                   });
+    // An image brought to the front while the tool is open takes its mouse mode.
+    ToolManagement::SetMouseMode(ToolManagement::ttProfileTool, [] { return int32_t(cgLine); });
     Initform();
     Form_Activate();
 }
@@ -71,6 +73,7 @@ void mdiProfileTool::Form_Activate() {
 
 void mdiProfileTool::Form_Unload() {
     ToolManagement::SetMouseEntry(ToolManagement::ttProfileTool, ToolManagement::MouseEvent::Release, nullptr);
+    ToolManagement::SetMouseMode(ToolManagement::ttProfileTool, nullptr);
     ToolManagement::ToolUnloaded(QStringLiteral("mdiProfileTool"));
     if (mdiDoc* d = currentDoc()) {
         d->Draw_ClearMyGlyphs(ToolManagement::ttProfileTool);

@@ -46,6 +46,7 @@ void mdiStarColorTool::Form_Load() {
                    [] {
                        if (mdiStarColorTool* w = ifLoaded()) w->MakeStar();
                    });
+    followCurrentImage([] { return int32_t(cgApertureCircle); });
     // Enabled at opening: an Undo before any edit says there is nothing to put back.
     cmdUndo->setEnabled(true);
     if (mdiDoc* d = currentDoc()) d->CurrentGlyph = cgApertureCircle;

@@ -533,6 +533,10 @@ private:
     // The last left-button press recorded XPixelDown (its mouse mode draws);
     // the release after it tells whether the drag left both points.
     bool PressRecorded_ = false;
+    // XPixelDown/Up (and XPixelUp alone in the release-only modes) hold the
+    // points of a left-button drag recorded on this image: what a release of
+    // another button hands the tools that reuse the last left points.
+    bool PointsRecorded_ = false;
 
     bool Activating_ = false;
     bool InFormLoad_ = false, Resizing_ = false, NeverSized_ = false;

@@ -20,6 +20,8 @@ constexpr int16_t vbLeftButton = 1, vbRightButton = 2;
 constexpr int16_t vbShiftMask = 1;
 
 bool bandMode(int32_t mode) { return mode >= cgPoint && mode <= cgCrossPointer; }
+// The modes whose press records XPixelDown (the others record the release alone).
+bool pressMode(int32_t mode) { return bandMode(mode) && mode != cgTextPointer && mode != cgCrossPointer; }
 
 int32_t nearest(float v) { return int32_t(std::nearbyint(v)); }
 
@@ -100,6 +102,7 @@ void mdiDoc::picView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) 
             YTwipsDown_ = YTwipsMove_ = Y;
             drawRubberBand();
             PressRecorded_ = true;
+            PointsRecorded_ = false;
             if (mode == cgApertureCircle || mode == cgApertureSquare) GlyphExists = true;
         }
     }
@@ -166,22 +169,28 @@ void mdiDoc::picView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
         DisplayImage(false, false, false, 0, 0);
         if (alive.expired()) return;
     }
-    // The repair tools edit from the press and release of this drag; a
-    // release in a mode that records nothing would edit at stale points.
-    bool dragRecorded = false;
+    // The tools that read the press and release points act only on points
+    // this image recorded: a left release when its own drag recorded them (a
+    // release in a mode that records nothing would hand them stale points), a
+    // release of another button when the last left drag here recorded them.
+    bool thisDrag = false;
     if (Button == vbLeftButton && bandMode(CurrentGlyph)) {
         XPixelUp = PixelX;
         YPixelUp = PixelY;
-        dragRecorded = PressRecorded_;
+        thisDrag = PressRecorded_ || !pressMode(CurrentGlyph);
+        PointsRecorded_ = thisDrag;
         if (CurrentGlyph >= cgTextPointer) defaultPointer(Picture());
     }
+    const bool pointsRecorded = Button == vbLeftButton ? thisDrag : PointsRecorded_;
     PressRecorded_ = false;
     const DocHandle self = DocHandle::ofSlot(Tag);
     auto route = [&] { CallMouseEntry(ActiveTool, MouseEvent::Release, self, Button, Shift); };
     switch (ActiveTool) {
+    case ttProfileTool:
+        if (!pointsRecorded) break;
+        [[fallthrough]];
     case ttPixTool:
     case ttPixelTool:
-    case ttProfileTool:
         Draw_ClearMyGlyphs(ActiveTool);
         if (alive.expired()) return;
         route();
@@ -193,24 +202,24 @@ void mdiDoc::picView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
         XPixelUp = PixelX;
         YPixelUp = PixelY;
         break;
-    case ttSingleStarPhotometry:
-    case ttSingleImagePhotometry:
     case ttMultipleImagePhotometry:
     case ttExtractivePhotometry:
     case ttAstroTool:
     case ttCrop:
-    case ttStarImageTool:
-    case ttDeconvolution:
-    case ttSkyBackgroundFixer:
-    case ttRollingPinTool:
-    case ttStarColorTool:
     case ttMagnitudeEstimationTool:
     case ttSelectROI:
     case ttMagnitudeExtractionTool: route(); break;
+    case ttSingleStarPhotometry:
+    case ttSingleImagePhotometry:
+    case ttStarImageTool:
+    case ttDeconvolution:
+    case ttSkyBackgroundFixer:
     case ttFatStarFixer:
     case ttPatchTool:
     case ttPixelPusher:
-        if (dragRecorded) route();
+    case ttRollingPinTool:
+    case ttStarColorTool:
+        if (pointsRecorded) route();
         break;
     default: break;
     }

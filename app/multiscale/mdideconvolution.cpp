@@ -95,6 +95,8 @@ void mdiDeconvolution::Form_Load() {
                                   [](const DocHandle&, int16_t, int16_t) {
                                       if (mdiDeconvolution* w = ifLoaded()) w->GetPSFofStarImage();
                                   });
+    // An image brought to the front while the tool is open takes its mouse mode.
+    ToolManagement::SetMouseMode(ToolManagement::ttDeconvolution, [] { return int32_t(cgCrossPointer); });
     chkOverwritePrompt->setChecked(true);
     PromptOverWrite = true;
     FileType = 0;
@@ -116,6 +118,7 @@ void mdiDeconvolution::Form_Unload() {
         d->CurrentGlyph = 0;
     }
     ToolManagement::SetMouseEntry(ToolManagement::ttDeconvolution, ToolManagement::MouseEvent::Release, nullptr);
+    ToolManagement::SetMouseMode(ToolManagement::ttDeconvolution, nullptr);
     ToolManagement::ToolUnloaded(kDeconvolutionWindow);
 }
 

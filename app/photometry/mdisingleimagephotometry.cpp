@@ -60,6 +60,8 @@ mdiSingleImagePhotometry::mdiSingleImagePhotometry() {
 void mdiSingleImagePhotometry::Form_Load() {
     LoadStarTool(this, "mdiSingleImagePhotometry", "SingleImagePhotometry", ttSingleImagePhotometry,
                  &mdiSingleImagePhotometry::BuildListOfStars, true);
+    // An image brought to the front while the tool is open takes its mouse mode.
+    ToolManagement::SetMouseMode(ttSingleImagePhotometry, [] { return int32_t(cgCrossPointer); });
     InitOptions();
     TempStarX = TempStarY = -1;
 }
@@ -81,6 +83,7 @@ void mdiSingleImagePhotometry::Form_Activate() {
 
 void mdiSingleImagePhotometry::Form_Unload() {
     SaveOptions();
+    ToolManagement::SetMouseMode(ttSingleImagePhotometry, nullptr);
     UnloadStarTool("mdiSingleImagePhotometry", ttSingleImagePhotometry);
     if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) {
         d->Draw_ClearMyGlyphs(ttSingleImagePhotometry);

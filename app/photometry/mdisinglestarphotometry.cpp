@@ -46,6 +46,8 @@ mdiSingleStarPhotometry::mdiSingleStarPhotometry() {
 
 void mdiSingleStarPhotometry::Form_Load() {
     LoadStarTool(this, "mdiSingleStarPhotometry", "SingleStarPhotometry", ttSingleStarPhotometry);
+    // An image brought to the front while the tool is open takes its mouse mode.
+    ToolManagement::SetMouseMode(ttSingleStarPhotometry, [] { return int32_t(cgCrossPointer); });
 }
 
 void mdiSingleStarPhotometry::Form_Activate() {
@@ -55,6 +57,7 @@ void mdiSingleStarPhotometry::Form_Activate() {
 }
 
 void mdiSingleStarPhotometry::Form_Unload() {
+    ToolManagement::SetMouseMode(ttSingleStarPhotometry, nullptr);
     UnloadStarTool("mdiSingleStarPhotometry", ttSingleStarPhotometry);
     // The circles stay on the image.
     if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) d->CurrentGlyph = 0;

@@ -37,6 +37,8 @@ mdiStarImageTool::mdiStarImageTool() {
 
 void mdiStarImageTool::Form_Load() {
     LoadStarTool(this, "mdiStarImageTool", "StarImageTool", ttStarImageTool);
+    // An image brought to the front while the tool is open takes its mouse mode.
+    ToolManagement::SetMouseMode(ttStarImageTool, [] { return int32_t(cgCrossPointer); });
 }
 
 void mdiStarImageTool::Form_Activate() {
@@ -48,6 +50,7 @@ void mdiStarImageTool::Form_Activate() {
 }
 
 void mdiStarImageTool::Form_Unload() {
+    ToolManagement::SetMouseMode(ttStarImageTool, nullptr);
     UnloadStarTool("mdiStarImageTool", ttStarImageTool);
     if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) {
         d->Draw_ClearMyGlyphs(ttStarImageTool);

@@ -27,6 +27,7 @@ void mdiRollingPinTool::Form_Load() {
             if (mdiRollingPinTool* w = ifLoaded()) w->DrawInterpolationZone();
         },
         false);
+    followCurrentImage([] { return int32_t(cgRectangle); });
     setInterpolate(Grayed);
     opbRollAxis[HorizontalAndVertical]->setChecked(true);
 }

@@ -39,6 +39,7 @@ void mdiSkyBackgroundFixer::Form_Load() {
             if (mdiSkyBackgroundFixer* w = ifLoaded()) w->Add_A_Spot();
         },
         false);
+    followCurrentImage([] { return int32_t(cgApertureCircle); });
     if (mdiDoc* d = currentDoc()) d->CurrentGlyph = cgApertureCircle;
     Initform();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "base/arrayops.h"
@@ -58,11 +59,28 @@ struct Lines {
 // Lines grouped so that one block holds about this many pixels.
 constexpr size_t BlockPixels = 1 << 16;
 
+// The median of a line's n values in b (reordered): the element at index
+// nearest((m - 1) / 2) of its m finite values sorted ascending. A blank (NaN)
+// or infinite pixel takes no place in the order, so one blank pixel cannot
+// shift a line's level; a line without such pixels is ordered exactly as
+// before. NaN when the line has no finite pixel.
+float lineMedian(VBArray<float>& b, int32_t n) {
+    float* v = b.data();
+    int32_t m = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (std::isfinite(v[i])) v[m++] = v[i];
+    if (m == 0) return std::numeric_limits<float>::quiet_NaN();
+    const int32_t k = RoundToInt32(double(m - 1) / 2);
+    if (m == n) return ArrayOps::OrderStatistic(b, k);
+    VBArray<float> finite(0, m - 1);
+    std::copy(v, v + m, finite.data());
+    return ArrayOps::OrderStatistic(finite, k);
+}
+
 // The offset of every line from the common level.
 std::vector<float> lineOffsets(const Lines& p, bool bridge, int32_t Zone1, int32_t Zone2) {
     const int32_t last = p.lines - 1;
     std::vector<float> offset(size_t(p.lines));
-    const int32_t k = RoundToInt32(double(p.length - 1) / 2);
     const size_t perBlock = std::max<size_t>(1, BlockPixels / size_t(p.length));
     const size_t blocks = (size_t(p.lines) + perBlock - 1) / perBlock;
     std::vector<VBArray<float>> buffers(Multiscale::WorkerCount());
@@ -74,12 +92,12 @@ std::vector<float> lineOffsets(const Lines& p, bool bridge, int32_t Zone1, int32
             const float* line = p.data + j * p.lineStep;
             float* b = buf.data();
             for (int32_t i = 0; i < p.length; ++i) b[i] = line[size_t(i) * p.step];
-            offset[j] = ArrayOps::OrderStatistic(buf, k);
+            offset[j] = lineMedian(buf, p.length);
         }
     });
-    // A line whose median is blank (NaN: more than half its pixels blank) or
-    // infinite has no level: it stays out of the common level and keeps its
-    // pixels, and the other lines level as if it were not there.
+    // A line without a finite pixel has no level: it stays out of the common
+    // level and keeps its pixels, and the other lines level as if it were not
+    // there.
     double sum = 0;
     int32_t finite = 0;
     for (float m : offset)

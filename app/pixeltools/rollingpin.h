@@ -24,8 +24,10 @@ struct RollRegion {
 RollRegion IndicatedRegion(float XDown, float YDown, float XUp, float YUp, int32_t Xmax, int32_t Ymax);
 
 // Vertical pass: each row loses its offset, its median (the element at index
-// nearest(Xmax / 2) of the sorted row) less the sum of the row medians
-// divided by Ymax. With bridge, the offsets of rows Zone1 .. Zone2 (clipped
+// nearest((m - 1) / 2) of its m finite pixels sorted, index nearest(Xmax / 2)
+// for a row without blanks) less the sum of the row medians divided by the
+// count of rows with a median less one (Ymax when every row has one); a row
+// without a finite pixel keeps its pixels. With bridge, the offsets of rows Zone1 .. Zone2 (clipped
 // to the plane) run in a straight line between those of the two end rows.
 // A plane of one row is left as it is.
 void FlattenVertical(VBArray<float>& work, bool bridge, int32_t Zone1, int32_t Zone2);

@@ -42,8 +42,9 @@ std::vector<int32_t> SpotsContaining(const SpotList& spots, float X, float Y, fl
 
 // The level of the spot at (X, Y) from its block of plane, nearest(X - r) ..
 // nearest(X + r) across and likewise down: of the block's pixels on or
-// outside the circle of radius r about (X, Y), the element at index n / 2 of
-// their ascending order. False when the block does not lie inside the plane.
+// outside the circle of radius r about (X, Y), the element at index m / 2 of
+// the ascending order of the m finite ones (NaN when none is). False when the
+// block does not lie inside the plane.
 bool SpotLevel(const VBArray<float>& plane, float X, float Y, float r, float& level);
 
 // The offset of every level from their mean: the levels are added in list

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "binder/binder.h"
 #include "error/korerror.h"
@@ -51,6 +52,29 @@ float MiddleHalfMean(VBArray<float>& values) {
     return float(double(sum) / (2 * q + 1));
 }
 
+namespace {
+// The element at index m / 2 of the m finite values of v sorted (v is
+// reordered); NaN when none is finite. A blank (NaN) pixel takes no place in
+// the order, which the sort cannot give it; without blanks this is the sorted
+// v's element at n / 2, as ever.
+float finiteUpperMiddle(VBArray<float>& v) {
+    float* p = v.data();
+    const int32_t n = int32_t(v.size());
+    int32_t m = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (std::isfinite(p[i])) p[m++] = p[i];
+    if (m == 0) return std::numeric_limits<float>::quiet_NaN();
+    if (m == n) {
+        fpQSort(v.ppsa());
+        return p[n / 2];
+    }
+    VBArray<float> finite(0, m - 1);
+    std::copy(p, p + m, finite.data());
+    fpQSort(finite.ppsa());
+    return finite.data()[m / 2];
+}
+}  // namespace
+
 void ExtractSpectrum(const VBArray<float>& plane, const SpectrumBands& b, SkyMode mode, SpectrumArrays& out) {
     const int32_t width = int32_t(plane.count(1)), height = int32_t(plane.count(2));
     for (int32_t row : {b.A1, b.A2, b.S1, b.S2, b.B1, b.B2})
@@ -84,8 +108,7 @@ void ExtractSpectrum(const VBArray<float>& plane, const SpectrumBands& b, SkyMod
             int32_t k = 0;
             for (int32_t y = b.A1; y <= b.A2; ++y) s[k++] = rowOf(y)[x];
             for (int32_t y = b.B1; y <= b.B2; ++y) s[k++] = rowOf(y)[x];
-            fpQSort(sky.ppsa());
-            back[x] = s[nB / 2];
+            back[x] = finiteUpperMiddle(sky);
             delta[x] = corrected(spec[x], back[x]);
         }
         return;

@@ -346,8 +346,16 @@ TEST_F(Mouse, MagnifierAstrometryRegistrationAndProfileRoutes) {
     }
     ActiveTool = ttAstroTool;
     d.picView_MouseMove(0, 0, tx(d, 6), ty(d, 3));
+    // The profile tool reads the press and release: a release in a mode that
+    // recorded neither leaves its marks and calls nothing; a drag in its mode
+    // has the marks removed before the call.
     ActiveTool = ttProfileTool;
     d.Draw_Line(1, 1, 9, 9, Red, ttProfileTool);
+    d.picView_MouseDown(1, 0, tx(d, 2), ty(d, 3));
+    d.picView_MouseUp(1, 0, tx(d, 7), ty(d, 3));
+    EXPECT_TRUE(d.Glyphs()[0].InUse);
+    d.CurrentGlyph = cgLine;
+    d.picView_MouseDown(1, 0, tx(d, 2), ty(d, 3));
     d.picView_MouseUp(1, 0, tx(d, 7), ty(d, 3));
     EXPECT_EQ(calls, (std::vector<QString>{"magPress 1 3", "magMove 1 4", "magUp 1 5", "astroMove 0 6", "profile 0"}));
 

@@ -239,20 +239,7 @@ protected:
     // A left-button press, drag and release at image pixels, as the window
     // system delivers them to the picture.
     static void drag(mdiDoc& d, QPointF from, QPointF to, QImage* during = nullptr) {
-        PictureBox* pic = d.Picture();
-        auto at = [&](QPointF p) {
-            float x = 0, y = 0;
-            d.XYPixelsToXYTwips(float(p.x()), float(p.y()), x, y);
-            return QPointF(x / 15, y / 15);
-        };
-        auto send = [&](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
-            QMouseEvent e(type, at(p), pic->mapToGlobal(at(p)), button, held, Qt::NoModifier);
-            QCoreApplication::sendEvent(pic, &e);
-        };
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-        if (during) *during = pic->picture();
-        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        dragOnPicture(d, from, to, during);
     }
     // The pixels of slot that differ from before, as points.
     std::vector<QPoint> changedPixels(int16_t slot, const VBArray<float>& before) {

@@ -3,8 +3,10 @@
 // level of Undo into the flattened image.
 #include <QApplication>
 #include <QMouseEvent>
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "pixeltools/mdirollingpintool.h"
 #include "pixeltools/rollingpin.h"
@@ -118,8 +120,9 @@ TEST(RollingPin, EdgeZonesAndSingleLinesLeaveWhatTheyCannotLevel) {
     EXPECT_EQ(column.vec(), column0.vec());
 }
 
-// A blank (NaN) line has no median: it takes no part in the common level and
-// keeps its pixels, while the other lines level as if it were not there.
+// A line's median is taken over its finite pixels; a line without one (all
+// blank) takes no part in the common level and keeps its pixels, while the
+// other lines level as if it were not there.
 TEST(RollingPin, BlankLinesStayOutOfTheLevelAndKeepTheirPixels) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // 12 x 10, pixel 10 y + x: row medians 10 y + 6, column medians 40 + x.
@@ -137,8 +140,9 @@ TEST(RollingPin, BlankLinesStayOutOfTheLevelAndKeepTheirPixels) {
     } cases[] = {
         // (464 / 8 = 58): row y becomes x + 52.
         {"row", blankRow, true, [](int x, int) { return float(x + 52); }, [](int, int y) { return y == 4; }},
-        {"most of a row", mostlyBlankRow, true, [](int x, int) { return float(x + 52); },
-         [](int, int y) { return y == 4; }},
+        // Row 4's median is that of its five finite pixels, 49: S = 513 / 9 = 57.
+        {"most of a row", mostlyBlankRow, true, [](int x, int y) { return float(y == 4 ? x + 48 : x + 51); },
+         [](int x, int y) { return y == 4 && x < 7; }},
         // (500 / 10 = 50): column x becomes 10 y + 10.
         {"column", blankColumn, false, [](int, int y) { return float(10 * y + 10); },
          [](int x, int) { return x == 6; }},
@@ -157,6 +161,31 @@ TEST(RollingPin, BlankLinesStayOutOfTheLevelAndKeepTheirPixels) {
                 else
                     ASSERT_EQ(p(x, y), want) << c.name << " " << x << "," << y;
             }
+    }
+}
+
+// One blank pixel takes no place in its line's order: the line's median is
+// the element at nearest((m - 1) / 2) of its m finite pixels, whichever of
+// them are blank (the quicksort cannot place a NaN).
+TEST(RollingPin, ALineMedianIsTheMiddleOfItsFinitePixels) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Row 1 holds 0 .. 8 in a scattered order with blanks among them, row 0
+    // zeros: the level S = median(row 1) / 1, so row 0 comes out at S.
+    const struct {
+        std::vector<float> row;
+        float median;
+    } cases[] = {
+        {{5, nan, 1, 7, 3, 0, 8, 2, 6, 4}, 4},       // m = 9: index 4
+        {{5, 1, 7, 3, nan, 0, 8, 2, nan, 6}, 5},     // m = 8: 3.5 rounds to 4, of 0,1,2,3,5,6,7,8
+        {{nan, 5, 1, 7, 3, 0, 8, 2, nan, nan}, 3},   // m = 7: index 3 of 0,1,2,3,5,7,8
+        {{nan, nan, nan, nan, nan, nan, nan, 9, nan, nan}, 9},
+        {{6, 2, nan, 4, 0, 8}, 4},                    // m = 5: index 2 of 0,2,4,6,8
+    };
+    for (const auto& c : cases) {
+        const int n = int(c.row.size());
+        VBArray<float> p = planeOf(n, 2, [&](int x, int y) { return y == 1 ? c.row[size_t(x)] : 0.0f; });
+        FlattenVertical(p, false, 0, 0);
+        for (int x = 0; x < n; ++x) ASSERT_EQ(p(x, 0), c.median) << c.median << " " << x;
     }
 }
 
@@ -322,6 +351,37 @@ TEST_F(RollingPinTest, ABlankLineIsKeptAndTheRestLevelled) {
         EXPECT_TRUE(win->cmdUndo->isEnabled());
     }
     EXPECT_NEAR(both(0, 0), 690.0 / 11, 1e-4);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// Rows with a gradient, odd rows 50 above even ones, and one blank pixel at
+// the bright end of row 3: Vertical Only brings every row's median over its
+// finite pixels to one level, row 3's included, and the blank stays.
+TEST_F(RollingPinTest, ARowWithOneBlankPixelIsLevelledByItsFinitePixels) {
+    std::mt19937 gen(152);
+    std::normal_distribution<float> noise(0, 0.5f);
+    VBArray<float> banded(0, 39, 0, 29);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) banded(x, y) = 1000 + (y % 2 ? 50 : 0) + 2 * (39 - x) + noise(gen);
+    banded(0, 3) = std::numeric_limits<float>::quiet_NaN();
+    const int16_t slot = source(banded);
+    ASSERT_TRUE(userclick::On(win->opbRollAxis[0]));
+    ASSERT_TRUE(userclick::On(win->cmdFlatten));
+    const VBArray<float> out = planeOfDoc(slot);
+    // The median of each row's finite pixels, sorted independently of the tool.
+    std::vector<float> medians;
+    for (int y = 0; y < 30; ++y) {
+        std::vector<float> v;
+        for (int x = 0; x < 40; ++x)
+            if (!std::isnan(out(x, y))) v.push_back(out(x, y));
+        std::sort(v.begin(), v.end());
+        medians.push_back(v[size_t(std::nearbyint((v.size() - 1) / 2.0))]);
+    }
+    for (int y = 0; y < 30; ++y) EXPECT_NEAR(medians[size_t(y)], medians[0], 1e-3) << "row " << y;
+    EXPECT_TRUE(std::isnan(out(0, 3)));
+    // Row 3 lost only its own offset: its pixels keep their differences.
+    EXPECT_NEAR(out(39, 3) - out(1, 3), banded(39, 3) - banded(1, 3), 1e-3);
+    EXPECT_TRUE(win->cmdUndo->isEnabled());
     EXPECT_TRUE(ui.messages().empty());
 }
 

@@ -3,6 +3,7 @@
 // window's clicks, boxes, Execute and its one level of Undo.
 #include <QFocusEvent>
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "../base/shelltest.h"
@@ -81,6 +82,23 @@ TEST(SpotLevel, TakesTheMiddleOfThePixelsOnOrOutsideTheCircle) {
     float level = 0;
     ASSERT_TRUE(SpotLevel(plane, 20, 15, 10, level));
     EXPECT_EQ(level, outside[68]);
+
+    // Blank pixels take no place in the order: the middle of the 133 others.
+    VBArray<float> blanks = plane;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> finite;
+    for (int x = 10; x <= 30; ++x)
+        for (int y = 5; y <= 25; ++y)
+            if ((x - 20) * (x - 20) + (y - 15) * (y - 15) >= 100) {
+                if (((x == 10 || x == 30) && y == 15) || (x == 20 && y == 5))
+                    blanks(x, y) = nan;
+                else
+                    finite.push_back(plane(x, y));
+            }
+    ASSERT_EQ(finite.size(), 133u);
+    std::sort(finite.begin(), finite.end());
+    ASSERT_TRUE(SpotLevel(blanks, 20, 15, 10, level));
+    EXPECT_EQ(level, finite[66]);
 
     EXPECT_TRUE(SpotLevel(plane, 10, 10, 10, level));    // the box 0..20 fits
     EXPECT_FALSE(SpotLevel(plane, 9.4f, 20, 10, level)); // starts at -1

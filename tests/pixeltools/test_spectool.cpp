@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <cmath>
+#include <limits>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -119,6 +121,27 @@ TEST(Spectrum, SlitTakesTheUpperMiddleOfEachColumnsSky) {
             EXPECT_EQ(s.Spectrum(x), 2000.0f);
         }
     }
+}
+
+// Blank sky pixels take no place in the order: the upper middle of the finite
+// ones; a column whose sky is all blank has no background.
+TEST(Spectrum, SlitSkyLeavesBlankPixelsOutOfTheOrder) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // The sky of columns 0..2 (x 100 added), in row order; the quicksort
+    // leaves 3 at index 4 of this one.
+    const float sky[] = {1, 6, 2, 3, 4, nan, 8, nan};
+    const VBArray<float> plane = planeOf(4, 10, [&](int x, int y) {
+        if (y == 0 || y == 1) return 1000.0f;
+        return x == 3 ? nan : x * 100 + sky[y - 2];  // sky rows 2..9
+    });
+    const SpectrumArrays s = extract(plane, bands(2, 4, 0, 1, 5, 9), SkyMode::Slit);
+    for (int x = 0; x < 3; ++x) {
+        // Index 3 of 1, 2, 3, 4, 6, 8 is 4.
+        EXPECT_EQ(s.Background(x), float(x * 100 + 4)) << x;
+        EXPECT_EQ(s.Delta(x), 2000.0f - 2 * float(x * 100 + 4)) << x;
+    }
+    EXPECT_TRUE(std::isnan(s.Background(3)));
+    EXPECT_TRUE(std::isnan(s.Delta(3)));
 }
 
 TEST(Spectrum, ObjectiveMeanOfTheMiddleHalf) {

@@ -8,12 +8,17 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <cmath>
+#include <functional>
 
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "frameapp.h"
+#include "multiscale/mdideconvolution.h"
 #include "photometry/mdisingleimagephotometry.h"
+#include "shell/frmnew.h"
+#include "userclick.h"
 #include "pixeltools/mdipixeltool.h"
 #include "document/picturebox.h"
 #include "base/childwindow.h"
@@ -159,6 +164,110 @@ TEST_F(MeasureCommands, TheFirstClickOnAnInactiveImageMeasuresFromItsOwnPress) {
         EXPECT_GT(d.YPixelDown, 10.0f);
         UnloadAllTools();
         DocManagement::CloseAllDocs();
+    }
+}
+
+// A left press at image pixel from, a drag to and a release there on d's
+// picture, as the window system delivers them.
+void dragOn(mdiDoc& d, QPointF from, QPointF to) {
+    PictureBox* pic = d.Picture();
+    auto at = [&](QPointF p) {
+        float x = 0, y = 0;
+        d.XYPixelsToXYTwips(float(p.x()), float(p.y()), x, y);
+        return QPointF(x / 15, y / 15);
+    };
+    auto send = [&](QEvent::Type type, QPointF p, Qt::MouseButton b, Qt::MouseButtons held) {
+        QMouseEvent e(type, at(p), pic->mapToGlobal(at(p)), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(pic, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// The tools that read the press or release point of the current image, opened
+// from the menus on one image: an image brought to the front (its window
+// activated, or File > New > Blank Image) takes the tool's mouse mode, and the
+// tool measures where the click on it was made, not at (0, 0).
+TEST_F(MeasureCommands, ToolsThatReadTheClickFollowTheImageBroughtToTheFront) {
+    PanelValues panel;
+    DisplayPanel::install(&panel);
+    // Sky 100 and one star (sigma 1.6, peak 3000) at (cx, cy).
+    auto starPlane = [](int cx, int cy) {
+        VBArray<float> p(0, 79, 0, 59);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 80; ++x)
+                p(x, y) = float(100 + 3000 * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (2 * 1.6 * 1.6)));
+        return p;
+    };
+    const struct {
+        const char* item;
+        ToolType tool;
+        int32_t mode;
+        QPointF from, to;
+        std::function<void()> prepare;
+    } tools[] = {
+        {"mnuSingleStar", ttSingleStarPhotometry, cgCrossPointer, {50, 30}, {50, 30}, {}},
+        {"mnuStarImageTool", ttStarImageTool, cgCrossPointer, {50, 30}, {50, 30}, {}},
+        {"mnuSinglePhot", ttSingleImagePhotometry, cgCrossPointer, {50, 30}, {50, 30}, {}},
+        {"mnuProfileTool", ttProfileTool, cgLine, {50, 30}, {60, 34}, {}},
+        {"mnuDeconvolution", ttDeconvolution, cgCrossPointer, {50, 30}, {50, 30},
+         [] { mdiDeconvolution::ifLoaded()->opbPSFMethod[1]->setChecked(true); }},
+    };
+    for (const auto& t : tools) {
+        frmKOR w;
+        w.show();
+        w.activateWindow();
+        auto image = [&](int cx, int cy) {
+            DocManagement::CreateNewDocument(80, 60, 0, itImageFrame);
+            mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
+            d.CopyToFPDImage(starPlane(cx, cy));
+            d.DisplayImage(true, true, false, 0, 0);
+            QCoreApplication::processEvents();
+            return DocManagement::CurrentDoc;
+        };
+        const int16_t second = image(50, 30);
+        const int16_t first = image(20, 20);
+        w.item(t.item)->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ActiveTool, t.tool) << t.item;
+        if (t.prepare) t.prepare();
+        ASSERT_EQ(DocManagement::CurrentDoc, first);
+
+        KOR::ActivateChild(DocManagement::Docs(second).Window()->widget());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(DocManagement::CurrentDoc, second) << t.item;
+        mdiDoc& d = DocManagement::Docs(second);
+        EXPECT_EQ(d.CurrentGlyph, t.mode) << t.item;
+        dragOn(d, t.from, t.to);
+        EXPECT_EQ(d.XPixelUp, float(t.to.x())) << t.item;
+        EXPECT_EQ(d.YPixelUp, float(t.to.y())) << t.item;
+        // The tool's first mark: its circle on the star, or the profile's line.
+        const GlyphEntry* mark = nullptr;
+        for (const GlyphEntry& g : d.Glyphs())
+            if (g.InUse && g.Tool == t.tool) {
+                mark = &g;
+                break;
+            }
+        ASSERT_NE(mark, nullptr) << t.item;
+        EXPECT_NEAR(mark->X1, t.from.x(), 0.05) << t.item;
+        EXPECT_NEAR(mark->Y1, t.from.y(), 0.05) << t.item;
+        EXPECT_TRUE(ui.messages().empty()) << t.item << ": " << ui.messages()[0].text.toStdString();
+
+        // A new blank image made from the menus takes the mode too.
+        w.item("mnuNewImages")->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_NE(frmNew::ifLoaded(), nullptr);
+        ASSERT_TRUE(userclick::On(frmNew::ifLoaded()->cmdOK));
+        QCoreApplication::processEvents();
+        ASSERT_NE(DocManagement::CurrentDoc, second);
+        EXPECT_EQ(ActiveTool, t.tool) << t.item;
+        EXPECT_EQ(DocManagement::Docs(DocManagement::CurrentDoc).CurrentGlyph, t.mode) << t.item << " new image";
+
+        UnloadAllTools();
+        DocManagement::CloseAllDocs();
+        flushDeletes();
+        ui.calls.clear();
     }
 }
 

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "base/numberformat.h"
+#include "base/stringops.h"
 #include "document/docmanagement.h"
 #include "document/openimagedocs.h"
 #include "frameapp.h"
@@ -95,16 +96,24 @@ QString WidestDigits(const QFontMetrics& fm, QString text) {
     return text;
 }
 
-// The general texts of Singles (seven significant digits) whose magnitude
-// lies in [smallest, largest], one per decimal exponent, with a minus when
-// the value may be negative.
-QStringList GeneralTexts(double smallest, double largest, bool negative) {
+// The texts formatter gives Singles whose magnitude lies in [smallest,
+// largest], one per decimal exponent, with a minus when the value may be
+// negative.
+template <class Formatter>
+QStringList Texts(Formatter formatter, double smallest, double largest, bool negative) {
     QStringList texts;
     for (int e = int(std::floor(std::log10(smallest))); e <= int(std::floor(std::log10(largest))); ++e) {
         const double v = std::clamp(8.888888 * std::pow(10.0, e), smallest, largest);
-        texts << NumberFormat::General(float(negative ? -v : v));
+        texts << formatter(float(negative ? -v : v));
     }
     return texts;
+}
+// The general text (seven significant digits) and the program's single text.
+QStringList GeneralTexts(double smallest, double largest, bool negative) {
+    return Texts([](float v) { return NumberFormat::General(v); }, smallest, largest, negative);
+}
+QStringList SingleTexts(double smallest, double largest, bool negative) {
+    return Texts([](float v) { return StringOps::SingleToText(v); }, smallest, largest, negative);
 }
 
 // A box and the texts that bound what its window writes into it.
@@ -115,26 +124,35 @@ struct WidestValue {
 };
 
 // Boxes whose values come from the image or the user, so that the text the
-// window shows on opening does not bound them.
+// window shows on opening does not bound them. Each is written with the
+// formatter its window uses.
 std::vector<WidestValue> WidestValues() {
     // A pixel value or a statistic of one: any Single.
-    const QStringList anySingle = GeneralTexts(1.1754944e-38, 3.4028235e38, true);
-    // Gain and dark current as typed: positive, seven digits, 0.001 to 1000.
-    const QStringList constant = GeneralTexts(0.001, 999.9999, false);
+    constexpr double tiny = 1.1754944e-38, huge = 3.4028235e38;
+    const QStringList pixel = SingleTexts(tiny, huge, true);
+    // Photometry constants as typed (gain, dark current, read-out noise):
+    // positive, 0.001 to 1000.
+    const QStringList constant = SingleTexts(0.001, 999.9999, false);
     // The sky noise, a standard deviation, in its picture "#####0.00".
     const QStringList skyNoise{QChar(0xB1) + NumberFormat::Format(888888.88, QStringLiteral("#####0.00"))};
     std::vector<WidestValue> table;
-    for (const char* command : {"mnuBrightnessScaling", "mnuHistShape"})
-        for (const char* box : {"txtLoInputPV", "txtHiInputPV", "txtLoOutputPV", "txtHiOutputPV"})
-            table.push_back({command, box, anySingle});
-    for (const char* command : {"mnuExtractivePhotometry", "mnuMagnitudeExtractionTool"}) {
-        table.push_back({command, "txtSkyBackground", anySingle});
-        table.push_back({command, "txtSkyNoise", skyNoise});
+    for (const char* command : {"mnuBrightnessScaling", "mnuHistShape"}) {
+        // The input range from the image; the output range as last used.
+        for (const char* box : {"txtLoInputPV", "txtHiInputPV"}) table.push_back({command, box, pixel});
+        for (const char* box : {"txtLoOutputPV", "txtHiOutputPV"})
+            table.push_back({command, box, GeneralTexts(tiny, huge, true)});
     }
-    for (const char* command :
-         {"mnuSingleStar", "mnuSinglePhot", "mnuExtractivePhotometry", "mnuMagnitudeExtractionTool"})
-        for (const char* box : {"txtGain", "txtDarkCurrent", "txtReadOutNoise"})
+    table.push_back({"mnuExtractivePhotometry", "txtSkyBackground", pixel});
+    table.push_back({"mnuExtractivePhotometry", "txtSkyNoise", skyNoise});
+    // The magnitude extraction tool shows a typed sky level, at least 0, and
+    // its constants as loaded in the general text.
+    table.push_back({"mnuMagnitudeExtractionTool", "txtSkyBackground", pixel + GeneralTexts(tiny, huge, false)});
+    table.push_back({"mnuMagnitudeExtractionTool", "txtSkyNoise", skyNoise});
+    for (const char* box : {"txtGain", "txtDarkCurrent", "txtReadOutNoise"}) {
+        for (const char* command : {"mnuSingleStar", "mnuSinglePhot", "mnuExtractivePhotometry"})
             table.push_back({command, box, constant});
+        table.push_back({"mnuMagnitudeExtractionTool", box, constant + GeneralTexts(0.001, 999.9999, false)});
+    }
     return table;
 }
 
@@ -286,10 +304,12 @@ TEST(ToolWindowWalk, TheWidestValueOfABoxDecidesItsWidth) {
     QLineEdit box(&page);
     box.setObjectName(QStringLiteral("txtLoInputPV"));
     page.show();
-    const QStringList anySingle = GeneralTexts(1.1754944e-38, 3.4028235e38, true);
-    EXPECT_TRUE(anySingle.contains(QStringLiteral("-8.888888E-38")));
-    EXPECT_TRUE(anySingle.contains(QStringLiteral("-0.0008888888")));
-    EXPECT_TRUE(anySingle.contains(QStringLiteral("-8888888")));
+    const QStringList anySingle = SingleTexts(1.1754944e-38, 3.4028235e38, true);
+    EXPECT_TRUE(anySingle.contains(QStringLiteral("-8.8889E-38")));
+    EXPECT_TRUE(anySingle.contains(QStringLiteral("-0.000889")));
+    EXPECT_TRUE(anySingle.contains(QStringLiteral("-88888.9")));
+    EXPECT_TRUE(anySingle.contains(QStringLiteral("-888889.")));
+    EXPECT_TRUE(anySingle.contains(QStringLiteral("-3.4028E+38")));
     const std::vector<WidestValue> table{{"cmd", "txtLoInputPV", anySingle}};
     int fits = 0;
     for (const QString& t : anySingle)
@@ -304,7 +324,7 @@ TEST(ToolWindowWalk, TheWidestValueOfABoxDecidesItsWidth) {
     CheckShown("cmd", &page, table, faults);
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(*faults.begin(), QStringLiteral("cmd txtLoInputPV: value \"%1\" cut (%2 px, needs %3)")
-                                   .arg(WidestDigits(box.fontMetrics(), QStringLiteral("-3.402823E+38")))
+                                   .arg(WidestDigits(box.fontMetrics(), QStringLiteral("-3.4028E+38")))
                                    .arg(wide - 1)
                                    .arg(wide)
                                    .toStdString());

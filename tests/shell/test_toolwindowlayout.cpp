@@ -134,7 +134,7 @@ std::vector<WidestValue> WidestValues() {
     // positive, 0.001 to 1000.
     const QStringList constant = SingleTexts(0.001, 999.9999, false);
     // The sky noise, a standard deviation, in its picture "#####0.00".
-    const QStringList skyNoise{QChar(0xB1) + NumberFormat::Format(888888.88, QStringLiteral("#####0.00"))};
+    const QStringList skyNoise{QChar(0xB1) + NumberFormat::Format(888888.88f, QStringLiteral("#####0.00"))};
     std::vector<WidestValue> table;
     for (const char* command : {"mnuBrightnessScaling", "mnuHistShape"}) {
         // The input range from the image; the output range as last used.

@@ -143,7 +143,7 @@ void mdiColorImageTool::buildControls() {
     const char* names[4] = {"Luminance", "Red", "Green", "Blue"};
     for (int i = 0; i < 4; ++i) {
         optLRGB[size_t(i)] = new QRadioButton(QString::fromLatin1(names[i]), fraSelectLRGB);
-        optLRGB[size_t(i)]->setGeometry(10 + 88 * i, 22, 86, 20);
+        optLRGB[size_t(i)]->setGeometry(i == 0 ? 10 : 20 + 84 * i, 22, i == 0 ? 92 : 80, 20);
     }
     cmdAutoColor = new QPushButton(QStringLiteral("Auto"), levels);
     cmdAutoColor->setGeometry(376, 240, 88, 40);

@@ -214,10 +214,11 @@ void mdiJoinColorsTool::buildControls() {
     adjuster(QStringLiteral(" Highlight Saturation (Stars)"), 0, 100, 5, 10, 4, sldHighlightSaturation,
              lblHighlightSaturation);
     adjuster(QStringLiteral("Shadow Saturation (Sky)"), 0, 100, 5, 0, 5, sldShadowSaturation, lblShadowSaturation);
-    QGroupBox* fraDiag = frame(adjusters, QStringLiteral(" Diagnostic Images "), QRect(8, 222, 488, 60));
-    cmdLuminanceOnly = button(fraDiag, QStringLiteral("Display Luminance Image"), QRect(8, 22, 154, 28));
-    cmdSaturation = button(fraDiag, QStringLiteral("Display Saturation Image"), QRect(166, 22, 154, 28));
-    cmdChromaOnly = button(fraDiag, QStringLiteral("Display Chrominance Image"), QRect(324, 22, 156, 28));
+    // Three captions of this length do not share one row of the page.
+    QGroupBox* fraDiag = frame(adjusters, QStringLiteral(" Diagnostic Images "), QRect(8, 222, 488, 92));
+    cmdLuminanceOnly = button(fraDiag, QStringLiteral("Display Luminance Image"), QRect(8, 22, 232, 28));
+    cmdSaturation = button(fraDiag, QStringLiteral("Display Saturation Image"), QRect(248, 22, 232, 28));
+    cmdChromaOnly = button(fraDiag, QStringLiteral("Display Chrominance Image"), QRect(8, 54, 232, 28));
     cmdChromaOnly->setToolTip(
         QStringLiteral("Show only the chrominance values in the image using the current settings"));
     sstJoinColorsTool->addTab(adjusters, QStringLiteral("Adjusters"));

@@ -201,6 +201,7 @@ private:
     bool loadGreyMaster(const QString& FileName);
     bool loadColourMaster(const QString& FileName);
     void masterLoaded();
+    void lockPreparation();
     void enableRegionButtons(bool on);
     // Runs an action on the master; a master window the user closed ends it
     // with the handle's message.

@@ -4,6 +4,7 @@
 // folder tree from "/" and the drive is kept as given.
 #pragma once
 #include <QDialog>
+#include <QPersistentModelIndex>
 
 #include "ui_frmsetsave.h"
 
@@ -21,9 +22,9 @@ class frmSetSave : public QDialog, public Forms::Ui_frmSetSave {
 public:
     explicit frmSetSave(SaveFolderRecord& tool);
 
-    // The folder the tree shows as current (the tool's folder until the
-    // user picks another).
-    QString CurrentFolder() const { return folder_; }
+    // The folder highlighted in the tree (the tool's folder until the user
+    // moves to another); OK gives it to the tool.
+    QString CurrentFolder() const;
     void SelectFolder(const QString& path);
 
 public slots:
@@ -33,5 +34,6 @@ public slots:
 private:
     SaveFolderRecord& tool_;
     QFileSystemModel* model_;
-    QString folder_;
+    QString folder_;                  // the folder the window was given
+    QPersistentModelIndex opened_;    // its entry in the tree
 };

@@ -5,6 +5,7 @@
 #pragma once
 #include <QDialog>
 #include <QPersistentModelIndex>
+#include <QTimer>
 
 #include "ui_frmsetsave.h"
 
@@ -31,9 +32,19 @@ public slots:
     void cmdOK_Click();
     void cmdCancel_Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Brings the tool's folder into view while the user has not yet acted
+    // on the tree.
+    void showOpenedFolder();
+
     SaveFolderRecord& tool_;
     QFileSystemModel* model_;
     QString folder_;                  // the folder the window was given
     QPersistentModelIndex opened_;    // its entry in the tree
+    QTimer scrollTimer_;
+    bool followOpened_ = true;
 };

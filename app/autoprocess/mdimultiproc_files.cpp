@@ -140,6 +140,10 @@ void mdiMultiProc::resetOptionsForKind(int32_t Kind) {
     chkNoiseFilter->setEnabled(Kind != itColor);
     optScaling[enNone]->setChecked(true);
     for (QRadioButton* o : optScaling) o->setEnabled(grey);
+    // Free again after a master of the previous list locked them; the third
+    // row follows its option (off with "No Enhancement").
+    for (QWidget* c : enhancementRows())
+        if (c != fraParam[prmEnhance]) c->setEnabled(true);
     if (grey) fraBayer->setVisible(true);
 }
 
@@ -356,14 +360,22 @@ void mdiMultiProc::masterLoaded() {
     lblStat->clear();  // the master is in: no longer loading
 }
 
-// The master is prepared now; every slave must be prepared alike, so the
-// options that prepare a frame stay as they are until a new file list sets
-// them free (resetOptionsForKind). Changing one would leave the master as it
-// was prepared while the slaves and the history follow the new setting.
+// The master is prepared and enhanced now; every slave must be treated
+// alike, so the options that prepare and enhance a frame stay as they are
+// until a new file list sets them free (resetOptionsForKind). Changing one
+// would leave the master as it was loaded while the slaves and the history
+// follow the new setting.
 void mdiMultiProc::lockPreparation() {
     for (QWidget* c : std::initializer_list<QWidget*>{chkResample, chkSquare, chkCalibrate, chkNoiseFilter, chkPreScale,
                                                       fraParam[prmScaleFactor], fraParam[prmDeviation]})
         c->setEnabled(false);
+    for (QRadioButton* o : optScaling) o->setEnabled(false);
+    for (QWidget* c : enhancementRows()) c->setEnabled(false);
+}
+
+// The rows that set the chosen enhancement's parameters.
+std::vector<QWidget*> mdiMultiProc::enhancementRows() const {
+    return {fraGamma, fraGammaLog, fraParam[prmEnhance], fraSkew, fraHp, fraLp, fraBrightness};
 }
 
 // ---- Background region ----

@@ -94,8 +94,8 @@ protected:
 };
 
 // Each case sets options before the master, changes them after it, and gives
-// the stack's sky pixel (5, 5), its hot pixel (10, 20) and the preparing
-// lines of the history.
+// the stack's sky pixel (5, 5), its hot pixel (10, 20) and the preparing and
+// enhancing lines of the history.
 TEST_F(PreparedAlike, OptionsChangedAfterTheMasterLeaveEveryFramePreparedAsTheMaster) {
     const auto nothing = [](W&) {};
     struct Case {
@@ -115,6 +115,14 @@ TEST_F(PreparedAlike, OptionsChangedAfterTheMasterLeaveEveryFramePreparedAsTheMa
         {"factor after", [](W& w) { click(w.chkPreScale); }, [](W& w) { typeFactor(w, "2"); }, 1000, 11000,
          {"Prescaled, Scaler = 10.0"}},
         {"noise filter after", nothing, [](W& w) { click(w.chkNoiseFilter); }, 100, 1100, {}},
+        // The enhancement too: the master was enhanced (not at all) when it
+        // loaded.
+        {"linear after", nothing,
+         [](W& w) {
+             userclick::Tab(w.tabMultiProc, w.tabEnhancement);
+             click(w.optScaling[MultiProc::enLinear]);
+         },
+         100, 1100, {}},
     };
     for (const Case& c : cases) {
         W& w = run(c.before, c.after);
@@ -124,7 +132,9 @@ TEST_F(PreparedAlike, OptionsChangedAfterTheMasterLeaveEveryFramePreparedAsTheMa
         EXPECT_NEAR(a(10, 20), c.hot, 0.05) << c.name;
         QStringList preparing;
         for (const QString& h : history(w))
-            if (h == "Calibrated" || h.startsWith("Prescaled") || h.startsWith("Noise Filtered")) preparing << h;
+            if (h == "Calibrated" || h.startsWith("Prescaled") || h.startsWith("Noise Filtered") ||
+                h.startsWith("Linear scaled"))
+                preparing << h;
         EXPECT_EQ(preparing, c.lines) << c.name;
         EXPECT_TRUE(history(w).contains("Average of 3 images ")) << c.name;
         W::unload();

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "autoprocess/multiprocstate.h"
 #include "autoprocess/parameterrows.h"
@@ -201,6 +202,8 @@ private:
     bool loadGreyMaster(const QString& FileName);
     bool loadColourMaster(const QString& FileName);
     void masterLoaded();
+    void lockPreparation();
+    std::vector<QWidget*> enhancementRows() const;
     void enableRegionButtons(bool on);
     // Runs an action on the master; a master window the user closed ends it
     // with the handle's message.

@@ -140,6 +140,10 @@ void mdiMultiProc::resetOptionsForKind(int32_t Kind) {
     chkNoiseFilter->setEnabled(Kind != itColor);
     optScaling[enNone]->setChecked(true);
     for (QRadioButton* o : optScaling) o->setEnabled(grey);
+    // Free again after a master of the previous list locked them; the third
+    // row follows its option (off with "No Enhancement").
+    for (QWidget* c : enhancementRows())
+        if (c != fraParam[prmEnhance]) c->setEnabled(true);
     if (grey) fraBayer->setVisible(true);
 }
 
@@ -162,6 +166,14 @@ void mdiMultiProc::cboMaster_Click() {
 void mdiMultiProc::loadMaster(const QString& FileName) {
     scaler = Param[prmScaleFactor];
     Deviation = Param[prmDeviation];
+    // The master is prepared as the boxes show: a box whose handler did not
+    // run (a window set back to its start) counts as it stands, as it will
+    // for the slaves when the run reads the boxes.
+    Calibrate = chkCalibrate->isChecked();
+    NoiseFilter = chkNoiseFilter->isChecked();
+    PreScale = chkPreScale->isChecked();
+    Resample2X = chkResample->isChecked();
+    SquarePixels = chkSquare->isChecked();
     StarSet = {false, false};
     lblStat->setText(QStringLiteral("Loading master file: \r\n") + FileName);
     MasterLoaded = false;
@@ -336,7 +348,7 @@ void mdiMultiProc::masterLoaded() {
     if (KOR::SaveAlignData == 1) DataLogger::DataLog(QStringLiteral("Master Image: ") + MasterFileName);
 
     MasterCreated = true;
-    chkResample->setEnabled(false);
+    lockPreparation();
     for (QRadioButton* o : optAlign) o->setEnabled(true);
     MasterLoaded = true;
 
@@ -346,6 +358,24 @@ void mdiMultiProc::masterLoaded() {
     d.TwipRadius = d.Zoom * Radius * float(KOR::TwipsPerPixel);
     ToolManagement::ActiveTool = ToolManagement::ttMultiProc;
     lblStat->clear();  // the master is in: no longer loading
+}
+
+// The master is prepared and enhanced now; every slave must be treated
+// alike, so the options that prepare and enhance a frame stay as they are
+// until a new file list sets them free (resetOptionsForKind). Changing one
+// would leave the master as it was loaded while the slaves and the history
+// follow the new setting.
+void mdiMultiProc::lockPreparation() {
+    for (QWidget* c : std::initializer_list<QWidget*>{chkResample, chkSquare, chkCalibrate, chkNoiseFilter, chkPreScale,
+                                                      fraParam[prmScaleFactor], fraParam[prmDeviation]})
+        c->setEnabled(false);
+    for (QRadioButton* o : optScaling) o->setEnabled(false);
+    for (QWidget* c : enhancementRows()) c->setEnabled(false);
+}
+
+// The rows that set the chosen enhancement's parameters.
+std::vector<QWidget*> mdiMultiProc::enhancementRows() const {
+    return {fraGamma, fraGammaLog, fraParam[prmEnhance], fraSkew, fraHp, fraLp, fraBrightness};
 }
 
 // ---- Background region ----

@@ -4,6 +4,8 @@
 // folder tree from "/" and the drive is kept as given.
 #pragma once
 #include <QDialog>
+#include <QPersistentModelIndex>
+#include <QTimer>
 
 #include "ui_frmsetsave.h"
 
@@ -21,17 +23,28 @@ class frmSetSave : public QDialog, public Forms::Ui_frmSetSave {
 public:
     explicit frmSetSave(SaveFolderRecord& tool);
 
-    // The folder the tree shows as current (the tool's folder until the
-    // user picks another).
-    QString CurrentFolder() const { return folder_; }
+    // The folder highlighted in the tree (the tool's folder until the user
+    // moves to another); OK gives it to the tool.
+    QString CurrentFolder() const;
     void SelectFolder(const QString& path);
 
 public slots:
     void cmdOK_Click();
     void cmdCancel_Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Brings the tool's folder into view while the user has not yet acted
+    // on the tree.
+    void showOpenedFolder();
+
     SaveFolderRecord& tool_;
     QFileSystemModel* model_;
-    QString folder_;
+    QString folder_;                  // the folder the window was given
+    QPersistentModelIndex opened_;    // its entry in the tree
+    QTimer scrollTimer_;
+    bool followOpened_ = true;
 };

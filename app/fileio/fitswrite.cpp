@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -176,31 +178,41 @@ template <> struct Stored<int64_t> { static constexpr int32_t type = TLONGLONG; 
 template <> struct Stored<float> { static constexpr int32_t type = TFLOAT; };
 template <> struct Stored<double> { static constexpr int32_t type = TDOUBLE; };
 
+// The stored value that marks an undefined pixel (BLANK): the lowest of a
+// signed type, the highest of an unsigned one (astropy ignores a BLANK of 0).
+template <typename T>
+constexpr T blankValue() {
+    return std::is_signed_v<T> ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+}
+
 // The stored value of physical value v: the nearest integer of
 // (v - bzero) / bscale, limited to the type; CFITSIO would truncate instead.
+// With a blank, NaN is stored as the blank and every other value in the rest
+// of the type; without one, NaN is stored as 0.
 template <typename T>
-T storedValue(float v, double bzero, double bscale) {
+T storedValue(float v, double bzero, double bscale, bool blank) {
     const double q = (double(v) - bzero) / bscale;
     if constexpr (std::is_floating_point_v<T>) {
         return T(q);
     } else {
-        if (std::isnan(q)) return T(0);
-        constexpr double lo = double(std::numeric_limits<T>::min());
-        constexpr double hi = double(std::numeric_limits<T>::max());
+        if (std::isnan(q)) return blank ? blankValue<T>() : T(0);
+        constexpr bool low = std::is_signed_v<T>;  // the blank is the lowest value
+        const T lowest = T(std::numeric_limits<T>::min() + (blank && low ? 1 : 0));
+        const T highest = T(std::numeric_limits<T>::max() - (blank && !low ? 1 : 0));
         const double n = std::nearbyint(q);
-        if (n <= lo) return std::numeric_limits<T>::min();
-        if (n >= hi) return std::numeric_limits<T>::max();
+        if (n <= double(lowest)) return lowest;
+        if (n >= double(highest)) return highest;
         return T(n);
     }
 }
 
 template <typename T>
-void convertRange(const float* in, size_t n, T* out, double bzero, double bscale) {
+void convertRange(const float* in, size_t n, T* out, double bzero, double bscale, bool blank) {
     // Independent elements: split over the cores, same result as one pass.
     Parallel::OverCores(
         n,
         [=](size_t b, size_t e) {
-            for (size_t i = b; i < e; ++i) out[i] = storedValue<T>(in[i], bzero, bscale);
+            for (size_t i = b; i < e; ++i) out[i] = storedValue<T>(in[i], bzero, bscale, blank);
         },
         size_t(1) << 18);
 }
@@ -211,7 +223,7 @@ void convertRange(const float* in, size_t n, T* out, double bzero, double bscale
 // megabytes), so no second image-sized array is made.
 template <typename T>
 int32_t writePixels(int32_t fptr, std::vector<VBArray<float>*> planes, int32_t w, int32_t h, double bzero,
-                    double bscale, int32_t& status) {
+                    double bscale, bool blank, int32_t& status) {
     const int axes = planes.size() == 1 ? 2 : 3;
     VBArray<int32_t> first(0, axes - 1);
     first.fill(1);
@@ -243,7 +255,7 @@ int32_t writePixels(int32_t fptr, std::vector<VBArray<float>*> planes, int32_t w
         for (int32_t y0 = 0; y0 < h; y0 += bandRows) {
             const int32_t rows = std::min(bandRows, h - y0);
             if (band.dims() != 2 || band.ubound(2) != rows - 1) band.redim2(0, w - 1, 0, rows - 1);
-            convertRange<T>(in + size_t(y0) * size_t(w), size_t(rows) * size_t(w), band.data(), bzero, bscale);
+            convertRange<T>(in + size_t(y0) * size_t(w), size_t(rows) * size_t(w), band.data(), bzero, bscale, blank);
             first(1) = y0 + 1;
             FITSIO::FITSWritePix(fptr, Stored<T>::type, first.ppsa(), int32_t(band.size()), band.ppsa(), &status);
             if (status != 0) return status;
@@ -253,15 +265,43 @@ int32_t writePixels(int32_t fptr, std::vector<VBArray<float>*> planes, int32_t w
 }
 
 int32_t writeAnyPixels(int32_t bitpix, int32_t fptr, const std::vector<VBArray<float>*>& planes, int32_t w,
-                       int32_t h, double bzero, double bscale, int32_t& status) {
+                       int32_t h, double bzero, double bscale, bool blank, int32_t& status) {
     switch (bitpix) {
-    case 8: return writePixels<uint8_t>(fptr, planes, w, h, bzero, bscale, status);
-    case 16: return writePixels<int16_t>(fptr, planes, w, h, bzero, bscale, status);
-    case 32: return writePixels<int32_t>(fptr, planes, w, h, bzero, bscale, status);
-    case 64: return writePixels<int64_t>(fptr, planes, w, h, bzero, bscale, status);
-    case -32: return writePixels<float>(fptr, planes, w, h, bzero, bscale, status);
-    default: return writePixels<double>(fptr, planes, w, h, bzero, bscale, status);
+    case 8: return writePixels<uint8_t>(fptr, planes, w, h, bzero, bscale, blank, status);
+    case 16: return writePixels<int16_t>(fptr, planes, w, h, bzero, bscale, blank, status);
+    case 32: return writePixels<int32_t>(fptr, planes, w, h, bzero, bscale, blank, status);
+    case 64: return writePixels<int64_t>(fptr, planes, w, h, bzero, bscale, blank, status);
+    case -32: return writePixels<float>(fptr, planes, w, h, bzero, bscale, false, status);
+    default: return writePixels<double>(fptr, planes, w, h, bzero, bscale, false, status);
     }
+}
+
+bool anyNaN(const std::vector<VBArray<float>*>& planes) {
+    std::atomic<bool> found{false};
+    for (const VBArray<float>* p : planes) {
+        const float* d = p->data();
+        Parallel::OverCores(p->size(), [&](size_t b, size_t e) {
+            for (size_t i = b; i < e && !found.load(std::memory_order_relaxed); ++i)
+                if (std::isnan(d[i])) found = true;
+        });
+        if (found) return true;
+    }
+    return false;
+}
+
+// The BLANK card of an integer file whose image has NaN: a stored value no
+// other pixel takes. Nothing for any other file.
+QString undefinedPixelCard(int32_t bitpix, const std::vector<VBArray<float>*>& planes) {
+    qint64 blank;
+    switch (bitpix) {
+    case 8: blank = blankValue<uint8_t>(); break;
+    case 16: blank = blankValue<int16_t>(); break;
+    case 32: blank = blankValue<int32_t>(); break;
+    case 64: blank = blankValue<int64_t>(); break;
+    default: return {};
+    }
+    if (!anyNaN(planes)) return {};
+    return NumberCard(QStringLiteral("BLANK"), QString::number(blank), QStringLiteral("Stored value of undefined pixels"));
 }
 
 // ---- The file ------------------------------------------------------------
@@ -324,7 +364,14 @@ bool writeFITS(bool colour) {
                 return false;
             }
         const QString date = QDate::currentDate().toString(QStringLiteral("MM/dd/yy"));
-        const QStringList cards = colour ? FITSColorCards(date) : FITSMonoCards(date);
+        QStringList cards = colour ? FITSColorCards(date) : FITSMonoCards(date);
+        // The blank stands after the scaling it is stored against.
+        const QString blank = undefinedPixelCard(bitpix, planes);
+        if (!blank.isEmpty()) {
+            qsizetype at = 0;
+            while (at < cards.size() && !cards[at].startsWith(QLatin1String("BSCALE  ="))) ++at;
+            cards.insert(std::min(at + 1, cards.size()), blank);
+        }
         // The values the header states are the ones the pixels are stored against.
         const double bzero = ScientificText(r.FITSSaveBZero).toDouble();
         const double bscale = ScientificText(r.FITSSaveBScale).toDouble();
@@ -343,7 +390,7 @@ bool writeFITS(bool colour) {
         if (colour) axes(2) = 3;
         FITSIO::FITSCreateImg(fptr, known ? bitpix : 0, colour ? 3 : 2, axes.ppsa(), &status);
         deleteCreationComments(fptr, status);
-        if (status == 0) writeAnyPixels(bitpix, fptr, planes, w, h, bzero, bscale, status);
+        if (status == 0) writeAnyPixels(bitpix, fptr, planes, w, h, bzero, bscale, !blank.isEmpty(), status);
         for (const QString& c : cards) FITSIO::FITSWriteRecord(fptr, c.toLatin1().constData(), &status);
         if (status != 0) {
             const int32_t failed = status;

@@ -18,7 +18,9 @@
 #include "document/mdidocinformation.h"
 #include "document/openimagedocs.h"
 #include "fileio/filetype.h"
+#include "fileio/fitscoerce.h"
 #include "fileio/fitsload.h"
+#include "fileio/fitswrite.h"
 #include "fileio/mdifitssave.h"
 #include "fileio/planesource.h"
 #include "fileio/savefitsas.h"
@@ -346,4 +348,50 @@ TEST_F(FITSBlank, StatisticsAndAFloatSaveTreatBlankPixelsAsNaN) {
             EXPECT_EQ(v.physical[k], double(x * 70 + y * 30)) << k;
     }
     expectFitsverifyClean(saved);
+}
+
+// A colour image with NaN in one plane, saved as 16-bit integers: BLANK in
+// that plane's pixel only, and the colour load reads NaN there again.
+TEST_F(FITSBlank, ColourSavesAndLoadsKeepNaNInItsPlane) {
+    const int W = 5, H = 4;
+    CCDImageRecord& r = KOR::CCDImage;
+    r.ImageType = itColorDark;  // the three planes are filled already
+    r.ImageWidth = W;
+    r.ImageHeight = H;
+    r.Xmax = W - 1;
+    r.Ymax = H - 1;
+    r.FileName = path("colour.fts");
+    r.FITSSaveBitpix = 16;
+    r.FITSSaveCoerce = 0;
+    r.FITSSaveBZero = 0;
+    r.FITSSaveBScale = 1;
+    VBArray<float>* planes[3] = {&r.RedImage, &r.GrnImage, &r.BluImage};
+    for (int k = 0; k < 3; ++k) {
+        planes[k]->redim2(0, W - 1, 0, H - 1);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) (*planes[k])(x, y) = float(1000 * (k + 1) + x + 10 * y);
+    }
+    r.GrnImage(2, 3) = float(kNaN);
+    FileIO::CoerceFITSData();
+    ASSERT_TRUE(FileIO::WriteFITSColor());
+    const AstropyView v = astropyView({r.FileName}).at(0);
+    ASSERT_EQ(v.blank, -32768);
+    ASSERT_EQ(v.physical.size(), size_t(3 * W * H));
+    const size_t undefined = size_t((1 * H + 3) * W + 2);
+    for (size_t i = 0; i < v.physical.size(); ++i) {
+        EXPECT_EQ(v.stored[i] == -32768, i == undefined) << i;
+        if (i == undefined) continue;
+        const size_t k = i / (W * H), y = i % (W * H) / W, x = i % W;
+        EXPECT_EQ(v.physical[i], double(1000 * (k + 1) + x + 10 * y)) << i;
+    }
+    EXPECT_TRUE(std::isnan(v.physical[undefined]));
+    expectFitsverifyClean(r.FileName);
+
+    const QString saved = r.FileName;
+    FileIO::InitCCDImage();
+    ASSERT_TRUE(FileIO::LoadColorFITS(saved));
+    EXPECT_TRUE(std::isnan(r.GrnImage(2, 3)));
+    EXPECT_EQ(r.GrnImage(1, 3), 2031.0f);
+    EXPECT_EQ(r.RedImage(2, 3), 1032.0f);
+    EXPECT_EQ(r.BluImage(2, 3), 3032.0f);
 }

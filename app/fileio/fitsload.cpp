@@ -21,7 +21,10 @@ constexpr int32_t TFLOAT = 42;
 // The planes of the file, each in one call: one plane of a 2-axis image, or
 // the planes along the third axis of a colour image. Every plane is read
 // whatever the others' outcome, as one read of the whole cube converts every
-// value it can; the first failure is the answer.
+// value it can; the first failure is the answer. An integer image's pixels
+// equal to its BLANK are undefined and read as NaN; a floating-point image
+// is read with no null check, so its infinities and tiny values stay as the
+// file holds them.
 int32_t readPlanes(const QString& path, std::initializer_list<VBArray<float>*> planes, int axes) {
     VBArray<int32_t> first(0, axes - 1);
     first.fill(1);
@@ -32,6 +35,9 @@ int32_t readPlanes(const QString& path, std::initializer_list<VBArray<float>*> p
     float nul = 0;
     const QByteArray p = path.toUtf8();
     FITSIO::FITSOpenFile(&fptr, p.constData(), 0, &status);
+    int32_t bitpix = 0, typeStatus = status;
+    FITSIO::FITSGetImgType(fptr, &bitpix, &typeStatus);
+    if (typeStatus == 0 && bitpix > 0) nul = std::numeric_limits<float>::quiet_NaN();
     int32_t answer = status;
     int k = 0;
     for (VBArray<float>* plane : planes) {

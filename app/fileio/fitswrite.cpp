@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -195,56 +197,71 @@ template <> struct Stored<int64_t> { static constexpr int32_t type = TLONGLONG; 
 template <> struct Stored<float> { static constexpr int32_t type = TFLOAT; };
 template <> struct Stored<double> { static constexpr int32_t type = TDOUBLE; };
 
+// The stored value that marks an undefined pixel (BLANK): the lowest of a
+// signed type, the highest of an unsigned one (astropy ignores a BLANK of 0).
+template <typename T>
+constexpr T blankValue() {
+    return std::is_signed_v<T> ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+}
+
 // The stored value of physical value v: the nearest integer of
 // (v - bzero) / bscale, limited to the type; CFITSIO would truncate instead.
-template <typename T>
+// With a blank, NaN is stored as the blank and every other value in the rest
+// of the type; without one, NaN is stored as 0.
+template <typename T, bool Blank>
 T storedValue(float v, double bzero, double bscale) {
     const double q = (double(v) - bzero) / bscale;
     if constexpr (std::is_floating_point_v<T>) {
         return T(q);
     } else {
-        if (std::isnan(q)) return T(0);
-        constexpr double lo = double(std::numeric_limits<T>::min());
-        constexpr double hi = double(std::numeric_limits<T>::max());
+        if (std::isnan(q)) return Blank ? blankValue<T>() : T(0);
+        constexpr bool low = std::is_signed_v<T>;  // the blank is the lowest value
+        constexpr T lowest = T(std::numeric_limits<T>::min() + (Blank && low ? 1 : 0));
+        constexpr T highest = T(std::numeric_limits<T>::max() - (Blank && !low ? 1 : 0));
         const double n = std::nearbyint(q);
-        if (n <= lo) return std::numeric_limits<T>::min();
-        if (n >= hi) return std::numeric_limits<T>::max();
+        if (n <= double(lowest)) return lowest;
+        if (n >= double(highest)) return highest;
         return T(n);
     }
 }
 
+// The values in as stored values of type T; with a blank (the second pass
+// of an image with NaN) NaN becomes it. Answers whether in holds NaN.
 template <typename T>
-void convertRange(const float* in, size_t n, T* out, double bzero, double bscale) {
+bool convertRange(const float* in, size_t n, T* out, double bzero, double bscale, bool blank) {
     // Independent elements: split over the cores, same result as one pass.
+    std::atomic<bool> found{false};
     Parallel::OverCores(
         n,
-        [=](size_t b, size_t e) {
-            for (size_t i = b; i < e; ++i) out[i] = storedValue<T>(in[i], bzero, bscale);
+        [=, &found](size_t b, size_t e) {
+            if (blank) {
+                for (size_t i = b; i < e; ++i) out[i] = storedValue<T, true>(in[i], bzero, bscale);
+                return;
+            }
+            bool nan = false;
+            for (size_t i = b; i < e; ++i) {
+                out[i] = storedValue<T, false>(in[i], bzero, bscale);
+                nan |= in[i] != in[i];
+            }
+            if (nan) found = true;
         },
         size_t(1) << 18);
+    return found;
 }
 
 // The planes as the file's type, one after the other along the third axis of
 // a colour image. A plane stored as it is goes to the library straight from
 // memory; any other is converted a band of whole rows at a time (a few
-// megabytes), so no second image-sized array is made.
+// megabytes), so no second image-sized array is made. undefined is set when
+// a converted plane holds NaN.
 template <typename T>
-int32_t writePixels(int32_t fptr, std::vector<VBArray<float>*> planes, int32_t w, int32_t h, double bzero,
-                    double bscale, int32_t& status) {
+int32_t writePixels(int32_t fptr, const std::vector<VBArray<float>*>& planes, int32_t w, int32_t h, double bzero,
+                    double bscale, bool blank, bool& undefined, int32_t& status) {
     const int axes = planes.size() == 1 ? 2 : 3;
     VBArray<int32_t> first(0, axes - 1);
     first.fill(1);
     const size_t n = size_t(w) * size_t(h);
     if (n * planes.size() > size_t(std::numeric_limits<int32_t>::max())) throw KorError::standard(6);
-    // A colour image's planes are given up once written, failure or not.
-    struct EraseAfter {
-        std::vector<VBArray<float>*>& planes;
-        bool colour;
-        ~EraseAfter() {
-            if (colour)
-                for (auto* p : planes) p->erase();
-        }
-    } eraseAfter{planes, axes == 3};
     const int32_t bandRows = int32_t(std::clamp<size_t>((size_t(4) << 20) / sizeof(T) / std::max<size_t>(1, size_t(w)), 1,
                                                         size_t(std::max(h, 1))));
     VBArray<T> band;
@@ -262,7 +279,9 @@ int32_t writePixels(int32_t fptr, std::vector<VBArray<float>*> planes, int32_t w
         for (int32_t y0 = 0; y0 < h; y0 += bandRows) {
             const int32_t rows = std::min(bandRows, h - y0);
             if (band.dims() != 2 || band.ubound(2) != rows - 1) band.redim2(0, w - 1, 0, rows - 1);
-            convertRange<T>(in + size_t(y0) * size_t(w), size_t(rows) * size_t(w), band.data(), bzero, bscale);
+            if (convertRange<T>(in + size_t(y0) * size_t(w), size_t(rows) * size_t(w), band.data(), bzero, bscale,
+                                blank))
+                undefined = true;
             first(1) = y0 + 1;
             FITSIO::FITSWritePix(fptr, Stored<T>::type, first.ppsa(), int32_t(band.size()), band.ppsa(), &status);
             if (status != 0) return status;
@@ -272,15 +291,53 @@ int32_t writePixels(int32_t fptr, std::vector<VBArray<float>*> planes, int32_t w
 }
 
 int32_t writeAnyPixels(int32_t bitpix, int32_t fptr, const std::vector<VBArray<float>*>& planes, int32_t w,
-                       int32_t h, double bzero, double bscale, int32_t& status) {
+                       int32_t h, double bzero, double bscale, bool blank, bool& undefined, int32_t& status) {
     switch (bitpix) {
-    case 8: return writePixels<uint8_t>(fptr, planes, w, h, bzero, bscale, status);
-    case 16: return writePixels<int16_t>(fptr, planes, w, h, bzero, bscale, status);
-    case 32: return writePixels<int32_t>(fptr, planes, w, h, bzero, bscale, status);
-    case 64: return writePixels<int64_t>(fptr, planes, w, h, bzero, bscale, status);
-    case -32: return writePixels<float>(fptr, planes, w, h, bzero, bscale, status);
-    default: return writePixels<double>(fptr, planes, w, h, bzero, bscale, status);
+    case 8: return writePixels<uint8_t>(fptr, planes, w, h, bzero, bscale, blank, undefined, status);
+    case 16: return writePixels<int16_t>(fptr, planes, w, h, bzero, bscale, blank, undefined, status);
+    case 32: return writePixels<int32_t>(fptr, planes, w, h, bzero, bscale, blank, undefined, status);
+    case 64: return writePixels<int64_t>(fptr, planes, w, h, bzero, bscale, blank, undefined, status);
+    case -32: return writePixels<float>(fptr, planes, w, h, bzero, bscale, false, undefined, status);
+    default: return writePixels<double>(fptr, planes, w, h, bzero, bscale, false, undefined, status);
     }
+}
+
+// The BLANK card of an integer file: the stored value of its NaN pixels,
+// which no other pixel takes. Nothing for a float file.
+QString undefinedPixelCard(int32_t bitpix) {
+    qint64 blank;
+    switch (bitpix) {
+    case 8: blank = blankValue<uint8_t>(); break;
+    case 16: blank = blankValue<int16_t>(); break;
+    case 32: blank = blankValue<int32_t>(); break;
+    case 64: blank = blankValue<int64_t>(); break;
+    default: return {};
+    }
+    return NumberCard(QStringLiteral("BLANK"), QString::number(blank), QStringLiteral("Stored value of undefined pixels"));
+}
+
+// The pixels, and the BLANK card after BSCALE when an integer image has NaN:
+// the first pass writes them as an image without NaN is written and finds
+// any NaN as it goes; only then are the planes written again with the blank,
+// so an image without NaN costs no pass of its own. A colour image's planes
+// are given up once written, failure or not.
+void writeImagePixels(int32_t bitpix, int32_t fptr, std::vector<VBArray<float>*>& planes, int32_t w, int32_t h,
+                      double bzero, double bscale, QStringList& cards, int32_t& status) {
+    struct EraseAfter {
+        std::vector<VBArray<float>*>& planes;
+        ~EraseAfter() {
+            if (planes.size() == 3)
+                for (auto* p : planes) p->erase();
+        }
+    } eraseAfter{planes};
+    bool undefined = false;
+    writeAnyPixels(bitpix, fptr, planes, w, h, bzero, bscale, false, undefined, status);
+    const QString blank = undefinedPixelCard(bitpix);
+    if (status != 0 || !undefined || blank.isEmpty()) return;
+    writeAnyPixels(bitpix, fptr, planes, w, h, bzero, bscale, true, undefined, status);
+    qsizetype at = 0;
+    while (at < cards.size() && !cards[at].startsWith(QLatin1String("BSCALE  ="))) ++at;
+    cards.insert(std::min(at + 1, cards.size()), blank);
 }
 
 // ---- The file ------------------------------------------------------------
@@ -358,7 +415,7 @@ bool writeFITS(bool colour) {
             }
         const QString date = QDate::currentDate().toString(QStringLiteral("MM/dd/yy"));
         QStringList refused;
-        const QStringList cards = colour ? FITSColorCards(date, &refused) : FITSMonoCards(date, &refused);
+        QStringList cards = colour ? FITSColorCards(date, &refused) : FITSMonoCards(date, &refused);
         // The values the header states are the ones the pixels are stored against.
         const double bzero = ScientificText(r.FITSSaveBZero).toDouble();
         const double bscale = ScientificText(r.FITSSaveBScale).toDouble();
@@ -377,7 +434,7 @@ bool writeFITS(bool colour) {
         if (colour) axes(2) = 3;
         FITSIO::FITSCreateImg(fptr, known ? bitpix : 0, colour ? 3 : 2, axes.ppsa(), &status);
         deleteCreationComments(fptr, status);
-        if (status == 0) writeAnyPixels(bitpix, fptr, planes, w, h, bzero, bscale, status);
+        if (status == 0) writeImagePixels(bitpix, fptr, planes, w, h, bzero, bscale, cards, status);
         for (const QString& c : cards) FITSIO::FITSWriteRecord(fptr, c.toLatin1().constData(), &status);
         if (status != 0) {
             const int32_t failed = status;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <type_traits>
@@ -26,6 +27,7 @@ struct Header {
     int bitpix = 0, naxis = 0;
     int64_t naxes[3] = {0, 0, 1};
     double scale = 1, zero = 0;
+    std::optional<int64_t> blank;
     int64_t dataStart = 0;
 };
 
@@ -61,6 +63,13 @@ std::optional<Header> primaryHeader(int fd) {
                 if (!simple || !bitpix || !naxis) return std::nullopt;
                 h.dataStart = int64_t(b + 1) * int64_t(kBlock);
                 return h;
+            }
+            if (key == "BLANK") {
+                // As the FITS library takes it: a BLANK that is not a whole
+                // number is no BLANK.
+                const std::optional<double> v = numberOfCard(card);
+                if (v && std::fabs(*v) <= 9.2e18 && *v == std::trunc(*v)) h.blank = int64_t(*v);
+                continue;
             }
             const bool axisKey = key.startsWith("NAXIS") && key.size() == 6;
             if (key != "BITPIX" && key != "NAXIS" && !axisKey && key != "BSCALE" && key != "BZERO") continue;
@@ -125,6 +134,13 @@ void convert(const unsigned char* in, size_t n, float* out, bool scaled, double 
         for (size_t i = 0; i < n; ++i) out[i] = float(bigEndian<T>(in + i * sizeof(T)));
 }
 
+// Samples stored as the blank are undefined: NaN, as the loader reads them.
+template <typename T>
+void markBlanks(const unsigned char* in, size_t n, float* out, int64_t blank) {
+    for (size_t i = 0; i < n; ++i)
+        if (int64_t(bigEndian<T>(in + i * sizeof(T))) == blank) out[i] = std::numeric_limits<float>::quiet_NaN();
+}
+
 // n file samples at in as the loader converts them.
 void decode(const PlaneSource::Layout& L, const unsigned char* in, size_t n, float* out) {
     const bool scaled = !(L.scale == 1.0 && L.zero == 0.0);
@@ -134,6 +150,13 @@ void decode(const PlaneSource::Layout& L, const unsigned char* in, size_t n, flo
     case -32: FitsSamples::BigEndianRun(in, out, n, L.bitpix == 16 ? 2 : 4, scaled, L.scale, L.zero); break;
     case 32: convert<int32_t>(in, n, out, scaled, L.scale, L.zero); break;
     default: convert<double>(in, n, out, scaled, L.scale, L.zero); break;
+    }
+    if (!L.blank) return;
+    switch (L.bitpix) {
+    case 8: markBlanks<uint8_t>(in, n, out, *L.blank); break;
+    case 16: markBlanks<int16_t>(in, n, out, *L.blank); break;
+    case 32: markBlanks<int32_t>(in, n, out, *L.blank); break;
+    default: break;
     }
 }
 
@@ -169,7 +192,8 @@ std::optional<PlaneSource::Layout> layoutOf(int fd, int Index, size_t count) {
     const int bytes = bytesOf(h->bitpix);
     const int64_t n = h->naxes[0] * h->naxes[1];
     if (bytes == 0 || uint64_t(n) != count || Index >= (h->naxis == 3 ? h->naxes[2] : 1)) return std::nullopt;
-    return PlaneSource::Layout{h->dataStart + int64_t(Index) * n * bytes, h->bitpix, h->scale, h->zero};
+    return PlaneSource::Layout{h->dataStart + int64_t(Index) * n * bytes, h->bitpix, h->scale, h->zero,
+                               h->bitpix > 0 ? h->blank : std::nullopt};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "safearray/vbarray.h"
 
@@ -18,8 +19,8 @@ public:
     // first, along the third axis) of the primary image of the uncompressed
     // FITS file at Path (BITPIX 8, 16, 32, -32 or -64), each value converted
     // as the loader converts it: the value itself without scaling, else
-    // (float)(value * BSCALE + BZERO) in double. Nothing for any other
-    // plane or file.
+    // (float)(value * BSCALE + BZERO) in double, NaN for an integer image's
+    // BLANK. Nothing for any other plane or file.
     static std::unique_ptr<PlaneSource> Of(const QString& Path, int Index, const VBArray<float>& Plane);
     ~PlaneSource();
     PlaneSource(const PlaneSource&) = delete;
@@ -40,6 +41,7 @@ public:
         int64_t start = 0;  // the plane's first byte in the file
         int bitpix = 0;
         double scale = 1, zero = 0;
+        std::optional<int64_t> blank;  // an integer image's BLANK: its samples read as NaN
     };
 
 private:

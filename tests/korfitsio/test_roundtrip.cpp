@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,8 @@ int32_t newImage(const std::string& path, int bitpix, int w, int h, int32_t& sta
 
 // A w x h image of BITPIX 16 or -32 whose raw values are written before its
 // BSCALE and BZERO cards, so that they are stored as given.
-void writeRaw(const std::string& path, int bitpix, int w, int h, double bscale, double bzero) {
+void writeRaw(const std::string& path, int bitpix, int w, int h, double bscale, double bzero,
+              const long* blank = nullptr) {
     fitsfile* f = nullptr;
     int s = 0;
     std::remove(path.c_str());
@@ -171,6 +173,7 @@ void writeRaw(const std::string& path, int bitpix, int w, int h, double bscale, 
     }
     fits_write_key(f, TDOUBLE, "BSCALE", &bscale, "", &s);
     fits_write_key(f, TDOUBLE, "BZERO", &bzero, "", &s);
+    if (blank) fits_write_key(f, TLONG, "BLANK", const_cast<long*>(blank), "", &s);
     fits_close_file(f, &s);
     ASSERT_EQ(s, 0);
 }
@@ -181,33 +184,47 @@ TEST(RoundTrip, LargeFloatReadsAreTheValuesOfSmallOnesBitForBit) {
     // A million pixels or more are read a block of raw bytes at a time and
     // converted on the workers; a row at a time goes through CFITSIO's own
     // element loop. Both give the same floats, scaled or not, NaN and -0
-    // included, from the first pixel and from a later one. The image spans
-    // several blocks (8 MB each) in both depths.
+    // included, from the first pixel and from a later one, and the same
+    // null flag: with a null value, a 16-bit image's BLANK samples (some
+    // seventy of each value here) read as it, an image without BLANK reads
+    // as without one, and a float image's NaN and infinities become it. The
+    // image spans several blocks (8 MB each) in both depths.
     struct Case {
         int bitpix;
         double bscale, bzero;
+        std::optional<long> blank;
+        float nul;
     };
+    const float NaN = std::numeric_limits<float>::quiet_NaN();
     const int w = 1024, h = 4500;
-    for (const Case c : {Case{SHORT_IMG, 1, 0}, Case{SHORT_IMG, 1, 32768}, Case{SHORT_IMG, 0.1, -3.7},
-                         Case{SHORT_IMG, 2.5, 1000}, Case{FLOAT_IMG, 1, 0}, Case{FLOAT_IMG, 0.5, 7.25}}) {
-        SCOPED_TRACE(std::to_string(c.bitpix) + " " + std::to_string(c.bscale) + " " + std::to_string(c.bzero));
+    for (const Case c : {Case{SHORT_IMG, 1, 0, {}, 0}, Case{SHORT_IMG, 1, 32768, {}, 0},
+                         Case{SHORT_IMG, 0.1, -3.7, {}, 0}, Case{SHORT_IMG, 2.5, 1000, {}, 0},
+                         Case{FLOAT_IMG, 1, 0, {}, 0}, Case{FLOAT_IMG, 0.5, 7.25, {}, 0},
+                         Case{SHORT_IMG, 1, 0, -32768L, NaN}, Case{SHORT_IMG, 1, 32768, 5L, NaN},
+                         Case{SHORT_IMG, 0.1, -3.7, 77L, -1.5f}, Case{SHORT_IMG, 1, 0, {}, NaN},
+                         Case{SHORT_IMG, 1, 0, 40000L, NaN}, Case{FLOAT_IMG, 1, 0, {}, NaN}}) {
+        SCOPED_TRACE(std::to_string(c.bitpix) + " " + std::to_string(c.bscale) + " " + std::to_string(c.bzero) +
+                     " blank " + (c.blank ? std::to_string(*c.blank) : "none") + " nul " + std::to_string(c.nul));
         const std::string path = roundTripScratch.path("large.fits");
-        writeRaw(path, c.bitpix, w, h, c.bscale, c.bzero);
-        int32_t fptr = 0, status = 0, anynul = -1;
+        writeRaw(path, c.bitpix, w, h, c.bscale, c.bzero, c.blank ? &*c.blank : nullptr);
+        int32_t fptr = 0, status = 0, anynul = -1, rowsNul = 0;
         FITSOpenFile(&fptr, path.c_str(), 0, &status);
         ASSERT_EQ(status, 0);
-        float nul = 0;
+        float nul = c.nul;
         auto whole = plane(w, h), rows = plane(w, h);
         auto first = vec({1, 1});
         ASSERT_EQ(FITSReadPix(fptr, TFLOAT, first.ppsa(), w * h, &nul, whole.ppsa(), &anynul, &status), 0);
-        EXPECT_EQ(anynul, 0);
         auto row = plane(w, 1);
         for (int y = 0; y < h; ++y) {
             first(1) = y + 1;
-            ASSERT_EQ(FITSReadPix(fptr, TFLOAT, first.ppsa(), w, &nul, row.ppsa(), &anynul, &status), 0);
+            int32_t rowNul = -1;
+            ASSERT_EQ(FITSReadPix(fptr, TFLOAT, first.ppsa(), w, &nul, row.ppsa(), &rowNul, &status), 0);
+            rowsNul |= rowNul;
             std::memcpy(rows.data() + size_t(y) * w, row.data(), size_t(w) * 4);
         }
         EXPECT_EQ(std::memcmp(whole.data(), rows.data(), size_t(w) * h * 4), 0);
+        EXPECT_EQ(anynul, rowsNul);
+        EXPECT_EQ(anynul, c.nul != 0 && (c.bitpix == FLOAT_IMG || (c.blank && *c.blank < 32768)) ? 1 : 0);
         // From the third row on: the rest of the image.
         auto rest = plane(w, h - 2);
         first(1) = 3;

@@ -125,6 +125,32 @@ void swapRun(const unsigned char* in, unsigned char* out, size_t count) {
 // holds group parameters): the image's BSCALE and BZERO are that column's.
 const tcolumn& imageColumn(const FITSfile* F) { return F->tableptr[1]; }
 
+// The null check of a large read as CFITSIO makes it: none without a null
+// value (0 or none), or for an integer image without a BLANK in the range of
+// its type (CFITSIO's NULL_UNDEFINED stands for "no BLANK"); otherwise the
+// stored value BLANK reads as the null value.
+struct NullCheck {
+    bool on = false;
+    int16_t blank = 0;
+    float value = 0;
+};
+constexpr LONGLONG kNoBlank = 1234554321;
+
+// Samples of a piece equal to the blank become the null value; true when
+// there was one.
+bool markNulls(const NullCheck& nulls, const unsigned char* in, float* out, size_t count) {
+    if (!nulls.on) return false;
+    const uint16_t want = uint16_t(nulls.blank);
+    const unsigned char hi = static_cast<unsigned char>(want >> 8), lo = static_cast<unsigned char>(want & 0xff);
+    bool any = false;
+    for (size_t i = 0; i < count; ++i)
+        if (in[2 * i] == hi && in[2 * i + 1] == lo) {
+            out[i] = nulls.value;
+            any = true;
+        }
+    return any;
+}
+
 // The byte range of n pixels from the first-pixel vector on in an
 // uncompressed image of the wanted BITPIX: false for anything else.
 bool imageBytes(fitsfile* f, int want, const long* first, LONGLONG n, int bytes, LONGLONG& pos) {
@@ -155,7 +181,7 @@ bool imageBytes(fitsfile* f, int want, const long* first, LONGLONG n, int bytes,
 // be or is not the file CFITSIO has open (another size, or another first
 // header block).
 bool readSideBySide(fitsfile* f, LONGLONG pos, LONGLONG n, int bytes, bool scaled, double scale, double zero,
-                    float* out) {
+                    const NullCheck& nulls, std::atomic<bool>& anyNull, float* out) {
     FITSfile* F = f->Fptr;
     if (!F->filename || KorThreads::Workers() < 2) return false;
     int s = 0;
@@ -186,6 +212,7 @@ bool readSideBySide(fitsfile* f, LONGLONG pos, LONGLONG n, int bytes, bool scale
                     return;
                 }
                 FitsSamples::BigEndianRun(raw.get(), out + i, m, bytes, scaled, scale, zero);
+                if (markNulls(nulls, raw.get(), out + i, m)) anyNull = true;
             }
         });
     }
@@ -193,30 +220,37 @@ bool readSideBySide(fitsfile* f, LONGLONG pos, LONGLONG n, int bytes, bool scale
     return ok;
 }
 
-// A large read of a 16-bit integer or 32-bit float image as floats without
-// null checking (a null value of 0 or none), converted as CFITSIO converts
-// it: the value itself without scaling, else (float)(value * BSCALE +
-// BZERO) in double. The workers read and convert their parts side by side;
-// where the file cannot be read so, the raw bytes come from CFITSIO a few
-// megabytes at a time and are converted on the workers, where CFITSIO's
-// element loop converts on one thread. False, having read nothing, for any
-// other call; CFITSIO then does the work.
+// A large read of a 16-bit integer or 32-bit float image as floats,
+// converted as CFITSIO converts it: the value itself without scaling, else
+// (float)(value * BSCALE + BZERO) in double; a 16-bit image's BLANK as the
+// null value when one is given. The workers read and convert their parts
+// side by side; where the file cannot be read so, the raw bytes come from
+// CFITSIO a few megabytes at a time and are converted on the workers, where
+// CFITSIO's element loop converts on one thread. False, having read nothing,
+// for any other call (a float image with a null value among them, whose NaN
+// and infinities CFITSIO replaces); CFITSIO then does the work.
 bool readBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, const void* nulval, void* data,
                 int32_t* anynul, int32_t* Status) {
     constexpr LONGLONG kFrom = LONGLONG(1) << 20;
     if (datatype != TFLOAT || n < kFrom) return false;
-    if (nulval && *static_cast<const float*>(nulval) != 0) return false;
+    const bool nullValue = nulval && *static_cast<const float*>(nulval) != 0;
     int s = 0, bitpix = 0;
     if (ffgidt(f, &bitpix, &s) > 0 || (bitpix != SHORT_IMG && bitpix != FLOAT_IMG)) return false;
+    if (nullValue && bitpix == FLOAT_IMG) return false;
     const int bytes = bitpix == SHORT_IMG ? 2 : 4;
     LONGLONG pos = 0;
     if (!imageBytes(f, bitpix, first, n, bytes, pos)) return false;
     // A file cut short is left to CFITSIO, which fills what it can read.
     if (pos + n * bytes > f->Fptr->filesize) return false;
-    const double scale = imageColumn(f->Fptr).tscale, zero = imageColumn(f->Fptr).tzero;
+    const tcolumn& column = imageColumn(f->Fptr);
+    const double scale = column.tscale, zero = column.tzero;
     const bool scaled = !(scale == 1.0 && zero == 0.0);
-    if (readSideBySide(f, pos, n, bytes, scaled, scale, zero, static_cast<float*>(data))) {
-        if (anynul) *anynul = 0;
+    NullCheck nulls;
+    if (nullValue && column.tnull != kNoBlank && column.tnull >= -32768 && column.tnull <= 32767)
+        nulls = {true, int16_t(column.tnull), *static_cast<const float*>(nulval)};
+    std::atomic<bool> anyNull{false};
+    if (readSideBySide(f, pos, n, bytes, scaled, scale, zero, nulls, anyNull, static_cast<float*>(data))) {
+        if (anynul) *anynul = anyNull ? 1 : 0;
         return true;
     }
 
@@ -224,6 +258,7 @@ bool readBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, co
     const size_t perBlock = std::min<size_t>(kBlock / size_t(bytes), size_t(n));
     std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[perBlock * size_t(bytes)]);
     if (!block) return false;
+    anyNull = false;
     if (anynul) *anynul = 0;
     constexpr int kReportEof = 0;  // CFITSIO: a position past the end of the file is an error
     float* out = static_cast<float*>(data);
@@ -235,10 +270,12 @@ bool readBlocks(fitsfile* f, int32_t datatype, const long* first, LONGLONG n, co
         if (ffgbyt(f, LONGLONG(count) * bytes, block.get(), Status) > 0) return true;
         const unsigned char* in = block.get();
         float* o = out + done;
-        KorThreads::ForPieces(count, std::min<size_t>(KorThreads::Workers(), 16), [=](size_t, size_t b, size_t e) {
+        KorThreads::ForPieces(count, std::min<size_t>(KorThreads::Workers(), 16), [=, &anyNull](size_t, size_t b, size_t e) {
             FitsSamples::BigEndianRun(in + b * size_t(bytes), o + b, e - b, bytes, scaled, scale, zero);
+            if (markNulls(nulls, in + b * size_t(bytes), o + b, e - b)) anyNull = true;
         });
         done += LONGLONG(count);
+        if (anynul) *anynul = anyNull ? 1 : 0;
     }
     return true;
 }

@@ -102,12 +102,14 @@ protected:
         KOR::ProgramPath = QStringLiteral("/prog");
         KOR::FITSSaveFormat = 16;
         KOR::FITSCoersion = 0;
+        savedShow_ = FileIO::ShowFITSSaveWindow;
         FileIO::ShowFITSSaveWindow = [this](const std::function<void()>& onWritten) {
             window = std::make_unique<mdiFITSsave>(nullptr, onWritten);
             window->show();
         };
     }
     void TearDown() override {
+        FileIO::ShowFITSSaveWindow = savedShow_;  // the hook points at this fixture
         window.reset();
         DocManagement::CloseAllDocs();
         FITSTest::TearDown();
@@ -126,6 +128,9 @@ protected:
         ASSERT_TRUE(QFile::exists(target));
     }
     std::unique_ptr<mdiFITSsave> window;
+
+private:
+    decltype(FileIO::ShowFITSSaveWindow) savedShow_;
 };
 
 }  // namespace

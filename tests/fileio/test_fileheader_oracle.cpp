@@ -2,6 +2,7 @@
 // data log hold astropy's own cards, each followed by CR LF.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -15,6 +16,13 @@
 
 TEST(FileHeaderOracle, ViewerShowsTheCardsAstropyWrote) {
     widgetApp();
+    // The open dialog makes the file's folder current; give the program's
+    // later tests back a folder that still exists.
+    const QString savedFolder = QDir::currentPath();
+    struct Restore {
+        QString folder;
+        ~Restore() { QDir::setCurrent(folder); }
+    } restore{savedFolder};
     QTemporaryDir dir;
     const QString path = dir.filePath("m42.fits");
     const QString cardsPath = dir.filePath("cards.txt");

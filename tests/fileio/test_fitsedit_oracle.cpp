@@ -174,8 +174,9 @@ TEST_F(HeaderEditOracle, EveryLineOfAValidFileIsAcceptedUnchanged) {
     ASSERT_TRUE(userclick::On(save.findChild<QPushButton*>("cmdSaveFile")));
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(errorsOf("out.fits"), "0");
-    EXPECT_EQ(astropy("out.fits", "print(h['GAIN'], h['CPLX'], h['COUNT'], h['FLAG2'], h['TINY'], repr(h['QUOTED']))\n"),
-              "1.5 (1.5-2j) -42 False 1.25e-10 \"it's a / slash\"\n");
+    EXPECT_EQ(astropy("out.fits", "print(h['GAIN'], h['CPLX'], h['COUNT'], h['FLAG2'], h['TINY'], repr(h['QUOTED']))\n"
+                                  "print(h['OBSERVER'], h['LONGSTR'] == ('a text too long for one card ' * 3).rstrip())\n"),
+              "1.5 (1.5-2j) -42 False 1.25e-10 \"it's a / slash\"\nO'Neil True\n");
 }
 
 // The lines of a bad edit are refused one by one, naming the line and the

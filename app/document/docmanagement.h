@@ -44,6 +44,12 @@ mdiDoc* DocOrNull(int16_t i);
 // numbers it and makes it current; NewIndex := its slot. A failure shows the
 // error box titled "KOR for Windows: CreateNewInstance" and leaves NewIndex.
 void CreateNewInstance(int16_t& NewIndex, int32_t ImageType);
+// CreateNewInstance for a document a window makes for its own use and keeps
+// out of sight until it shows it (the multi-blink window's display and pair
+// documents): its window is not shown and it does not become current, so the
+// image the user works on stays current with its menus and panel; with no
+// other image open there is no current document (CurrentDoc 0).
+void CreateHiddenInstance(int16_t& NewIndex, int32_t ImageType);
 // CreateNewInstance, then InitDoc(NewWidth, NewHeight, NewPV) on the new
 // document; returns its slot. Planes that cannot be made (out of memory)
 // leave no document: the error is raised after the half-made one is gone.

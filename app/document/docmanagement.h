@@ -76,7 +76,8 @@ void CloseDoc(int16_t slot);
 // the first open document).
 void CloseToolDoc(int16_t slot);
 // The document that becomes current when the document in slot closes: the
-// first open one, or the one a CloseToolDoc in progress chose.
+// first open one, or the one a CloseToolDoc in progress chose; never one a
+// window keeps hidden (0 when only such documents are left).
 int16_t CurrentAfterClose(int16_t slot);
 void CloseAllDocs();
 // The document window's close: runs the document's close handler and ends it.

@@ -417,6 +417,26 @@ TEST_F(MultiBlinkTest, TheUsersImageStaysCurrentUntilAPairIsShown) {
     EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
 }
 
+// Closing the user's last image while the window is open leaves no current
+// image: none of the window's hidden documents takes its place, they stay
+// open, and the next image opened is current.
+TEST_F(MultiBlinkTest, ClosingTheLastImageLeavesNoneOfTheHiddenDocumentsCurrent) {
+    const int16_t mine = make(7, 5, 4, [](int x, int y) { return float(10 * x + y); });
+    mdiMultiBlink& w = open();
+    ASSERT_EQ(DocManagement::CurrentDoc, mine);
+    menus.clear();
+    DocManagement::CloseDoc(mine);
+    EXPECT_EQ(DocManagement::CurrentDoc, 0);
+    EXPECT_EQ(menus, std::vector<int32_t>{itNone});
+    EXPECT_TRUE(w.Session.AllOpen());
+    EXPECT_TRUE(DocManagement::DocsExist);
+    for (int16_t slot : {displaySlot(w), pairSlot(w, 0), pairSlot(w, 1)}) EXPECT_FALSE(shown(slot));
+    const int16_t next = make(8, 5, 4, [](int x, int y) { return float(x + y); });
+    EXPECT_EQ(DocManagement::CurrentDoc, next);
+    EXPECT_TRUE(w.Session.AllOpen());
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+}
+
 // The star buttons and OK act on the loaded pair's images: before a pair
 // star picking takes no click (no error box, no pair image brought
 // forward), and a pair loaded with "Register Images" ticked opens them.

@@ -178,6 +178,13 @@ int16_t FindFreeSlot() {
     return int16_t(n + 1);
 }
 
+bool InSight(int16_t slot) {
+    const mdiDoc* d = DocOrNull(slot);
+    if (!d) return false;
+    const QMdiSubWindow* w = d->Window();
+    return !(w && w->isHidden());
+}
+
 int16_t FirstOpenDoc() {
     if (!DocsExist) return 0;
     for (int16_t i = 1; i <= UBoundDocs(); ++i)
@@ -206,34 +213,26 @@ namespace {
 // The current document after a CloseToolDoc in progress; 0 outside one.
 int16_t closeSuccessor = 0;
 
-// An open document the user can see: not one a window keeps hidden.
-bool inSight(int16_t slot) {
-    const mdiDoc* d = DocOrNull(slot);
-    if (!d) return false;
-    const QMdiSubWindow* w = d->Window();
-    return !(w && w->isHidden());
-}
-
 // The image the user works on besides the document in slot: the current
 // document, or when that is the one closing, the image window activated
 // last before it.
 int16_t userImageBesides(int16_t slot) {
-    if (CurrentDoc != slot && inSight(CurrentDoc)) return CurrentDoc;
+    if (CurrentDoc != slot && InSight(CurrentDoc)) return CurrentDoc;
     QMdiArea* area = WindowHost();
     if (!area) return 0;
     const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = history.rbegin(); it != history.rend(); ++it)
         for (int16_t i = 1; i <= UBoundDocs(); ++i)
-            if (i != slot && inSight(i) && docs[size_t(i)]->Window() == *it) return i;
+            if (i != slot && InSight(i) && docs[size_t(i)]->Window() == *it) return i;
     return 0;
 }
 
 }  // namespace
 
 int16_t CurrentAfterClose(int16_t slot) {
-    if (closeSuccessor != slot && inSight(closeSuccessor)) return closeSuccessor;
+    if (closeSuccessor != slot && InSight(closeSuccessor)) return closeSuccessor;
     for (int16_t i = FirstOpenDoc(); i != 0 && i <= UBoundDocs(); ++i)
-        if (i != slot && inSight(i)) return i;
+        if (i != slot && InSight(i)) return i;
     return 0;
 }
 

@@ -63,6 +63,9 @@ void DiscardHalfMade(int16_t slot);
 int16_t FindFreeSlot();
 // The lowest open slot; 0 when no document is open.
 int16_t FirstOpenDoc();
+// The slot holds an open document the user can see: not one a window keeps
+// hidden (CreateHiddenInstance) until it shows it.
+bool InSight(int16_t slot);
 // The open greyscale documents (ImageType 1) in slot order: what the image
 // pickers offer.
 std::vector<int16_t> GreyscaleSlots();

@@ -105,6 +105,8 @@ TEST_F(CurrentImage, MultiBlinkKeepsTheImageTheUserActivated) {
     auto* blink = w.mdiArea->findChild<mdiMultiBlink*>();
     ASSERT_NE(blink, nullptr);
     expectCurrent(2, "Multi-Blink opened");
+    // The panel offers the three images, none of the hidden documents.
+    EXPECT_EQ(mdiView::ifLoaded()->ui->cboCurrent->count(), 3);
     EXPECT_EQ(mdiView::ifLoaded()->ui->txtBlack->text(), black);
     EXPECT_EQ(mdiView::ifLoaded()->ui->txtWhite->text(), white);
     EXPECT_TRUE(w.item("mnuImFITSSave")->isEnabled());

@@ -295,10 +295,13 @@ bool mdiMultiBlink::loadPair() {
 }
 
 void mdiMultiBlink::keepUserImage(const DocHandle& user) {
-    mdiDoc* d = user.get();
-    if (!d) return;
-    if (const QMdiSubWindow* w = d->Window(); w && w->isHidden()) return;
-    d->Form_Activate();
+    if (user.alive() && DocManagement::InSight(user.slot())) {
+        user.require().Form_Activate();
+        return;
+    }
+    // No image in sight was current: none is.
+    DocManagement::CurrentDoc = 0;
+    DocManagement::SetMenusForImageType(itNone);
 }
 
 void mdiMultiBlink::beginStarPicking() {

@@ -111,7 +111,8 @@ private:
     bool loadPair();
     void beginStarPicking();
     // The loads left a hidden pair document current: the image current
-    // before them becomes current again while it is open and in sight.
+    // before them becomes current again while it is open and in sight;
+    // otherwise no image is current.
     void keepUserImage(const DocHandle& user);
     // The count label and current file of set s after a list change.
     void showSet(int s);

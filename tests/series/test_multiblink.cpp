@@ -398,23 +398,29 @@ TEST_F(MultiBlinkTest, ClosedPairDocumentIsReportedThenMadeAgain) {
 }
 
 // The window's hidden documents never become the current image: the user's
-// image stays current while the window opens and loads a pair it does not
-// show, and the display document is current once Manual shows it.
+// image (or none, when none is open) stays current while the window opens
+// and loads a pair it does not show, and the display document is current
+// once Manual shows it.
 TEST_F(MultiBlinkTest, TheUsersImageStaysCurrentUntilAPairIsShown) {
-    const int16_t mine = make(7, 5, 4, [](int x, int y) { return float(10 * x + y); });
-    ASSERT_TRUE(shown(mine));
-    mdiMultiBlink& w = open();
-    EXPECT_EQ(DocManagement::CurrentDoc, mine);
-    w.chkRegister->setChecked(false);
-    add(w, 0, {frame("a.fit", 1)});
-    add(w, 1, {frame("b.fit", 2)});
-    ASSERT_TRUE(w.Session.PairHeld());
-    EXPECT_EQ(DocManagement::CurrentDoc, mine);
-    EXPECT_FALSE(shown(pairSlot(w, 1)));
-    QTest::mouseClick(w.cmdBlink, Qt::LeftButton);
-    EXPECT_TRUE(shown(displaySlot(w)));
-    EXPECT_EQ(DocManagement::CurrentDoc, displaySlot(w));
-    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    for (const bool withImage : {true, false}) {
+        const int16_t mine = withImage ? make(7, 5, 4, [](int x, int y) { return float(10 * x + y); }) : int16_t(0);
+        mdiMultiBlink& w = open();
+        EXPECT_EQ(DocManagement::CurrentDoc, mine);
+        w.chkRegister->setChecked(false);
+        add(w, 0, {frame("a.fit", 1)});
+        add(w, 1, {frame("b.fit", 2)});
+        ASSERT_TRUE(w.Session.PairHeld());
+        EXPECT_EQ(DocManagement::CurrentDoc, mine) << withImage;
+        EXPECT_EQ(menus.back(), withImage ? itImageFrame : itNone);
+        EXPECT_FALSE(shown(pairSlot(w, 1)));
+        QTest::mouseClick(w.cmdBlink, Qt::LeftButton);
+        EXPECT_TRUE(shown(displaySlot(w)));
+        EXPECT_EQ(DocManagement::CurrentDoc, displaySlot(w));
+        EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+        mdiMultiBlink::unload();
+        if (mine) DocManagement::CloseDoc(mine);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Closing the user's last image while the window is open leaves no current

@@ -76,7 +76,11 @@ mdiDoc& Docs(int16_t i) {
     return *doc;
 }
 
-void CreateNewInstance(int16_t& NewIndex, int32_t ImageType) {
+namespace {
+
+// CreateNewInstance; a hidden document's window stays unshown and the
+// document current before stays current (none: no current document).
+void createInstance(int16_t& NewIndex, int32_t ImageType, bool hidden) {
     int16_t claimed = 0;
     const int16_t before = DocsExist ? CurrentDoc : int16_t(0);
     try {
@@ -87,7 +91,7 @@ void CreateNewInstance(int16_t& NewIndex, int32_t ImageType) {
             DocSlots.assign(2, DocSlot{});
             claimed = 1;
             loadNewDocument(1);
-            ToolManagement::EnableToolWindows(-1);
+            if (!hidden) ToolManagement::EnableToolWindows(-1);
         } else {
             CurrentDoc = FindFreeSlot();
             claimed = CurrentDoc;
@@ -100,6 +104,12 @@ void CreateNewInstance(int16_t& NewIndex, int32_t ImageType) {
         doc.Number = ++DocCounter;
         doc.ImageType = ImageType;
         doc.PreviouslyDisplayed = false;
+        if (hidden) {
+            CurrentDoc = DocOrNull(before) ? before : int16_t(0);
+            // Without an image the panel stays unseen and the menus those of no image.
+            if (CurrentDoc != 0) DisplayPanel::get().UpdateDocList();
+            return;
+        }
         if (QMdiSubWindow* w = doc.Window()) w->show();
         DisplayPanel::get().UpdateDocList();
         SetMenusForImageType(ImageType);
@@ -108,6 +118,12 @@ void CreateNewInstance(int16_t& NewIndex, int32_t ImageType) {
         if (claimed && NewIndex != claimed) dropHalfMade(claimed);
     }
 }
+
+}  // namespace
+
+void CreateNewInstance(int16_t& NewIndex, int32_t ImageType) { createInstance(NewIndex, ImageType, false); }
+
+void CreateHiddenInstance(int16_t& NewIndex, int32_t ImageType) { createInstance(NewIndex, ImageType, true); }
 
 int16_t CreateNewDocument(int16_t NewWidth, int16_t NewHeight, float NewPV, int32_t ImageType) {
     int16_t slot = 0;
@@ -162,6 +178,13 @@ int16_t FindFreeSlot() {
     return int16_t(n + 1);
 }
 
+bool InSight(int16_t slot) {
+    const mdiDoc* d = DocOrNull(slot);
+    if (!d) return false;
+    const QMdiSubWindow* w = d->Window();
+    return !(w && w->isHidden());
+}
+
 int16_t FirstOpenDoc() {
     if (!DocsExist) return 0;
     for (int16_t i = 1; i <= UBoundDocs(); ++i)
@@ -194,21 +217,23 @@ int16_t closeSuccessor = 0;
 // document, or when that is the one closing, the image window activated
 // last before it.
 int16_t userImageBesides(int16_t slot) {
-    if (CurrentDoc != slot && DocOrNull(CurrentDoc)) return CurrentDoc;
+    if (CurrentDoc != slot && InSight(CurrentDoc)) return CurrentDoc;
     QMdiArea* area = WindowHost();
     if (!area) return 0;
     const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = history.rbegin(); it != history.rend(); ++it)
         for (int16_t i = 1; i <= UBoundDocs(); ++i)
-            if (i != slot && DocOrNull(i) && docs[size_t(i)]->Window() == *it) return i;
+            if (i != slot && InSight(i) && docs[size_t(i)]->Window() == *it) return i;
     return 0;
 }
 
 }  // namespace
 
 int16_t CurrentAfterClose(int16_t slot) {
-    if (closeSuccessor != slot && DocOrNull(closeSuccessor)) return closeSuccessor;
-    return FirstOpenDoc();
+    if (closeSuccessor != slot && InSight(closeSuccessor)) return closeSuccessor;
+    for (int16_t i = FirstOpenDoc(); i != 0 && i <= UBoundDocs(); ++i)
+        if (i != slot && InSight(i)) return i;
+    return 0;
 }
 
 void CloseToolDoc(int16_t slot) {

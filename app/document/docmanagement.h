@@ -44,6 +44,12 @@ mdiDoc* DocOrNull(int16_t i);
 // numbers it and makes it current; NewIndex := its slot. A failure shows the
 // error box titled "KOR for Windows: CreateNewInstance" and leaves NewIndex.
 void CreateNewInstance(int16_t& NewIndex, int32_t ImageType);
+// CreateNewInstance for a document a window makes for its own use and keeps
+// out of sight until it shows it (the multi-blink window's display and pair
+// documents): its window is not shown and it does not become current, so the
+// image the user works on stays current with its menus and panel; with no
+// other image open there is no current document (CurrentDoc 0).
+void CreateHiddenInstance(int16_t& NewIndex, int32_t ImageType);
 // CreateNewInstance, then InitDoc(NewWidth, NewHeight, NewPV) on the new
 // document; returns its slot. Planes that cannot be made (out of memory)
 // leave no document: the error is raised after the half-made one is gone.
@@ -57,6 +63,9 @@ void DiscardHalfMade(int16_t slot);
 int16_t FindFreeSlot();
 // The lowest open slot; 0 when no document is open.
 int16_t FirstOpenDoc();
+// The slot holds an open document the user can see: not one a window keeps
+// hidden (CreateHiddenInstance) until it shows it.
+bool InSight(int16_t slot);
 // The open greyscale documents (ImageType 1) in slot order: what the image
 // pickers offer.
 std::vector<int16_t> GreyscaleSlots();
@@ -70,7 +79,8 @@ void CloseDoc(int16_t slot);
 // the first open document).
 void CloseToolDoc(int16_t slot);
 // The document that becomes current when the document in slot closes: the
-// first open one, or the one a CloseToolDoc in progress chose.
+// first open one, or the one a CloseToolDoc in progress chose; never one a
+// window keeps hidden (0 when only such documents are left).
 int16_t CurrentAfterClose(int16_t slot);
 void CloseAllDocs();
 // The document window's close: runs the document's close handler and ends it.

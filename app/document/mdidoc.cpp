@@ -107,7 +107,11 @@ void mdiDoc::Form_Unload() {
         step([] { DocManagement::SetMenusForImageType(itImageFrame); });
     } else {
         KOR::ImageLoaded = false;
-        DocManagement::DocsExist = false;
+        // Documents a window keeps hidden stay in the table, none of them current.
+        if (DocManagement::FirstOpenDoc() != 0)
+            DocManagement::CurrentDoc = 0;
+        else
+            DocManagement::DocsExist = false;
         step([] { DocManagement::SetMenusForImageType(itNone); });
         step([] { ToolManagement::UnloadAllTools(); });
         step([] { DisplayPanel::get().UpdateNoDocsLeft(); });

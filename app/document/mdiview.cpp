@@ -232,7 +232,9 @@ void mdiView::UpdateDocList() {
         QSignalBlocker block(ui->cboCurrent);
         ui->cboCurrent->clear();
         for (int16_t i = 1; i <= DocManagement::UBoundDocs(); ++i) {
-            if (!DocManagement::DocOrNull(i)) continue;  // free slots hold no document
+            // Free slots hold no document; a hidden one is no image to choose
+            // (while a load makes it current for a moment it stays listed).
+            if (i != DocManagement::CurrentDoc ? !DocManagement::InSight(i) : !DocManagement::DocOrNull(i)) continue;
             if (i == DocManagement::CurrentDoc) remembered = ui->cboCurrent->count();
             ui->cboCurrent->addItem(DocManagement::DocSlots[size_t(i)].Caption, int(i));
         }

@@ -93,14 +93,26 @@ mdiExtractivePhotometry::mdiExtractivePhotometry() {
 void mdiExtractivePhotometry::Form_Load() {
     LoadStarTool(this, "mdiExtractivePhotometry", "ExtractivePhotometry", ttExtractivePhotometry,
                  &mdiExtractivePhotometry::GetImageCharacteristics, true);
+    // The circle of a click's drag on every image that becomes current, and
+    // on the current one now, so that the first click is recorded.
+    ToolManagement::SetMouseMode(ttExtractivePhotometry, [] { return int32_t(cgCircle); });
+    takeMouseMode();
     // The options come after the recalled parameters, which leave them alone.
     InitOptions();
 }
 
-void mdiExtractivePhotometry::Form_Activate() { ToolManagement::ToolActivated(ttExtractivePhotometry); }
+void mdiExtractivePhotometry::Form_Activate() {
+    ToolManagement::ToolActivated(ttExtractivePhotometry);
+    takeMouseMode();
+}
+
+void mdiExtractivePhotometry::takeMouseMode() {
+    if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc)) d->CurrentGlyph = cgCircle;
+}
 
 void mdiExtractivePhotometry::Form_Unload() {
     SaveOptions();
+    ToolManagement::SetMouseMode(ttExtractivePhotometry, nullptr);
     UnloadStarTool("mdiExtractivePhotometry", ttExtractivePhotometry);
     try {
         if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc))
@@ -302,7 +314,7 @@ void mdiExtractivePhotometry::GetImageCharacteristics(const DocHandle& clicked) 
     outer = TextToSingle(txtOuter->text());
     const float Xd = d->XPixelDown, Yd = d->YPixelDown;
     float Xu = d->XPixelUp, Yu = d->YPixelUp;
-    d->CurrentGlyph = 2;
+    d->CurrentGlyph = cgCircle;
     if (std::fabs(Xd - Xu) + std::fabs(Yd - Yu) < 1) {
         Xu = Xd + 1;
         Yu = Yd + 1;

@@ -80,6 +80,8 @@ private:
     QString chooseReportFile(const mdiDoc& doc);
     void extract(const DocHandle& doc, const QString& path);
     void showLimits();
+    // The current image takes the tool's mouse mode (the circle of a drag).
+    static void takeMouseMode();
 
     RadiiGroup* radii_;
     ConstantBoxes* constants_;

@@ -107,16 +107,36 @@ void mdiMagnitudeExtractionTool::Form_Load() {
                                       if (Button != vbLeftButton) return;
                                       if (mdiMagnitudeExtractionTool* w = ifLoaded()) w->MouseClick();
                                   });
+    // An image that becomes current takes the tool's mouse mode, so its
+    // first press and release are recorded.
+    ToolManagement::SetMouseMode(ttMagnitudeExtractionTool, [] {
+        const mdiMagnitudeExtractionTool* w = ifLoaded();
+        const mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc);
+        return w && d ? MouseModeFor(*d) : 0;
+    });
     Initform();
     InitOptions();
     SSTab1->setCurrentIndex(0);
 }
 
-void mdiMagnitudeExtractionTool::Form_Activate() { ToolManagement::ToolActivated(ttMagnitudeExtractionTool); }
+void mdiMagnitudeExtractionTool::Form_Activate() {
+    ToolManagement::ToolActivated(ttMagnitudeExtractionTool);
+    if (mdiDoc* d = DocManagement::DocOrNull(DocManagement::CurrentDoc))
+        if (const int32_t mode = MouseModeFor(*d)) d->CurrentGlyph = mode;
+}
+
+int32_t mdiMagnitudeExtractionTool::MouseModeFor(const mdiDoc& d) {
+    // The run gives the images it opens their pointer itself.
+    if (MXT::RunInProgress()) return 0;
+    // The master keeps the circle a search box left it, as a click there does.
+    if (&d == State.MasterDoc.get() && d.CurrentGlyph == cgCircle) return cgCircle;
+    return cgLine;
+}
 
 void mdiMagnitudeExtractionTool::Form_Unload() {
     SaveOptions();
     ToolManagement::SetMouseEntry(ttMagnitudeExtractionTool, ToolManagement::MouseEvent::Release, nullptr);
+    ToolManagement::SetMouseMode(ttMagnitudeExtractionTool, nullptr);
     ToolManagement::ToolUnloaded(kMagnitudeWindow);
 }
 
@@ -392,6 +412,8 @@ void mdiMagnitudeExtractionTool::InitImage() {
     using NumberFormat::General;
     mdiDoc* d = State.MasterDoc.get();
     if (!d) return;
+    // The first press and release on the new master are recorded.
+    d->CurrentGlyph = cgLine;
     State.BoxXmin = 0;
     State.BoxXmax = d->Xmax;
     State.BoxYmin = 0;

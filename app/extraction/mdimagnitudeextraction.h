@@ -40,6 +40,10 @@ public:
     void MouseClick();
     void InitImage();
     void GetImageCharacteristics();
+    // The mouse mode the tool gives an image: the line of the master page's
+    // drags (the master keeps its search-box circle); 0 while a run sets its
+    // images' own.
+    static int32_t MouseModeFor(const mdiDoc& d);
 
     void Initform() override;
     void InitOptions();

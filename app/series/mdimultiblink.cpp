@@ -106,6 +106,8 @@ void mdiMultiBlink::Form_Load() {
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
     Sets = {};
     Session.MakeDocuments();
+    // Star picking needs a loaded pair: the buttons wait for one.
+    fraStarSelect->setEnabled(false);
     BlinkPhase = false;
     Radius = 6;
     tabBlink->setCurrentIndex(kTabSetA);
@@ -266,6 +268,10 @@ void mdiMultiBlink::updPair_Change() {
 
 bool mdiMultiBlink::loadPair() {
     if (!Session.MakeDocuments()) return false;
+    // The picks belong to the pair being loaded; picking begins only once it is in.
+    fraStarSelect->setEnabled(false);
+    // The image the user works on, current again when no pair image is shown.
+    const DocHandle user = DocHandle::current();
     const int pair = Sets.PairIndex;
     for (int s = 0; s < 2; ++s) txtFile[size_t(s)]->setPlainText(Sets.Entry(s, pair));
     {
@@ -281,8 +287,21 @@ bool mdiMultiBlink::loadPair() {
         }
     }
     Session.PrepareDisplay();
-    if (chkRegister->isChecked()) beginStarPicking();
+    if (chkRegister->isChecked())
+        beginStarPicking();
+    else
+        keepUserImage(user);
     return true;
+}
+
+void mdiMultiBlink::keepUserImage(const DocHandle& user) {
+    if (user.alive() && DocManagement::InSight(user.slot())) {
+        user.require().Form_Activate();
+        return;
+    }
+    // No image in sight was current: none is.
+    DocManagement::CurrentDoc = 0;
+    DocManagement::SetMenusForImageType(itNone);
 }
 
 void mdiMultiBlink::beginStarPicking() {

@@ -110,6 +110,10 @@ private:
     // pair documents, the display prepared, star picking begun when ticked.
     bool loadPair();
     void beginStarPicking();
+    // The loads left a hidden pair document current: the image current
+    // before them becomes current again while it is open and in sight;
+    // otherwise no image is current.
+    void keepUserImage(const DocHandle& user);
     // The count label and current file of set s after a list change.
     void showSet(int s);
     // After Add, Load or Edit: the next pair loaded when both sets have

@@ -1,7 +1,5 @@
 #include "series/multiblinksession.h"
 
-#include <QMdiSubWindow>
-
 #include "autoprocess/transforms.h"
 #include "fileio/mastermenus.h"
 #include "fileio/masterstore.h"
@@ -25,12 +23,9 @@ namespace {
 bool makeHidden(DocHandle& handle) {
     if (handle.alive()) return true;
     int16_t slot = 0;
-    DocManagement::CreateNewInstance(slot, itImageFrame);
+    DocManagement::CreateHiddenInstance(slot, itImageFrame);
     handle = DocHandle::ofSlot(slot);
-    mdiDoc* doc = handle.get();
-    if (!doc) return false;
-    if (QMdiSubWindow* w = doc->Window()) w->hide();
-    return true;
+    return handle.alive();
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ public:
     std::array<bool, 2> Filled{};
 
     // Makes, hidden and empty, each of the three documents that is not open
-    // (display, set A, set B, in that order); each becomes current as it is
-    // made. False when one could not be made (the table has said why).
+    // (display, set A, set B, in that order); none becomes current, so the
+    // image the user works on stays current. False when one could not be
+    // made (the table has said why).
     bool MakeDocuments();
     // One file into pair document Set (0 set A, 1 set B): read, copied in,
     // captioned "[<Number>]<path>", added to the recent files and displayed

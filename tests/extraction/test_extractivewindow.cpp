@@ -2,6 +2,8 @@
 // parameters, the star and sky clicks, Extract with its questions, marks and
 // report, and its pixel-to-sky conversion.
 #include <QComboBox>
+#include <QMdiArea>
+#include <functional>
 #include <QFile>
 #include <QLocale>
 #include <QRadioButton>
@@ -245,6 +247,38 @@ TEST_F(ExtractiveTest, ClickOnAStarShowsItsSigma) {
     EXPECT_EQ(w.txtStarSigma->text(), NumberFormat::Format(sigma, QStringLiteral("##0.00")));
     EXPECT_NEAR(sigma, 2, 0.1);
     EXPECT_EQ(doc(s).CurrentGlyph, 2);
+}
+
+// The first click on an image measures: on the image current when the tool
+// opens, on one whose window is brought to the front, and on one made while
+// the tool is open.
+TEST_F(ExtractiveTest, TheFirstClickOnEachImageMeasuresTheStar) {
+    const int16_t opened = field(FourStars()), behind = field(FourStars());
+    area->setActiveSubWindow(doc(opened).Window());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(DocManagement::CurrentDoc, opened);
+    mdiExtractivePhotometry& w = tool();
+    const std::function<int16_t()> images[] = {
+        [&] { return opened; },
+        [&] {
+            area->setActiveSubWindow(doc(behind).Window());
+            QCoreApplication::processEvents();
+            return behind;
+        },
+        [&] { return field(FourStars()); },
+    };
+    for (const auto& frontImage : images) {
+        const int16_t s = frontImage();
+        ASSERT_EQ(DocManagement::CurrentDoc, s);
+        w.txtStarSigma->setText("x");
+        extfix::ClickOnPicture(doc(s), QPointF(50.3, 40.6));
+        EXPECT_NEAR(StringOps::TextToSingle(w.txtStarSigma->text()), 2.0f, 0.1f) << "slot " << s;
+        const auto green = marksOf(doc(s), kGreen);
+        ASSERT_EQ(green.size(), 1u) << "slot " << s;
+        EXPECT_EQ(green[0].X1, 50.0f);
+        EXPECT_EQ(green[0].Y1, 41.0f);
+    }
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(ExtractiveTest, SkyClickNeedsMoreThanFortyPixels) {

@@ -21,6 +21,7 @@
 #include "shell/dispatch.h"
 #include "base/mdistat.h"
 #include "planefits.h"
+#include "userclick.h"
 
 namespace {
 
@@ -99,6 +100,42 @@ TEST_F(MxtWindowTest, GuidePickEnablesTheRunOrDisablesIt) {
     tap(m, 20, 140);
     EXPECT_EQ(w.lblPrompt->text(), "Failed to get a good centroid.");
     EXPECT_FALSE(w.cmdRunExtraction->isEnabled());
+}
+
+// A master chosen with "Select Master Image" records its first click: on the
+// master page a click on a star measures its size, and on a master chosen
+// after it the first click on the guide star on the "Select Images" page
+// picks the star and enables Run Photometry.
+TEST_F(MxtWindowTest, TheFirstClickOnANewlyChosenMasterCounts) {
+    Tool& w = tool();
+    const auto chooseMaster = [&](const QString& name, const VBArray<float>& plane) {
+        WritePlaneFITS(dir.filePath(name), plane, 60);
+        ui.opens.push_back({{dir.filePath(name)}, dir.path(), 1});
+        userclick::On(w.cmdGetMasterImage);
+        EXPECT_EQ(w.lblPrompt->text(), "Master Image = " + name);
+        EXPECT_EQ(State.MasterDoc.slot(), DocManagement::CurrentDoc);
+        return State.MasterDoc;
+    };
+    ASSERT_TRUE(userclick::Tab(w.SSTab1, w.tabMasterImage));
+    const DocHandle first = chooseMaster("first.fts", Field());
+    ASSERT_TRUE(first.alive());
+    w.txtStarSigma->setText("x");
+    extfix::ClickOnPicture(first.require(), QPointF(kGuideX, kGuideY));
+    EXPECT_NEAR(StringOps::TextToSingle(w.txtStarSigma->text()), 2.0f, 0.05f) << w.txtStarSigma->text().toStdString();
+    EXPECT_EQ(Marks(first.require()).size(), 1u);
+
+    const DocHandle second = chooseMaster("second.fts", Field(3, 2));
+    ASSERT_NE(second.slot(), first.slot());
+    ASSERT_TRUE(userclick::Tab(w.SSTab1, w.tabSelectImages));
+    ui.opens.push_back({{dir.filePath("first.fts")}, dir.path(), 1});
+    ASSERT_TRUE(userclick::On(w.cmdSelectImages));
+    ASSERT_FALSE(w.cmdRunExtraction->isEnabled());
+    extfix::ClickOnPicture(second.require(), QPointF(kGuideX + 3.4, kGuideY + 1.7));
+    EXPECT_TRUE(w.lblPrompt->text().startsWith("Guide Star (63,53). Magnitude = ")) << w.lblPrompt->text().toStdString();
+    EXPECT_TRUE(w.cmdRunExtraction->isEnabled());
+    EXPECT_NEAR(State.GuideX, kGuideX + 3, 0.05);
+    EXPECT_NEAR(State.GuideY, kGuideY + 2, 0.05);
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(MxtWindowTest, AnExposureOfZeroIsAskedAtThePick) {

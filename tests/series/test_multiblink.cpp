@@ -9,6 +9,7 @@
 #include "base/numberformat.h"
 #include "base/reporterror.h"
 #include "settings/shellstate.h"
+#include "userclick.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ TEST_F(MultiBlinkTest, FreshWindowWaitsForTwoListsWithThreeHiddenDocuments) {
         EXPECT_EQ(doc(slot).ImageType, itImageFrame);
         EXPECT_FALSE(shown(slot));
     }
+    // Its own documents are no image of the user's: with none open, none is current.
+    EXPECT_EQ(DocManagement::CurrentDoc, 0);
     ToolManagement::UnloadAllTools();
     EXPECT_TRUE(mdiMultiBlink::loaded());
     mdiMultiBlink::unload();
@@ -392,6 +395,87 @@ TEST_F(MultiBlinkTest, ClosedPairDocumentIsReportedThenMadeAgain) {
     w.cmdBlink_Click();
     EXPECT_EQ(plane(displaySlot(w)).vec(), plane(pairSlot(w, 1)).vec());
     EXPECT_EQ(boxes().size(), 2u);
+}
+
+// The window's hidden documents never become the current image: the user's
+// image (or none, when none is open) stays current while the window opens
+// and loads a pair it does not show, and the display document is current
+// once Manual shows it.
+TEST_F(MultiBlinkTest, TheUsersImageStaysCurrentUntilAPairIsShown) {
+    for (const bool withImage : {true, false}) {
+        const int16_t mine = withImage ? make(7, 5, 4, [](int x, int y) { return float(10 * x + y); }) : int16_t(0);
+        mdiMultiBlink& w = open();
+        EXPECT_EQ(DocManagement::CurrentDoc, mine);
+        w.chkRegister->setChecked(false);
+        add(w, 0, {frame("a.fit", 1)});
+        add(w, 1, {frame("b.fit", 2)});
+        ASSERT_TRUE(w.Session.PairHeld());
+        EXPECT_EQ(DocManagement::CurrentDoc, mine) << withImage;
+        EXPECT_EQ(menus.back(), withImage ? itImageFrame : itNone);
+        EXPECT_FALSE(shown(pairSlot(w, 1)));
+        QTest::mouseClick(w.cmdBlink, Qt::LeftButton);
+        EXPECT_TRUE(shown(displaySlot(w)));
+        EXPECT_EQ(DocManagement::CurrentDoc, displaySlot(w));
+        EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+        mdiMultiBlink::unload();
+        if (mine) DocManagement::CloseDoc(mine);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Closing the user's last image while the window is open leaves no current
+// image: none of the window's hidden documents takes its place, they stay
+// open, and the next image opened is current.
+TEST_F(MultiBlinkTest, ClosingTheLastImageLeavesNoneOfTheHiddenDocumentsCurrent) {
+    const int16_t mine = make(7, 5, 4, [](int x, int y) { return float(10 * x + y); });
+    mdiMultiBlink& w = open();
+    ASSERT_EQ(DocManagement::CurrentDoc, mine);
+    menus.clear();
+    DocManagement::CloseDoc(mine);
+    EXPECT_EQ(DocManagement::CurrentDoc, 0);
+    EXPECT_EQ(menus, std::vector<int32_t>{itNone});
+    EXPECT_TRUE(w.Session.AllOpen());
+    EXPECT_TRUE(DocManagement::DocsExist);
+    for (int16_t slot : {displaySlot(w), pairSlot(w, 0), pairSlot(w, 1)}) EXPECT_FALSE(shown(slot));
+    const int16_t next = make(8, 5, 4, [](int x, int y) { return float(x + y); });
+    EXPECT_EQ(DocManagement::CurrentDoc, next);
+    EXPECT_TRUE(w.Session.AllOpen());
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+}
+
+// The star buttons and OK act on the loaded pair's images: before a pair
+// star picking takes no click (no error box, no pair image brought
+// forward), and a pair loaded with "Register Images" ticked opens them.
+TEST_F(MultiBlinkTest, StarButtonsWaitForAPairToPickOn) {
+    for (const bool registering : {false, true}) {
+        mdiMultiBlink& w = open();
+        ASSERT_TRUE(w.isVisible());
+        w.chkRegister->setChecked(registering);
+        ASSERT_TRUE(userclick::Tab(w.tabBlink, w.tabRegistration));
+        const std::array<QPushButton*, 4> buttons{w.cmdStar_0, w.cmdStar_1, w.cmdStar_2, w.cmdOK};
+        const auto reachable = [&buttons] {
+            std::array<bool, 4> r{};
+            for (size_t i = 0; i < buttons.size(); ++i) r[i] = buttons[i]->isEnabled();
+            return r;
+        };
+        using Reach = std::array<bool, 4>;
+        EXPECT_EQ(reachable(), (Reach{false, false, false, false})) << registering;
+        for (QPushButton* b : buttons) userclick::On(b);
+        EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+        for (int16_t slot : {displaySlot(w), pairSlot(w, 0), pairSlot(w, 1)}) EXPECT_FALSE(shown(slot));
+        EXPECT_EQ(w.RegImage, 0);
+
+        add(w, 0, {frame("a.fit", 1)});
+        EXPECT_EQ(reachable(), (Reach{false, false, false, false})) << registering;
+        add(w, 1, {frame("b.fit", 2)});
+        ASSERT_EQ(w.tabBlink->currentWidget(), w.tabRegistration);
+        EXPECT_EQ(reachable(), (Reach{registering, registering, registering, false})) << registering;
+        // Clear Stars on the set A image asks nothing.
+        userclick::On(w.cmdStar_2);
+        EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+        mdiMultiBlink::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // ---- Registration ----

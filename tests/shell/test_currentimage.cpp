@@ -15,6 +15,8 @@
 #include "calibration/mdicharacterize.h"
 #include "fileio/mdifitssave.h"
 #include "series/mdiblink.h"
+#include "series/mdimultiblink.h"
+#include "base/stringops.h"
 #include "settings/settingsstore.h"
 #include "settings/toolregistry.h"
 #include "settings/windowplacement.h"
@@ -88,6 +90,31 @@ TEST_F(CurrentImage, ClosingBlinkKeepsTheImageTheUserActivated) {
         expectCurrent(2, way == 0 ? "Close" : way == 1 ? "close box" : "Close after blinking");
         EXPECT_EQ(w.mdiArea->activeSubWindow(), windowOf(2)) << way;
     }
+}
+
+// Multi-Blink makes its display and pair documents hidden: opening it leaves
+// the image the user activated current, on top, in the panel with its black
+// and white, and with its menus; closing it too.
+TEST_F(CurrentImage, MultiBlinkKeepsTheImageTheUserActivated) {
+    activate(2);
+    const QString black = mdiView::ifLoaded()->ui->txtBlack->text();
+    const QString white = mdiView::ifLoaded()->ui->txtWhite->text();
+    ASSERT_EQ(black, StringOps::SingleToText(DocManagement::Docs(slots_[2]).Black));
+    w.item("mnuFileBlink")->trigger();
+    settle();
+    auto* blink = w.mdiArea->findChild<mdiMultiBlink*>();
+    ASSERT_NE(blink, nullptr);
+    expectCurrent(2, "Multi-Blink opened");
+    // The panel offers the three images, none of the hidden documents.
+    EXPECT_EQ(mdiView::ifLoaded()->ui->cboCurrent->count(), 3);
+    EXPECT_EQ(mdiView::ifLoaded()->ui->txtBlack->text(), black);
+    EXPECT_EQ(mdiView::ifLoaded()->ui->txtWhite->text(), white);
+    EXPECT_TRUE(w.item("mnuImFITSSave")->isEnabled());
+    clickCloseBox(qobject_cast<QMdiSubWindow*>(blink->parentWidget()));
+    settle();
+    ASSERT_EQ(w.mdiArea->findChild<mdiMultiBlink*>(), nullptr);
+    expectCurrent(2, "Multi-Blink closed");
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(CurrentImage, ClosingAToolOrStatusWindowKeepsTheImageTheUserActivated) {

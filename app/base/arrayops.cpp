@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "binder/binder.h"
 #include "error/korerror.h"
@@ -139,6 +140,31 @@ float OrderStatistic(VBArray<float>& values, int32_t k) {
         fpQSort(values.ppsa());
     }
     return v[k];
+}
+
+bool AllFinite(const VBArray<float>& values) {
+    const float* v = values.data();
+    for (size_t i = 0, n = values.size(); i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+VBArray<float> FiniteValues(const VBArray<float>& values) {
+    const float* v = values.data();
+    const size_t n = values.size();
+    const size_t m = size_t(std::count_if(v, v + n, [](float x) { return std::isfinite(x); }));
+    if (m == 0) return {};
+    const int32_t L = values.lbound();
+    VBArray<float> out(L, L + int32_t(m) - 1);
+    std::copy_if(v, v + n, out.data(), [](float x) { return std::isfinite(x); });
+    return out;
+}
+
+float FiniteOrderStatistic(VBArray<float>& values, int32_t (*index)(int32_t m)) {
+    if (AllFinite(values)) return OrderStatistic(values, index(int32_t(values.size())));
+    VBArray<float> finite = FiniteValues(values);
+    if (finite.empty()) return std::numeric_limits<float>::quiet_NaN();
+    return OrderStatistic(finite, index(int32_t(finite.size())));
 }
 
 float SortedMinimum(const VBArray<float>& values) { return sortedCopy(values, "SortedMinimum").vec().front(); }

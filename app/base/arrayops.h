@@ -39,6 +39,18 @@ void SampleStatistics(VBArray<float>& values, float& min, float& mean, float& ma
 // one (no NaN, not both zeros), a selection gives that element without the
 // sort; otherwise fpQSort itself sorts them. Safe to call on several threads.
 float OrderStatistic(VBArray<float>& values, int32_t k);
+// Blank (NaN) and infinite pixels take no place in an order: fpQSort cannot
+// place a NaN, so one blank would leave the element at any index arbitrary.
+// AllFinite tells whether a sample holds none; FiniteValues gives its finite
+// values in their order, from values' lower bound (empty when none is).
+bool AllFinite(const VBArray<float>& values);
+VBArray<float> FiniteValues(const VBArray<float>& values);
+// The median of the finite values of a sample: the element at index index(m)
+// (from 0) of the m finite values sorted ascending, as OrderStatistic gives
+// it; NaN when none is finite. Values without blanks give
+// OrderStatistic(values, index(n)) bit for bit, and only they are reordered.
+// Safe to call on several threads.
+float FiniteOrderStatistic(VBArray<float>& values, int32_t (*index)(int32_t m));
 // Adds the central part of the plane (border at most 0.2 of each side,
 // written back) to counts, whose indices span lo .. hi; values outside go to
 // the end bins.

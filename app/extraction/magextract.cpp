@@ -7,6 +7,7 @@
 
 #include "document/mdidoc.h"
 #include "error/korerror.h"
+#include "extraction/skysample.h"
 #include "fileio/photometry.h"
 #include "base/arrayops.h"
 #include "base/numberformat.h"
@@ -54,22 +55,12 @@ Characteristic GetImageCharacteristics(ToolState& s, mdiDoc& d) {
         return Characteristic::Star;
     }
     if (R < 100) {
-        const int32_t xs = std::max(0, nearest(double(Xc) - R)), xe = std::min<int32_t>(d.Xmax, nearest(double(Xc) + R));
-        const int32_t ys = std::max(0, nearest(double(Yc) - R)), ye = std::min<int32_t>(d.Ymax, nearest(double(Yc) + R));
-        std::vector<float> sample;
-        for (int32_t x = xs; x <= xe; ++x)
-            for (int32_t y = ys; y <= ye; ++y) {
-                const double ddx = x - Xc, ddy = y - Yc;
-                if (std::sqrt(ddx * ddx + ddy * ddy) <= R) sample.push_back(d.GetFPDPixel(int16_t(x), int16_t(y)));
-            }
+        const std::vector<float> sample = SkySample::Gather(d, Xc, Yc, R);
         if (double(sample.size()) <= 0.78 * double(s.StarD * s.StarD)) return Characteristic::Nothing;
         d.Draw_Circle(float(Xc), float(Yc), R, kCyan, kTool);
-        VBArray<float> values(0, int32_t(sample.size()) - 1);
-        std::copy(sample.begin(), sample.end(), values.data());
-        float mn = 0, mean = 0, mx = 0, median = 0, quartile = 0, variance = 0, sd = 0;
-        ArrayOps::SampleStatistics(values, mn, mean, mx, median, quartile, variance, sd);
-        s.SkyLevel = median;
-        s.SkyNoise = sd;
+        const SkySample::Levels sky = SkySample::Statistics(sample);
+        s.SkyLevel = sky.Level;
+        s.SkyNoise = sky.Noise;
         return Characteristic::Sky;
     }
     d.CurrentGlyph = cgCircle;

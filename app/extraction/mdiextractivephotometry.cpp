@@ -16,6 +16,7 @@
 #include "document/mdidoc.h"
 #include "error/korerror.h"
 #include "extraction/extractivereport.h"
+#include "extraction/skysample.h"
 #include "fileio/filehelpers.h"
 #include "document/documentfilepath.h"
 #include "fileio/savefitsas.h"
@@ -322,10 +323,6 @@ void mdiExtractivePhotometry::GetImageCharacteristics(const DocHandle& clicked) 
     float r = float(std::sqrt(double(Xd - Xu) * (Xd - Xu) + double(Yd - Yu) * (Yd - Yu)));
     if (r < StarD) r = StarD;
     const int32_t xc = int32_t(std::nearbyint(Xd)), yc = int32_t(std::nearbyint(Yd));
-    const int32_t xs = std::max<int32_t>(0, int32_t(std::nearbyint(double(xc) - r)));
-    const int32_t ys = std::max<int32_t>(0, int32_t(std::nearbyint(double(yc) - r)));
-    const int32_t xe = std::min<int32_t>(d->Xmax, int32_t(std::nearbyint(double(xc) + r)));
-    const int32_t ye = std::min<int32_t>(d->Ymax, int32_t(std::nearbyint(double(yc) + r)));
     d->Display_DrawChunk();
 
     float X = Xd, Y = Yd;
@@ -336,19 +333,12 @@ void mdiExtractivePhotometry::GetImageCharacteristics(const DocHandle& clicked) 
         return;
     }
 
-    std::vector<float> sky;
-    for (int32_t x = xs; x <= xe; ++x)
-        for (int32_t y = ys; y <= ye; ++y)
-            if (std::sqrt(double(x - xc) * (x - xc) + double(y - yc) * (y - yc)) <= r)
-                sky.push_back(d->GetFPDPixel(int16_t(x), int16_t(y)));
+    const std::vector<float> sky = SkySample::Gather(*d, xc, yc, r);
     if (sky.size() <= 40) return;
     d->Draw_Circle(float(xc), float(yc), r, kBlue, ttExtractivePhotometry);
-    VBArray<float> values(1, int32_t(sky.size()));
-    std::copy(sky.begin(), sky.end(), values.data());
-    float mn = 0, mean = 0, mx = 0, median = 0, quartile = 0, variance = 0, sd = 0;
-    ArrayOps::SampleStatistics(values, mn, mean, mx, median, quartile, variance, sd);
-    SkyBackground = median;
-    SkyNoise = sd;
+    const SkySample::Levels levels = SkySample::Statistics(sky);
+    SkyBackground = levels.Level;
+    SkyNoise = levels.Noise;
     txtSkyBackground->setText(StringOps::SingleToText(SkyBackground));
     txtSkyNoise->setText(QChar(0xB1) + NumberFormat::Format(SkyNoise, QStringLiteral("#####0.00")));
 }

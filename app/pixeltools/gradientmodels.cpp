@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "error/korerror.h"
@@ -190,14 +191,20 @@ float PreviewPixelValue(const VBArray<float>& Preview, float X, float Y) {
     const int32_t x = int32_t(std::nearbyint(X)), y = int32_t(std::nearbyint(Y));
     const int32_t Xp = Preview.ubound(1), Yp = Preview.ubound(2);
     if (x >= Xp - 1 || x <= 1 || y <= 1 || y >= Yp - 1) return 0;
+    // The mean of the middle half (6 .. 18 of 25) of the finite values: a
+    // blank (NaN) or infinite pixel takes no place in the order, which the
+    // sort cannot give a NaN.
     std::array<float, 25> v{};
     size_t k = 0;
     for (int32_t i = x - 2; i <= x + 2; ++i)
-        for (int32_t j = y - 2; j <= y + 2; ++j) v[k++] = Preview(i, j);
-    std::sort(v.begin(), v.end());
+        for (int32_t j = y - 2; j <= y + 2; ++j)
+            if (const float p = Preview(i, j); std::isfinite(p)) v[k++] = p;
+    if (k == 0) return std::numeric_limits<float>::quiet_NaN();
+    std::sort(v.begin(), v.begin() + ptrdiff_t(k));
+    const size_t q = k / 4;
     double sum = 0;
-    for (size_t i = 6; i <= 18; ++i) sum += v[i];
-    return float(sum / 13);
+    for (size_t i = q; i <= 3 * q; ++i) sum += v[i];
+    return float(sum / double(2 * q + 1));
 }
 
 }  // namespace PixelTools

@@ -48,7 +48,8 @@ PreviewGeometry PreviewLayout(int32_t W, int32_t H, float FrameWidth, float Fram
 
 // The value shown under the pointer at preview pixel (x, y): 0 on the two
 // outer rows and columns, else the mean of the middle 13 of the 25 values
-// around it.
+// around it (of m finite ones, the middle half m \ 4 .. 3 (m \ 4); NaN when
+// none is finite).
 float PreviewPixelValue(const VBArray<float>& Preview, float X, float Y);
 
 }  // namespace PixelTools

@@ -154,12 +154,25 @@ int64_t GatherSample(const VBArray<float>& plane, int16_t shape, const SampleReg
 SampleStats ComputeStatistics(VBArray<float>& sample, int64_t n) {
     SampleStats s;
     if (n <= 0) return s;
-    if (n == 1) {
-        // No spread to divide by n - 1: the one value stands for every level.
-        s.Min = s.Mean = s.Max = s.Median = s.MMHalf = sample(0);
+    // A blank (NaN) or infinite pixel takes no place in the levels: the sort
+    // cannot place a NaN, so one blank left the median, minimum and maximum
+    // arbitrary. The finite values are measured in a copy; a sample without
+    // blanks is sorted and measured in place as ever.
+    const bool all = ArrayOps::AllFinite(sample);
+    VBArray<float> finite;
+    if (!all) finite = ArrayOps::FiniteValues(sample);
+    VBArray<float>& values = all ? sample : finite;
+    if (values.empty()) {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        return {nan, nan, nan, nan, nan, nan, nan};
+    }
+    const int64_t m = int64_t(values.size());
+    if (m == 1) {
+        // No spread to divide by m - 1: the one value stands for every level.
+        s.Min = s.Mean = s.Max = s.Median = s.MMHalf = values(0);
         return s;
     }
-    ArrayOps::SampleStatistics(sample, s.Min, s.Mean, s.Max, s.Median, s.MMHalf, s.Variance, s.StdDev);
+    ArrayOps::SampleStatistics(values, s.Min, s.Mean, s.Max, s.Median, s.MMHalf, s.Variance, s.StdDev);
     return s;
 }
 

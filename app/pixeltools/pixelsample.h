@@ -55,9 +55,11 @@ int64_t GatherSample(const VBArray<float>& plane, int16_t shape, const SampleReg
 struct SampleStats {
     float Min = 0, Mean = 0, Max = 0, Median = 0, MMHalf = 0, Variance = 0, StdDev = 0;
 };
-// The statistics of the first n values of sample (sorted ascending in place).
-// One value is its own minimum, mean, maximum, median and median-half mean,
-// with no spread; no value gives zeros.
+// The statistics of the finite ones among the n values of sample (sorted
+// ascending in place when all are finite); a blank (NaN) or infinite pixel
+// takes no place in them. One value is its own minimum, mean, maximum, median
+// and median-half mean, with no spread; no value gives zeros, and values none
+// of which is finite give NaN.
 SampleStats ComputeStatistics(VBArray<float>& sample, int64_t n);
 
 // The three location labels: centre, size, pixel count.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "base/arrayops.h"
@@ -59,22 +58,11 @@ struct Lines {
 // Lines grouped so that one block holds about this many pixels.
 constexpr size_t BlockPixels = 1 << 16;
 
-// The median of a line's n values in b (reordered): the element at index
-// nearest((m - 1) / 2) of its m finite values sorted ascending. A blank (NaN)
-// or infinite pixel takes no place in the order, so one blank pixel cannot
-// shift a line's level; a line without such pixels is ordered exactly as
-// before. NaN when the line has no finite pixel.
-float lineMedian(VBArray<float>& b, int32_t n) {
-    float* v = b.data();
-    int32_t m = 0;
-    for (int32_t i = 0; i < n; ++i)
-        if (std::isfinite(v[i])) v[m++] = v[i];
-    if (m == 0) return std::numeric_limits<float>::quiet_NaN();
-    const int32_t k = RoundToInt32(double(m - 1) / 2);
-    if (m == n) return ArrayOps::OrderStatistic(b, k);
-    VBArray<float> finite(0, m - 1);
-    std::copy(v, v + m, finite.data());
-    return ArrayOps::OrderStatistic(finite, k);
+// The median of a line in b (reordered): the element at index
+// nearest((m - 1) / 2) of its m finite values sorted ascending, so that one
+// blank pixel cannot shift a line's level; NaN when the line has none.
+float lineMedian(VBArray<float>& b) {
+    return ArrayOps::FiniteOrderStatistic(b, [](int32_t m) { return RoundToInt32(double(m - 1) / 2); });
 }
 
 // The offset of every line from the common level.
@@ -92,7 +80,7 @@ std::vector<float> lineOffsets(const Lines& p, bool bridge, int32_t Zone1, int32
             const float* line = p.data + j * p.lineStep;
             float* b = buf.data();
             for (int32_t i = 0; i < p.length; ++i) b[i] = line[size_t(i) * p.step];
-            offset[j] = lineMedian(buf, p.length);
+            offset[j] = lineMedian(buf);
         }
     });
     // A line without a finite pixel has no level: it stays out of the common

@@ -59,19 +59,12 @@ bool SpotLevel(const VBArray<float>& plane, float X, float Y, float r, float& le
         }
     // Only a radius below one can leave no pixel outside its circle.
     if (outside.empty()) throw KorError::standard(9, "SpotLevel");
-    // A blank (NaN) or infinite pixel takes no place in the order (the sort
-    // cannot place a NaN): the level is the middle of the finite pixels, as
-    // before when there are no others. None finite leaves the level NaN,
-    // which the offsets refuse.
-    const size_t m = size_t(std::remove_if(outside.begin(), outside.end(), [](float v) { return !std::isfinite(v); }) -
-                            outside.begin());
-    if (m == 0) {
-        level = std::numeric_limits<float>::quiet_NaN();
-        return true;
-    }
-    VBArray<float> values(0, int32_t(m) - 1);
-    std::memcpy(values.data(), outside.data(), m * sizeof(float));
-    level = ArrayOps::OrderStatistic(values, int32_t(m / 2));
+    // A blank (NaN) or infinite pixel takes no place in the order: the level
+    // is the middle of the finite pixels, NaN (which the offsets refuse) when
+    // none is.
+    VBArray<float> values(0, int32_t(outside.size()) - 1);
+    std::memcpy(values.data(), outside.data(), outside.size() * sizeof(float));
+    level = ArrayOps::FiniteOrderStatistic(values, [](int32_t m) { return m / 2; });
     return true;
 }
 

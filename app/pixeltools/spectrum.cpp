@@ -6,6 +6,7 @@
 
 #include "binder/binder.h"
 #include "error/korerror.h"
+#include "base/arrayops.h"
 #include "base/numberformat.h"
 #include "base/overcores.h"
 
@@ -44,36 +45,21 @@ void SpectrumArrays::Resize(int32_t columns) {
 float MiddleHalfMean(VBArray<float>& values) {
     const int32_t k = int32_t(values.size());
     if (k == 0) throw KorError::standard(9, "SpectrumExtraction");
-    fpQSort(values.ppsa());
-    const int32_t q = k / 4;
-    const float* v = values.data();
+    // The middle half of the finite values: a blank (NaN) or infinite pixel
+    // takes no place in the order, which the sort cannot give a NaN. Values
+    // without blanks are sorted in place as ever.
+    const bool all = ArrayOps::AllFinite(values);
+    VBArray<float> finite;
+    if (!all) finite = ArrayOps::FiniteValues(values);
+    VBArray<float>& sorted = all ? values : finite;
+    if (sorted.empty()) return std::numeric_limits<float>::quiet_NaN();
+    fpQSort(sorted.ppsa());
+    const int32_t q = int32_t(sorted.size()) / 4;
+    const float* v = sorted.data();
     float sum = 0;
     for (int32_t i = q; i <= 3 * q; ++i) sum += v[i];
     return float(double(sum) / (2 * q + 1));
 }
-
-namespace {
-// The element at index m / 2 of the m finite values of v sorted (v is
-// reordered); NaN when none is finite. A blank (NaN) pixel takes no place in
-// the order, which the sort cannot give it; without blanks this is the sorted
-// v's element at n / 2, as ever.
-float finiteUpperMiddle(VBArray<float>& v) {
-    float* p = v.data();
-    const int32_t n = int32_t(v.size());
-    int32_t m = 0;
-    for (int32_t i = 0; i < n; ++i)
-        if (std::isfinite(p[i])) p[m++] = p[i];
-    if (m == 0) return std::numeric_limits<float>::quiet_NaN();
-    if (m == n) {
-        fpQSort(v.ppsa());
-        return p[n / 2];
-    }
-    VBArray<float> finite(0, m - 1);
-    std::copy(p, p + m, finite.data());
-    fpQSort(finite.ppsa());
-    return finite.data()[m / 2];
-}
-}  // namespace
 
 void ExtractSpectrum(const VBArray<float>& plane, const SpectrumBands& b, SkyMode mode, SpectrumArrays& out) {
     const int32_t width = int32_t(plane.count(1)), height = int32_t(plane.count(2));
@@ -108,7 +94,9 @@ void ExtractSpectrum(const VBArray<float>& plane, const SpectrumBands& b, SkyMod
             int32_t k = 0;
             for (int32_t y = b.A1; y <= b.A2; ++y) s[k++] = rowOf(y)[x];
             for (int32_t y = b.B1; y <= b.B2; ++y) s[k++] = rowOf(y)[x];
-            back[x] = finiteUpperMiddle(sky);
+            // The upper middle of the finite sky values: a blank pixel takes
+            // no place in the order.
+            back[x] = ArrayOps::FiniteOrderStatistic(sky, [](int32_t m) { return m / 2; });
             delta[x] = corrected(spec[x], back[x]);
         }
         return;

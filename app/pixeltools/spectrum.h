@@ -38,8 +38,9 @@ struct SpectrumArrays {
 };
 
 // The sky level of the "Objective" mode: the mean of the middle half of the
-// sorted values, indices k \ 4 .. 3 (k \ 4), summed in single precision.
-// Sorts values in place.
+// k finite values sorted, indices k \ 4 .. 3 (k \ 4), summed in single
+// precision; a blank (NaN) or infinite pixel takes no place, and none finite
+// gives NaN. Sorts values in place when all are finite.
 float MiddleHalfMean(VBArray<float>& values);
 
 // Fills the arrays (already sized to the plane's width) from plane, a

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "binder/binder.h"
 #include "error/korerror.h"
@@ -154,6 +155,43 @@ TEST(ArrayOps, SampleStatistics) {
     VBArray<float> one = vec<float>({4});
     float a, b, c, d, e, f, g;
     EXPECT_EQ(errorOf([&] { ArrayOps::SampleStatistics(one, a, b, c, d, e, f, g); }), 11);
+}
+
+// The median of a sample's finite values: blanks take no place in the order,
+// and a sample without blanks gives the bits OrderStatistic gives.
+TEST(ArrayOps, FiniteOrderStatistic) {
+    REQUIRE_EXPORT("fpQSort");
+    using Index = int32_t (*)(int32_t);
+    const Index upper = [](int32_t m) { return m / 2; };
+    const Index halfEven = [](int32_t m) { return int32_t(std::nearbyint(double(m - 1) / 2)); };
+    const float nan = NAN, inf = INFINITY;
+    struct Case {
+        VBArray<float> v;
+        Index index;
+        float expected;
+    } cases[] = {
+        {vec<float>({5, nan, 1, 4, 2, 3}), upper, 3},             // 1 2 3 4 5: index 2
+        {vec<float>({6, 1, nan, 5, 2, 4, 3}), halfEven, 3},       // six finite: index nearest(2.5) = 2
+        {vec<float>({6, 1, nan, 5, 2, 4, 3}), upper, 4},          // index 3
+        {vec<float>({-inf, 8, nan, 7, inf, 9}, 1), upper, 8},     // 7 8 9 from lower bound 1: index 1
+        {vec<float>({nan, inf, -inf, 7}), halfEven, 7},
+    };
+    for (auto& c : cases) EXPECT_EQ(ArrayOps::FiniteOrderStatistic(c.v, c.index), c.expected);
+    VBArray<float> blank = vec<float>({nan, inf, nan});
+    EXPECT_TRUE(std::isnan(ArrayOps::FiniteOrderStatistic(blank, upper)));
+
+    // Without blanks: OrderStatistic's element, to the bit (signed zeros too).
+    for (auto values : {vec<float>({3, 9, -1, 4, 2.5f, 7}), vec<float>({0.0f, -0.0f, -0.0f, 0.0f, 1}),
+                        vec<float>({-0.0f, 2, 0.0f, -3})})
+        for (Index index : {upper, halfEven}) {
+            VBArray<float> a = values, b = values;
+            const float got = ArrayOps::FiniteOrderStatistic(a, index);
+            const float before = ArrayOps::OrderStatistic(b, index(int32_t(values.size())));
+            uint32_t g, e;
+            std::memcpy(&g, &got, 4);
+            std::memcpy(&e, &before, 4);
+            EXPECT_EQ(g, e);
+        }
 }
 
 TEST(ArrayOps, CentralHistogram) {

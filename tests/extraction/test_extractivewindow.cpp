@@ -12,6 +12,7 @@
 
 #include "extraction/mdiextractivephotometry.h"
 #include "extractionfixture.h"
+#include "imagedrag.h"
 #include "settings/settingsstore.h"
 #include "settings/shellstate.h"
 
@@ -312,6 +313,56 @@ TEST_F(ExtractiveTest, SkyClickNeedsMoreThanFortyPixels) {
     EXPECT_NEAR(w.SkyNoise, std::sqrt(ss / 48), 1e-5);
     EXPECT_EQ(w.txtSkyBackground->text(), StringOps::SingleToText(v[24]));
     EXPECT_EQ(w.txtSkyNoise->text(), QChar(0xB1) + NumberFormat::Format(w.SkyNoise, QStringLiteral("#####0.00")));
+}
+
+// A sky click made with the mouse: the Sky PV is the median, and the noise the
+// standard deviation, of the disc's finite pixels; a blank (NaN) or infinite
+// pixel is no sky. A disc without one reads as it always has.
+TEST_F(ExtractiveTest, SkyClickReadsTheFinitePixelsOfTheDisc) {
+    const struct {
+        const char* name;
+        std::vector<QPoint> blanks;
+        std::vector<float> values;
+    } cases[] = {
+        {"no blank", {}, {}},
+        {"one NaN", {{160, 80}}, {NAN}},
+        {"NaN and infinity", {{158, 81}, {161, 77}}, {NAN, INFINITY}},
+    };
+    for (const auto& c : cases) {
+        VBArray<float> p = FourStars();
+        for (int y = 70; y <= 90; ++y)
+            for (int x = 150; x <= 170; ++x) p(x, y) = 100 + 0.25f * float((x * 7 + y * 3) % 11) + 0.001f * float(x + 21 * y);
+        for (size_t i = 0; i < c.blanks.size(); ++i) p(c.blanks[i].x(), c.blanks[i].y()) = c.values[i];
+        const int16_t s = field(p);
+        mdiExtractivePhotometry& w = tool();
+        w.txtStarD->setText("4.0");
+        w.txtSkyBackground->setText("1000");
+        // The second click counts whether or not the image took the tool's
+        // mode before the first.
+        dragOnImage(doc(s), {160, 80}, {160, 80});
+        dragOnImage(doc(s), {160, 80}, {160, 80});
+        // The disc of radius 4 about (160, 80): 49 pixels less the blanks.
+        std::vector<float> v;
+        for (int x = 156; x <= 164; ++x)
+            for (int y = 76; y <= 84; ++y)
+                if ((x - 160) * (x - 160) + (y - 80) * (y - 80) <= 16 && std::isfinite(p(x, y))) v.push_back(p(x, y));
+        ASSERT_EQ(v.size(), 49 - c.blanks.size()) << c.name;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        double mean = 0, ss = 0;
+        for (float f : v) mean += f;
+        mean /= double(n);
+        for (float f : v) ss += (f - mean) * (f - mean);
+        // The middle of an odd count, the upper middle of an even one.
+        const float median = v[n % 2 ? (n - 1) / 2 : n / 2];
+        EXPECT_EQ(w.SkyBackground, median) << c.name;
+        EXPECT_NEAR(w.SkyNoise, std::sqrt(ss / double(n - 1)), 1e-5) << c.name;
+        EXPECT_EQ(w.txtSkyBackground->text(), StringOps::SingleToText(median)) << c.name;
+        EXPECT_EQ(w.txtSkyNoise->text(), QChar(0xB1) + NumberFormat::Format(w.SkyNoise, QStringLiteral("#####0.00")))
+            << c.name;
+        ASSERT_EQ(marksOf(doc(s), kBlue).size(), 1u) << c.name;
+        mdiExtractivePhotometry::unload();
+    }
 }
 
 TEST_F(ExtractiveTest, DragSetsTheDiscRadius) {

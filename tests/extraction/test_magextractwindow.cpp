@@ -16,6 +16,7 @@
 #include "extraction/magextract.h"
 #include "extraction/mdimagnitudeextraction.h"
 #include "magextractwindowfixture.h"
+#include "imagedrag.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/fitswrite.h"
@@ -425,6 +426,52 @@ TEST_F(MagExtractTest, LongerDragSamplesTheSky) {
     drag(s, 0, 50, 119, 50);
     EXPECT_EQ(marks(doc(s)).size(), 1u);
     EXPECT_EQ(w.txtXmax->text(), "119");
+}
+
+// A sky drag made with the mouse on the master: the sky level is the median,
+// and the noise the standard deviation, of the circle's finite pixels; a
+// blank (NaN) or infinite pixel is no sky. A circle without one reads as it
+// always has.
+TEST_F(MagExtractTest, SkyDragReadsTheFinitePixelsOfTheCircle) {
+    const struct {
+        const char* name;
+        std::vector<QPoint> blanks;
+        std::vector<float> values;
+    } cases[] = {
+        {"no blank", {}, {}},
+        {"one NaN", {{50, 47}}, {NAN}},
+        {"NaN and infinity", {{55, 50}, {60, 52}}, {NAN, -INFINITY}},
+    };
+    for (const auto& c : cases) {
+        Tool& w = tool();
+        VBArray<float> p = planeOf(120, 100, [](int x, int y) { return 100 + float(x) + 0.001f * float(y * y); });
+        for (size_t i = 0; i < c.blanks.size(); ++i) p(c.blanks[i].x(), c.blanks[i].y()) = c.values[i];
+        const int16_t s = master(w, p);
+        // The second drag counts whether or not the master took the tool's
+        // mode before the first.
+        dragOnImage(doc(s), {40, 50}, {70, 50});
+        dragOnImage(doc(s), {40, 50}, {70, 50});
+        // The circle of radius 15 about (55, 50) less the blanks.
+        std::vector<float> v;
+        for (int x = 40; x <= 70; ++x)
+            for (int y = 35; y <= 65; ++y)
+                if ((x - 55) * (x - 55) + (y - 50) * (y - 50) <= 225 && std::isfinite(p(x, y))) v.push_back(p(x, y));
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        ASSERT_EQ(n, 709 - c.blanks.size()) << c.name;
+        double mean = 0, ss = 0;
+        for (float f : v) mean += f;
+        mean /= double(n);
+        for (float f : v) ss += (f - mean) * (f - mean);
+        // The middle of an odd count, the upper middle of an even one.
+        const float median = v[n % 2 ? (n - 1) / 2 : n / 2];
+        EXPECT_EQ(State.SkyLevel, median) << c.name;
+        EXPECT_NEAR(State.SkyNoise, std::sqrt(ss / double(n - 1)), 1e-4) << c.name;
+        EXPECT_EQ(w.txtSkyBackground->text(), StringOps::SingleToText(median)) << c.name;
+        EXPECT_EQ(w.txtSkyNoise->text(), QChar(0xB1) + NumberFormat::Format(State.SkyNoise, QStringLiteral("#####0.00")))
+            << c.name;
+        Tool::unload();
+    }
 }
 
 TEST_F(MagExtractTest, SkyCircleOverTheEdgeIsSampledInsideOnly) {

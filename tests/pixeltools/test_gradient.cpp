@@ -201,6 +201,16 @@ TEST(GradientPreview, ValueUnderThePointer) {
     for (auto [x, y] : {std::pair{1.f, 4.f}, {8.f, 4.f}, {4.f, 1.f}, {4.f, 8.f}, {0.f, 0.f}, {9.f, 9.f}})
         EXPECT_EQ(PreviewPixelValue(a, x, y), 0) << x << "," << y;
     EXPECT_NE(PreviewPixelValue(a, 2, 7), 0);
+
+    // Blank pixels take no place in the order: (4, 4) NaN and (2, 2) infinite
+    // leave 23; the middle half, sorted indices 5 .. 15, is 303..306, 402,
+    // 403, 405, 406 and 502..504, 4343 / 11. None finite gives NaN.
+    VBArray<float> b = a;
+    b(4, 4) = NAN;
+    b(2, 2) = INFINITY;
+    EXPECT_FLOAT_EQ(PreviewPixelValue(b, 4, 4), 4343.0f / 11);
+    VBArray<float> blank = planeOf(10, 10, [](int, int) { return NAN; });
+    EXPECT_TRUE(std::isnan(PreviewPixelValue(blank, 4, 4)));
 }
 
 // ---- The window ----

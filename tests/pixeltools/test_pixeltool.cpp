@@ -3,6 +3,7 @@
 // with its readout and the data-log report. Planes hold x + 100 y unless said.
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QRadioButton>
 #include <cmath>
 
@@ -16,6 +17,7 @@
 #include "shell/dispatch.h"
 #include "settings/frmmlog.h"
 #include "base/numberformat.h"
+#include "base/stringops.h"
 #include "settings/placement.h"
 
 using namespace PixelTools;
@@ -300,6 +302,45 @@ TEST_F(PixelTool, MeasuresTheDraggedRegionAndMarksIt) {
     EXPECT_EQ(std::vector<float>({marks[0].X1, marks[0].Y1, marks[0].X2, marks[0].Y2}),
               std::vector<float>({-0.5f, -0.5f, 63.5f, 63.5f}));
     EXPECT_TRUE(ui.messages().empty());
+}
+
+// A click made with the mouse on a 5 x 5 block holding blank pixels: the
+// levels are those of its finite pixels (x + 100 y about 2020); the block
+// without a blank reads as it always has.
+TEST_F(PixelTool, BlankPixelsTakeNoPlaceInTheLevels) {
+    auto text = [](double v) { return StringOps::SingleToText(float(v)); };
+    const struct {
+        const char* name;
+        std::vector<std::pair<QPoint, float>> blanks;
+        QStringList levels;  // min, mean, max, median, middle-half mean, deviation
+    } cases[] = {
+        {"no blank", {}, {"1818.0", "2020.0", "2222.0", "2020.0", "2020.0", "144.3448"}},
+        // 24 left: the upper middle is 2021; the middle half indices 5..17;
+        // the squares 500050 over 23.
+        {"NaN at the middle", {{{20, 20}, NAN}},
+         {"1818.0", "2020.0", "2222.0", "2021.0", text(26158.0 / 13), text(std::sqrt(float(500050.0 / 23)))}},
+        // 23 left: the middle is 2020; the middle half indices 5..16; the
+        // squares 500050 - 2 x 202^2 over 22.
+        {"infinity and NaN at corners", {{{18, 18}, INFINITY}, {{22, 22}, NAN}},
+         {"1819.0", "2020.0", "2221.0", "2020.0", text(24139.0 / 12), text(std::sqrt(float(418442.0 / 22)))}},
+    };
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    DocManagement::SetWindowHost(&area);
+    for (const auto& c : cases) {
+        VBArray<float> p = xy100(64, 64);
+        for (const auto& [at, v] : c.blanks) p(at.x(), at.y()) = v;
+        source(p);
+        current().DisplayImage(true, true, false, 0, 0);
+        mdiPixelTool& w = open();
+        dragOnPicture(current(), {20, 20}, {20, 20});
+        EXPECT_EQ(w.lblNumPixOutput->text(), " 25") << c.name;
+        EXPECT_EQ(statistics(w), c.levels) << c.name;
+        mdiPixelTool::unload();
+        DocManagement::CloseAllDocs();
+    }
+    DocManagement::SetWindowHost(nullptr);
 }
 
 TEST_F(PixelTool, OnePixelAndAnEmptyRegion) {

@@ -155,12 +155,18 @@ TEST(Spectrum, ObjectiveMeanOfTheMiddleHalf) {
         {{1000, 20, 100, 10, 30, 5000, 4000}, 50.0f},
         // Fewer than four: the smallest alone.
         {{3, 1, 2}, 1.0f},
+        // Blank pixels take no place in the order: the first two cases again.
+        {{9, NAN, 0, 8, 1, 7, 2, 6, 3, 5, 4}, 4.0f},
+        {{INFINITY, 1000, 20, NAN, 100, 10, 30, 5000, -INFINITY, 4000}, 50.0f},
     };
     for (const auto& c : cases) {
         VBArray<float> v(0, int32_t(c.values.size()) - 1);
         std::copy(c.values.begin(), c.values.end(), v.data());
         EXPECT_FLOAT_EQ(MiddleHalfMean(v), c.mean);
     }
+    VBArray<float> blank(0, 2);
+    blank.fill(NAN);
+    EXPECT_TRUE(std::isnan(MiddleHalfMean(blank)));
 }
 
 TEST(Spectrum, ObjectiveOnAWideImageWithTwoTwentyRowSkyBands) {

@@ -9,6 +9,7 @@
 #include "document/mdidoc.h"
 #include "document/picturebox.h"
 #include "extraction/stardataextractor.h"
+#include "picturemouse.h"
 
 namespace extfix {
 
@@ -30,24 +31,5 @@ inline CandidateList ListOf(std::initializer_list<StarCandidate> stars) {
     l.insert(l.end(), stars.begin(), stars.end());
     return l;
 }
-
-// A left-button press at image pixel from, a drag to to and the release
-// there, delivered to d's picture as the window system delivers them.
-inline void DragOnPicture(mdiDoc& d, QPointF from, QPointF to) {
-    PictureBox* pic = d.Picture();
-    auto at = [&d](QPointF p) {
-        float x = 0, y = 0;
-        d.XYPixelsToXYTwips(float(p.x()), float(p.y()), x, y);
-        return QPointF(x / 15, y / 15);
-    };
-    auto send = [&](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent e(type, at(p), pic->mapToGlobal(at(p)), button, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(pic, &e);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-inline void ClickOnPicture(mdiDoc& d, QPointF at) { DragOnPicture(d, at, at); }
 
 }  // namespace extfix

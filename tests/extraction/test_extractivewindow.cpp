@@ -12,7 +12,7 @@
 
 #include "extraction/mdiextractivephotometry.h"
 #include "extractionfixture.h"
-#include "imagedrag.h"
+#include "picturemouse.h"
 #include "settings/settingsstore.h"
 #include "settings/shellstate.h"
 
@@ -272,7 +272,7 @@ TEST_F(ExtractiveTest, TheFirstClickOnEachImageMeasuresTheStar) {
         const int16_t s = frontImage();
         ASSERT_EQ(DocManagement::CurrentDoc, s);
         w.txtStarSigma->setText("x");
-        extfix::ClickOnPicture(doc(s), QPointF(50.3, 40.6));
+        clickOnPicture(doc(s), QPointF(50.3, 40.6));
         EXPECT_NEAR(StringOps::TextToSingle(w.txtStarSigma->text()), 2.0f, 0.1f) << "slot " << s;
         const auto green = marksOf(doc(s), kGreen);
         ASSERT_EQ(green.size(), 1u) << "slot " << s;
@@ -337,10 +337,7 @@ TEST_F(ExtractiveTest, SkyClickReadsTheFinitePixelsOfTheDisc) {
         mdiExtractivePhotometry& w = tool();
         w.txtStarD->setText("4.0");
         w.txtSkyBackground->setText("1000");
-        // The second click counts whether or not the image took the tool's
-        // mode before the first.
-        dragOnImage(doc(s), {160, 80}, {160, 80});
-        dragOnImage(doc(s), {160, 80}, {160, 80});
+        dragOnPicture(doc(s), {160, 80}, {160, 80});
         // The disc of radius 4 about (160, 80): 49 pixels less the blanks.
         std::vector<float> v;
         for (int x = 156; x <= 164; ++x)

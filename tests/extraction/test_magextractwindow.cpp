@@ -16,7 +16,7 @@
 #include "extraction/magextract.h"
 #include "extraction/mdimagnitudeextraction.h"
 #include "magextractwindowfixture.h"
-#include "imagedrag.h"
+#include "picturemouse.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/fitswrite.h"
@@ -447,10 +447,7 @@ TEST_F(MagExtractTest, SkyDragReadsTheFinitePixelsOfTheCircle) {
         VBArray<float> p = planeOf(120, 100, [](int x, int y) { return 100 + float(x) + 0.001f * float(y * y); });
         for (size_t i = 0; i < c.blanks.size(); ++i) p(c.blanks[i].x(), c.blanks[i].y()) = c.values[i];
         const int16_t s = master(w, p);
-        // The second drag counts whether or not the master took the tool's
-        // mode before the first.
-        dragOnImage(doc(s), {40, 50}, {70, 50});
-        dragOnImage(doc(s), {40, 50}, {70, 50});
+        dragOnPicture(doc(s), {40, 50}, {70, 50});
         // The circle of radius 15 about (55, 50) less the blanks.
         std::vector<float> v;
         for (int x = 40; x <= 70; ++x)

@@ -120,7 +120,7 @@ TEST_F(MxtWindowTest, TheFirstClickOnANewlyChosenMasterCounts) {
     const DocHandle first = chooseMaster("first.fts", Field());
     ASSERT_TRUE(first.alive());
     w.txtStarSigma->setText("x");
-    extfix::ClickOnPicture(first.require(), QPointF(kGuideX, kGuideY));
+    clickOnPicture(first.require(), QPointF(kGuideX, kGuideY));
     EXPECT_NEAR(StringOps::TextToSingle(w.txtStarSigma->text()), 2.0f, 0.05f) << w.txtStarSigma->text().toStdString();
     EXPECT_EQ(Marks(first.require()).size(), 1u);
 
@@ -130,7 +130,7 @@ TEST_F(MxtWindowTest, TheFirstClickOnANewlyChosenMasterCounts) {
     ui.opens.push_back({{dir.filePath("first.fts")}, dir.path(), 1});
     ASSERT_TRUE(userclick::On(w.cmdSelectImages));
     ASSERT_FALSE(w.cmdRunExtraction->isEnabled());
-    extfix::ClickOnPicture(second.require(), QPointF(kGuideX + 3.4, kGuideY + 1.7));
+    clickOnPicture(second.require(), QPointF(kGuideX + 3.4, kGuideY + 1.7));
     EXPECT_TRUE(w.lblPrompt->text().startsWith("Guide Star (63,53). Magnitude = ")) << w.lblPrompt->text().toStdString();
     EXPECT_TRUE(w.cmdRunExtraction->isEnabled());
     EXPECT_NEAR(State.GuideX, kGuideX + 3, 0.05);

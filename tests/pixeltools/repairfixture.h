@@ -11,6 +11,7 @@
 #include "../filters/filterfixture.h"
 #include "document/dochandle.h"
 #include "document/picturebox.h"
+#include "picturemouse.h"
 #include "base/mathops.h"
 #include "base/random.h"
 
@@ -49,27 +50,6 @@ inline void saveSideBySide(const QPixmap& left, const QPixmap& right, const QStr
     p.drawPixmap(left.width() + 8, 0, right);
     p.end();
     out.save(path);
-}
-
-// A press at image pixel from, a drag to and a release there of button, as
-// the window system delivers them to d's picture; during, when given, takes
-// the picture as it is before the release.
-inline void dragOnPicture(mdiDoc& d, QPointF from, QPointF to, QImage* during = nullptr,
-                          Qt::MouseButton button = Qt::LeftButton) {
-    PictureBox* pic = d.Picture();
-    auto at = [&](QPointF p) {
-        float x = 0, y = 0;
-        d.XYPixelsToXYTwips(float(p.x()), float(p.y()), x, y);
-        return QPointF(x / 15, y / 15);
-    };
-    auto send = [&](QEvent::Type type, QPointF p, Qt::MouseButton b, Qt::MouseButtons held) {
-        QMouseEvent e(type, at(p), pic->mapToGlobal(at(p)), b, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(pic, &e);
-    };
-    send(QEvent::MouseButtonPress, from, button, button);
-    send(QEvent::MouseMove, to, Qt::NoButton, button);
-    if (during) *during = pic->picture();
-    send(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
 }
 
 class RepairTest : public FilterTest {

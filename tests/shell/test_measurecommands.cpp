@@ -25,6 +25,7 @@
 #include "settings/frmmlog.h"
 #include "settings/toolregistry.h"
 #include "shell/frmkor.h"
+#include "picturemouse.h"
 #include "ui/scriptedui.h"
 
 namespace {
@@ -167,24 +168,6 @@ TEST_F(MeasureCommands, TheFirstClickOnAnInactiveImageMeasuresFromItsOwnPress) {
     }
 }
 
-// A left press at image pixel from, a drag to and a release there on d's
-// picture, as the window system delivers them.
-void dragOn(mdiDoc& d, QPointF from, QPointF to) {
-    PictureBox* pic = d.Picture();
-    auto at = [&](QPointF p) {
-        float x = 0, y = 0;
-        d.XYPixelsToXYTwips(float(p.x()), float(p.y()), x, y);
-        return QPointF(x / 15, y / 15);
-    };
-    auto send = [&](QEvent::Type type, QPointF p, Qt::MouseButton b, Qt::MouseButtons held) {
-        QMouseEvent e(type, at(p), pic->mapToGlobal(at(p)), b, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(pic, &e);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-
 // The tools that read the press or release point of the current image, opened
 // from the menus on one image: an image brought to the front (its window
 // activated, or File > New > Blank Image) takes the tool's mouse mode, and the
@@ -239,7 +222,7 @@ TEST_F(MeasureCommands, ToolsThatReadTheClickFollowTheImageBroughtToTheFront) {
         ASSERT_EQ(DocManagement::CurrentDoc, second) << t.item;
         mdiDoc& d = DocManagement::Docs(second);
         EXPECT_EQ(d.CurrentGlyph, t.mode) << t.item;
-        dragOn(d, t.from, t.to);
+        dragOnPicture(d, t.from, t.to);
         EXPECT_EQ(d.XPixelUp, float(t.to.x())) << t.item;
         EXPECT_EQ(d.YPixelUp, float(t.to.y())) << t.item;
         // The tool's first mark: its circle on the star, or the profile's line.

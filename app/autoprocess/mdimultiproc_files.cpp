@@ -231,12 +231,14 @@ bool mdiMultiProc::loadGreyMaster(const QString& FileName) {
         TransformImage(r, 0, 0, 0, 0, 0, 2, 2);
     }
     if (SquarePixels) MultiProc::SquarePixels(r);
-    // A copy of the plane before the enhancement only when a later step
+    // A copy of the plane before the enhancement only when the enhancement
     // changes it.
-    const bool turns = ProcMode == pmIndividualFiles && TurnsImage(*this);
-    SetMasterBeforeEnhancement(EnhancementChangesPixels(*this) || turns ? r.FPDImage : VBArray<float>());
+    SetMasterBeforeEnhancement(EnhancementChangesPixels(*this) ? r.FPDImage : VBArray<float>());
     PostProcessImage(r, *this, controls);
-    if (ProcMode == pmIndividualFiles) RotateFlipImage(r, *this);
+    // Not turned or mirrored here: the slaves are aligned unturned on the
+    // stars picked on this image, and every run turns its result (each file
+    // of an individual-files run, the master's included) with the options
+    // set when it starts.
     // The plane joins the prepared master once the window has its copy.
     {
         VBArray<float> plane = std::move(r.FPDImage);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cmath>
 #include <optional>
 
@@ -82,6 +83,8 @@ struct HeaderState {
     bool longOpen = false;
     QString* longField = nullptr;
     bool kept = false;
+    // The midpoint a valid DATE-AVG card states (empty date: none).
+    QString avgDate, avgTime;
 };
 
 void keep(HeaderState& s, const QString& card) {
@@ -122,6 +125,21 @@ void dateRule(const QString& card, CCDImageRecord& r) {
         r.ImageDate = v;
         r.FileDateSet = false;
     }
+}
+
+// A DATE-AVG of the FITS form yyyy-mm-ddThh:mm:ss[.s...] names the image's
+// midpoint: a stack's mean mid-exposure is kept through an open and save.
+// The time text stays as written, so the card is written back unchanged.
+void dateAvgRule(const QString& card, HeaderState& s) {
+    const std::optional<QString> v = QuotedText(card);
+    if (!v) return;
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})T((\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)?)$"));
+    const QRegularExpressionMatch m = form.match(v->trimmed());
+    if (!m.hasMatch() || !QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd")).isValid()) return;
+    if (m.captured(3).toInt() > 23 || m.captured(4).toInt() > 59 || m.captured(5).toInt() > 59) return;
+    s.avgDate = m.captured(1);
+    s.avgTime = m.captured(2);
 }
 
 void filterRule(const QString& card, CCDImageRecord& r) {
@@ -236,7 +254,7 @@ bool dispatchCard(const QString& card, HeaderState& s, CCDImageRecord& r) {
         AddCCDImageComment(card);
         filterRule(card, r);
     } else if (is("DATE-AVG")) {
-        // The midpoint is computed from DATE-OBS and the exposure at END.
+        dateAvgRule(card, s);
     } else if (is("ASTROMET")) {
         if (firstLetter(card) == QLatin1Char('T')) r.AstrometrySet = true;
     } else if (is("XPIXSZ  ") || is("PIXWIDTH")) {
@@ -350,11 +368,18 @@ void atEnd(const HeaderState& s, CCDImageRecord& r, int64_t fileSize) {
     r.OriginalFilePath = FolderOfPath(r.FileName);
     r.OriginalFileName = FileOfPath(r.FileName);
 
-    float half = r.Exposure / 2;
-    QString d = r.ImageDate.toString(), t = r.ImageTime.toString();
-    Photometry::AddSecondsToDateTime(d, t, r.FileTimeSet ? -half : half);
-    r.ImageDateMidpoint = d;
-    r.ImageTimeMidpoint = t;
+    // The file's own midpoint, when it states one; else from the start and
+    // the exposure.
+    if (!s.avgDate.isEmpty()) {
+        r.ImageDateMidpoint = s.avgDate;
+        r.ImageTimeMidpoint = s.avgTime;
+    } else {
+        float half = r.Exposure / 2;
+        QString d = r.ImageDate.toString(), t = r.ImageTime.toString();
+        Photometry::AddSecondsToDateTime(d, t, r.FileTimeSet ? -half : half);
+        r.ImageDateMidpoint = d;
+        r.ImageTimeMidpoint = t;
+    }
 
     r.ImageWidth = s.width;
     r.Xmax = int16_t(s.width - 1);

@@ -508,6 +508,21 @@ QString NumberCard(const QString& keyword, const QString& value, const QString& 
     return Card80(card);
 }
 
+namespace {
+
+// The image's midpoint (a stack's mean mid-exposure), in both writers: the
+// writer owns the keyword, so a midpoint it does not write is lost.
+void addDateAvg(QStringList& cards, const CCDImageRecord& r) {
+    const QString midDate = TrimTrailingSpaces(r.ImageDateMidpoint.toString());
+    const QString midTime = TrimTrailingSpaces(r.ImageTimeMidpoint.toString());
+    if (isBlank(midDate)) return;
+    if (!isBlank(midTime)) cards << TextCard("DATE-AVG", midDate + QLatin1Char('T') + midTime);
+    else cards << Card80(TextCard("DATE-AVG", midDate).left(10) + quotedText(midDate) +
+                         QStringLiteral(" / Average date and time of exposure"));
+}
+
+}  // namespace
+
 QStringList FITSMonoCards(const QString& processDate, QStringList* refused) {
     const CCDImageRecord& r = KOR::CCDImage;
     QStringList cards;
@@ -518,13 +533,7 @@ QStringList FITSMonoCards(const QString& processDate, QStringList* refused) {
     addTextIfSet(cards, "OBSERVER", r.FITSObserver);
     addTextIfSet(cards, "OBSERVAT", r.FITSObservat);
     if (!isBlank(r.FITSDate)) cards << TextCard("DATE-OBS", dateObs(r));
-    const QString midDate = TrimTrailingSpaces(r.ImageDateMidpoint.toString());
-    const QString midTime = TrimTrailingSpaces(r.ImageTimeMidpoint.toString());
-    if (!isBlank(midDate)) {
-        if (!isBlank(midTime)) cards << TextCard("DATE-AVG", midDate + QLatin1Char('T') + midTime);
-        else cards << Card80(TextCard("DATE-AVG", midDate).left(10) + quotedText(midDate) +
-                             QStringLiteral(" / Average date and time of exposure"));
-    }
+    addDateAvg(cards, r);
     addTextIfSet(cards, "TIME-OBS", r.FITSTime);
     addExposure(cards, r);
     if (r.TemperatureSet)
@@ -550,6 +559,7 @@ QStringList FITSColorCards(const QString& processDate, QStringList* refused) {
     addAstrometry(cards, r, true);
     addTextIfSet(cards, "OBJECT", r.FITSObject);
     if (!isBlank(r.FITSDate)) cards << TextCard("DATE-OBS", dateObs(r));
+    addDateAvg(cards, r);
     addTextIfSet(cards, "TIME-OBS", r.FITSTime);
     addTextIfSet(cards, "TELESCOP", r.FITSTelescope);
     addTextIfSet(cards, "INSTRUME", r.FITSInstrument);

@@ -33,9 +33,9 @@ void IndividualFilesMono() {
     mdiMultiProc& w = mdiMultiProc::get();
     try {
         StackRun run(w);
-        UseUnturnedMasterSize(run);
         if (w.FileType >= 0 && w.FileType <= 3) SavePreferencesDialog()(w.FileType);  // BMP has no options
         {
+            TurnMasterForItsFile(run);
             mdiDoc& d = run.master();
             AddProcessHistory(w, run.controls);
             AddGeometryHistory(w, run.controls);

@@ -143,7 +143,6 @@ void ManTrackStartMono() {
     ReleaseManualRun();
     GuardManualCall(w, [&w] {
         StackRun run(w);
-        UseUnturnedMasterSize(run);
         ManualState& s = BeginManualRun(w, run.H + 1);
         s.times = StackTimes(run.frame);
         // The master as the automatic runs take it: prepared and enhanced by
@@ -172,6 +171,7 @@ void ManTrackStartMono() {
         }
         default: {
             if (w.FileType >= 0 && w.FileType <= 3) SavePreferencesDialog()(w.FileType);
+            TurnMasterForItsFile(run);
             mdiDoc& d = run.master();
             AddProcessHistory(w, run.controls);
             AddGeometryHistory(w, run.controls);
@@ -194,7 +194,6 @@ void ManTrackNextMono(bool& Skip) {
         const ManualCounts counts;
         StackRun run(w);
         counts.Restore();
-        UseUnturnedMasterSize(run);
         ManualState& s = *state;
         ContinueManualRun(
             run, s, Skip, [&] { use(run, s); }, [&] { return showSlave(run, s); }, [&] { finish(run, s); });

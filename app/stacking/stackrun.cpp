@@ -1,6 +1,8 @@
 // The run frame shared by the automatic greyscale stacking pipelines.
 #include "stacking/stackrun.h"
 
+#include <cmath>
+
 #include "autoprocess/alignment.h"
 #include "autoprocess/canvas.h"
 #include "autoprocess/mdimultiproc.h"
@@ -79,11 +81,24 @@ StackRun::StackRun(mdiMultiProc& window, Plane plane)
     height = frame.ImageHeight;
 }
 
-void UseUnturnedMasterSize(StackRun& run) {
-    const VBArray<float>& m = MasterBeforeEnhancement();
-    if (m.dims() != 2) return;
-    run.width = int16_t(m.ubound(1) - m.lbound(1) + 1);
-    run.height = int16_t(m.ubound(2) - m.lbound(2) + 1);
+void TurnMasterForItsFile(StackRun& run) {
+    if (!TurnsImage(run.w)) return;
+    mdiDoc& d = run.master();
+    CCDImageRecord t;
+    d.CopyDocToRecord(t);
+    RotateFlipImage(t, run.w);
+    d.ExchangeFPDImage(t.FPDImage);
+    d.ImageWidth = t.ImageWidth;
+    d.ImageHeight = t.ImageHeight;
+    d.Xmax = t.Xmax;
+    d.Ymax = t.Ymax;
+    d.PixelWidth = t.PixelWidth;
+    d.PixelHeight = t.PixelHeight;
+    d.AspectRatio = t.AspectRatio;
+    d.AstrometrySet = t.AstrometrySet;
+    // Drawn anew: the TIFF, JPEG and BMP outputs take the window's 8-bit view.
+    d.SetDisplayCenter(int16_t(std::nearbyint(d.Xmax / 2.0)), int16_t(std::nearbyint(d.Ymax / 2.0)));
+    d.DisplayImage(true, true, false, 0, 0);
 }
 
 mdiDoc& StackRun::master() const { return w.MasterHandle.require(); }

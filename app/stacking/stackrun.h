@@ -102,8 +102,9 @@ void ReportRunError(mdiMultiProc& w);
 // "[" & Number & "]" & text: the master window's captions.
 QString MasterCaption(const mdiDoc& d, const QString& text);
 
-// Slaves are compared with the master as prepared, before the turn the
-// master load gives it in individual files.
-void UseUnturnedMasterSize(StackRun& run);
+// Individual files: the master window's image turned and mirrored with the
+// run's options before its own file is written, as each slave is; its
+// header and history stay as the master load left them.
+void TurnMasterForItsFile(StackRun& run);
 
 }  // namespace MultiProc

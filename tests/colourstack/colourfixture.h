@@ -97,14 +97,28 @@ protected:
                 }
         writeFloatFits(name, f.w, f.h, v);
     }
-    void writeFloatFits(const QString& name, int w, int h, const std::vector<float>& v) {
+    void writeFloatFits(const QString& name, int w, int h, const std::vector<float>& v,
+                        const QStringList& cards = {}) {
         QByteArray data;
         for (float x : v) {
             uint32_t u;
             std::memcpy(&u, &x, 4);
             for (int s = 24; s >= 0; s -= 8) data += char((u >> s) & 0xff);
         }
-        fitstest::writeBytes(path(name), fitstest::fitsFile(fitstest::imageCards(-32, w, h, 3), data));
+        fitstest::writeBytes(path(name), fitstest::fitsFile(fitstest::imageCards(-32, w, h, 3) + cards, data));
+    }
+    // A colour FITS frame with the header's EXPTIME and DATE-OBS.
+    void writeDatedFits(const QString& name, const ColourFrame& f, float exposure, const QString& date) {
+        std::vector<float> v;
+        for (int c = 0; c < 3; ++c)
+            for (int y = 0; y < f.h; ++y)
+                for (int x = 0; x < f.w; ++x) {
+                    const Rgb p = f.at(x, y);
+                    v.push_back(c == 0 ? p.r : c == 1 ? p.g : p.b);
+                }
+        writeFloatFits(name, f.w, f.h, v,
+                       {QStringLiteral("EXPTIME = %1").arg(double(exposure), 20),
+                        QStringLiteral("DATE-OBS= '%1'").arg(date)});
     }
     void writeDng(const QString& name, const dngtest::Dng& d) { d.write(path(name)); }
 

@@ -1,8 +1,6 @@
 // Colour stacks (colour FITS frames through the camera-colour pipelines,
 // 8-bit PNG frames through the 8-bit ones) set up and started by clicking
 // the auto-process window (clickedstack.h).
-#include <cstring>
-
 #include "../stacking/clickedstack.h"
 #include "colourfixture.h"
 
@@ -13,27 +11,7 @@ using MultiProc::pmMedianStack;
 using MultiProc::pmSigmaClipStack;
 using MultiProc::pmSumStack;
 
-class ColourClicked : public ClickedStack<ColourStackTest> {
-protected:
-    // A three-plane FITS of 32-bit floats with the header's EXPTIME and
-    // DATE-OBS.
-    void writeDatedFits(const QString& name, const ColourFrame& f, float exposure, const QString& date) {
-        QByteArray data;
-        for (int c = 0; c < 3; ++c)
-            for (int y = 0; y < f.h; ++y)
-                for (int x = 0; x < f.w; ++x) {
-                    const Rgb p = f.at(x, y);
-                    const float v = c == 0 ? p.r : c == 1 ? p.g : p.b;
-                    uint32_t u;
-                    std::memcpy(&u, &v, 4);
-                    for (int s = 24; s >= 0; s -= 8) data += char((u >> s) & 0xff);
-                }
-        QStringList cards = fitstest::imageCards(-32, f.w, f.h, 3);
-        cards << QStringLiteral("EXPTIME = %1").arg(double(exposure), 20)
-              << QStringLiteral("DATE-OBS= '%1'").arg(date);
-        fitstest::writeBytes(path(name), fitstest::fitsFile(cards, data));
-    }
-};
+class ColourClicked : public ClickedStack<ColourStackTest> {};
 
 // Eight frames of one flat sky and one star, shifted by up to 3 pixels each
 // way, the background region in the top-left corner: each colour's region

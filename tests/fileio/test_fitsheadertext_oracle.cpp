@@ -114,3 +114,53 @@ TEST(FITSHeaderTextOracle, AstropyTextAndNumbersSurviveOpenAndSave) {
     EXPECT_EQ(r.Exposure, 60.0f);
     EXPECT_EQ(r.FocalLength, 1000.0);
 }
+
+// A midpoint astropy's file states in DATE-AVG (not DATE-OBS plus half the
+// exposure, as a stack's mean mid-exposure is not) survives a plain open and
+// Save as FITS, grey and colour; a file without DATE-AVG gets the computed
+// midpoint as before.
+TEST(FITSHeaderTextOracle, DateAvgSurvivesOpenAndSave) {
+    widgetApp();
+    DocManagement::ResetForStartup();
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    oracle::runPython(
+        "import numpy as np\nfrom astropy.io import fits\n"
+        "h = fits.Header()\n"
+        "h['DATE-OBS'] = '2026-12-16T22:00:00'\nh['EXPTIME'] = 60.0\n"
+        "fits.writeto('" + d + "/none.fits', np.arange(12, dtype=np.int16).reshape(3, 4), h)\n"
+        "h['DATE-AVG'] = '2026-12-16T22:04:00.000'\n"
+        "fits.writeto('" + d + "/grey.fits', np.arange(12, dtype=np.int16).reshape(3, 4), h)\n"
+        "fits.writeto('" + d + "/colour.fits', np.arange(36, dtype=np.float32).reshape(3, 3, 4), h)\n");
+    ScriptedUi ui;
+    frmKOR w;
+    std::unique_ptr<mdiFITSsave> save;
+    const auto showSave = FileIO::ShowFITSSaveWindow;
+    FileIO::ShowFITSSaveWindow = [&](const std::function<void()>& onWritten) {
+        save = std::make_unique<mdiFITSsave>(nullptr, onWritten);
+    };
+    std::vector<QString> saved;
+    for (const char* name : {"none", "grey", "colour"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(FileIO::OpenImageAsDocument(dir.path(), QString::fromLatin1(name) + ".fits").slot());
+        saved.push_back(dir.filePath(QString::fromLatin1(name) + "_saved.fits"));
+        ui.saves.push_back({saved.back(), 1});
+        w.item("mnuImFITSSave")->trigger();
+        ASSERT_TRUE(save);
+        save->findChild<QPushButton*>("cmdSaveFile")->click();
+        ASSERT_TRUE(QFile::exists(saved.back()));
+        save.reset();
+        DocManagement::CloseAllDocs();
+    }
+    FileIO::ShowFITSSaveWindow = showSave;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(astropyHeaders(saved, "'DATE-OBS','DATE-AVG','NAXIS'"),
+              "DATE-OBS='2026-12-16T22:00:00'\nDATE-AVG='2026-12-16T22:00:30.000'\nNAXIS=2\n--\n"
+              "DATE-OBS='2026-12-16T22:00:00'\nDATE-AVG='2026-12-16T22:04:00.000'\nNAXIS=2\n--\n"
+              "DATE-OBS='2026-12-16T22:00:00'\nDATE-AVG='2026-12-16T22:04:00.000'\nNAXIS=3\n--\n");
+    for (const QString& p : saved) {
+        const std::string out = oracle::fitsverify(p.toStdString());
+        EXPECT_NE(out.find(" 0 error(s)"), std::string::npos) << out;
+    }
+}

@@ -157,6 +157,43 @@ TEST_F(FITSRead, KeepsHeaderValues) {
     EXPECT_EQ(r.OtherArray, (QStringList{FileIO::Card80("RGBCOLOR=                    T")}));
 }
 
+// A valid DATE-AVG is the image's midpoint, wherever it stands among the
+// cards; without one, or with one that is not a FITS date and time, the
+// midpoint is DATE-OBS plus half the exposure (22:00:30.000).
+TEST_F(FITSRead, DateAvgIsTheMidpointWhenItIsAValidDateAndTime) {
+    const QString obs = QStringLiteral("DATE-OBS= '2026-12-16T22:00:00'");
+    const QString exp = QStringLiteral("EXPTIME =                 60.0");
+    struct Row {
+        QStringList cards;
+        const char *date, *time;
+    } rows[] = {
+        {{obs, exp}, "2026-12-16", "22:00:30.000"},
+        {{obs, exp, "DATE-AVG= '2026-12-16T22:04:00'"}, "2026-12-16", "22:04:00"},
+        {{"DATE-AVG= '2026-12-17T00:01:02.5' / mean", obs, exp}, "2026-12-17", "00:01:02.5"},
+        {{obs, exp, "DATE-AVG= '2026-12-16T22:04:00.123456'"}, "2026-12-16", "22:04:00.123456"},
+        {{obs, exp, "DATE-AVG= '2026-12-16'"}, "2026-12-16", "22:00:30.000"},
+        {{obs, exp, "DATE-AVG= '2026-13-16T22:04:00'"}, "2026-12-16", "22:00:30.000"},
+        {{obs, exp, "DATE-AVG= '2026-02-30T22:04:00'"}, "2026-12-16", "22:00:30.000"},
+        {{obs, exp, "DATE-AVG= '2026-12-16T24:04:00'"}, "2026-12-16", "22:00:30.000"},
+        {{obs, exp, "DATE-AVG= '2026-12-16T22:04:60'"}, "2026-12-16", "22:00:30.000"},
+        {{obs, exp, "DATE-AVG= '16/12/26'"}, "2026-12-16", "22:00:30.000"},
+        {{obs, exp, "DATE-AVG=             2461391.4"}, "2026-12-16", "22:00:30.000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.cards.join(" | ").toStdString());
+        FileIO::InitCCDImage();
+        const QString p = file("avg.fits", image43(row.cards));
+        ASSERT_GT(FileIO::FITScheck(p, 1), 0);
+        const CCDImageRecord& r = KOR::CCDImage;
+        EXPECT_EQ(r.ImageDateMidpoint.toString(), QString::fromLatin1(row.date));
+        EXPECT_EQ(r.ImageTimeMidpoint.toString(), QString::fromLatin1(row.time));
+        // The start stays the file's.
+        EXPECT_EQ(r.ImageTime.toString(), QStringLiteral("22:00:00"));
+        EXPECT_FALSE(r.FileTimeSet);
+        EXPECT_FALSE(r.OtherArray.join(QString()).contains(QStringLiteral("DATE-AVG")));
+    }
+}
+
 // Quoted text as FITS defines it: "/" inside is text, '' is one apostrophe,
 // the comment starts after the closing quote; unquoted text as before.
 TEST_F(FITSRead, QuotedTextIsReadToItsClosingQuote) {

@@ -188,6 +188,35 @@ TEST_F(FITSWrite, ColourCardsAndAstrometry) {
     EXPECT_FALSE(keywords(colour).contains("DATE-AVG"));
 }
 
+// The colour writer writes the midpoint as the grey one does: the same card,
+// right after DATE-OBS; none without a midpoint date.
+TEST_F(FITSWrite, BothWritersWriteTheMidpointAlike) {
+    struct Row {
+        const char *date, *time, *card;
+    } rows[] = {
+        {"2026-12-16", "22:02:00.000", "DATE-AVG= '2026-12-16T22:02:00.000'"},
+        {"2026-12-16", "", "DATE-AVG= '2026-12-16' / Average date and time of exposure"},
+        {"", "22:02:00", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.date);
+        CCDImageRecord& r = KOR::CCDImage;
+        r.FITSDate = QStringLiteral("2026-12-16");
+        r.FITSTime = QStringLiteral("22:01:00");
+        r.ImageDateMidpoint = QString::fromLatin1(row.date);
+        r.ImageTimeMidpoint = QString::fromLatin1(row.time);
+        for (const QStringList& cards : {FileIO::FITSMonoCards("d"), FileIO::FITSColorCards("d")}) {
+            const qsizetype obs = cards.indexOf(FileIO::Card80("DATE-OBS= '2026-12-16T22:01:00'"));
+            ASSERT_GE(obs, 0);
+            if (row.card) {
+                EXPECT_EQ(cards.value(obs + 1), FileIO::Card80(QString::fromLatin1(row.card)));
+            } else {
+                EXPECT_FALSE(keywords(cards).contains("DATE-AVG"));
+            }
+        }
+    }
+}
+
 // The coercion table. Rows marked "mend" differ from the rounding-addend
 // design: values are stored as the nearest integer, so BZERO follows the
 // rounded minimum and whole numbers keep their values.

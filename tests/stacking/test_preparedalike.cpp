@@ -3,7 +3,9 @@
 // history names what was done. Driven by clicks on the window.
 #include <functional>
 
+#include "clickedstack.h"
 #include "document/picturebox.h"
+#include "individualfixture.h"
 #include "stackfixture.h"
 #include "userclick.h"
 
@@ -137,6 +139,116 @@ TEST_F(PreparedAlike, OptionsChangedAfterTheMasterLeaveEveryFramePreparedAsTheMa
                 preparing << h;
         EXPECT_EQ(preparing, c.lines) << c.name;
         EXPECT_TRUE(history(w).contains("Average of 3 images ")) << c.name;
+        W::unload();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Rotate, Flip and the process type, set before or after the master is
+// chosen: the master and every slave come out turned alike, in each file of
+// an individual-files run and in a stack. Three 60 x 41 frames, one star
+// moved by up to two pixels; the star is picked by a click on the master.
+class GeometryAlike : public ClickedStack<IndividualFiles> {
+protected:
+    using W = mdiMultiProc;
+    using Act = std::function<void(W&)>;
+    static constexpr int kW = 60, kH = 41;
+
+    static std::pair<int, int> peak(const VBArray<float>& a) {
+        std::pair<int, int> at{a.lbound(1), a.lbound(2)};
+        for (int y = a.lbound(2); y <= a.ubound(2); ++y)
+            for (int x = a.lbound(1); x <= a.ubound(1); ++x)
+                if (a(x, y) > a(at.first, at.second)) at = {x, y};
+        return at;
+    }
+    static int side(const VBArray<float>& a, int d) { return a.ubound(d) - a.lbound(d) + 1; }
+};
+
+TEST_F(GeometryAlike, MasterAndSlavesAreTurnedAlikeWhateverTheOrderOfTheControls) {
+    const QStringList names = {"m.fit", "s1.fit", "s2.fit"};
+    write(names[0], Frame(100, {{15, 10}}));
+    write(names[1], Frame(100, {{17, 11}}));
+    write(names[2], Frame(100, {{14, 12}}));
+    // The star where the reader puts it, before any turn.
+    ASSERT_TRUE(FileIO::LoadImage(path(names[0])));
+    const auto [sx, sy] = peak(KOR::CCDImage.FPDImage);
+    using Place = std::function<std::pair<int, int>(int, int)>;
+    const Place clockwise = [](int x, int y) { return std::pair{kH - 1 - y, x}; };
+    const Place upsideDown = [](int x, int y) { return std::pair{x, kH - 1 - y}; };
+    const Place leftRight = [](int x, int y) { return std::pair{kW - 1 - x, y}; };
+    const auto rotateCW = [](W& w) {
+        EXPECT_TRUE(userclick::Tab(w.tabMultiProc, w.tabEnhancement));
+        click(w.chkRotate);
+        click(w.optRotation[0]);
+    };
+    const auto flip = [](QCheckBox* W::*box) {
+        return [box](W& w) {
+            EXPECT_TRUE(userclick::Tab(w.tabMultiProc, w.tabEnhancement));
+            click(w.*box);
+        };
+    };
+    const auto type = [](int mode) { return [mode](W& w) { pick(w.cboProcessType, mode); }; };
+    const auto both = [](Act a, Act b) { return [a, b](W& w) { a(w), b(w); }; };
+    const Act nothing = [](W&) {};
+    using MultiProc::pmAverageStack;
+    using MultiProc::pmIndividualFiles;
+    struct Case {
+        const char* name;
+        int mode;  // chosen first
+        Act before, after;
+        bool manual, files;
+        Place turned;
+        bool quarter;
+    } cases[] = {
+        {"files, rotated before the master", pmIndividualFiles, rotateCW, nothing, false, true, clockwise, true},
+        {"stack at the master, then files rotated", pmAverageStack, nothing,
+         both(type(pmIndividualFiles), rotateCW), false, true, clockwise, true},
+        {"files rotated at the master, then a stack", pmIndividualFiles, rotateCW, type(pmAverageStack), false,
+         false, clockwise, true},
+        {"files, flipped after the master", pmIndividualFiles, nothing, flip(&W::chkFlipV), false, true, upsideDown,
+         false},
+        {"manual files, rotated after the master", pmIndividualFiles, nothing, rotateCW, true, true, clockwise, true},
+        {"stack, flipped after the master", pmAverageStack, nothing, flip(&W::chkFlipH), false, false, leftRight,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : outputs()) QFile::remove(out() + "/" + f);
+        W& w = choose(names, c.mode);
+        w.SaveDir = out();
+        w.PromptOverWrite = false;
+        c.before(w);
+        mdiDoc& m = master(w, 0, 1);
+        VBArray<float> shown;
+        m.CopyFromFPDImage(shown);
+        const auto [px, py] = peak(shown);
+        clickPixel(m, float(px), float(py));
+        click(w.cmdStar[0]);
+        ASSERT_TRUE(w.StarSet[0]);
+        c.after(w);
+        run(w, Method{c.name, pmAverageStack, false, c.manual}, 2);
+        const int width = c.quarter ? kH : kW, height = c.quarter ? kW : kH;
+        const std::pair<int, int> star = c.turned(sx, sy);
+        if (c.files) {
+            EXPECT_EQ(outputs(), QStringList({"m.fts", "s1.fts", "s2.fts"}));
+            for (const QString& f : outputs()) {
+                SCOPED_TRACE(f.toStdString());
+                ASSERT_TRUE(FileIO::LoadImage(out() + "/" + f));
+                EXPECT_EQ(side(KOR::CCDImage.FPDImage, 1), width);
+                EXPECT_EQ(side(KOR::CCDImage.FPDImage, 2), height);
+                EXPECT_EQ(peak(KOR::CCDImage.FPDImage), star);
+            }
+        } else {
+            const VBArray<float> a = result(w);
+            EXPECT_EQ(side(a, 1), width);
+            EXPECT_EQ(side(a, 2), height);
+            EXPECT_EQ(peak(a), star);
+            EXPECT_GT(a(star.first, star.second), 900);
+            EXPECT_TRUE(history(w).contains("Average of 3 images "));
+        }
         W::unload();
     }
 }

@@ -202,6 +202,7 @@ TEST_F(GeometryAlike, MasterAndSlavesAreTurnedAlikeWhateverTheOrderOfTheControls
         bool manual, files;
         Place turned;
         bool quarter;
+        int runs = 1;  // OK pressed again after a run: the same files again
     } cases[] = {
         {"files, rotated before the master", pmIndividualFiles, rotateCW, nothing, false, true, clockwise, true},
         {"stack at the master, then files rotated", pmAverageStack, nothing,
@@ -213,6 +214,8 @@ TEST_F(GeometryAlike, MasterAndSlavesAreTurnedAlikeWhateverTheOrderOfTheControls
         {"manual files, rotated after the master", pmIndividualFiles, nothing, rotateCW, true, true, clockwise, true},
         {"stack, flipped after the master", pmAverageStack, nothing, flip(&W::chkFlipH), false, false, leftRight,
          false},
+        {"files, rotated before the master, run twice", pmIndividualFiles, rotateCW, nothing, false, true, clockwise,
+         true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +232,7 @@ TEST_F(GeometryAlike, MasterAndSlavesAreTurnedAlikeWhateverTheOrderOfTheControls
         click(w.cmdStar[0]);
         ASSERT_TRUE(w.StarSet[0]);
         c.after(w);
-        run(w, Method{c.name, pmAverageStack, false, c.manual}, 2);
+        for (int r = 0; r < c.runs; ++r) run(w, Method{c.name, pmAverageStack, false, c.manual}, 2);
         const int width = c.quarter ? kH : kW, height = c.quarter ? kW : kH;
         const std::pair<int, int> star = c.turned(sx, sy);
         if (c.files) {

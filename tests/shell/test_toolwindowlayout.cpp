@@ -30,6 +30,9 @@
 #include "document/docmanagement.h"
 #include "document/openimagedocs.h"
 #include "frameapp.h"
+#include "photometry/singleimage.h"
+#include "photometry/starimage.h"
+#include "pixeltools/pixelsample.h"
 #include "planefits.h"
 #include "settings/frmmlog.h"
 #include "settings/toolregistry.h"
@@ -115,8 +118,21 @@ QStringList GeneralTexts(double smallest, double largest, bool negative) {
 QStringList SingleTexts(double smallest, double largest, bool negative) {
     return Texts([](float v) { return StringOps::SingleToText(v); }, smallest, largest, negative);
 }
+// The texts of a Format picture.
+QStringList PictureTexts(const char* picture, double smallest, double largest, bool negative) {
+    const QString p = QString::fromLatin1(picture);
+    return Texts([&p](float v) { return NumberFormat::Format(v, p); }, smallest, largest, negative);
+}
+// Each text with prefix before it and suffix after it, as a window labels
+// its value.
+QStringList Around(const QString& prefix, const QStringList& texts, const QString& suffix = QString()) {
+    QStringList out;
+    for (const QString& t : texts) out << prefix + t + suffix;
+    return out;
+}
 
-// A box and the texts that bound what its window writes into it.
+// A box (a text box or a label that shows a value) and the texts that bound
+// what its window writes into it.
 struct WidestValue {
     const char* command;
     const char* box;
@@ -153,6 +169,128 @@ std::vector<WidestValue> WidestValues() {
             table.push_back({command, box, constant});
         table.push_back({"mnuMagnitudeExtractionTool", box, constant + GeneralTexts(0.001, 999.9999, false)});
     }
+
+    // Image sides reach 32760, so a coordinate is below 32760 and a count of
+    // pixels at most 32760 squared.
+    constexpr double side = 32760;
+    const QString pixels = QString::number(qint64(side) * qint64(side));
+    const QStringList count{pixels};
+    const QStringList positive = SingleTexts(tiny, huge, false);
+    // Measured values shown in a fixed picture: up to six whole digits, as
+    // for the sky noise.
+    auto fixed = [](const char* picture, bool negative) { return PictureTexts(picture, 0.001, 999999.9, negative); };
+    // A centroid in the window's picture, and its rough place when no
+    // centroid is found.
+    const QStringList position =
+        PictureTexts("###0.000", 0.001, side, false) + Around(QStringLiteral("~"), PictureTexts("###0.0", 0.1, side, false));
+    // A magnitude and its sigma, as the photometry windows write them: the
+    // magnitude of any flux the sums can hold is within two whole digits.
+    QStringList magnitude;
+    for (const QString& m : PictureTexts("#0.000", 0.001, 99.999, true))
+        magnitude << SingleImage::DifferentialText(StringOps::TextToSingle(m), 99.999f);
+
+    // The Pixel Tool: the sample's place, size and count and its statistics
+    // (its histogram shows only once a sample is taken, so the walk does
+    // not meet its boxes).
+    {
+        PixelTools::SampleRegion whole;
+        whole.X2 = whole.Y2 = whole.Xc = whole.Yc = int32_t(side) - 1;
+        whole.Radius = 100;
+        const auto entire = PixelTools::DescribeLocation(PixelTools::shEntireImage, whole, qint64(side) * qint64(side));
+        const auto circle = PixelTools::DescribeLocation(PixelTools::shCircleFromCenter, whole, 31416);
+        table.push_back({"mnuPixelTool", "lblXYoutput", {entire.XY}});
+        table.push_back({"mnuPixelTool", "lblSizeOutput", {entire.Size, circle.Size}});
+        table.push_back({"mnuPixelTool", "lblNumPixOutput", {entire.NumPix}});
+        for (const char* box : {"lblMinPV", "lblMeanPV", "lblMaxPV", "lblMedianPV", "lblMMHPV"})
+            table.push_back({"mnuPixelTool", box, pixel});
+        table.push_back({"mnuPixelTool", "lblStdDev", positive});
+    }
+    // The Histogram window: the image's range, the bin width, the counts and
+    // the readout under the mouse.
+    table.push_back({"mnuHist", "lblMinPV", Around(QStringLiteral("Min= "), pixel)});
+    table.push_back({"mnuHist", "lblMaxPV", Around(QStringLiteral("Max= "), pixel)});
+    table.push_back({"mnuHist", "lblIncre", Around(QStringLiteral("Inc= "), positive)});
+    for (const char* box : {"lblPixelCount", "lblUnderMin", "lblOverMax", "lblPVNum"}) table.push_back({"mnuHist", box, count});
+    table.push_back({"mnuHist", "lblPVBin", pixel});
+    table.push_back({"mnuHist", "lblCumulative", {NumberFormat::Format(100.0f, QStringLiteral("#0.0000"))}});
+    // The Magnifying Glass: the pixel under the mouse and its values.
+    table.push_back({"mnuMag", "lblLoc",
+                     {QStringLiteral("X: ") + NumberFormat::Str(int16_t(side - 1)) + QStringLiteral(",  Y: ") +
+                      NumberFormat::Str(int16_t(side - 1))}});
+    table.push_back({"mnuMag", "lblPV", Around(QStringLiteral("PV: "), pixel)});
+    table.push_back({"mnuMag", "lblRed", Around(QStringLiteral("R: "), pixel)});
+    table.push_back({"mnuMag", "lblGreen", Around(QStringLiteral("G: "), pixel)});
+    table.push_back({"mnuMag", "lblBlue", Around(QStringLiteral("B: "), pixel)});
+    // The Star Image Tool: the centroid, the star's size and shape, its sky
+    // and brightness.
+    {
+        QStringList sigma, fwhm;
+        for (const QString& t : PictureTexts("0.00", 0.01, 99.99, false)) {
+            const auto [s, f] = StarImage::SizeTexts(StringOps::TextToSingle(t));
+            sigma << s;
+            fwhm << f;
+        }
+        for (const char* box : {"lblStarX", "lblStarY"}) table.push_back({"mnuStarImageTool", box, position});
+        table.push_back({"mnuStarImageTool", "lblSigma", sigma});
+        table.push_back({"mnuStarImageTool", "lblFWHM", fwhm});
+        for (const char* box : {"lblSkyADUs", "lblStarADUs", "lblMaxPixelValue"})
+            table.push_back({"mnuStarImageTool", box, pixel});
+        // The shape's ratios lie within -1 and 1, the unroundness within the
+        // square root of 2.
+        for (const char* box : {"lblUnround", "lblOnAxes", "lblDiagonal"})
+            table.push_back({"mnuStarImageTool", box, PictureTexts("#0.000", 0.001, 1.414, true)});
+        table.push_back({"mnuStarImageTool", "lblPeakPV", Around(QStringLiteral("Max minus Sky:  "), pixel)});
+        table.push_back({"mnuStarImageTool", "lblSky", Around(QStringLiteral("Sky background: "), pixel)});
+    }
+    // Single Star and Single Image Photometry: the star's place, sky and
+    // brightness and its magnitude.
+    for (const char* command : {"mnuSingleStar", "mnuSinglePhot"}) {
+        for (const char* box : {"lblSkyADUs", "lblStarADUs", "lblMaxPixelValue"}) table.push_back({command, box, pixel});
+        table.push_back({command, "lblMagnitude", magnitude});
+    }
+    for (const char* box : {"lblStarX", "lblStarY"}) {
+        table.push_back({"mnuSingleStar", box, position});
+        // A measured star's centroid lies at least a pixel inside the image.
+        table.push_back({"mnuSinglePhot", box, GeneralTexts(1, side, false)});
+    }
+    table.push_back({"mnuSinglePhot", "lblSkyADUs", fixed("#####0.00", true)});
+    table.push_back({"mnuSinglePhot", "lblStarADUs", fixed("######0.0", true)});
+    table.push_back({"mnuSinglePhot", "lblMaxPixelValue", fixed("#####0.0", true)});
+    // The Profile Tool: the line's ends and the range along it.
+    table.push_back({"mnuProfileTool", "lblStartCoordinates",
+                     {QStringLiteral("From: (%1 , %2)").arg(qint64(side - 1)).arg(qint64(side - 1))}});
+    table.push_back({"mnuProfileTool", "lblEndCoordinates",
+                     {QStringLiteral("To: (%1 , %2)").arg(qint64(side - 1)).arg(qint64(side - 1))}});
+    table.push_back({"mnuProfileTool", "lblMin", Around(QStringLiteral("Min: "), pixel)});
+    table.push_back({"mnuProfileTool", "lblMax", Around(QStringLiteral("Max: "), pixel)});
+    // The Astrometry Tool: a star's RA and declination (after the window's
+    // own captions, or " ?" without a solution) and its magnitudes.
+    table.push_back({"mnuAstrometry", "lblLoc_0",
+                     {QStringLiteral(" ") + StringOps::HoursToHMS(23.99999), QStringLiteral(" ?")}});
+    table.push_back({"mnuAstrometry", "lblLoc_1",
+                     {StringOps::DeclinationToDMS(-89.99999), StringOps::DeclinationToDMS(89.99999)}});
+    table.push_back({"mnuAstrometry", "lblRefMag", GeneralTexts(0.001, 99.99999, true)});
+    table.push_back({"mnuAstrometry", "lblPhoMag", PictureTexts("#00.00", 0.01, 99.99, true)});
+    // The Distance Tool: each star's place and position, the separation in
+    // pixels (at most the diagonal), microns and arcseconds, and the
+    // position angle.
+    {
+        const double diagonal = side * std::sqrt(2.0);
+        const QStringList place = PictureTexts("###0.000", 0.001, side, false);
+        for (const char* box : {"lblPos_0", "lblPos_1"})
+            table.push_back({"mnuDistanceTool", box,
+                             {QStringLiteral("X: ") + place.last() + QStringLiteral(",  Y: ") + place.last()}});
+        for (const char* box : {"lblRADEC_0", "lblRADEC_1"})
+            table.push_back({"mnuDistanceTool", box,
+                             {QStringLiteral("ra,dec = ") + StringOps::HoursToHMS(23.99999) + QStringLiteral(", ") +
+                              StringOps::DeclinationToDMS(-89.99999)}});
+        table.push_back({"mnuDistanceTool", "lblDist",
+                         Around(QStringLiteral("Separation = "), PictureTexts("###0.000", 0.001, diagonal, false),
+                                QStringLiteral(" pixels"))});
+        table.push_back({"mnuDistanceTool", "lblpa",
+                         Around(QStringLiteral("Position angle = "), PictureTexts("##0.000", 0.001, 359.999, true),
+                                QStringLiteral(" degrees"))});
+    }
     return table;
 }
 
@@ -169,10 +307,59 @@ bool TitleWhole(const QGroupBox* g) {
     return label.left() >= 0 && label.right() < g->width();
 }
 
+// The width a label gives its text: its contents less its margin and the
+// indent a framed label keeps.
+int LabelRoom(const QLabel* l) {
+    const int indent = l->indent() >= 0 ? l->indent()
+                       : l->frameWidth() > 0 ? l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
+                                             : 0;
+    return l->contentsRect().width() - 2 * l->margin() - indent;
+}
+
+// The widest of texts as shown in font, each digit drawn as the widest one.
+QString WidestShown(const QFontMetrics& fm, const QStringList& texts) {
+    QString widest;
+    for (const QString& text : texts) {
+        const QString shown = WidestDigits(fm, text);
+        if (fm.horizontalAdvance(shown) > fm.horizontalAdvance(widest)) widest = shown;
+    }
+    return widest;
+}
+
+// Measures a box of the table against the widest value its window writes.
+// A box placed by its own geometry is measured even while its frame is
+// hidden (the Pixel Tool's histogram shows on request); a box a layout
+// places has its width only while shown.
+void CheckWidest(const char* command, const QWidget* client, const std::vector<WidestValue>& widest,
+                 std::set<std::string>& faults, std::set<std::string>* met) {
+    for (const WidestValue& v : widest) {
+        if (qstrcmp(v.command, command) != 0) continue;
+        const QWidget* w = client->findChild<QWidget*>(QLatin1String(v.box));
+        if (!w || (!w->isVisibleTo(client) && w->parentWidget()->layout())) continue;
+        if (met) met->insert(std::string(command) + " " + v.box);
+        const QFontMetrics fm = w->fontMetrics();
+        const QString text = WidestShown(fm, v.texts);
+        int room = 0, need = 0;
+        if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
+            if (TextFit::Holds(e, text)) continue;
+            room = e->width();
+            need = e->width() - TextFit::LineEditRoom(e) + fm.horizontalAdvance(text) + 1;
+        } else if (const auto* l = qobject_cast<const QLabel*>(w)) {
+            if (fm.horizontalAdvance(text) <= LabelRoom(l)) continue;
+            room = l->width();
+            need = l->width() - LabelRoom(l) + fm.horizontalAdvance(text);
+        } else {
+            continue;
+        }
+        faults.insert(std::string(command) + " " + v.box + ": " +
+                      QStringLiteral("value \"%1\" cut (%2 px, needs %3)").arg(text).arg(room).arg(need).toStdString());
+    }
+}
+
 // What the user sees cut in the window as it stands: captions, value boxes
 // and controls that run past the frame they sit in.
 void CheckShown(const char* command, const QWidget* client, const std::vector<WidestValue>& widest,
-                std::set<std::string>& faults) {
+                std::set<std::string>& faults, std::set<std::string>* met = nullptr) {
     auto fault = [&](const QWidget* w, const QString& what) {
         faults.insert(std::string(command) + " " + w->objectName().toStdString() + ": " + what.toStdString());
     };
@@ -199,38 +386,22 @@ void CheckShown(const char* command, const QWidget* client, const std::vector<Wi
                 fault(w, QStringLiteral("caption \"%1\" cut (%2 px, needs %3)")
                              .arg(b->text()).arg(b->width()).arg(need));
         }
-        // A text box its text and the widest value its window writes there.
+        // A text box its text.
         const auto* e = qobject_cast<const QLineEdit*>(w);
         if (!e || qobject_cast<const QAbstractSpinBox*>(e->parentWidget()) ||
             qobject_cast<const QComboBox*>(e->parentWidget()))
             continue;
         if (!TextFit::Holds(e, e->text()))
             fault(w, QStringLiteral("text \"%1\" cut (%2 px)").arg(e->text()).arg(e->width()));
-        for (const WidestValue& v : widest)
-            if (qstrcmp(v.command, command) == 0 && e->objectName() == QLatin1String(v.box)) {
-                QString widestText;
-                for (const QString& text : v.texts) {
-                    const QString shown = WidestDigits(e->fontMetrics(), text);
-                    if (e->fontMetrics().horizontalAdvance(shown) > e->fontMetrics().horizontalAdvance(widestText))
-                        widestText = shown;
-                }
-                if (!TextFit::Holds(e, widestText)) {
-                    const int need =
-                        e->width() - TextFit::LineEditRoom(e) + e->fontMetrics().horizontalAdvance(widestText) + 1;
-                    fault(w, QStringLiteral("value \"%1\" cut (%2 px, needs %3)")
-                                 .arg(widestText)
-                                 .arg(e->width())
-                                 .arg(need));
-                }
-            }
     }
+    CheckWidest(command, client, widest, faults, met);
 }
 
 // Brings each page of every tab control under root to the front in turn, as
 // the user clicks its tab (a disabled tab from code, as the window itself
 // would show it), and checks the window on each.
 void VisitPages(const char* command, QWidget* client, QWidget* root, const std::vector<WidestValue>& widest,
-                std::set<std::string>& faults) {
+                std::set<std::string>& faults, std::set<std::string>& met) {
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
         // Tab controls inside another one under root are visited from its pages.
         const QWidget* up = tabs->parentWidget();
@@ -240,8 +411,8 @@ void VisitPages(const char* command, QWidget* client, QWidget* root, const std::
         for (int i = 0; i < tabs->count(); ++i) {
             if (!userclick::Tab(tabs, tabs->widget(i))) tabs->setCurrentIndex(i);
             for (int k = 0; k < 3; ++k) QApplication::processEvents();
-            CheckShown(command, client, widest, faults);
-            VisitPages(command, client, tabs->widget(i), widest, faults);
+            CheckShown(command, client, widest, faults, &met);
+            VisitPages(command, client, tabs->widget(i), widest, faults, met);
         }
         tabs->setCurrentIndex(was);
     }
@@ -269,7 +440,7 @@ TEST_F(ToolWindowLayout, EachToolWindowHoldsItsLayoutAndShowsEveryTab) {
         "mnuImageMath", "mnuImageMask", "mnuRegister", "mnuBlink", "mnuFileBlink", "mnuPref", "mnuSetDefaultPaths",
     };
     const std::vector<WidestValue> widest = WidestValues();
-    std::set<std::string> faults;
+    std::set<std::string> faults, met;
     QMdiArea* area = main->mdiArea;
     for (const char* command : commands) {
         const QList<QMdiSubWindow*> before = area->subWindowList();
@@ -286,14 +457,18 @@ TEST_F(ToolWindowLayout, EachToolWindowHoldsItsLayoutAndShowsEveryTab) {
         for (const QTabWidget* t : client->findChildren<QTabWidget*>())
             EXPECT_GE(t->tabBar()->width(), t->tabBar()->sizeHint().width())
                 << command << " " << t->objectName().toStdString();
-        CheckShown(command, client, widest, faults);
-        VisitPages(command, client, client, widest, faults);
+        CheckShown(command, client, widest, faults, &met);
+        VisitPages(command, client, client, widest, faults, met);
         ToolManagement::UnloadAllTools();
         settle();
     }
     std::string all;
     for (const std::string& f : faults) all += f + "\n";
     EXPECT_TRUE(faults.empty()) << all;
+    // Every box of the table was found and measured: a renamed box or one
+    // its window never shows would otherwise drop out unnoticed.
+    for (const WidestValue& v : widest)
+        EXPECT_TRUE(met.count(std::string(v.command) + " " + v.box)) << v.command << " " << v.box;
 }
 
 // The walk's own measure: a box one pixel too narrow for the widest value of

@@ -28,6 +28,7 @@
 #include "base/numberformat.h"
 #include "base/stringops.h"
 #include "document/docmanagement.h"
+#include "document/mdiview.h"
 #include "document/openimagedocs.h"
 #include "frameapp.h"
 #include "photometry/singleimage.h"
@@ -291,6 +292,16 @@ std::vector<WidestValue> WidestValues() {
                          Around(QStringLiteral("Position angle = "), PictureTexts("##0.000", 0.001, 359.999, true),
                                 QStringLiteral(" degrees"))});
     }
+    // The display panel: the pixel under the mouse, the user's black and
+    // white (any Single, or stepped in their picture) and the defaults.
+    {
+        constexpr const char* panel = "mdiView";
+        for (const char* box : {"lblPixelX", "lblPixelY"})
+            table.push_back({panel, box, {QString::number(qint64(side - 1)), QString::number(-1)}});
+        for (const char* box : {"lblPixVal", "lblRed", "lblGrn", "lblBlu", "txtDefaultBlack", "txtDefaultWhite"})
+            table.push_back({panel, box, pixel});
+        for (const char* box : {"txtBlack", "txtWhite"}) table.push_back({panel, box, pixel + fixed("####0.0##", true)});
+    }
     return table;
 }
 
@@ -468,7 +479,23 @@ TEST_F(ToolWindowLayout, EachToolWindowHoldsItsLayoutAndShowsEveryTab) {
     // Every box of the table was found and measured: a renamed box or one
     // its window never shows would otherwise drop out unnoticed.
     for (const WidestValue& v : widest)
-        EXPECT_TRUE(met.count(std::string(v.command) + " " + v.box)) << v.command << " " << v.box;
+        if (qstrcmp(v.command, "mdiView") != 0)
+            EXPECT_TRUE(met.count(std::string(v.command) + " " + v.box)) << v.command << " " << v.box;
+}
+
+// The display panel that opens with the first image, on each of its tabs.
+TEST_F(ToolWindowLayout, TheDisplayPanelHoldsTheWidestValues) {
+    mdiView* panel = mdiView::ifLoaded();
+    ASSERT_NE(panel, nullptr);
+    const std::vector<WidestValue> widest = WidestValues();
+    std::set<std::string> faults, met;
+    CheckShown("mdiView", panel, widest, faults, &met);
+    VisitPages("mdiView", panel, panel, widest, faults, met);
+    std::string all;
+    for (const std::string& f : faults) all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << all;
+    for (const WidestValue& v : widest)
+        if (qstrcmp(v.command, "mdiView") == 0) EXPECT_TRUE(met.count(std::string("mdiView ") + v.box)) << v.box;
 }
 
 // The walk's own measure: a box one pixel too narrow for the widest value of
@@ -500,6 +527,39 @@ TEST(ToolWindowWalk, TheWidestValueOfABoxDecidesItsWidth) {
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(*faults.begin(), QStringLiteral("cmd txtLoInputPV: value \"%1\" cut (%2 px, needs %3)")
                                    .arg(WidestDigits(box.fontMetrics(), QStringLiteral("-3.4028E+38")))
+                                   .arg(wide - 1)
+                                   .arg(wide)
+                                   .toStdString());
+}
+
+// A value label, framed as the readouts of some windows are, is measured in
+// the room its frame and indent leave: hidden, it is still measured, as its
+// window places it by its own geometry.
+TEST(ToolWindowWalk, AValueLabelIsMeasuredInsideItsFrame) {
+    frameApp();
+    QWidget page;
+    QLabel label(&page);
+    label.setObjectName(QStringLiteral("lblPV"));
+    label.setFrameShape(QFrame::Panel);
+    label.setFrameShadow(QFrame::Sunken);
+    page.show();
+    const QStringList texts = Around(QStringLiteral("PV: "), {QStringLiteral("-3.4028E+38")});
+    const std::vector<WidestValue> table{{"cmd", "lblPV", texts}};
+    const QFontMetrics fm = label.fontMetrics();
+    const int advance = fm.horizontalAdvance(WidestDigits(fm, texts.first()));
+    // Framed: the frame on both sides and half an "x" of indent.
+    const int wide = advance + 2 * label.frameWidth() + fm.horizontalAdvance(QLatin1Char('x')) / 2;
+    label.resize(wide, 20);
+    label.hide();
+    std::set<std::string> faults, met;
+    CheckShown("cmd", &page, table, faults, &met);
+    EXPECT_TRUE(faults.empty());
+    EXPECT_EQ(met.count("cmd lblPV"), 1u);
+    label.resize(wide - 1, 20);
+    CheckShown("cmd", &page, table, faults);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(*faults.begin(), QStringLiteral("cmd lblPV: value \"%1\" cut (%2 px, needs %3)")
+                                   .arg(WidestDigits(fm, texts.first()))
                                    .arg(wide - 1)
                                    .arg(wide)
                                    .toStdString());

@@ -292,6 +292,63 @@ std::vector<WidestValue> WidestValues() {
                          Around(QStringLiteral("Position angle = "), PictureTexts("##0.000", 0.001, 359.999, true),
                                 QStringLiteral(" degrees"))});
     }
+    // Levels the enhancement windows propose from the image's median, whole,
+    // in the general text of a Double: medians of up to six whole digits.
+    auto fromMedian = [](double factor) {
+        return Texts([factor](float m) { return NumberFormat::General(std::floor(double(m) * factor)); }, 0.001,
+                     999999.9, true);
+    };
+    table.push_back({"mnuSharpenHighValues", "txtThreshold_0", fromMedian(1.6)});
+    table.push_back({"mnuSharpenHighValues", "txtThreshold_1", fromMedian(4)});
+    table.push_back({"mnuSmoothBackground", "txtThreshold_0", fromMedian(1.01)});
+    table.push_back({"mnuSmoothBackground", "txtThreshold_1", fromMedian(1.5)});
+    // Levels and statistics of the image as Singles: the new canvas's value,
+    // the Pixel Pusher's median, the gradient preview.
+    table.push_back({"mnuFloat", "txtPV", pixel});
+    table.push_back({"mnuPixelPusher", "txtPixelValue", GeneralTexts(tiny, huge, true)});
+    table.push_back({"mnuGradientCorrect", "lblPreviewPV", GeneralTexts(tiny, huge, true)});
+    // Rotate: the origin, a pixel's place, and the shift, either way.
+    for (const char* box : {"txtX", "txtY"})
+        table.push_back({"mnuRotate", box, GeneralTexts(1, side, false) + SingleTexts(1, side, false)});
+    for (const char* box : {"txtTranslateX", "txtTranslateY"})
+        table.push_back({"mnuRotate", box, SingleTexts(0.001, side, true)});
+    // The star picked by the Fat Star Fixer (with its sky radius, below
+    // 127.5) and the Star Color Tool.
+    {
+        const QString x = PictureTexts("####0.0", 0.1, side - 1, false).last();
+        table.push_back({"mnuFatStarFixer", "lblStarCoordinates",
+                         {QStringLiteral("(") + x + QStringLiteral(",") + x + QStringLiteral("),") +
+                          NumberFormat::Format(127.4f, QStringLiteral("##0.0"))}});
+        table.push_back({"mnuStarColorTool", "lblStarCoordinates",
+                         {QStringLiteral("( ") + x + QStringLiteral(", ") + x + QStringLiteral(" )")}});
+    }
+    // The Color Calculator: a star's flux, at most a 16-bit star filling the
+    // widest aperture (radius 100), and the weights (the three of the
+    // complementary colours, in the same column, show only for their sets).
+    {
+        const double flux = 65535.0 * 3.14159265 * 100 * 100;
+        for (const char* box : {"txtPV_0", "txtPV_1", "txtPV_2", "txtPV_3", "txtPV_4", "txtPV_5"})
+            table.push_back({"mnuColorCalc", box, PictureTexts("###0.00", 0.01, flux, true)});
+        for (const char* box : {"txtWt_0", "txtWt_1", "txtWt_2"})
+            table.push_back({"mnuColorCalc", box, PictureTexts("0.000", 0.001, 9.999, true)});
+    }
+    // A bias level as typed and written back: up to six whole digits,
+    // either sign.
+    const QStringList level = SingleTexts(0.01, 999999.9, true);
+    // Constant Sigma Scaling: biases are levels, gains and noises the
+    // camera's constants, in the window's pictures or recalled as Singles.
+    for (const char* box : {"txtCCDBias", "txtImageBias"})
+        table.push_back({"mnuConstantSigmaScaling", box, level + fixed("####0", true)});
+    for (const char* box : {"txtCCDGain", "txtCCDNoise", "txtImageNoise"})
+        table.push_back({"mnuConstantSigmaScaling", box, constant + PictureTexts("##0.00", 0.001, 999.9999, false)});
+    table.push_back({"mnuConstantSigmaScaling", "txtNumberStacked", PictureTexts("##0", 1, 9999, false)});
+    // Calibration setup: the bias level, the dark divisor (a ratio of
+    // exposures) and the counts of frames combined (up to 999).
+    table.push_back({"mnuCalSetup", "txtBias", level});
+    table.push_back({"mnuCalSetup", "txtDarkScaleConst", constant});
+    for (const char* box : {"txtNumBias", "txtNumDarks", "txtNumFlats", "txtNumFlatDarks"})
+        table.push_back({"mnuCalSetup", box, {QString::number(999)}});
+
     // The display panel: the pixel under the mouse, the user's black and
     // white (any Single, or stepped in their picture) and the defaults.
     {

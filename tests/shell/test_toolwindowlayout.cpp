@@ -272,6 +272,25 @@ std::vector<WidestValue> WidestValues() {
                      {StringOps::DeclinationToDMS(-89.99999), StringOps::DeclinationToDMS(89.99999)}});
     table.push_back({"mnuAstrometry", "lblRefMag", GeneralTexts(0.001, 99.99999, true)});
     table.push_back({"mnuAstrometry", "lblPhoMag", PictureTexts("#00.00", 0.01, 99.99, true)});
+    // The overlay of the Astrometry Tool: its angle (from the solution, or
+    // turned by the scroll bar to at most 320 degrees) and its focal length
+    // (up to 32767 mm).
+    table.push_back({"mnuAstrometry", "txtRotate",
+                     SingleTexts(0.001, 360, true) + PictureTexts("##0.00", 0.01, 320, true)});
+    table.push_back({"mnuAstrometry", "txtFL",
+                     SingleTexts(0.01, 32767, false) + PictureTexts("0.0#", 0.01, 32767, false)});
+    // The Magnitude Estimation Tool's preview: the star's peak and sky, or
+    // the magnitudes and signal-to-noise ratio of its curves, and the raw
+    // magnitude with its sigma.
+    {
+        const QStringList mags = PictureTexts("##0.000", 0.001, 99.999, true);
+        table.push_back({"mnuMagnitudeEstimationTool", "lblMaxPV",
+                         pixel + mags + PictureTexts("##0.000", 0.001, 999.999, false)});
+        table.push_back({"mnuMagnitudeEstimationTool", "lblSkyPV", pixel + mags});
+        table.push_back({"mnuMagnitudeEstimationTool", "lblRawInstrumentalMag", mags});
+        table.push_back({"mnuMagnitudeEstimationTool", "lblSigmaMag",
+                         Around(QString(QChar(0xB1)), PictureTexts("##0.000", 0.001, 99.999, false))});
+    }
     // The Distance Tool: each star's place and position, the separation in
     // pixels (at most the diagonal), microns and arcseconds, and the
     // position angle.

@@ -27,6 +27,7 @@
 
 #include "base/numberformat.h"
 #include "base/stringops.h"
+#include "calculators/ccdcalc.h"
 #include "document/docmanagement.h"
 #include "document/mdiview.h"
 #include "document/openimagedocs.h"
@@ -367,6 +368,16 @@ std::vector<WidestValue> WidestValues() {
     table.push_back({"mnuCalSetup", "txtDarkScaleConst", constant});
     for (const char* box : {"txtNumBias", "txtNumDarks", "txtNumFlats", "txtNumFlatDarks"})
         table.push_back({"mnuCalSetup", box, {QString::number(999)}});
+
+    // The CCD Calculator's field and resolution, at their widest for a large
+    // imager (100 mm, 30 micron pixels) behind a 10 mm lens.
+    {
+        const CCDCalc::Field f = CCDCalc::CalculateCCD(30, 30, 100, 100, 10);
+        for (const char* box : {"txtFOVwidth", "txtFOVheight"})
+            table.push_back({"mnuCCDCalc", box, {NumberFormat::Format(f.FOVWidth, QStringLiteral("#0.0#"))}});
+        for (const char* box : {"txtResWidth", "txtResHeight"})
+            table.push_back({"mnuCCDCalc", box, {NumberFormat::Format(f.ResWidth, QStringLiteral("#0.0#"))}});
+    }
 
     // The display panel: the pixel under the mouse, the user's black and
     // white (any Single, or stepped in their picture) and the defaults.

@@ -185,8 +185,8 @@ std::vector<WidestValue> WidestValues() {
     // centroid is found.
     const QStringList position =
         PictureTexts("###0.000", 0.001, side, false) + Around(QStringLiteral("~"), PictureTexts("###0.0", 0.1, side, false));
-    // A magnitude and its sigma, as the photometry windows write them: the
-    // magnitude of any flux the sums can hold is within two whole digits.
+    // A magnitude and its sigma, as the photometry windows write them: a
+    // star's magnitude and its sigma within two whole digits, either way.
     QStringList magnitude;
     for (const QString& m : PictureTexts("#0.000", 0.001, 99.999, true))
         magnitude << SingleImage::DifferentialText(StringOps::TextToSingle(m), 99.999f);
@@ -467,6 +467,16 @@ void CheckShown(const char* command, const QWidget* client, const std::vector<Wi
         const QWidget* frame = w->parentWidget();
         if (qobject_cast<const QGroupBox*>(frame) && !frame->rect().contains(w->geometry()))
             fault(w, QStringLiteral("runs past its frame %1").arg(frame->objectName()));
+        // A caption, box or frame that runs past the window's own edge (the
+        // Gradient Tool keeps its Current Image button below its edge on
+        // purpose, for the tab order alone; picture areas may run past).
+        const bool control = qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+                             qobject_cast<const QLabel*>(w) || qobject_cast<const QGroupBox*>(w) ||
+                             qobject_cast<const QComboBox*>(w) || qobject_cast<const QTabWidget*>(w) ||
+                             qobject_cast<const QTabBar*>(w);
+        const bool offOnPurpose = qstrcmp(command, "mnuGradientCorrect") == 0 && w->objectName() == "cmdApply_1";
+        if (control && frame == client && !offOnPurpose && !client->rect().contains(w->geometry()))
+            fault(w, QStringLiteral("runs past the window's edge (%1 px wide)").arg(client->width()));
         if (const auto* g = qobject_cast<const QGroupBox*>(w); g && !g->title().isEmpty() && !TitleWhole(g))
             fault(w, QStringLiteral("title \"%1\" cut").arg(g->title()));
         // Captions whole: a label as wide as its text, a button as its text

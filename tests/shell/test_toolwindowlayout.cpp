@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,16 +25,20 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "base/numberformat.h"
 #include "base/stringops.h"
 #include "calculators/ccdcalc.h"
 #include "document/docmanagement.h"
+#include "document/mdidoc.h"
+#include "document/picturebox.h"
 #include "document/mdiview.h"
 #include "document/openimagedocs.h"
 #include "frameapp.h"
 #include "photometry/singleimage.h"
 #include "photometry/starimage.h"
+#include "pixeltools/mdipixeltool.h"
 #include "pixeltools/pixelsample.h"
 #include "planefits.h"
 #include "settings/frmmlog.h"
@@ -379,6 +384,11 @@ std::vector<WidestValue> WidestValues() {
             table.push_back({"mnuCCDCalc", box, {NumberFormat::Format(f.ResWidth, QStringLiteral("#0.0#"))}});
     }
 
+    // The Pixel Tool's histogram, shown once a sample is taken: its range
+    // from the display's black and white and its bin width.
+    for (const char* box : {"txtBlackEnd", "txtWhiteEnd"}) table.push_back({"PixelToolHistogram", box, pixel});
+    table.push_back({"PixelToolHistogram", "txtIncrement", positive});
+
     // The display panel: the pixel under the mouse, the user's black and
     // white (any Single, or stepped in their picture) and the defaults.
     {
@@ -576,7 +586,7 @@ TEST_F(ToolWindowLayout, EachToolWindowHoldsItsLayoutAndShowsEveryTab) {
     // Every box of the table was found and measured: a renamed box or one
     // its window never shows would otherwise drop out unnoticed.
     for (const WidestValue& v : widest)
-        if (qstrcmp(v.command, "mdiView") != 0)
+        if (qstrncmp(v.command, "mnu", 3) == 0)
             EXPECT_TRUE(met.count(std::string(v.command) + " " + v.box)) << v.command << " " << v.box;
 }
 
@@ -593,6 +603,39 @@ TEST_F(ToolWindowLayout, TheDisplayPanelHoldsTheWidestValues) {
     EXPECT_TRUE(faults.empty()) << all;
     for (const WidestValue& v : widest)
         if (qstrcmp(v.command, "mdiView") == 0) EXPECT_TRUE(met.count(std::string("mdiView ") + v.box)) << v.box;
+}
+
+// The Pixel Tool's histogram boxes, shown as the user shows them: a click on
+// the image takes a sample, and Show Histogram opens the histogram.
+TEST_F(ToolWindowLayout, ThePixelToolsHistogramHoldsTheWidestValues) {
+    ASSERT_TRUE(Dispatch::Run(QStringLiteral("mnuPixelTool")));
+    settle();
+    mdiPixelTool* tool = mdiPixelTool::ifLoaded();
+    ASSERT_NE(tool, nullptr);
+    mdiDoc& d = DocManagement::Docs(DocManagement::CurrentDoc);
+    PictureBox* pic = d.Picture();
+    ASSERT_NE(pic, nullptr);
+    float tx = 0, ty = 0;
+    d.XYPixelsToXYTwips(30, 20, tx, ty);
+    const QPointF at(tx / 15, ty / 15);
+    for (const auto& [type, button, held] :
+         {std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
+          std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::MouseButtons(Qt::NoButton)}}) {
+        QMouseEvent e(type, at, pic->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(pic, &e);
+    }
+    settle();
+    ASSERT_TRUE(userclick::On(tool->cmdShowHistogram));
+    settle();
+    ASSERT_TRUE(tool->txtBlackEnd->isVisible());
+    const std::vector<WidestValue> widest = WidestValues();
+    std::set<std::string> faults, met;
+    CheckShown("PixelToolHistogram", tool, widest, faults, &met);
+    std::string all;
+    for (const std::string& f : faults) all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << all;
+    for (const char* box : {"txtBlackEnd", "txtWhiteEnd", "txtIncrement"})
+        EXPECT_TRUE(met.count(std::string("PixelToolHistogram ") + box)) << box;
 }
 
 // The walk's own measure: a box one pixel too narrow for the widest value of

@@ -384,6 +384,13 @@ std::vector<WidestValue> WidestValues() {
             table.push_back({"mnuCCDCalc", box, {NumberFormat::Format(f.ResWidth, QStringLiteral("#0.0#"))}});
     }
 
+    // The Join Colors Tool's end points: each channel's sky level and the
+    // ratio of its bright end.
+    for (const char* box : {"txtEndPoint_0", "txtEndPoint_2", "txtEndPoint_4"})
+        table.push_back({"mnuJoinColorsTool", box, pixel});
+    for (const char* box : {"txtEndPoint_1", "txtEndPoint_3", "txtEndPoint_5"})
+        table.push_back({"mnuJoinColorsTool", box, PictureTexts("0.0000", 0.0001, 99.9999, false)});
+
     // The Pixel Tool's histogram, shown once a sample is taken: its range
     // from the display's black and white and its bin width.
     for (const char* box : {"txtBlackEnd", "txtWhiteEnd"}) table.push_back({"PixelToolHistogram", box, pixel});

@@ -24,8 +24,10 @@ using namespace Calibration;
 
 namespace {
 
-// Wide enough for the longest button caption in the desktop font.
-constexpr double kWidthTwips = 3225;
+// Wide enough for the longest button caption in the desktop font, and for
+// the dark scaling constant's caption beside a box that holds its widest
+// value.
+constexpr double kWidthTwips = 3585;
 
 int16_t truth(bool b) { return b ? int16_t(-1) : int16_t(0); }
 

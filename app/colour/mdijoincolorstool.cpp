@@ -242,6 +242,7 @@ void mdiJoinColorsTool::buildControls() {
                              QRect(8 + (i % 4) * 118, 20 + (i / 4) * 90, 112, 84));
         colour(f, epColours[i]);
         txtEndPoint[size_t(i)] = box(f, QRect(8, 24, 96, 24));
+        txtEndPoint[size_t(i)]->setObjectName(QStringLiteral("txtEndPoint_%1").arg(i));
         txtEndPoint[size_t(i)]->setToolTip(QStringLiteral("Set %1 pixel value of %2 channel stretch range")
                                                .arg(i % 2 == 0 && i < 6 ? "lower" : i < 6 ? "upper"
                                                                             : i == 6     ? "lower"

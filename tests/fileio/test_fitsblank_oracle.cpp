@@ -115,12 +115,15 @@ protected:
         FITSTest::TearDown();
     }
     // File > Save as FITS on the current document: the file chosen, then
-    // the format and the mode clicked (mode < 0: none) and Save File.
+    // the format and the mode clicked (below 0: left as the window opens)
+    // and Save File.
     void saveFromMenu(const QString& target, int format, int mode) {
         ui.saves.push_back({target, 1});
         KOR::SaveAsFITSMenu();
         ASSERT_TRUE(window);
-        ASSERT_TRUE(userclick::On(window->findChild<QRadioButton*>(QStringLiteral("optFormat_%1").arg(format))));
+        if (format >= 0) {
+            ASSERT_TRUE(userclick::On(window->findChild<QRadioButton*>(QStringLiteral("optFormat_%1").arg(format))));
+        }
         if (mode >= 0) {
             ASSERT_TRUE(userclick::On(window->findChild<QRadioButton*>(QStringLiteral("optCoerce_%1").arg(mode))));
         }
@@ -338,21 +341,29 @@ TEST_F(FITSBlank, StatisticsAndAFloatSaveTreatBlankPixelsAsNaN) {
     ASSERT_EQ(view[0].size(), view[1].size());
     EXPECT_EQ(std::memcmp(view[0].data(), view[1].data(), view[0].size()), 0);
 
-    // The 16-bit document again, saved as 32-bit floats.
+    // The 16-bit document again, saved as the window opens (16-bit integers,
+    // no coercion) and as 32-bit floats: NaN where BLANK stood, every other
+    // pixel as it was.
     const DocHandle h = FileIO::OpenImageAsDocument(dir_, QStringLiteral("blank16.fits"));
     ASSERT_TRUE(h.alive());
-    const QString saved = path("resaved.fits");
-    saveFromMenu(saved, 4, -1);
-    const AstropyView v = astropyView({saved}).at(0);
-    ASSERT_EQ(v.physical.size(), size_t(9 * 6));
-    for (size_t k = 0; k < v.physical.size(); ++k) {
-        const size_t x = k % 9, y = k / 9;
-        if ((x == 3 && y == 4) || (x == 8 && y == 0))
-            EXPECT_TRUE(std::isnan(v.physical[k])) << k;
-        else
-            EXPECT_EQ(v.physical[k], double(x * 70 + y * 30)) << k;
+    saveFromMenu(path("plain.fits"), -1, -1);
+    saveFromMenu(path("resaved.fits"), 4, -1);
+    const std::vector<AstropyView> views = astropyView({path("plain.fits"), path("resaved.fits")});
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0].blank, -32768);
+    EXPECT_FALSE(views[1].blank);
+    for (const AstropyView& v : views) {
+        ASSERT_EQ(v.physical.size(), size_t(9 * 6));
+        for (size_t k = 0; k < v.physical.size(); ++k) {
+            const size_t x = k % 9, y = k / 9;
+            if ((x == 3 && y == 4) || (x == 8 && y == 0))
+                EXPECT_TRUE(std::isnan(v.physical[k])) << k;
+            else
+                EXPECT_EQ(v.physical[k], double(x * 70 + y * 30)) << k;
+        }
     }
-    expectFitsverifyClean(saved);
+    expectFitsverifyClean(path("resaved.fits"));
+    expectFitsverifyClean(path("plain.fits"));
 }
 
 // A colour image with NaN in one plane, saved as 16-bit integers: BLANK in

@@ -3,8 +3,8 @@
 // done. Colour FITS frames, driven by clicks on the window.
 #include <functional>
 
+#include "../stacking/clickedstack.h"
 #include "colourfixture.h"
-#include "document/picturebox.h"
 #include "fileio/masterstore.h"
 #include "userclick.h"
 
@@ -12,10 +12,10 @@ namespace {
 
 using W = mdiMultiProc;
 
-class ColourPrepared : public ColourStackTest {
+class ColourPrepared : public ClickedStack<ColourStackTest> {
 protected:
     void SetUp() override {
-        ColourStackTest::SetUp();
+        ClickedStack::SetUp();
         using namespace Calibration;
         InitializeMasterStore();
         // A colour master dark of 30 in every channel.
@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override {
         Calibration::InitializeMasterStore();
-        ColourStackTest::TearDown();
+        ClickedStack::TearDown();
     }
 
     // Select Files, the first as master, 1 Star on the star clicked on the
@@ -42,30 +42,7 @@ protected:
         const QStringList names = {"c1.fts", "c2.fts", "c3.fts"};
         for (const QString& n : names)
             writeColourFits(n, ColourFrame({100, 150, 200}, {{30, 20}}).pixel(10, 20, {1000, 1000, 1000}));
-        W& w = open();
-        Ui::OpenResult r;
-        for (const QString& n : names) r.paths << path(n);
-        r.folder = dir.path();
-        ui.opens.push_back(r);
-        EXPECT_TRUE(userclick::On(w.cmdSelectFiles));
-        EXPECT_TRUE(userclick::Tab(w.tabMultiProc, w.tabPreProcess));
-        before(w);
-        w.cboMaster->setFocus();
-        QTest::keyClick(w.cboMaster, Qt::Key_Down);
-        QTest::keyClick(w.cboMaster, Qt::Key_Up);
-        EXPECT_EQ(w.MasterFileName, "c1.fts");
-        EXPECT_TRUE(userclick::Tab(w.tabMultiProc, w.tabAlignment));
-        EXPECT_TRUE(userclick::On(w.optAlign[1]));
-        mdiDoc& m = doc(w.MasterDoc);
-        float tx = 0, ty = 0;
-        m.XYPixelsToXYTwips(30, 20, tx, ty);
-        QTest::mouseClick(m.Picture(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(int(std::lround(tx / 15)), int(std::lround(ty / 15))));
-        EXPECT_TRUE(userclick::On(w.cmdStar[0]));
-        EXPECT_TRUE(userclick::Tab(w.tabMultiProc, w.tabPreProcess));
-        after(w);
-        EXPECT_TRUE(userclick::On(w.cmdOK));
-        return w;
+        return masterBetween(names, before, after, 30, 20);
     }
 };
 

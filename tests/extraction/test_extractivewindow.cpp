@@ -339,22 +339,11 @@ TEST_F(ExtractiveTest, SkyClickReadsTheFinitePixelsOfTheDisc) {
         w.txtSkyBackground->setText("1000");
         dragOnPicture(doc(s), {160, 80}, {160, 80});
         // The disc of radius 4 about (160, 80): 49 pixels less the blanks.
-        std::vector<float> v;
-        for (int x = 156; x <= 164; ++x)
-            for (int y = 76; y <= 84; ++y)
-                if ((x - 160) * (x - 160) + (y - 80) * (y - 80) <= 16 && std::isfinite(p(x, y))) v.push_back(p(x, y));
-        ASSERT_EQ(v.size(), 49 - c.blanks.size()) << c.name;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        double mean = 0, ss = 0;
-        for (float f : v) mean += f;
-        mean /= double(n);
-        for (float f : v) ss += (f - mean) * (f - mean);
-        // The middle of an odd count, the upper middle of an even one.
-        const float median = v[n % 2 ? (n - 1) / 2 : n / 2];
-        EXPECT_EQ(w.SkyBackground, median) << c.name;
-        EXPECT_NEAR(w.SkyNoise, std::sqrt(ss / double(n - 1)), 1e-5) << c.name;
-        EXPECT_EQ(w.txtSkyBackground->text(), StringOps::SingleToText(median)) << c.name;
+        const extfix::DiscSky sky = extfix::FiniteDiscSky(p, 160, 80, 16);
+        ASSERT_EQ(sky.n, 49 - c.blanks.size()) << c.name;
+        EXPECT_EQ(w.SkyBackground, sky.median) << c.name;
+        EXPECT_NEAR(w.SkyNoise, sky.sd, 1e-5) << c.name;
+        EXPECT_EQ(w.txtSkyBackground->text(), StringOps::SingleToText(sky.median)) << c.name;
         EXPECT_EQ(w.txtSkyNoise->text(), QChar(0xB1) + NumberFormat::Format(w.SkyNoise, QStringLiteral("#####0.00")))
             << c.name;
         ASSERT_EQ(marksOf(doc(s), kBlue).size(), 1u) << c.name;

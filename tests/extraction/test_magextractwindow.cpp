@@ -449,22 +449,11 @@ TEST_F(MagExtractTest, SkyDragReadsTheFinitePixelsOfTheCircle) {
         const int16_t s = master(w, p);
         dragOnPicture(doc(s), {40, 50}, {70, 50});
         // The circle of radius 15 about (55, 50) less the blanks.
-        std::vector<float> v;
-        for (int x = 40; x <= 70; ++x)
-            for (int y = 35; y <= 65; ++y)
-                if ((x - 55) * (x - 55) + (y - 50) * (y - 50) <= 225 && std::isfinite(p(x, y))) v.push_back(p(x, y));
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        ASSERT_EQ(n, 709 - c.blanks.size()) << c.name;
-        double mean = 0, ss = 0;
-        for (float f : v) mean += f;
-        mean /= double(n);
-        for (float f : v) ss += (f - mean) * (f - mean);
-        // The middle of an odd count, the upper middle of an even one.
-        const float median = v[n % 2 ? (n - 1) / 2 : n / 2];
-        EXPECT_EQ(State.SkyLevel, median) << c.name;
-        EXPECT_NEAR(State.SkyNoise, std::sqrt(ss / double(n - 1)), 1e-4) << c.name;
-        EXPECT_EQ(w.txtSkyBackground->text(), StringOps::SingleToText(median)) << c.name;
+        const extfix::DiscSky sky = extfix::FiniteDiscSky(p, 55, 50, 225);
+        ASSERT_EQ(sky.n, 709 - c.blanks.size()) << c.name;
+        EXPECT_EQ(State.SkyLevel, sky.median) << c.name;
+        EXPECT_NEAR(State.SkyNoise, sky.sd, 1e-4) << c.name;
+        EXPECT_EQ(w.txtSkyBackground->text(), StringOps::SingleToText(sky.median)) << c.name;
         EXPECT_EQ(w.txtSkyNoise->text(), QChar(0xB1) + NumberFormat::Format(State.SkyNoise, QStringLiteral("#####0.00")))
             << c.name;
         Tool::unload();

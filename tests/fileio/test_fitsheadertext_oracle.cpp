@@ -19,6 +19,7 @@
 #include "oracle.h"
 #include "shell/frmkor.h"
 #include "ui/scriptedui.h"
+#include "userclick.h"
 #include "widgetfixture.h"
 
 namespace {
@@ -38,6 +39,39 @@ std::string astropyHeaders(const std::vector<QString>& paths, const std::string&
                              "        v = h.get(k)\n"
                              "        print(k + '=' + (str(np.float32(v)) if isinstance(v, float) else repr(v)))\n"
                              "    print('--')\n");
+}
+
+// Each file of dir (name.fits) opened as File > Open Image opens it and
+// saved with File > Save as FITS, the save window's Save File clicked as it
+// opens; the saved paths (name_saved.fits), or none when a step failed.
+std::vector<QString> openAndSaveEach(const QTemporaryDir& dir, std::initializer_list<const char*> names) {
+    ScriptedUi ui;
+    frmKOR w;
+    std::unique_ptr<mdiFITSsave> save;
+    struct Restore {
+        decltype(FileIO::ShowFITSSaveWindow) show = FileIO::ShowFITSSaveWindow;
+        ~Restore() {
+            FileIO::ShowFITSSaveWindow = show;
+            DocManagement::CloseAllDocs();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    } restore;
+    FileIO::ShowFITSSaveWindow = [&](const std::function<void()>& onWritten) {
+        save = std::make_unique<mdiFITSsave>(nullptr, onWritten);
+        save->show();
+    };
+    std::vector<QString> saved;
+    for (const char* name : names) {
+        if (!FileIO::OpenImageAsDocument(dir.path(), QString::fromLatin1(name) + ".fits").slot()) return {};
+        saved.push_back(dir.filePath(QString::fromLatin1(name) + "_saved.fits"));
+        ui.saves.push_back({saved.back(), 1});
+        w.item("mnuImFITSSave")->trigger();
+        if (!save || !userclick::On(save->findChild<QPushButton*>("cmdSaveFile")) || !QFile::exists(saved.back()))
+            return {};
+        save.reset();
+        DocManagement::CloseAllDocs();
+    }
+    return saved;
 }
 
 }  // namespace
@@ -60,28 +94,8 @@ TEST(FITSHeaderTextOracle, AstropyTextAndNumbersSurviveOpenAndSave) {
         "h['OBJECT'] = \"" + std::string(kLongObject) + "\"\n"
         "h['XPIXSZ'] = 3.76\nh['YPIXSZ'] = 3.76\nh['EXPTIME'] = 60.0\nh['FOCALLEN'] = 1000.0\n"
         "fits.writeto('" + d + "/b.fits', data, h)\n");
-    ScriptedUi ui;
-    frmKOR w;
-    std::unique_ptr<mdiFITSsave> save;
-    const auto showSave = FileIO::ShowFITSSaveWindow;
-    FileIO::ShowFITSSaveWindow = [&](const std::function<void()>& onWritten) {
-        save = std::make_unique<mdiFITSsave>(nullptr, onWritten);
-    };
-    std::vector<QString> saved;
-    for (const char* name : {"a", "b"}) {
-        FileIO::OpenImageAsDocument(dir.path(), QString::fromLatin1(name) + ".fits");
-        ASSERT_NE(DocManagement::FirstOpenDoc(), 0);
-        saved.push_back(dir.filePath(QString::fromLatin1(name) + "_saved.fits"));
-        ui.saves.push_back({saved.back(), 1});
-        w.item("mnuImFITSSave")->trigger();
-        ASSERT_TRUE(save);
-        save->findChild<QPushButton*>("cmdSaveFile")->click();
-        ASSERT_TRUE(QFile::exists(saved.back()));
-        save.reset();
-    }
-    FileIO::ShowFITSSaveWindow = showSave;
-    DocManagement::CloseAllDocs();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::vector<QString> saved = openAndSaveEach(dir, {"a", "b"});
+    ASSERT_EQ(saved.size(), 2u);
 
     const std::string keys =
         "'OBJECT','TELESCOP','OBSERVER','OBSERVAT','FILTER','EXPTIME','XPIXSZ','YPIXSZ','FOCALLEN','NOTES'";
@@ -132,28 +146,8 @@ TEST(FITSHeaderTextOracle, DateAvgSurvivesOpenAndSave) {
         "h['DATE-AVG'] = '2026-12-16T22:04:00.000'\n"
         "fits.writeto('" + d + "/grey.fits', np.arange(12, dtype=np.int16).reshape(3, 4), h)\n"
         "fits.writeto('" + d + "/colour.fits', np.arange(36, dtype=np.float32).reshape(3, 3, 4), h)\n");
-    ScriptedUi ui;
-    frmKOR w;
-    std::unique_ptr<mdiFITSsave> save;
-    const auto showSave = FileIO::ShowFITSSaveWindow;
-    FileIO::ShowFITSSaveWindow = [&](const std::function<void()>& onWritten) {
-        save = std::make_unique<mdiFITSsave>(nullptr, onWritten);
-    };
-    std::vector<QString> saved;
-    for (const char* name : {"none", "grey", "colour"}) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(FileIO::OpenImageAsDocument(dir.path(), QString::fromLatin1(name) + ".fits").slot());
-        saved.push_back(dir.filePath(QString::fromLatin1(name) + "_saved.fits"));
-        ui.saves.push_back({saved.back(), 1});
-        w.item("mnuImFITSSave")->trigger();
-        ASSERT_TRUE(save);
-        save->findChild<QPushButton*>("cmdSaveFile")->click();
-        ASSERT_TRUE(QFile::exists(saved.back()));
-        save.reset();
-        DocManagement::CloseAllDocs();
-    }
-    FileIO::ShowFITSSaveWindow = showSave;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::vector<QString> saved = openAndSaveEach(dir, {"none", "grey", "colour"});
+    ASSERT_EQ(saved.size(), 3u);
 
     EXPECT_EQ(astropyHeaders(saved, "'DATE-OBS','DATE-AVG','NAXIS'"),
               "DATE-OBS='2026-12-16T22:00:00'\nDATE-AVG='2026-12-16T22:00:30.000'\nNAXIS=2\n--\n"

@@ -3,6 +3,7 @@
 // seeded, and the press and release an image window leaves.
 #pragma once
 #include <QImage>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -83,4 +84,36 @@ protected:
         for (const auto& c : ui.messages()) out << c.text;
         return out;
     }
+};
+
+// Images in windows of their own in an MDI area, as the program shows them.
+class ImagesOnWindows : public RepairTest {
+protected:
+    void SetUp() override {
+        RepairTest::SetUp();
+        area = new QMdiArea;
+        area->resize(800, 600);
+        area->show();
+        DocManagement::SetWindowHost(area);
+    }
+    void TearDown() override {
+        RepairTest::TearDown();
+        DocManagement::SetWindowHost(nullptr);
+        delete area;
+        QCoreApplication::processEvents();
+    }
+    // A new image of plane, displayed in its window; it becomes current.
+    int16_t shown(const VBArray<float>& plane, int32_t type = itImageFrame) {
+        const int16_t slot = source(plane, type);
+        current().DisplayImage(true, true, false, 0, 0);
+        QCoreApplication::processEvents();
+        return slot;
+    }
+    // The window of slot activated, as a click on its title bar does.
+    void activate(int16_t slot) {
+        area->setActiveSubWindow(DocManagement::Docs(slot).Window());
+        QCoreApplication::processEvents();
+    }
+
+    QMdiArea* area = nullptr;
 };

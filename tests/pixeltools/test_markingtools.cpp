@@ -104,15 +104,11 @@ struct StarColorCase {
 };
 
 template <class Case>
-class MarkingOnWindows : public RepairTest {
+class MarkingOnWindows : public ImagesOnWindows {
 protected:
     using Window = typename Case::Window;
     void SetUp() override {
-        RepairTest::SetUp();
-        area = new QMdiArea;
-        area->resize(800, 600);
-        area->show();
-        DocManagement::SetWindowHost(area);
+        ImagesOnWindows::SetUp();
         first = shown();
         second = shown();
         // Another tool's drag on the second image leaves its points there.
@@ -128,10 +124,7 @@ protected:
     }
     void TearDown() override {
         Window::unload();
-        RepairTest::TearDown();
-        DocManagement::SetWindowHost(nullptr);
-        delete area;
-        QCoreApplication::processEvents();
+        ImagesOnWindows::TearDown();
     }
     // A new image of the case, displayed in its window; it becomes current.
     int16_t shown() {
@@ -141,12 +134,7 @@ protected:
         QCoreApplication::processEvents();
         return slot;
     }
-    void activate(int16_t slot) {
-        area->setActiveSubWindow(DocManagement::Docs(slot).Window());
-        QCoreApplication::processEvents();
-    }
 
-    QMdiArea* area = nullptr;
     Window* win = nullptr;
     int16_t first = 0, second = 0;
 };

@@ -206,15 +206,11 @@ TYPED_TEST(RepairUndo, ReopenedWindowStartsWithUndoDisabled) {
 
 // The tool on image windows, driven by the mouse on the picture.
 template <class Case>
-class RepairOnWindows : public RepairTest {
+class RepairOnWindows : public ImagesOnWindows {
 protected:
     using Window = typename Case::Window;
     void SetUp() override {
-        RepairTest::SetUp();
-        area = new QMdiArea;
-        area->resize(800, 600);
-        area->show();
-        DocManagement::SetWindowHost(area);
+        ImagesOnWindows::SetUp();
         first = shown(rampPlane(40, 30));
         firstPlane = planeOfDoc(first);
         Window::Open();
@@ -225,16 +221,7 @@ protected:
     }
     void TearDown() override {
         Window::unload();
-        RepairTest::TearDown();
-        DocManagement::SetWindowHost(nullptr);
-        delete area;
-        QCoreApplication::processEvents();
-    }
-    int16_t shown(const VBArray<float>& plane) {
-        const int16_t slot = source(plane);
-        current().DisplayImage(true, true, false, 0, 0);
-        QCoreApplication::processEvents();
-        return slot;
+        ImagesOnWindows::TearDown();
     }
     // A left-button press, drag and release at image pixels, as the window
     // system delivers them to the picture.
@@ -251,7 +238,6 @@ protected:
         return out;
     }
 
-    QMdiArea* area = nullptr;
     Window* win = nullptr;
     int16_t first = 0;
     VBArray<float> firstPlane;

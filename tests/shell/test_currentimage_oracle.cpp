@@ -5,8 +5,26 @@
 #include "fileio/mdifitssave.h"
 #include "oracle.h"
 #include "threeimages.h"
+#include "userclick.h"
 
-using SaveCurrentImage = ThreeImages;
+class SaveCurrentImage : public ThreeImages {
+protected:
+    // File > Save as FITS with the window's Save File clicked; what astropy
+    // reads of the file: its shape and two pixels.
+    std::string saveFromMenu() {
+        const QString path = dir.filePath("saved.fits");
+        ui.saves.push_back({path, 1});
+        w.item("mnuImFITSSave")->trigger();
+        settle();
+        auto* save = w.mdiArea->findChild<mdiFITSsave*>();
+        if (!save || !userclick::On(save->findChild<QPushButton*>("cmdSaveFile"))) return "no save window";
+        settle();
+        return oracle::runPython(
+            "from astropy.io import fits\n"
+            "d = fits.getdata('" + path.toStdString() + "')\n"
+            "print(d.shape, d[0, 0], d[5, 7])\n");
+    }
+};
 
 TEST_F(SaveCurrentImage, SaveAsFITSWritesTheImageOnTop) {
     activate(2);
@@ -15,19 +33,7 @@ TEST_F(SaveCurrentImage, SaveAsFITSWritesTheImageOnTop) {
     ASSERT_NE(activeTool(), nullptr);
     activeTool()->close();
     settle();
-    const QString path = dir.filePath("saved.fits");
-    ui.saves.push_back({path, 1});
-    w.item("mnuImFITSSave")->trigger();
-    settle();
-    auto* save = w.mdiArea->findChild<mdiFITSsave*>();
-    ASSERT_NE(save, nullptr);
-    save->findChild<QPushButton*>("cmdSaveFile")->click();
-    settle();
-    const std::string out = oracle::runPython(
-        "from astropy.io import fits\n"
-        "d = fits.getdata('" + path.toStdString() + "')\n"
-        "print(d.shape, d[0, 0], d[5, 7])\n");
-    EXPECT_EQ(out, "(6, 8) 200.0 247.0\n");
+    EXPECT_EQ(saveFromMenu(), "(6, 8) 200.0 247.0\n");
 }
 
 // Save as FITS after Multi-Blink opened over the second image: the file holds
@@ -36,17 +42,5 @@ TEST_F(SaveCurrentImage, SaveAsFITSAfterMultiBlinkOpensWritesTheUsersImage) {
     activate(2);
     w.item("mnuFileBlink")->trigger();
     settle();
-    const QString path = dir.filePath("saved.fits");
-    ui.saves.push_back({path, 1});
-    w.item("mnuImFITSSave")->trigger();
-    settle();
-    auto* save = w.mdiArea->findChild<mdiFITSsave*>();
-    ASSERT_NE(save, nullptr);
-    save->findChild<QPushButton*>("cmdSaveFile")->click();
-    settle();
-    const std::string out = oracle::runPython(
-        "from astropy.io import fits\n"
-        "d = fits.getdata('" + path.toStdString() + "')\n"
-        "print(d.shape, d[0, 0], d[5, 7])\n");
-    EXPECT_EQ(out, "(6, 8) 200.0 247.0\n");
+    EXPECT_EQ(saveFromMenu(), "(6, 8) 200.0 247.0\n");
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <functional>
 
 #include "document/picturebox.h"
 #include "fileio/fitscoerce.h"
@@ -76,6 +77,34 @@ protected:
         return this->doc(w.MasterDoc);
     }
 
+    // Select Files on names; before acts on the Pre-Process tab, then the
+    // first file becomes master from the keyboard (Down, then Up in its
+    // list), 1 Star is picked on the star at (x, y) of the master, and after
+    // acts on the Pre-Process tab again; then OK starts the run.
+    mdiMultiProc& masterBetween(const QStringList& names, const std::function<void(mdiMultiProc&)>& before,
+                                const std::function<void(mdiMultiProc&)>& after, float x, float y) {
+        mdiMultiProc& w = this->open();
+        Ui::OpenResult r;
+        for (const QString& n : names) r.paths << this->path(n);
+        r.folder = this->dir.path();
+        this->ui.opens.push_back(r);
+        EXPECT_TRUE(userclick::On(w.cmdSelectFiles));
+        EXPECT_TRUE(userclick::Tab(w.tabMultiProc, w.tabPreProcess));
+        before(w);
+        w.cboMaster->setFocus();
+        QTest::keyClick(w.cboMaster, Qt::Key_Down);
+        QTest::keyClick(w.cboMaster, Qt::Key_Up);
+        EXPECT_EQ(w.MasterFileName, names[0]);
+        EXPECT_TRUE(userclick::Tab(w.tabMultiProc, w.tabAlignment));
+        EXPECT_TRUE(userclick::On(w.optAlign[1]));
+        clickPixel(this->doc(w.MasterDoc), x, y);
+        EXPECT_TRUE(userclick::On(w.cmdStar[0]));
+        EXPECT_TRUE(w.StarSet[0]);
+        EXPECT_TRUE(userclick::Tab(w.tabMultiProc, w.tabPreProcess));
+        after(w);
+        EXPECT_TRUE(userclick::On(w.cmdOK));
+        return w;
+    }
     // How a stack is combined and tracked.
     struct Method {
         const char* name;

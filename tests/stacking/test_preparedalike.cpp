@@ -13,10 +13,10 @@ namespace {
 
 using W = mdiMultiProc;
 
-class PreparedAlike : public StackTest {
+class PreparedAlike : public ClickedStack<StackTest> {
 protected:
     void SetUp() override {
-        StackTest::SetUp();
+        ClickedStack::SetUp();
         using namespace Calibration;
         InitializeMasterStore();
         // A master dark of 30 ADU with one hot pixel at (10, 20).
@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override {
         Calibration::InitializeMasterStore();
-        StackTest::TearDown();
+        ClickedStack::TearDown();
     }
 
     static constexpr int kW = 60, kH = 41;
@@ -57,32 +57,7 @@ protected:
     W& run(const std::function<void(W&)>& before, const std::function<void(W&)>& after) {
         const QStringList names = {"light1.fts", "light2.fts", "light3.fts"};
         for (const QString& n : names) light(n);
-        W& w = open();
-        Ui::OpenResult r;
-        for (const QString& n : names) r.paths << path(n);
-        r.folder = dir.path();
-        ui.opens.push_back(r);
-        EXPECT_TRUE(userclick::On(w.cmdSelectFiles));
-        EXPECT_TRUE(userclick::Tab(w.tabMultiProc, w.tabPreProcess));
-        before(w);
-        w.cboMaster->setFocus();
-        // The list stands on light1: Down then Up choose light2, then light1.
-        QTest::keyClick(w.cboMaster, Qt::Key_Down);
-        QTest::keyClick(w.cboMaster, Qt::Key_Up);
-        EXPECT_EQ(w.MasterFileName, "light1.fts");
-        EXPECT_TRUE(userclick::Tab(w.tabMultiProc, w.tabAlignment));
-        EXPECT_TRUE(userclick::On(w.optAlign[1]));
-        mdiDoc& m = doc(w.MasterDoc);
-        float tx = 0, ty = 0;
-        m.XYPixelsToXYTwips(30, 20, tx, ty);
-        QTest::mouseClick(m.Picture(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(int(std::lround(tx / 15)), int(std::lround(ty / 15))));
-        EXPECT_TRUE(userclick::On(w.cmdStar[0]));
-        EXPECT_TRUE(w.StarSet[0]);
-        EXPECT_TRUE(userclick::Tab(w.tabMultiProc, w.tabPreProcess));
-        after(w);
-        EXPECT_TRUE(userclick::On(w.cmdOK));
-        return w;
+        return masterBetween(names, before, after, 30, 20);
     }
     static void click(QAbstractButton* b) { userclick::On(b); }
     // Types a scale factor and presses Enter; a box out of reach takes nothing.

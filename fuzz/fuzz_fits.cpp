@@ -1,6 +1,8 @@
 // A FITS file opened as the program opens one: the header reader, the type
-// dispatch, the batch load, the colour load and the size probe; and read
-// again as a stacking run reads a stored frame from its file.
+// dispatch, the batch load, the colour load and the size probe; read again
+// as a stacking run reads a stored frame from its file; and the header cards
+// a save would write from what was read (the file's cards checked, long
+// strings grouped with their CONTINUE cards).
 #include <algorithm>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "fileio/filetype.h"
 #include "fileio/fitscheck.h"
 #include "fileio/fitsload.h"
+#include "fileio/fitswrite.h"
 #include "fileio/imagesize.h"
 #include "fileio/planesource.h"
 #include "fuzzsupport.h"
@@ -19,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::freshOpen();
         KOR::CCDImage.FileName = p;
         FileIO::FITScheck(p, 1);
+        QStringList refused;
+        (void)FileIO::FITSMonoCards(QStringLiteral("12/16/26"), &refused);
+        (void)FileIO::FITSColorCards(QStringLiteral("12/16/26"), &refused);
         fuzz::freshOpen();
         (void)FileIO::GetImageTypeOfFile(p);
         (void)FileIO::GetFITSAxisCount(p);

@@ -291,9 +291,9 @@ TEST_F(HeaderEditOracle, SaveWindowEditorRefusesAndSavesTheMendedLine) {
 }
 
 // The pointing of a file without an astrometric solution, as camera programs
-// write it (degrees, or sexagesimal text), survives File > Open Image, the
-// header editor's OK and Save as FITS: each card as astropy wrote it, listed
-// by the editor; FL is written as FOCALLEN only.
+// write it (degrees, or sexagesimal text), grey or colour, survives File >
+// Open Image, the header editor's OK and Save as FITS: each card as astropy
+// wrote it, listed by the editor; FL is written as FOCALLEN only.
 TEST_F(HeaderEditOracle, PointingOfAFileWithoutASolutionSurvivesOpenEditAndSave) {
     const std::string d = dir.path().toStdString();
     oracle::runPython("import numpy as np\nfrom astropy.io import fits\n"
@@ -302,18 +302,17 @@ TEST_F(HeaderEditOracle, PointingOfAFileWithoutASolutionSurvivesOpenEditAndSave)
                       "h['RA'] = (83.8220833, '[deg] telescope pointing')\nh['DEC'] = (-5.3911111, '[deg]')\n"
                       "h['PA'] = (12.5, 'position angle')\nh['FL'] = (1000.0, 'focal length')\n"
                       "fits.writeto('" + d + "/deg.fits', data, h)\n"
+                      "fits.writeto('" + d + "/colour.fits', np.arange(36, dtype=np.float32).reshape(3, 3, 4), h)\n"
                       "h = fits.Header()\n"
                       "h['RA'] = ('05:35:17.3', 'hms')\nh['DEC'] = '-05:23:28'\nh['OBJCTRA'] = '05 35 17.3'\n"
                       "fits.writeto('" + d + "/hms.fits', data, h)\n");
     const std::string cardsOf = "for k in ['RA', 'DEC', 'PA']:\n"
                                 "    print(str(h.cards[k]) if k in h else k + ' none')\n";
+    const std::string degrees = "83.8220833 -5.3911111 12.5 [deg] telescope pointing|[deg]|position angle\n";
     const struct {
         const char* name;
         std::string values;
-    } files[] = {
-        {"deg", "83.8220833 -5.3911111 12.5 [deg] telescope pointing|[deg]|position angle\n"},
-        {"hms", "05:35:17.3 -05:23:28 None hms||\n"},
-    };
+    } files[] = {{"deg", degrees}, {"colour", degrees}, {"hms", "05:35:17.3 -05:23:28 None hms||\n"}};
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
         const QString in = QString::fromLatin1(f.name) + ".fits", out = QString::fromLatin1(f.name) + "_saved.fits";
@@ -335,7 +334,9 @@ TEST_F(HeaderEditOracle, PointingOfAFileWithoutASolutionSurvivesOpenEditAndSave)
                   f.values);
         DocManagement::CloseAllDocs();
     }
-    EXPECT_EQ(astropy("deg_saved.fits", "print('FL' in h, h['FOCALLEN'])\n"), "False 1000.0\n");
+    for (const char* saved : {"deg_saved.fits", "colour_saved.fits"})
+        EXPECT_EQ(astropy(saved, "print('FL' in h, h['FOCALLEN'], h['NAXIS'])\n"),
+                  saved[0] == 'c' ? "False 1000.0 3\n" : "False 1000.0 2\n");
     EXPECT_EQ(astropy("hms_saved.fits", "print(h['OBJCTRA'])\n"), "05 35 17.3\n");
 }
 

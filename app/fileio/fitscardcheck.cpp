@@ -22,12 +22,14 @@ bool isKeyword(const QString& k) {
 // Keywords the writer makes itself from the image and its fields, which no
 // file read lists among its other cards: a typed copy would be left out of
 // the file. (EXTEND, BLANK, CHECKSUM, DATASUM and RGBCOLOR are also the
-// writer's, but a file read keeps them, so the editor lists them.)
+// writer's, but a file read keeps them, so the editor lists them; so are
+// RA, DEC, RA0, DEC0 and PA while the image has a solution, but a file read
+// without one keeps them.)
 bool writtenFromTheImage(const QString& k) {
     static const QStringList keywords = {
         "SIMPLE", "BITPIX", "NAXIS", "END", "XTENSION", "PCOUNT", "GCOUNT", "BZERO", "BSCALE", "DATE-AVG",
-        "TEMPERAT", "XPIXSZ", "YPIXSZ", "ASTROMET", "RA", "DEC", "RA0", "DEC0", "FL", "PA", "ASTRMETA",
-        "ASTRMETB", "ASTRMETC", "ASTRMETD", "ASTRMETE", "ASTRMETF"};
+        "TEMPERAT", "XPIXSZ", "YPIXSZ", "ASTROMET", "FL", "ASTRMETA", "ASTRMETB", "ASTRMETC", "ASTRMETD",
+        "ASTRMETE", "ASTRMETF"};
     return keywords.contains(k) || (k.startsWith(QLatin1String("NAXIS")) && k.size() > 5);
 }
 

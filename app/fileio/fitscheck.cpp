@@ -85,11 +85,31 @@ struct HeaderState {
     bool kept = false;
     // The midpoint a valid DATE-AVG card states (empty date: none).
     QString avgDate, avgTime;
+    // Where the pointing cards (RA, DEC, RA0, DEC0, PA) and their CONTINUE
+    // cards stand among the other cards: kept while the file's solution is
+    // not accepted, taken out again when it is.
+    QList<qsizetype> pointing;
+    bool keptPointing = false;
 };
 
 void keep(HeaderState& s, const QString& card) {
     AddCCDImageOther(card);
     s.kept = true;
+}
+
+// A pointing card is kept as read, so a file without an accepted solution
+// keeps the telescope's pointing through an open and save.
+void keepPointing(HeaderState& s, const QString& card) {
+    keep(s, card);
+    s.keptPointing = true;
+    s.pointing.append(KOR::CCDImage.OtherArray.size() - 1);
+}
+
+// With the solution accepted the writer writes these cards from it: the
+// file's own copies go, leaving the other cards as they would be without them.
+void dropPointing(const HeaderState& s, CCDImageRecord& r) {
+    for (qsizetype i = s.pointing.size() - 1; i >= 0; --i) r.OtherArray.removeAt(s.pointing[i]);
+    if (r.OtherArray.isEmpty()) r.OtherArray = QStringList{Card80(QString())};
 }
 
 // Width or height from a card: micrometres, millimetres or metres by size.
@@ -163,7 +183,10 @@ void continueString(const QString& card, HeaderState& s) {
         s.longField->chop(1);  // the "&"
         *s.longField += *t;
     }
-    if (s.kept) AddCCDImageOther(card);
+    if (s.kept) {
+        AddCCDImageOther(card);
+        if (s.keptPointing) s.pointing.append(KOR::CCDImage.OtherArray.size() - 1);
+    }
     s.longOpen = t->endsWith(QLatin1Char('&'));
 }
 
@@ -176,6 +199,7 @@ bool dispatch(const QString& card, HeaderState& s, CCDImageRecord& r) {
         return true;
     }
     s.kept = false;
+    s.keptPointing = false;
     s.longField = nullptr;
     const bool more = dispatchCard(card, s, r);
     // A string of a card that is neither kept nor read goes with its card.
@@ -274,15 +298,19 @@ bool dispatchCard(const QString& card, HeaderState& s, CCDImageRecord& r) {
     } else if (is("RA      ")) {
         r.RACenter = FieldTextToDouble(card);
         s.ra = true;
+        keepPointing(s, card);
     } else if (is("DEC     ")) {
         r.DECCenter = FieldTextToDouble(card);
         s.dec = true;
+        keepPointing(s, card);
     } else if (is("RA0     ")) {
         r.RA0 = FieldTextToDouble(card);
         s.ra0 = true;
+        keepPointing(s, card);
     } else if (is("DEC0    ")) {
         r.DEC0 = FieldTextToDouble(card);
         s.dec0 = true;
+        keepPointing(s, card);
     } else if (is("FL      ")) {
         r.FocalLength = FieldTextToDouble(card);
         s.fl = true;
@@ -291,6 +319,7 @@ bool dispatchCard(const QString& card, HeaderState& s, CCDImageRecord& r) {
         s.fl = true;
     } else if (is("PA      ")) {
         r.ParralacticAngle = FieldTextToDouble(card);
+        keepPointing(s, card);
     } else if (key.startsWith(QLatin1String("ASTRMET")) && key[7] >= QLatin1Char('A') && key[7] <= QLatin1Char('F')) {
         double* coef[6] = {&r.AstromA, &r.AstromB, &r.AstromC, &r.AstromD, &r.AstromE, &r.AstromF};
         int i = key[7].unicode() - 'A';
@@ -356,6 +385,7 @@ void atEnd(const HeaderState& s, CCDImageRecord& r, int64_t fileSize) {
     bool complete = s.ra && s.dec && s.ra0 && s.dec0 && s.fl;
     for (bool c : s.coef) complete = complete && c;
     r.AstrometrySet = r.AstrometrySet && r.PixelSizeSet && complete;
+    if (r.AstrometrySet) dropPointing(s, r);
 
     if (!s.naxis) throw Refusal{QStringLiteral("FITS Header Incomplete, NAXIS not set")};
     if (!s.naxis1) throw Refusal{QStringLiteral("FITS Header Incomplete, NAXIS1 not set")};

@@ -60,16 +60,18 @@ QString versionText() {
 }
 
 // Keywords the FITS library writes or the writer writes itself: a passed-on
-// copy would stand twice or contradict the data.
-bool writerOwned(const QString& keyword) {
+// copy would stand twice or contradict the data. The pointing cards a file
+// without an accepted solution keeps are the writer's only while the image
+// has a solution of its own.
+bool writerOwned(const QString& keyword, bool solved) {
     static const QStringList owned = {
         "SIMPLE", "BITPIX", "NAXIS", "EXTEND", "BZERO", "BSCALE", "BLANK", "CHECKSUM", "DATASUM", "END",
         "XTENSION", "PCOUNT", "GCOUNT", "RGBCOLOR", "FOCALLEN", "OBJECT", "TELESCOP", "INSTRUME", "OBSERVER",
         "OBSERVAT", "DATE-OBS", "DATE-AVG", "TIME-OBS", "EXPTIME", "TEMPERAT", "XPIXSZ", "YPIXSZ", "ASTROMET",
-        "RA", "DEC", "RA0", "DEC0", "FL", "PA", "ASTRMETA", "ASTRMETB", "ASTRMETC", "ASTRMETD", "ASTRMETE",
-        "ASTRMETF"};
+        "FL", "ASTRMETA", "ASTRMETB", "ASTRMETC", "ASTRMETD", "ASTRMETE", "ASTRMETF"};
+    static const QStringList pointing = {"RA", "DEC", "RA0", "DEC0", "PA"};
     if (keyword.startsWith(QLatin1String("NAXIS"))) return true;
-    return owned.contains(keyword);
+    return owned.contains(keyword) || (solved && pointing.contains(keyword));
 }
 
 // One passed-on section: cards in order, never one already written in it.
@@ -77,11 +79,12 @@ bool writerOwned(const QString& keyword) {
 // the reason, for the writer to report.
 class Section {
 public:
-    Section(QStringList& out, QStringList* refused) : out_(out), refused_(refused), seen_{Card80(QString())} {}
+    Section(QStringList& out, QStringList* refused, bool solved = false)
+        : out_(out), refused_(refused), solved_(solved), seen_{Card80(QString())} {}
     void add(const QString& card) {
         const QString c = Card80(printable(card));
         if (seen_.contains(c)) return;
-        if (writerOwned(TrimTrailingSpaces(c.left(8)))) return;
+        if (writerOwned(TrimTrailingSpaces(c.left(8)), solved_)) return;
         seen_.append(c);  // a refused card is named once, however often it comes
         if (const QString fault = FITSCardFault(c); !fault.isEmpty()) {
             if (refused_) refused_->append(TrimTrailingSpaces(c) + QStringLiteral(": ") + fault);
@@ -97,7 +100,7 @@ public:
         QStringList cards;
         for (const QString& card : run) cards << Card80(printable(card));
         const QString whole = cards.join(QString());
-        if (seen_.contains(whole) || writerOwned(TrimTrailingSpaces(whole.left(8)))) return;
+        if (seen_.contains(whole) || writerOwned(TrimTrailingSpaces(whole.left(8)), solved_)) return;
         seen_.append(whole);
         for (const QString& c : cards)
             if (const QString fault = FITSCardFault(c); !fault.isEmpty()) {
@@ -110,13 +113,14 @@ public:
 private:
     QStringList& out_;
     QStringList* refused_;
+    bool solved_;
     QStringList seen_;
 };
 
-void addOtherCards(QStringList& cards, const QStringList& others, QStringList* refused) {
-    Section s(cards, refused);
+void addOtherCards(QStringList& cards, const CCDImageRecord& r, QStringList* refused) {
+    Section s(cards, refused, r.AstrometrySet);
     QStringList filled;
-    for (const QString& c : others)
+    for (const QString& c : r.OtherArray)
         if (!c.startsWith(QChar(0))) filled << c;
     for (const text::CardGroup& g : text::GroupLongStrings(filled))
         if (!g.orphan) s.addRun(g.cards);
@@ -540,7 +544,7 @@ QStringList FITSMonoCards(const QString& processDate, QStringList* refused) {
         cards << NumberCard("TEMPERAT", fixed(r.Temperature, 4), "CCD temperature at time of exposure");
     addPixelSize(cards, r);
     addFocalLength(cards, r);
-    addOtherCards(cards, r.OtherArray, refused);
+    addOtherCards(cards, r, refused);
     cards << Card80(QStringLiteral("COMMENT --------------------------------"))
           << Card80(QStringLiteral("COMMENT History with Korvane v") + versionText())
           << Card80(QStringLiteral("COMMENT Process date ") + processDate);
@@ -567,7 +571,7 @@ QStringList FITSColorCards(const QString& processDate, QStringList* refused) {
     addTextIfSet(cards, "OBSERVAT", r.FITSObservat);
     addExposure(cards, r);
     addFocalLength(cards, r);
-    addOtherCards(cards, r.OtherArray, refused);
+    addOtherCards(cards, r, refused);
     addHistoryCards(cards, r.HistoryArray, refused);
     addCommentCards(cards, r.CommentArray, refused);
     cards << Card80(QStringLiteral("COMMENT This file is a color image in Red-Green-Blue order"))

@@ -43,6 +43,12 @@ TEST(FITSCardCheck, CardsFITSAllowsPass) {
         "EXTEND  =                    T",
         "BLANK   =               -32768",
         "CHECKSUM= 'hcHjjc9ghcEghc9g'   / HDU checksum",
+        // The pointing a file without an accepted solution keeps.
+        "RA      =           83.8220833 / [deg] telescope pointing",
+        "DEC     = '-05:23:28'",
+        "RA0     =                 83.8",
+        "DEC0    =                 -5.4",
+        "PA      =                 12.5 / position angle",
     };
     for (const char* line : accepted) EXPECT_EQ(FITSCardFault(line), QString()) << line;
     // A whole card: 80 columns, trailing blanks beyond them are no text.
@@ -77,6 +83,8 @@ TEST(FITSCardCheck, OtherLinesAreRefusedWithTheirReason) {
         {"NAXIS1  =                  512", "the program writes NAXIS1 itself, from the image"},
         {"XPIXSZ  = 5.4", "the program writes XPIXSZ itself, from the image"},
         {"END", "the program writes END itself, from the image"},
+        {"FL      =               1000.0", "the program writes FL itself, from the image"},
+        {"ASTRMETA=                  0.5", "the program writes ASTRMETA itself, from the image"},
         {QString("COMMENT ").leftJustified(81, 'x'), "it is longer than 80 characters"},
         {QString::fromUtf8("OBJECT  = 'Caf\u00e9'"),
          QString::fromUtf8("it holds the character \"\u00e9\" (U+00E9); a FITS header holds printable ASCII characters only")},

@@ -17,6 +17,7 @@
 #include "fileio/fitscardcheck.h"
 #include "fileio/mdifitssave.h"
 #include "base/childwindow.h"
+#include "geometry/crop.h"
 #include "oracle.h"
 #include "shell/frmkor.h"
 #include "ui/scriptedui.h"
@@ -118,6 +119,20 @@ protected:
                    << " hit " << (hit ? hit->metaObject()->className() : "none") << " "
                    << (hit ? hit->objectName().toStdString() : "");
         }
+    }
+    // File > Open Image... with `name` chosen in the open dialog, the other
+    // images closed first; the document it made, or a failure.
+    mdiDoc& openThroughMenu(const QString& name) {
+        DocManagement::CloseAllDocs();
+        ui.opens.push_back({{dir.filePath(name)}, dir.path(), 1});
+        main.item("mnuOpenImage")->trigger();
+        if (DocManagement::FirstOpenDoc() == 0) throw std::runtime_error("no document opened");
+        return DocManagement::Docs(DocManagement::CurrentDoc);
+    }
+    // File > Save as FITS... of the current image to `name`, Save File clicked.
+    void saveThroughMenu(const QString& name) {
+        if (!userclick::On(saveWindow(name).findChild<QPushButton*>("cmdSaveFile")) || !QFile::exists(dir.filePath(name)))
+            throw std::runtime_error("not saved: " + name.toStdString());
     }
     // File > Save as FITS... to `name` in the save window's first format.
     mdiFITSsave& saveWindow(const QString& name) {
@@ -273,6 +288,117 @@ TEST_F(HeaderEditOracle, SaveWindowEditorRefusesAndSavesTheMendedLine) {
     EXPECT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(errorsOf("low.fits"), "0");
     EXPECT_EQ(astropy("low.fits", "print(h['LOW'], h['GAIN'])\n"), "1 1.5\n");
+}
+
+// The pointing of a file without an astrometric solution, as camera programs
+// write it (degrees, or sexagesimal text), grey or colour, survives File >
+// Open Image, the header editor's OK and Save as FITS: each card as astropy
+// wrote it, listed by the editor; FL is written as FOCALLEN only.
+TEST_F(HeaderEditOracle, PointingOfAFileWithoutASolutionSurvivesOpenEditAndSave) {
+    const std::string d = dir.path().toStdString();
+    oracle::runPython("import numpy as np\nfrom astropy.io import fits\n"
+                      "data = np.arange(12, dtype=np.int16).reshape(3, 4)\n"
+                      "h = fits.Header()\nh['OBJECT'] = 'M 42'\n"
+                      "h['RA'] = (83.8220833, '[deg] telescope pointing')\nh['DEC'] = (-5.3911111, '[deg]')\n"
+                      "h['PA'] = (12.5, 'position angle')\nh['FL'] = (1000.0, 'focal length')\n"
+                      "fits.writeto('" + d + "/deg.fits', data, h)\n"
+                      "fits.writeto('" + d + "/colour.fits', np.arange(36, dtype=np.float32).reshape(3, 3, 4), h)\n"
+                      "h = fits.Header()\n"
+                      "h['RA'] = ('05:35:17.3', 'hms')\nh['DEC'] = '-05:23:28'\nh['OBJCTRA'] = '05 35 17.3'\n"
+                      "fits.writeto('" + d + "/hms.fits', data, h)\n");
+    const std::string cardsOf = "for k in ['RA', 'DEC', 'PA']:\n"
+                                "    print(str(h.cards[k]) if k in h else k + ' none')\n";
+    const std::string degrees = "83.8220833 -5.3911111 12.5 [deg] telescope pointing|[deg]|position angle\n";
+    const struct {
+        const char* name;
+        std::string values;
+    } files[] = {{"deg", degrees}, {"colour", degrees}, {"hms", "05:35:17.3 -05:23:28 None hms||\n"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString in = QString::fromLatin1(f.name) + ".fits", out = QString::fromLatin1(f.name) + "_saved.fits";
+        openThroughMenu(in);
+        main.item("mnuEditFITSHeader")->trigger();
+        ASSERT_TRUE(mdiFITSEdit::loaded());
+        mdiFITSEdit& e = mdiFITSEdit::get();
+        const QStringList listed = lines(e);
+        for (const QString& card : QString::fromStdString(astropy(in, cardsOf)).split('\n', Qt::SkipEmptyParts))
+            if (!card.endsWith(" none")) EXPECT_TRUE(listed.contains(card)) << card.toStdString();
+        ASSERT_TRUE(userclick::On(e.cmdOK));
+        EXPECT_TRUE(ui.messages().empty());
+        saveThroughMenu(out);
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_EQ(errorsOf(out), "0");
+        EXPECT_EQ(astropy(out, cardsOf), astropy(in, cardsOf));
+        EXPECT_EQ(astropy(out, "print(h.get('RA'), h.get('DEC'), h.get('PA'), "
+                               "'|'.join(h.comments[k] if k in h else '' for k in ['RA', 'DEC', 'PA']))\n"),
+                  f.values);
+        DocManagement::CloseAllDocs();
+    }
+    for (const char* saved : {"deg_saved.fits", "colour_saved.fits"})
+        EXPECT_EQ(astropy(saved, "print('FL' in h, h['FOCALLEN'], h['NAXIS'])\n"),
+                  saved[0] == 'c' ? "False 1000.0 3\n" : "False 1000.0 2\n");
+    EXPECT_EQ(astropy("hms_saved.fits", "print(h['OBJCTRA'])\n"), "05 35 17.3\n");
+}
+
+// An image with a solution writes its own pointing and no other copy: one
+// solved after opening (its file's kept cards give way) and a file whose
+// solution was accepted on opening. A crop drops the solution: the first
+// gives its file's cards back unchanged, the second leaves no stale card.
+TEST_F(HeaderEditOracle, ASolutionWritesItsOwnPointingAndACropLeavesTheFilesCards) {
+    const std::string d = dir.path().toStdString();
+    oracle::runPython(
+        "import numpy as np\nfrom astropy.io import fits\n"
+        "data = np.arange(12, dtype=np.int16).reshape(3, 4)\n"
+        "h = fits.Header()\n"
+        "h['RA'] = (83.8220833, '[deg] telescope pointing')\nh['DEC'] = (-5.3911111, '[deg]')\n"
+        "h['PA'] = (12.5, 'position angle')\nh['RA0'] = 83.8\nh['DEC0'] = -5.4\n"
+        "fits.writeto('" + d + "/unsolved.fits', data, h)\n"
+        "h['ASTROMET'] = True\nh['XPIXSZ'] = 9.0\nh['YPIXSZ'] = 9.0\nh['FL'] = 1000.0\n"
+        "for k, v in zip('ABCDEF', [1e-4, 0.0, 0.0, 0.0, 1e-4, 0.0]):\n"
+        "    h['ASTRMET' + k] = v\n"
+        "fits.writeto('" + d + "/solved.fits', data, h)\n");
+    const std::string counts = "print(*[sum(c.keyword == k for c in h.cards) for k in "
+                               "['RA', 'DEC', 'RA0', 'DEC0', 'FL', 'PA', 'ASTROMET']])\n";
+    const std::string cardsOf = "for k in ['RA', 'DEC', 'RA0', 'DEC0', 'PA']:\n"
+                                "    print(str(h.cards[k]) if k in h else k + ' none')\n";
+    const struct {
+        const char* name;
+        bool solveAfterOpening;
+        std::string croppedCards;  // of the cropped image's file
+    } files[] = {
+        {"unsolved", true, astropy("unsolved.fits", cardsOf)},
+        {"solved", false, "RA none\nDEC none\nRA0 none\nDEC0 none\nPA none\n"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString name = QString::fromLatin1(f.name);
+        mdiDoc& doc = openThroughMenu(name + ".fits");
+        if (f.solveAfterOpening) {
+            doc.AstrometrySet = true;
+            doc.RACenter = doc.RA0 = 84.0;
+            doc.DECCenter = doc.DEC0 = -5.0;
+            doc.FocalLength = 1200;
+            doc.ParralacticAngle = 10;
+            doc.AstromA = doc.AstromE = 1e-4;
+        }
+        ASSERT_TRUE(doc.AstrometrySet);
+        saveThroughMenu(name + "_whole.fits");
+        EXPECT_EQ(errorsOf(name + "_whole.fits"), "0");
+        EXPECT_EQ(astropy(name + "_whole.fits", counts), "1 1 1 1 1 1 1\n");
+        if (f.solveAfterOpening)
+            EXPECT_EQ(astropy(name + "_whole.fits", "print(h['RA'], h['DEC'], h['FL'], h['PA'])\n"),
+                      "84.0 -5.0 1200.0 10.0\n");
+
+        Geometry::CropBoxes b;
+        Geometry::SetRegion(b, {1, 0, 3, 1});
+        ASSERT_TRUE(Geometry::CropCurrentDocument(b));
+        ASSERT_FALSE(DocManagement::Docs(DocManagement::CurrentDoc).AstrometrySet);
+        saveThroughMenu(name + "_crop.fits");
+        EXPECT_EQ(errorsOf(name + "_crop.fits"), "0");
+        EXPECT_EQ(astropy(name + "_crop.fits", cardsOf), f.croppedCards);
+        EXPECT_EQ(astropy(name + "_crop.fits", "print('FL' in h, 'ASTROMET' in h)\n"), "False False\n");
+        DocManagement::CloseAllDocs();
+    }
 }
 
 }  // namespace

@@ -256,6 +256,62 @@ TEST_F(FITSRead, LongStringsGoOnInContinueCards) {
                                          FileIO::Card80("CONTINUE  'stray'")}));
 }
 
+// A file without an accepted solution keeps its pointing cards (RA, DEC,
+// RA0, DEC0, PA) as read, in their places among the other cards, with any
+// CONTINUE cards of their strings; FL is read and never kept. A file whose
+// solution is accepted keeps none of them, its other cards as before.
+TEST_F(FITSRead, PointingCardsAreKeptUnlessTheSolutionIsAccepted) {
+    const QString ra = QStringLiteral("RA      =           83.8220833 / [deg] telescope pointing");
+    const QString dec = QStringLiteral("DEC     =           -5.3911111 / [deg]");
+    const QString ra0 = QStringLiteral("RA0     =             83.80000");
+    const QString dec0 = QStringLiteral("DEC0    =             -5.40000");
+    const QString pa = QStringLiteral("PA      =                 12.5 / position angle");
+    const QString fl = QStringLiteral("FL      =               1000.0");
+    const QString note = QStringLiteral("NOTE    = 'kept'");
+    const QString longRa = QStringLiteral("RA      = '05:35:&'");
+    const QString longRaRest = QStringLiteral("CONTINUE  '17.3'");
+    const QStringList solution = {"ASTROMET=                    T", "XPIXSZ  =                  9.0",
+                                  "YPIXSZ  =                  9.0", "ASTRMETA=                  1.0",
+                                  "ASTRMETB=                  0.0", "ASTRMETC=                  0.0",
+                                  "ASTRMETD=                  0.0", "ASTRMETE=                  1.0",
+                                  "ASTRMETF=                  0.0"};
+    const QString blank = FileIO::Card80(QString());
+    struct Row {
+        const char* name;
+        QStringList cards;
+        bool accepted;
+        QStringList others;
+    } rows[] = {
+        {"decimal degrees, no solution", {ra, note, dec, fl, pa}, false, {ra, note, dec, pa}},
+        {"sexagesimal text", {"RA      = '05:35:17.3'", "DEC     = '-05:23:28'"}, false,
+         {"RA      = '05:35:17.3'", "DEC     = '-05:23:28'"}},
+        {"a string going on in CONTINUE", {longRa, longRaRest, note}, false, {longRa, longRaRest, note}},
+        {"a whole solution but no ASTROMET", QStringList{ra, dec, ra0, dec0, fl, pa, note} + solution.mid(1), false,
+         {ra, dec, ra0, dec0, pa, note}},
+        {"accepted", QStringList{note, ra, dec, ra0, dec0, fl, pa} + solution, true, {note}},
+        {"accepted, a long RA", QStringList{longRa, longRaRest, dec, ra0, dec0, fl, pa} + solution, true, {blank}},
+        {"accepted, nothing else kept", QStringList{ra, dec, ra0, dec0, fl, pa} + solution, true, {blank}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FileIO::InitCCDImage();
+        const QString p = file("pointing.fits", image43(row.cards));
+        ASSERT_GT(FileIO::FITScheck(p, 1), 0);
+        const CCDImageRecord& r = KOR::CCDImage;
+        EXPECT_EQ(r.AstrometrySet, row.accepted);
+        QStringList others;
+        for (const QString& c : row.others) others << FileIO::Card80(c);
+        EXPECT_EQ(r.OtherArray.join('\n').toStdString(), others.join('\n').toStdString());
+    }
+    // The fields are read as before.
+    file("fields.fits", image43({ra, dec, fl, pa}));
+    ASSERT_GT(FileIO::FITScheck(KOR::CCDImage.FileName, 1), 0);
+    EXPECT_EQ(float(KOR::CCDImage.RACenter), 83.8220833f);
+    EXPECT_EQ(float(KOR::CCDImage.DECCenter), -5.3911111f);
+    EXPECT_EQ(KOR::CCDImage.ParralacticAngle, 12.5);
+    EXPECT_EQ(KOR::CCDImage.FocalLength, 1000.0);
+}
+
 TEST_F(FITSRead, DateForms) {
     struct Row {
         const char* card;

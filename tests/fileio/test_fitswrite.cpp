@@ -188,6 +188,46 @@ TEST_F(FITSWrite, ColourCardsAndAstrometry) {
     EXPECT_FALSE(keywords(colour).contains("DATE-AVG"));
 }
 
+// Pointing cards among the other cards (a file read without an accepted
+// solution keeps them) are written as kept by both writers; while the image
+// has a solution each writer writes its own and leaves the kept ones out, so
+// no keyword stands twice. FL is always the writer's.
+TEST_F(FITSWrite, KeptPointingCardsGiveWayToASolution) {
+    const QStringList kept = {"RA      =           83.8220833 / [deg] telescope pointing",
+                              "DEC     = '-05:23:28'",
+                              "RA0     =             83.80000",
+                              "DEC0    =             -5.40000",
+                              "PA      =                 12.5 / position angle"};
+    const QStringList pointing = {"RA", "DEC", "RA0", "DEC0", "FL", "PA"};
+    CCDImageRecord& r = KOR::CCDImage;
+    for (const QString& c : kept) FileIO::AddCCDImageOther(c);
+    FileIO::AddCCDImageOther("FL      =               1000.0");
+    FileIO::AddCCDImageOther("NOTE    = 'after'");
+    r.FocalLength = 1000;
+    for (bool solved : {false, true}) {
+        SCOPED_TRACE(solved ? "solved" : "no solution");
+        r.AstrometrySet = solved;
+        r.RACenter = 150;
+        r.DECCenter = -30.5;
+        for (const QStringList& cards : {FileIO::FITSMonoCards("d"), FileIO::FITSColorCards("d")}) {
+            const QStringList k = keywords(cards);
+            for (const QString& key : pointing) EXPECT_EQ(k.count(key), key == "FL" && !solved ? 0 : 1) << key.toStdString();
+            const qsizetype note = cards.indexOf(FileIO::Card80("NOTE    = 'after'"));
+            ASSERT_GE(note, 0);
+            if (!solved) {
+                QStringList expected;
+                for (const QString& c : kept) expected << FileIO::Card80(c);
+                EXPECT_EQ(cards.mid(note - kept.size(), kept.size()).join('\n').toStdString(),
+                          expected.join('\n').toStdString());
+                EXPECT_TRUE(cards.contains(FileIO::Card80("FOCALLEN=               1000.0 / Focal Length of telescope (mm)")));
+            } else {
+                EXPECT_TRUE(cards.contains(FileIO::Card80("RA      =            150.00000 / RA of field center = 10 00 00.00")));
+                for (const QString& c : kept) EXPECT_FALSE(cards.contains(FileIO::Card80(c))) << c.toStdString();
+            }
+        }
+    }
+}
+
 // The colour writer writes the midpoint as the grey one does: the same card,
 // right after DATE-OBS; none without a midpoint date.
 TEST_F(FITSWrite, BothWritersWriteTheMidpointAlike) {

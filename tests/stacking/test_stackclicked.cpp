@@ -78,7 +78,8 @@ TEST_F(StackClicked, ABlankPixelInTheRegionLeavesEachFrameItsFactor) {
             write(names[t].back(), f);
         }
     const Method methods[] = {{"Normalized Median", pmMedianStack, true, false},
-                              {"Sigma-Clip", pmSigmaClipStack, false, false}};
+                              {"Sigma-Clip", pmSigmaClipStack, false, false},
+                              {"manual Normalized Median", pmMedianStack, true, true}};
     for (const Method& method : methods) {
         SCOPED_TRACE(method.name);
         VBArray<float> clean;

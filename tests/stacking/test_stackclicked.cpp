@@ -117,7 +117,8 @@ TEST_F(StackClicked, ABlankPixelInTheRegionLeavesEachFrameItsFactor) {
                 for (int x = 0; x < kW; ++x) {
                     if (std::abs(x - kBlankX) <= 2 && std::abs(y - kBlankY) <= 2) continue;
                     if (std::abs(r(x, y) - clean(x, y)) <= 1e-4f * std::abs(clean(x, y))) continue;
-                    if (!differ++) first = QStringLiteral("(%1, %2): %3 against %4").arg(x).arg(y).arg(r(x, y)).arg(clean(x, y));
+                    if (!differ++)
+                        first = QStringLiteral("(%1, %2): %3 against %4").arg(x).arg(y).arg(r(x, y)).arg(clean(x, y));
                 }
             EXPECT_EQ(differ, 0) << first.toStdString();
         }

@@ -403,13 +403,16 @@ float RoiMean(const VBArray<float>& Plane, const VBArray<float>* Coverage) {
     // A coverage plane that was never made (or is not this plane's) says nothing.
     if (Coverage && Coverage->size() != Plane.size()) Coverage = nullptr;
     // Summed in the same order either way: a frame that covers the whole
-    // region gets the very mean it has without coverage.
+    // region gets the very mean it has without coverage. A blank sample (a
+    // FITS BLANK or a NaN another program left) would make the mean NaN and
+    // so every factor of the run 1; it is left out like an uncovered one.
     double sum = 0, count = 0;
     for (int32_t y = y0; y <= y1; ++y) {
         const float* row = &Plane(x0, y);
         const float* covered = Coverage ? &(*Coverage)(x0, y) : nullptr;
         for (int32_t x = 0; x <= x1 - x0; ++x) {
             if (covered && !(covered[x] > 0)) continue;
+            if (!std::isfinite(row[x])) continue;
             sum += row[x];
             count += 1;
         }

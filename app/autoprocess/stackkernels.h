@@ -159,8 +159,9 @@ bool TempFileSigmaClipRGB(const CCDImageRecord& Image, VBArray<float>& OutR, VBA
 // plane left out. KorError 6 when the region covers none of it. With
 // Coverage (Plane's size, moved with an aligned frame as MarkUncovered reads
 // it) only the pixels the frame covers count, so the zeros the alignment
-// brought in do not pull the mean down; a region the frame does not cover
-// at all has the mean 0, which keeps the frame's factor at 1.
+// brought in do not pull the mean down. A pixel that is not finite (a blank
+// one, NaN) never counts. A region with no pixel left has the mean 0, which
+// keeps the frame's factor at 1.
 float RoiMean(const VBArray<float>& Plane, const VBArray<float>* Coverage = nullptr);
 
 // Factors(i) = the mean of all RoiMeans / RoiMeans(i), so every frame comes

@@ -517,6 +517,68 @@ TEST_F(StackKernels, RegionMeanOfAnAlignedFrameCountsTheCoveredPixelsOnly) {
     KOR::ROIX1 = KOR::ROIY1 = KOR::ROIWidth = KOR::ROIHeight = 0;
 }
 
+// A blank sample (NaN, as a FITS BLANK loads, or an infinity) takes no part
+// in the region mean: the finite samples are summed in the same order as
+// ever, so the mean is the very one of those samples, with a coverage plane
+// too. A region with no finite sample has the mean 0, which gives factor 1
+// and still counts in the level.
+TEST_F(StackKernels, RegionMeanCountsOnlyTheFiniteSamples) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const auto fill = [](VBArray<float>& p) {
+        p.redim2(0, 3, 0, 2);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) p(x, y) = 0.1f * float(x + 10 * y) + 1.0f / 3;
+    };
+    // The mean as summed by hand in row order over the samples kept.
+    const auto meanOf = [](const VBArray<float>& p, const VBArray<float>* coverage) {
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                if (std::isfinite(p(x, y)) && (!coverage || (*coverage)(x, y) > 0)) sum += p(x, y), ++count;
+        return float(sum / count);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> blanks;
+        float value;
+        bool covered;  // column 0 left uncovered by a coverage plane
+    };
+    const Case cases[] = {{"NaN", {{2, 1}}, nan, false},
+                          {"NaN in the first and last sample", {{0, 0}, {3, 2}}, nan, false},
+                          {"+inf", {{1, 2}}, inf, false},
+                          {"-inf", {{3, 0}}, -inf, false},
+                          {"NaN on a covered pixel", {{2, 1}}, nan, true}};
+    KOR::ROIX1 = KOR::ROIY1 = 0;
+    KOR::ROIWidth = 4, KOR::ROIHeight = 3;
+    VBArray<float> coverage;
+    coverage.redim2(0, 3, 0, 2);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) coverage(x, y) = x == 0 ? 0.0f : 1.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VBArray<float> plane;
+        fill(plane);
+        for (auto [x, y] : c.blanks) plane(x, y) = c.value;
+        const VBArray<float>* cov = c.covered ? &coverage : nullptr;
+        const float mean = RoiMean(plane, cov);
+        ASSERT_TRUE(std::isfinite(mean));
+        EXPECT_EQ(std::bit_cast<uint32_t>(mean), std::bit_cast<uint32_t>(meanOf(plane, cov)));
+    }
+    // Blank wherever the region lies: mean 0, factor 1, and the 0 is in the level.
+    VBArray<float> plane;
+    fill(plane);
+    for (int x = 0; x < 4; ++x) plane(x, 1) = nan;
+    KOR::ROIY1 = 1, KOR::ROIHeight = 1;
+    EXPECT_EQ(RoiMean(plane), 0.0f);
+    VBArray<float> means = factors({RoiMean(plane), 100, 200}), out;
+    NormFactors(means, out);
+    EXPECT_EQ(out(1), 1.0f);
+    EXPECT_FLOAT_EQ(out(2), 1.0f);
+    EXPECT_FLOAT_EQ(out(3), 0.5f);
+    KOR::ROIX1 = KOR::ROIY1 = KOR::ROIWidth = KOR::ROIHeight = 0;
+}
+
 TEST_F(StackKernels, FactorsBringEveryFrameToTheMeanLevel) {
     struct Case {
         std::vector<float> means, factors;

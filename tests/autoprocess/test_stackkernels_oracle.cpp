@@ -1,13 +1,16 @@
 // The median kernel over random frames with random factors beside numpy:
 // element (n - 1) // 2 of the factored values sorted along the frame axis,
 // and over frames whose uncovered samples are marked NaN, numpy leaving
-// those out.
+// those out. Then the region means and normalisation factors of frames with
+// blank samples beside numpy's means over the finite samples.
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
 
 #include "../document/windowfixture.h"
+#include "autoprocess/roiregion.h"
 #include "autoprocess/stackkernels.h"
 #include "oracle.h"
 
@@ -120,6 +123,78 @@ TEST_F(StackKernelsOracle, MediansOfShiftedFramesIgnoreUncoveredSamples) {
             for (int i = 0; i < W * H; ++i)
                 ASSERT_EQ(planes[c](i % W, i / W), ref[size_t(c * W * H + i)]) << c << " " << i;
     }
+}
+
+// Colour frames with blank samples (NaN, and an infinity) sprinkled over
+// them, the region hanging over the plane's top and right edges: each
+// colour's region mean is numpy's mean of the finite samples inside the
+// plane, and a region with none (the green of frame 3) has the mean 0. The
+// factors per colour, and the grey factors of the red means, are the level
+// of all means (that 0 included) over each mean, 1 where a mean is 0.
+TEST_F(StackKernelsOracle, RegionMeansAndFactorsTakeTheFiniteSamplesAsNumpyDoes) {
+    constexpr int W = 23, H = 17, n = 5;
+    std::mt19937 gen(156);
+    std::uniform_real_distribution<float> value(50.0f, 3000.0f), chance(0.0f, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    KOR::ROIX1 = 6, KOR::ROIY1 = -3, KOR::ROIWidth = 30, KOR::ROIHeight = 12;
+    std::vector<float> all;
+    VBArray<float> means;
+    means.redim2(0, 2, 1, n);
+    for (int j = 1; j <= n; ++j)
+        for (int c = 0; c < 3; ++c) {
+            VBArray<float> plane;
+            plane.redim2(0, W - 1, 0, H - 1);
+            const float sky = value(gen);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const bool blank = (j == 3 && c == 1) || chance(gen) < 0.05f;
+                    plane(x, y) = blank ? nan : sky + 0.01f * value(gen);
+                }
+            if (j == 2) plane(10, 4) = std::numeric_limits<float>::infinity();
+            means(c, j) = RoiMean(plane);
+            all.insert(all.end(), plane.data(), plane.data() + plane.size());
+        }
+    const std::string in = oracle::tempPath("roiplanes.raw");
+    oracle::writeFloats(in, all);
+    const std::string out = oracle::runPython(
+        "import numpy as np\n"
+        "a = np.fromfile('" + in + "', dtype=np.float32).reshape(" + std::to_string(n) + ", 3, " +
+        std::to_string(H) + ", " + std::to_string(W) + ")\n"
+        "r = a[:, :, 0:9, 6:]\n"
+        "ok = np.isfinite(r)\n"
+        "k = ok.sum(axis=(2, 3))\n"
+        "s = np.where(ok, r, 0).astype(np.float64).sum(axis=(2, 3))\n"
+        "m = np.where(k > 0, s / np.maximum(k, 1), 0).astype(np.float32)\n"
+        "level = m.astype(np.float64).mean(axis=0)\n"
+        "f = np.where(m > 0, level / np.where(m > 0, m, 1), 1).astype(np.float32)\n"
+        "for j in range(m.shape[0]):\n"
+        "    print(' '.join('%.9g %.9g' % (m[j, c], f[j, c]) for c in range(3)))\n");
+    std::remove(in.c_str());
+    std::vector<float> ref;
+    for (const char* p = out.c_str(); *p;) {
+        char* end = nullptr;
+        const float v = std::strtof(p, &end);
+        if (end == p) break;
+        ref.push_back(v);
+        p = end;
+    }
+    ASSERT_EQ(ref.size(), size_t(6 * n)) << out;
+    VBArray<float> colour, grey, red(1, n);
+    NormFactorsRGB(means, colour);
+    for (int j = 1; j <= n; ++j) red(j) = means(0, j);
+    NormFactors(red, grey);
+    EXPECT_EQ(means(1, 3), 0.0f);
+    EXPECT_EQ(colour(1, 3), 1.0f);
+    for (int j = 1; j <= n; ++j)
+        for (int c = 0; c < 3; ++c) {
+            const float m = ref[size_t(6 * (j - 1) + 2 * c)], f = ref[size_t(6 * (j - 1) + 2 * c + 1)];
+            EXPECT_NEAR(means(c, j), m, 1e-6f * m) << c << " " << j;
+            EXPECT_NEAR(colour(c, j), f, 1e-6f * f) << c << " " << j;
+            if (c == 0) {
+                EXPECT_NEAR(grey(j), f, 1e-6f * f) << j;
+            }
+        }
+    KOR::ROIX1 = KOR::ROIY1 = KOR::ROIWidth = KOR::ROIHeight = 0;
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct Frame {
     Frame& date(const QString& d) { dateObs = d; return *this; }
     // Columns alternate sky - a, sky + a.
     Frame& stripes(float a) { stripe = a; return *this; }
+    // A blank pixel: stored as the file's BLANK value, it loads as NaN.
+    Frame& blank(int x, int y) { blanks.emplace_back(x, y); return *this; }
 
     int w = 60, h = 41;
     float sky = 100;
@@ -38,6 +40,7 @@ struct Frame {
     float exposure = 0;                      // EXPTIME when not 0
     QString dateObs;                         // DATE-OBS when not empty
     float stripe = 0;
+    std::vector<std::pair<int, int>> blanks;  // (x, y) in loaded coordinates
 };
 
 class StackTest : public MultiProcFixture {
@@ -59,6 +62,7 @@ protected:
         MultiProcFixture::TearDown();
     }
     QString path(const QString& name) const { return dir.filePath(name); }
+    static constexpr int16_t kBlank = -32768;
 
     // A 16-bit frame: sky plus stars of peak 1000 and sigma 1.2. Rows are
     // symmetric about the middle row when the stars sit on it, so the
@@ -75,6 +79,8 @@ protected:
                 v[size_t(y) * size_t(f.w) + size_t(x)] = int16_t(std::lround(p));
             }
         QStringList cards = fitstest::imageCards(16, f.w, f.h);
+        for (auto [x, y] : f.blanks) v[size_t(y) * size_t(f.w) + size_t(x)] = kBlank;
+        if (!f.blanks.empty()) cards << QStringLiteral("BLANK   = %1").arg(int(kBlank), 20);
         if (f.exposure) cards << QStringLiteral("EXPTIME = %1").arg(double(f.exposure), 20);
         if (!f.dateObs.isEmpty()) cards << QStringLiteral("DATE-OBS= '%1'").arg(f.dateObs);
         fitstest::writeBytes(path(name), fitstest::fitsFile(cards, fitstest::int16Data(v)));

@@ -6,6 +6,7 @@
 #include "fileio/ccdimage.h"
 #include "fileio/fitstext.h"
 #include "fileio/fitswrite.h"
+#include "fileio/photometry.h"
 #include "document/mdidoc.h"
 #include "settings/settingsstore.h"
 #include "base/numberformat.h"
@@ -199,13 +200,57 @@ QString lineValue(const QStringList& lines, int& row) {
     return v;
 }
 
+// When and how long the image was taken, as they stood before a write-back.
+struct Timing {
+    QString date, time, midDate, midTime;
+    float exposure;
+    bool fileTimeSet;
+};
+
+template <class Source>
+Timing timingOf(const Source& s) {
+    return {s.ImageDate.toString(), s.ImageTime.toString(), s.ImageDateMidpoint.toString(),
+            s.ImageTimeMidpoint.toString(), s.Exposure, s.FileTimeSet};
+}
+
+// The midpoint follows a corrected start or exposure. Between full dates and
+// times of the header's clock it keeps its distance from the start, so that
+// a stack's mean mid-exposure moves with a clock correction; any other is
+// worked out again from the start as the reader does.
+template <class Source>
+void followStart(Source& s, const Timing& before) {
+    QString date = before.midDate, time = before.midTime;
+    const bool moved = !before.fileTimeSet && !s.FileTimeSet &&
+                       Photometry::MoveMidExposure(date, time, before.date, before.time, s.ImageDate.toString(),
+                                                   s.ImageTime.toString(),
+                                                   (double(s.Exposure) - double(before.exposure)) / 2);
+    if (!moved) {
+        date = s.ImageDate.toString();
+        time = s.ImageTime.toString();
+        Photometry::StartToMidExposure(date, time, s.Exposure, s.FileTimeSet);
+    }
+    s.ImageDateMidpoint = date;
+    s.ImageTimeMidpoint = time;
+}
+
 template <class Source>
 void writeBack(Source& s, const QStringList& lines) {
+    // Only a start or exposure line that OK leaves different from the listed
+    // one moves the midpoint, so that other edits keep a stack's DATE-AVG.
+    const QStringList listed = userLines(s);
+    const Timing before = timingOf(s);
+    bool timingEdited = false, timeEdited = false;
     clearLines(s);
     for (int row = 0; row < lines.size(); ++row) {
         const QString card = Card80(lines[row]);
         const QString key = card.left(8);
         const QString v = lineValue(lines, row);
+        const bool timeLine = key == QLatin1String("TIME-OBS");
+        if ((timeLine || key == QLatin1String("DATE-OBS") || key == QLatin1String("EXPTIME ")) &&
+            !listed.contains(card)) {
+            timingEdited = true;
+            timeEdited = timeEdited || timeLine;
+        }
         if (key == QLatin1String("COMMENT ")) addComment(s, card);
         else if (key == QLatin1String("HISTORY ")) addHistory(s, card.mid(8));
         else if (key == QLatin1String("OBJECT  ")) s.FITSObject = v;
@@ -228,6 +273,9 @@ void writeBack(Source& s, const QStringList& lines) {
             addOther(s, card);
         }
     }
+    // A typed time is the header's, as when the reader meets TIME-OBS.
+    if (timeEdited) s.FileTimeSet = false;
+    if (timingEdited) followStart(s, before);
 }
 
 }  // namespace

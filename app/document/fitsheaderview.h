@@ -29,6 +29,10 @@ QStringList FITSUserLines(const CCDImageRecord& record);
 
 // Writes the user lines back into the source's fields and header lines.
 // A FOCALLEN line sets FocalLength from its number and is not kept as a card.
+// A DATE-OBS, TIME-OBS or EXPTIME line that is not among the lines the source
+// lists moves the midpoint with the start and exposure the lines leave (a
+// changed TIME-OBS also makes the time the header's, FileTimeSet false);
+// otherwise the midpoint and FileTimeSet stay as they are.
 void WriteFITSUserLines(mdiDoc& doc, const QStringList& lines);
 void WriteFITSUserLines(CCDImageRecord& record, const QStringList& lines);
 

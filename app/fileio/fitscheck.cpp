@@ -404,9 +404,8 @@ void atEnd(const HeaderState& s, CCDImageRecord& r, int64_t fileSize) {
         r.ImageDateMidpoint = s.avgDate;
         r.ImageTimeMidpoint = s.avgTime;
     } else {
-        float half = r.Exposure / 2;
         QString d = r.ImageDate.toString(), t = r.ImageTime.toString();
-        Photometry::AddSecondsToDateTime(d, t, r.FileTimeSet ? -half : half);
+        Photometry::StartToMidExposure(d, t, r.Exposure, r.FileTimeSet);
         r.ImageDateMidpoint = d;
         r.ImageTimeMidpoint = t;
     }

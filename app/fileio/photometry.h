@@ -94,4 +94,16 @@ double ComputeJD(const QString& ImageDate, const QString& ImageTime, double Time
 // nothing.
 void AddSecondsToDateTime(QString& ImageDate, QString& ImageTime, float Seconds);
 
+// The image readers' mid-exposure of a start: Date and Time moved by half
+// the exposure, or back by half while FileTimeSet (the time is then the
+// file's modification time, taken when the exposure ended).
+void StartToMidExposure(QString& Date, QString& Time, float Exposure, bool FileTimeSet);
+
+// A midpoint carried with a corrected start: moved by the shift from the old
+// start to the new one plus Seconds. Only when the midpoint and both starts
+// are full dates and times ("YYYY-MM-DD", "HH:MM:SS[.s...]"); otherwise
+// false and nothing changes. A midpoint that does not move keeps its text.
+bool MoveMidExposure(QString& MidDate, QString& MidTime, const QString& OldDate, const QString& OldTime,
+                     const QString& NewDate, const QString& NewTime, double Seconds);
+
 }  // namespace Photometry

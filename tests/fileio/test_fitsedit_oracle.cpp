@@ -12,6 +12,7 @@
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 #include "document/fitsheaderview.h"
+#include "document/mdidocinformation.h"
 #include "document/mdifitsedit.h"
 #include "document/openimagedocs.h"
 #include "fileio/fitscardcheck.h"
@@ -75,12 +76,12 @@ protected:
 
     // Opens an astropy file whose header is built by the Python lines `cards`
     // (on a header h), and returns its document.
-    mdiDoc& openAstropyFile(const std::string& cards) {
-        const std::string file = dir.filePath("in.fits").toStdString();
+    mdiDoc& openAstropyFile(const std::string& cards, const QString& name = "in.fits") {
+        const std::string file = dir.filePath(name).toStdString();
         oracle::runPython("import numpy as np\nfrom astropy.io import fits\nh = fits.Header()\n" + cards +
                           "fits.writeto('" + file + "', np.arange(12, dtype=np.int16).reshape(3, 4), h, "
                           "checksum=True)\n");
-        FileIO::OpenImageAsDocument(dir.path(), "in.fits");
+        FileIO::OpenImageAsDocument(dir.path(), name);
         return DocManagement::Docs(DocManagement::CurrentDoc);
     }
     static QStringList lines(const mdiFITSEdit& e) {
@@ -150,6 +151,33 @@ protected:
         const std::string out = oracle::fitsverify(dir.filePath(name).toStdString());
         const auto at = out.find(" error(s)");
         return at == std::string::npos ? out : out.substr(out.rfind(' ', at - 1) + 1, at - out.rfind(' ', at - 1) - 1);
+    }
+
+    // The file of the midpoint cases: astropy's DATE-OBS and EXPTIME, and
+    // the DATE-AVG Python line `avg` (empty: none).
+    mdiDoc& openTimedFile(const std::string& avg, const QString& name = "in.fits") {
+        return openAstropyFile("h['OBJECT'] = 'SYNTH'\nh['DATE-OBS'] = '2024-03-01T20:00:00'\nh['EXPTIME'] = 120.0\n" +
+                                   avg,
+                               name);
+    }
+    // Rows starting with `row` clicked and typed over (or, with `insert`,
+    // `typed` inserted there).
+    struct TypedLine {
+        bool insert;
+        const char* row;
+        const char* typed;
+    };
+    static void typeLines(mdiFITSEdit& e, const std::vector<TypedLine>& typed) {
+        for (const TypedLine& t : typed) {
+            const int row = rowOf(e, t.row);
+            ASSERT_GE(row, 0) << t.row;
+            clickRow(e, row);
+            editLine(t.insert ? e.cmdInsert : e.cmdModify, t.typed);
+        }
+    }
+    // DATE-OBS, DATE-AVG and EXPTIME as astropy reads them from a saved file.
+    std::string timesIn(const QString& name) {
+        return astropy(name, "print(h['DATE-OBS'], h.get('DATE-AVG'), h['EXPTIME'])\n");
     }
 
     QApplication& app = widgetApp();
@@ -399,6 +427,80 @@ TEST_F(HeaderEditOracle, ASolutionWritesItsOwnPointingAndACropLeavesTheFilesCard
         EXPECT_EQ(astropy(name + "_crop.fits", "print('FL' in h, 'ASTROMET' in h)\n"), "False False\n");
         DocManagement::CloseAllDocs();
     }
+}
+
+// A start or an exposure corrected in Edit > FITS Header... moves the
+// image's midpoint with it, whether the file stated a DATE-AVG or not:
+// Measure > Statistics shows the new one and Save as FITS writes it as
+// DATE-AVG. A stack's mean mid-exposure keeps its distance from the start;
+// edits of other lines keep it as the file wrote it.
+TEST_F(HeaderEditOracle, CorrectedStartOrExposureMovesTheMidpoint) {
+    const std::vector<TypedLine> clock = {{false, "DATE-OBS=", "DATE-OBS= '2025-06-15T03:00:00'"},
+                                          {false, "TIME-OBS=", "TIME-OBS= '03:00:00'"}};
+    const std::vector<TypedLine> exposure = {{false, "EXPTIME =", "EXPTIME = 300"}};
+    const struct {
+        const char* what;
+        std::string avg;
+        std::vector<TypedLine> typed;
+        QString midpoint;  // as Measure > Statistics shows it
+        std::string written;
+    } cases[] = {
+        {"a corrected clock", "", clock, "2025-06-15\nMidpoint:     03:01:00.000",
+         "2025-06-15T03:00:00 2025-06-15T03:01:00.000 120.0\n"},
+        {"a corrected clock, DATE-AVG", "h['DATE-AVG'] = '2024-03-01T20:01:00'\n", clock,
+         "2025-06-15\nMidpoint:     03:01:00.000", "2025-06-15T03:00:00 2025-06-15T03:01:00.000 120.0\n"},
+        {"a longer exposure", "", exposure, "2024-03-01\nMidpoint:     20:02:30.000",
+         "2024-03-01T20:00:00 2024-03-01T20:02:30.000 300.0\n"},
+        {"a longer exposure, DATE-AVG", "h['DATE-AVG'] = '2024-03-01T20:01:00'\n", exposure,
+         "2024-03-01\nMidpoint:     20:02:30.000", "2024-03-01T20:00:00 2024-03-01T20:02:30.000 300.0\n"},
+        {"a stack's clock", "h['DATE-AVG'] = '2024-03-01T20:05:00'\n",
+         {{false, "DATE-OBS=", "DATE-OBS= '2024-03-01T21:00:00'"}, {false, "TIME-OBS=", "TIME-OBS= '21:00:00'"}},
+         "2024-03-01\nMidpoint:     21:05:00.000", "2024-03-01T21:00:00 2024-03-01T21:05:00.000 120.0\n"},
+        {"a stack's object and history", "h['DATE-AVG'] = '2024-03-01T20:05:00'\n",
+         {{false, "OBJECT  =", "OBJECT  = 'M 42'"}, {true, "OBJECT  =", "HISTORY dark subtracted by hand"}},
+         "2024-03-01\nMidpoint:     20:05:00", "2024-03-01T20:00:00 2024-03-01T20:05:00 120.0\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openTimedFile(c.avg, QString("in%1.fits").arg(n));
+        main.item("mnuEditFITSHeader")->trigger();
+        ASSERT_TRUE(mdiFITSEdit::loaded());
+        typeLines(mdiFITSEdit::get(), c.typed);
+        ASSERT_TRUE(userclick::On(mdiFITSEdit::get().cmdOK));
+        EXPECT_FALSE(mdiFITSEdit::loaded());
+
+        main.item("mnuInfo")->trigger();
+        EXPECT_TRUE(mdiDocInformation::get().lblImageSize->text().contains("Midpoint:     " + c.midpoint + "\n"))
+            << mdiDocInformation::get().lblImageSize->text().toStdString();
+        EXPECT_TRUE(mdiDocInformation::get().txtDocSpecs->toPlainText().contains("Time source:  FITS header"));
+        mdiDocInformation::get().close();
+
+        const QString name = QString("out%1.fits").arg(n++);
+        mdiFITSsave& save = saveWindow(name);
+        ASSERT_TRUE(userclick::On(save.findChild<QPushButton*>("cmdSaveFile")));
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_EQ(errorsOf(name), "0");
+        EXPECT_EQ(timesIn(name), c.written);
+    }
+}
+
+// The save window's own editor moves the midpoint of the copy it saves; the
+// document keeps its own.
+TEST_F(HeaderEditOracle, SaveWindowEditorMovesTheSavedMidpoint) {
+    mdiDoc& d = openTimedFile("h['DATE-AVG'] = '2024-03-01T20:05:00'\n");
+    mdiFITSsave& save = saveWindow("moved.fits");
+    ASSERT_TRUE(userclick::On(save.findChild<QPushButton*>("cmdFITSEdit")));
+    typeLines(mdiFITSEdit::get(), {{false, "DATE-OBS=", "DATE-OBS= '2024-03-01T21:00:00'"},
+                                   {false, "TIME-OBS=", "TIME-OBS= '21:00:00'"},
+                                   {false, "EXPTIME =", "EXPTIME = 60"}});
+    ASSERT_TRUE(userclick::On(mdiFITSEdit::get().cmdOK));
+    ASSERT_TRUE(userclick::On(save.findChild<QPushButton*>("cmdSaveFile")));
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(errorsOf("moved.fits"), "0");
+    EXPECT_EQ(timesIn("moved.fits"), "2024-03-01T21:00:00 2024-03-01T21:04:30.000 60.0\n");
+    EXPECT_EQ(d.ImageDateMidpoint.toString(), "2024-03-01");
+    EXPECT_EQ(d.ImageTimeMidpoint.toString(), "20:05:00");
 }
 
 }  // namespace

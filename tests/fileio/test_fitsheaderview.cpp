@@ -245,3 +245,94 @@ TEST_F(HeaderView, LongHistoryTextIsListedWholeAndKeptByOK) {
 }
 
 }  // namespace
+
+namespace {
+
+// OK with a DATE-OBS, TIME-OBS or EXPTIME line that differs from the listed
+// one moves the midpoint: by the start's shift plus half the change of
+// exposure when the old midpoint and both starts are dates with times from
+// the header; otherwise to the start plus half the exposure (back by half
+// while the time is the file's own, a short time counting as midnight). A
+// changed TIME-OBS makes the time the header's. Lines as listed keep the
+// midpoint and its text.
+TEST_F(HeaderView, ChangedStartOrExposureLinesMoveTheMidpoint) {
+    struct Case {
+        const char* what;
+        const char *date, *time;
+        bool fileTime;
+        const char *exposure, *midDate, *midTime;
+        QStringList typed;  // each replaces the listed line of its keyword, or is added
+        const char *wantDate, *wantTime;
+        bool wantFileTime;
+    } cases[] = {
+        {"a clock corrected by more than a year keeps the milliseconds", "2024-03-01", "20:00:00", false, "120",
+         "2024-03-01", "20:01:00.250", {"DATE-OBS= '2025-06-15T03:00:00'", "TIME-OBS= '03:00:00'"}, "2025-06-15",
+         "03:01:00.250", false},
+        {"a stack's midpoint on the day after its start", "2024-02-29", "23:55:00", false, "60", "2024-03-01",
+         "00:05:00", {"DATE-OBS= '2024-03-01T01:00:00'", "TIME-OBS= '01:00:00'"}, "2024-03-01", "01:10:00.000", false},
+        {"a start moved back across midnight", "2024-03-01", "00:10:00", false, "60", "2024-03-01", "00:20:00",
+         {"DATE-OBS= '2024-02-29T23:50:00'", "TIME-OBS= '23:50:00'"}, "2024-03-01", "00:00:00.000", false},
+        {"a shorter exposure", "2024-03-01", "20:00:00", false, "120", "2024-03-01", "20:05:00",
+         {"EXPTIME = 30"}, "2024-03-01", "20:04:15.000", false},
+        {"the time is the file's: the exposure ends there", "2024-03-01", "22:00:00", true, "120", "2024-03-01",
+         "21:59:00.000", {"EXPTIME = '300'"}, "2024-03-01", "21:57:30.000", true},
+        {"a TIME-OBS typed over the file's time", "2024-03-01", "22:00:00", true, "120", "2024-03-01",
+         "21:59:00.000", {"TIME-OBS= '20:00:00'"}, "2024-03-01", "20:01:00.000", false},
+        {"a start without a time counts from midnight", "2024-02-01", "", false, "120", "2024-02-01",
+         "00:01:00.000", {"DATE-OBS= '2024-03-01'"}, "2024-03-01", "00:01:00.000", false},
+        {"a midpoint without a time is computed anew", "2024-03-01", "20:00:00", false, "120", "2024-03-01", "",
+         {"EXPTIME = '300'"}, "2024-03-01", "20:02:30.000", false},
+        {"the same start and exposure typed again", "2024-03-01", "20:00:00", false, "120", "2024-03-01",
+         "20:05:00", {"DATE-OBS= '2024-03-01T20:00:00' / UT", "EXPTIME =                120.0"}, "2024-03-01",
+         "20:05:00", false},
+        {"lines as listed", "2024-03-01", "20:00:00", false, "120", "2024-03-01", "20:05:00", {}, "2024-03-01",
+         "20:05:00", false},
+        {"a new OBJECT only", "2024-03-01", "20:00:00", false, "120", "2024-03-01", "20:05:00",
+         {"OBJECT  = 'M 42'"}, "2024-03-01", "20:05:00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool asDocument : {false, true}) {
+            CCDImageRecord s = r;
+            mdiDoc* d = asDocument ? &newDoc() : nullptr;
+            auto fill = [&](auto& t) {
+                t.ImageDate = QString::fromLatin1(c.date);
+                t.ImageTime = QString::fromLatin1(c.time);
+                t.FITSDate = QString::fromLatin1(c.date);
+                t.FITSTime = c.fileTime ? QString() : QString::fromLatin1(c.time);
+                t.FileTimeSet = c.fileTime;
+                t.FITSExposure = QString::fromLatin1(c.exposure);
+                t.Exposure = QString::fromLatin1(c.exposure).toFloat();
+                t.ImageDateMidpoint = QString::fromLatin1(c.midDate);
+                t.ImageTimeMidpoint = QString::fromLatin1(c.midTime);
+            };
+            QStringList lines;
+            if (d) {
+                fill(*d);
+                lines = FITSUserLines(*d);
+            } else {
+                fill(s);
+                lines = FITSUserLines(s);
+            }
+            for (const QString& t : c.typed) {
+                const qsizetype at = keywords(lines).indexOf(t.left(8).trimmed());
+                if (at >= 0) lines[at] = card80(t);
+                else lines << card80(t);
+            }
+            auto check = [&](const auto& t) {
+                EXPECT_EQ(t.ImageDateMidpoint.toString().toStdString(), c.wantDate) << asDocument;
+                EXPECT_EQ(t.ImageTimeMidpoint.toString().toStdString(), c.wantTime) << asDocument;
+                EXPECT_EQ(t.FileTimeSet, c.wantFileTime) << asDocument;
+            };
+            if (d) {
+                WriteFITSUserLines(*d, lines);
+                check(*d);
+            } else {
+                WriteFITSUserLines(s, lines);
+                check(s);
+            }
+        }
+    }
+}
+
+}  // namespace

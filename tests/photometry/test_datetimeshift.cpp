@@ -59,3 +59,37 @@ TEST(DateTimeShift, AShiftThatIsNoNumberChangesNothing) {
         EXPECT_EQ(s.time, "23:59:59.5");
     }
 }
+
+// A midpoint carried with a corrected start moves only when it and both
+// starts are full dates with times; otherwise nothing changes.
+TEST(DateTimeShift, AMidpointMovesWithItsStartOnlyBetweenFullDatesAndTimes) {
+    const struct {
+        const char *mid, *midTime, *oldDate, *oldTime, *newDate, *newTime;
+        double seconds;
+        bool moved;
+        const char *wantDate, *wantTime;
+    } cases[] = {
+        {"2024-03-01", "20:05:00", "2024-03-01", "20:00:00", "2024-03-02", "01:00:00", 0, true, "2024-03-02",
+         "01:05:00.000"},
+        {"2024-03-01", "20:05:00.5", "2024-03-01", "20:00:00", "2024-03-01", "20:00:00", -0.25, true, "2024-03-01",
+         "20:05:00.250"},
+        {"2024-03-01", "20:05:00", "2024-03-01", "20:00:00", "2024-03-01", "21:00:00", -3600, true, "2024-03-01",
+         "20:05:00"},
+        {"2024-03-01", "20:05:00", "2024-03-01", "20:00:00", "2024-03-01", "7:00:00", 0, false, "2024-03-01",
+         "20:05:00"},
+        {"2024-03-01", "20:05:00", "2024-03-01", "24:00:00", "2024-03-01", "21:00:00", 0, false, "2024-03-01",
+         "20:05:00"},
+        {"2024-03-01", "20:05:00", "2024-02-30", "20:00:00", "2024-03-01", "21:00:00", 0, false, "2024-03-01",
+         "20:05:00"},
+        {"2024-03-01", "", "2024-03-01", "20:00:00", "2024-03-01", "21:00:00", 0, false, "2024-03-01", ""},
+        {"0", "20:05:00", "2024-03-01", "20:00:00", "2024-03-01", "21:00:00", 0, false, "0", "20:05:00"},
+    };
+    for (const auto& c : cases) {
+        QString date = c.mid, time = c.midTime;
+        EXPECT_EQ(Photometry::MoveMidExposure(date, time, c.oldDate, c.oldTime, c.newDate, c.newTime, c.seconds),
+                  c.moved)
+            << c.oldTime << " -> " << c.newTime;
+        EXPECT_EQ(date, c.wantDate) << c.oldTime << " -> " << c.newTime;
+        EXPECT_EQ(time, c.wantTime) << c.oldTime << " -> " << c.newTime;
+    }
+}

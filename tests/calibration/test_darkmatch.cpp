@@ -259,14 +259,14 @@ TEST_F(DarkMatch, AnErrorBeforeTheFactorLeavesThePlane) {
     BiasMode = bmConstant;
     BiasConstant = 10;
     VBArray<float> plane = filled(30, 30, 120);
-    plane(14, 16) = std::nanf("");  // below left of the hot pixel: its level has no whole value
+    // The hot pixel's four neighbours sum to 4e9, past the 32-bit range.
+    plane(16, 15) = plane(16, 16) = plane(14, 15) = plane(14, 16) = 1e9f;
     const VBArray<float> before = plane;
     EXPECT_EQ(DarkMatchImage(plane), 0.0f);
     ASSERT_EQ(ui.messages().size(), size_t(1));
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("KOR for Windows: DarkMatchImage"));
     EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Error number 6 occurred.Overflow"));
-    for (size_t i = 0; i < plane.size(); ++i) ASSERT_EQ(std::isnan(plane.vec()[i]), std::isnan(before.vec()[i]));
-    EXPECT_EQ(plane(0, 0), 120.0f);
+    EXPECT_EQ(plane.vec(), before.vec());
 }
 
 TEST_F(DarkMatch, SizeRefusals) {

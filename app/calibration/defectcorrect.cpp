@@ -19,8 +19,8 @@ constexpr float kGood = float(dcGood), kSingle = float(dcSingle), kCluster = flo
                 kColumn = float(dcColumn), kRow = float(dcRow);
 
 // A replacement is a whole number: the mean of the finite terms, in the
-// order given. A blank neighbour costs one term rather than the frame's
-// corrections; a pixel with no finite term keeps its value.
+// order given, so that a blank neighbour drops out of one mean instead of
+// failing the whole frame; a pixel with no finite term keeps its value.
 float wholeMean(std::initializer_list<float> terms, float keep) {
     FiniteSum s;
     for (float v : terms) s.add(v);

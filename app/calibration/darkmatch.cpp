@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <queue>
 
 #include "calibration/calibrate.h"
@@ -27,12 +28,15 @@ bool ranksBefore(const Candidate& a, const Candidate& b) {
 
 // The level around a hot pixel: the pixels left and right of it in its own
 // row and in the row below (not its four nearest neighbours), as a whole
-// number.
-int32_t localLevel(const float* p, size_t w, size_t x, size_t y) {
+// number. Only the finite ones count, so a blank neighbour leaves the level
+// of the other three; with none there is no level.
+std::optional<int32_t> localLevel(const float* p, size_t w, size_t x, size_t y) {
     const float* row = p + y * w;
     const float* below = row + w;
-    const float s = row[x + 1] + below[x + 1] + row[x - 1] + below[x - 1];
-    return RoundedQuotient(s, 4);
+    FiniteSum s;
+    for (float v : {row[x + 1], below[x + 1], row[x - 1], below[x - 1]}) s.add(v);
+    if (s.terms == 0) return std::nullopt;
+    return s.mean();
 }
 
 // The table applies to a plane of the master dark's size only while it was
@@ -58,9 +62,10 @@ float matchedFactor(const VBArray<float>& Plane) {
         for (int32_t n = 0; n < HotPixelCount; ++n) {
             const HotPixel& h = HotPixelTable[size_t(n)];
             const size_t x = size_t(h.x), y = size_t(h.y);
-            const int32_t q = localLevel(p, w, x, y);
-            if (!(h.amplitude > 0)) continue;
-            const float r = float((double(p[y * w + x]) - double(q)) / double(h.amplitude));
+            const std::optional<int32_t> q = localLevel(p, w, x, y);
+            if (!q || !(h.amplitude > 0)) continue;
+            // A blank hot pixel gives a NaN ratio, dropped below.
+            const float r = float((double(p[y * w + x]) - double(*q)) / double(h.amplitude));
             if (r > 0) ratios.push_back(r);
         }
     }
@@ -127,11 +132,14 @@ std::vector<HotPixel> SelectHotPixels(const VBArray<float>& Dark, int32_t N) {
     return table;
 }
 
-void MeasureHotPixel(const VBArray<float>& Dark, HotPixel& Entry) {
+bool MeasureHotPixel(const VBArray<float>& Dark, HotPixel& Entry) {
     const size_t w = Dark.count(1), x = size_t(Entry.x), y = size_t(Entry.y);
     const float* p = Dark.data();
-    const float amplitude = float(double(p[y * w + x]) - double(localLevel(p, w, x, y)));
+    const std::optional<int32_t> level = localLevel(p, w, x, y);
+    if (!level) return false;
+    const float amplitude = float(double(p[y * w + x]) - double(*level));
     Entry.amplitude = amplitude < 1.0f ? 1.0f : amplitude;
+    return true;
 }
 
 void BuildHotPixelTable() {
@@ -146,10 +154,14 @@ void BuildHotPixelTable() {
     // The selection is one pass: its half of the bar fills at once.
     status.setProgress(float(table.size()));
     status.setCaption(QStringLiteral("Measuring Amplitude of Hot Pixels"));
+    // An entry with no finite neighbour has no level: it is left out, and
+    // the others keep their order.
+    size_t kept = 0;
     for (size_t n = 1; n <= table.size(); ++n) {
         status.setProgress(float(n) + float(N));
-        MeasureHotPixel(MasterDark, table[n - 1]);
+        if (MeasureHotPixel(MasterDark, table[n - 1])) table[kept++] = table[n - 1];
     }
+    table.resize(kept);
     HotPixelCount = int32_t(table.size());
     HotPixelTable = std::move(table);
     HotPixelTableCurrent = -1;

@@ -21,18 +21,21 @@ int32_t HotPixelTableSize(int32_t X, int32_t Y);
 // taken, so fewer than N entries may come back. The dark is read as 0-based,
 // whatever its lower bounds.
 std::vector<HotPixel> SelectHotPixels(const VBArray<float>& Dark, int32_t N);
-// The entry's height above its local level (the pixels left and right of it
-// in its own row and in the row below), at least 1.0.
-void MeasureHotPixel(const VBArray<float>& Dark, HotPixel& Entry);
+// The entry's height above its local level (the finite ones of the pixels
+// left and right of it in its own row and in the row below), at least 1.0.
+// False, and the entry unchanged, when none of them is finite.
+bool MeasureHotPixel(const VBArray<float>& Dark, HotPixel& Entry);
 
 // Builds HotPixelTable and HotPixelCount from MasterDark, with the status
-// window shown meanwhile (Cancel hidden). Errors go to the caller.
+// window shown meanwhile (Cancel hidden); an entry with no finite neighbour
+// is left out. Errors go to the caller.
 void BuildHotPixelTable();
 
 // Matches the bias-free master dark to the plane's hot pixels, removes the
-// bias and subtracts the dark times the factor. Returns the factor (0.0001 ..
-// 10); 1.0 when the plane was refused for its size; 0.0 when an error came
-// before the factor was found.
+// bias and subtracts the dark times the factor. A hot pixel that is blank, or
+// has no finite neighbour, gives no ratio. Returns the factor (0.0001 .. 10);
+// 1.0 when the plane was refused for its size; 0.0 when an error (a level
+// sum past the 32-bit range) came before the factor was found.
 float DarkMatchImage(VBArray<float>& Plane);
 
 }  // namespace Calibration

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "fileio/masterstore.h"
 #include "calibration/roundedquotient.h"
@@ -17,8 +18,14 @@ namespace {
 constexpr float kGood = float(dcGood), kSingle = float(dcSingle), kCluster = float(dcCluster),
                 kColumn = float(dcColumn), kRow = float(dcRow);
 
-// A replacement is a whole number.
-float wholeMean(float sum, int32_t terms) { return float(RoundedQuotient(sum, terms)); }
+// A replacement is a whole number: the mean of the finite terms, in the
+// order given, so that a blank neighbour drops out of one mean instead of
+// failing the whole frame; a pixel with no finite term keeps its value.
+float wholeMean(std::initializer_list<float> terms, float keep) {
+    FiniteSum s;
+    for (float v : terms) s.add(v);
+    return s.terms ? float(s.mean()) : keep;
+}
 
 // The edge rules reach one or two pixels inward: on a map too narrow or too
 // low for that, refuse before anything is computed.
@@ -35,18 +42,14 @@ void checkEdgeReach(const VBArray<float>& map, int32_t X, int32_t Y) {
         }
 }
 
-// Code 2: the mean of the good pixels of the 7 x 7 window inside the image;
-// with none the pixel keeps its value.
+// Code 2: the mean of the good, finite pixels of the 7 x 7 window inside the
+// image; with none the pixel keeps its value.
 float windowMean(const VBArray<float>& P, const VBArray<float>& map, int32_t X, int32_t Y, int32_t x, int32_t y) {
-    float sum = 0;
-    int32_t n = 0;
+    FiniteSum s;
     for (int32_t u = std::max(x - 3, 0); u <= std::min(x + 3, X); ++u)
         for (int32_t v = std::max(y - 3, 0); v <= std::min(y + 3, Y); ++v)
-            if (map(u, v) == kGood) {
-                sum += P(u, v);
-                ++n;
-            }
-    return n ? wholeMean(sum, n) : P(x, y);
+            if (map(u, v) == kGood) s.add(P(u, v));
+    return s.terms ? float(s.mean()) : P(x, y);
 }
 
 void correctInterior(const VBArray<float>& P, const VBArray<float>& map, VBArray<float>& O, int32_t X, int32_t Y) {
@@ -55,13 +58,13 @@ void correctInterior(const VBArray<float>& P, const VBArray<float>& map, VBArray
         for (int32_t x = 1; x <= X - 1; ++x) {
             const float c = map(x, y);
             if (c == kSingle) {
-                const float s = P(x - 1, y - 1) + P(x + 1, y - 1) + P(x - 1, y + 1) + P(x + 1, y + 1) + P(x - 1, y) +
-                                P(x + 1, y) + P(x, y - 1) + P(x, y + 1);
-                O(x, y) = wholeMean(s, 8);
+                O(x, y) = wholeMean({P(x - 1, y - 1), P(x + 1, y - 1), P(x - 1, y + 1), P(x + 1, y + 1), P(x - 1, y),
+                                     P(x + 1, y), P(x, y - 1), P(x, y + 1)},
+                                    P(x, y));
             } else if (c == kColumn) {
-                O(x, y) = wholeMean(P(x + 1, y) + P(x - 1, y), 2);
+                O(x, y) = wholeMean({P(x + 1, y), P(x - 1, y)}, P(x, y));
             } else if (c == kRow) {
-                O(x, y) = wholeMean(P(x, y + 1) + P(x, y - 1), 2);
+                O(x, y) = wholeMean({P(x, y + 1), P(x, y - 1)}, P(x, y));
             } else if (c == kCluster) {
                 O(x, y) = windowMean(P, map, X, Y, x, y);
             }
@@ -74,12 +77,11 @@ void correctSideColumn(const VBArray<float>& P, const VBArray<float>& map, VBArr
     for (int32_t y = 1; y <= Y - 1; ++y) {
         const float c = map(x, y);
         if (c == kSingle) {
-            const float s = P(x, y - 1) + P(x, y + 1) + P(x + in, y - 1) + P(x + in, y) + P(x + in, y + 1);
-            O(x, y) = wholeMean(s, 5);
+            O(x, y) = wholeMean({P(x, y - 1), P(x, y + 1), P(x + in, y - 1), P(x + in, y), P(x + in, y + 1)}, P(x, y));
         } else if (c == kColumn) {
-            O(x, y) = wholeMean(P(x + in, y) + P(x + 2 * in, y), 2);
+            O(x, y) = wholeMean({P(x + in, y), P(x + 2 * in, y)}, P(x, y));
         } else if (c == kRow) {
-            O(x, y) = wholeMean(P(x, y + in) + P(x, y - in), 2);
+            O(x, y) = wholeMean({P(x, y + in), P(x, y - in)}, P(x, y));
         } else if (c == kCluster) {
             O(x, y) = windowMean(P, map, X, Y, x, y);
         }
@@ -92,13 +94,13 @@ void correctSideRow(const VBArray<float>& P, const VBArray<float>& map, VBArray<
     for (int32_t x = 1; x <= X - 1; ++x) {
         const float c = map(x, y);
         if (c == kSingle) {
-            const float s = P(x - 1, y) + P(x + 1, y) + P(x - 1, y + in) + P(x, y + in) + P(x + 1, y + in);
-            O(x, y) = wholeMean(s, 5);
+            O(x, y) = wholeMean({P(x - 1, y), P(x + 1, y), P(x - 1, y + in), P(x, y + in), P(x + 1, y + in)}, P(x, y));
         } else if (c == kColumn) {
-            O(x, y) = wholeMean(P(x + 1, y) + P(x - 1, y), 2);
+            O(x, y) = wholeMean({P(x + 1, y), P(x - 1, y)}, P(x, y));
         } else if (c == kRow) {
             // Top: rows 1 then 2; bottom: rows Y-2 then Y-1.
-            O(x, y) = in > 0 ? wholeMean(P(x, y + 1) + P(x, y + 2), 2) : wholeMean(P(x, y - 2) + P(x, y - 1), 2);
+            O(x, y) = in > 0 ? wholeMean({P(x, y + 1), P(x, y + 2)}, P(x, y))
+                             : wholeMean({P(x, y - 2), P(x, y - 1)}, P(x, y));
         } else if (c == kCluster) {
             O(x, y) = windowMean(P, map, X, Y, x, y);
         }

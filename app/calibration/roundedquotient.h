@@ -16,4 +16,21 @@ inline int32_t RoundedQuotient(float sum, int32_t terms) {
     return int32_t(r) / terms;
 }
 
+// The terms of a mean that are finite, summed in 32-bit floats in the order
+// they are added. A blank pixel (NaN) or an infinite one is left out of the
+// sum and the count, so that one such pixel costs one term, not the mean;
+// starting from 0 keeps the bits of a sum whose terms are all finite.
+struct FiniteSum {
+    float sum = 0;
+    int32_t terms = 0;
+    void add(float v) {
+        if (std::isfinite(v)) {
+            sum += v;
+            ++terms;
+        }
+    }
+    // The whole-number mean of the terms kept; call only when there is one.
+    int32_t mean() const { return RoundedQuotient(sum, terms); }
+};
+
 }  // namespace Calibration

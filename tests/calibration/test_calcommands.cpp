@@ -4,6 +4,7 @@
 // enabled state by image type.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,56 @@ TEST_F(CalCommands, ADefectCorrectedBayerImageStaysBayer) {
     EXPECT_EQ(made.ImageType, itBayer);
     EXPECT_EQ(planeOfDoc(made)(1, 1), 10);
     EXPECT_EQ(planeOfDoc(doc(src))(1, 1), 500);
+}
+
+// A 64 x 48 light of 1000 + x + y / 2 with an isolated defect at (10, 10) and
+// a row pair at (50, 30)-(51, 30); its twin has a NaN right of (10, 10). The
+// NaN leaves that defect with its seven finite neighbours and every other
+// defect as in the clean run.
+TEST_F(CalCommands, ABlankBesideADefectLeavesTheOtherDefectsCorrected) {
+    VBArray<float> light(0, 63, 0, 47);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) light(x, y) = 1000.0f + float(x) + 0.5f * float(y);
+    light(10, 10) = 5000;
+    light(50, 30) = 996.404f;
+    light(51, 30) = 3;
+    std::vector<std::vector<float>> results;
+    for (bool blank : {false, true}) {
+        SCOPED_TRACE(blank ? "blank" : "clean");
+        DocManagement::ResetForStartup();
+        InitializeMasterStore();
+        ui.calls.clear();
+        DefectMap = filled(64, 48, dcGood);
+        DefectMap(10, 10) = dcSingle;
+        DefectMap(50, 30) = DefectMap(51, 30) = dcRow;
+        DefectMapLoaded = -1;
+        VBArray<float> plane = light;
+        if (blank) plane(11, 10) = std::nanf("");
+        const int16_t src = greyDoc(plane, 5);
+        Dispatch::Run("mnuApplyDefectMap");
+        EXPECT_TRUE(ui.messages().empty());
+        ASSERT_NE(DocManagement::CurrentDoc, src);
+        const VBArray<float> out = planeOfDoc(doc(DocManagement::CurrentDoc));
+        // 8 x 1015 = 8120 / 8; without (11, 10), 7104 / 7 = 1014.9
+        EXPECT_EQ(out(10, 10), blank ? 1014.0f : 1015.0f);
+        EXPECT_EQ(out(50, 30), 1065.0f);  // 1064.5 + 1065.5
+        EXPECT_EQ(out(51, 30), 1066.0f);
+        EXPECT_EQ(std::isnan(out(11, 10)), blank);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                if (DefectMap(x, y) == float(dcGood) && !(x == 11 && y == 10)) {
+                    EXPECT_EQ(out(x, y), light(x, y)) << x << ", " << y;
+                }
+            }
+        results.push_back(out.vec());
+    }
+    // Bit for bit the clean run's, but at the defect beside the blank and the blank.
+    ASSERT_EQ(results.size(), 2u);
+    for (size_t i = 0; i < results[0].size(); ++i) {
+        if (i != size_t(10 * 64 + 10) && i != size_t(10 * 64 + 11)) {
+            EXPECT_EQ(results[1][i], results[0][i]) << i;
+        }
+    }
 }
 
 TEST_F(CalCommands, GreyRefusalsMakeNothing) {

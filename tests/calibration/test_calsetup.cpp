@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <cmath>
 #include <memory>
 
 #include "../combine/combinefixture.h"
@@ -546,6 +547,128 @@ TEST_F(CalSetupTest, MedianAndAverageDarksGiveTheSameTableAndFactor) {
         EXPECT_EQ(plane.vec(), std::vector<float>(size_t(w * h), sky)) << c.combine;
     }
     EXPECT_EQ(tables[0], tables[1]);
+}
+
+// Float darks for automatic dark matching, 64 x 48 on a bias of 100: a dark
+// current of 40 or 48 by column, 150 hot pixels as above, and a warm pixel
+// 40 above its column right of the hot pixel (23, 24), so that the level
+// around that hot pixel is 150 over four neighbours and 140 over the other
+// three.
+struct HotDarks {
+    static constexpr int w = 64, h = 48;
+    static constexpr float bias = 100;
+    std::vector<float> current = std::vector<float>(size_t(w * h));
+    HotDarks() {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) current[size_t(y * w + x)] = 40.0f + 8.0f * float(x % 2);
+        for (int k = 0; k < 150; ++k) current[size_t((6 + 2 * (k / 15)) * w + 8 + 3 * (k % 15))] += float(1000 + 4 * k);
+        current[size_t(24 * w + 24)] += 40;
+    }
+};
+
+class HotDarkTest : public CalSetupTest {
+protected:
+    // Five frames that scatter by -2..2 around bias + current, so that their
+    // average is the same master; with `blank`, the third frame has a NaN
+    // right of the hot pixel (23, 24).
+    QStringList floatDarks(const QString& stem, bool blank) {
+        QStringList out;
+        for (int i = 0; i < 5; ++i) {
+            std::vector<float> px(hot.current.size());
+            for (size_t p = 0; p < px.size(); ++p)
+                px[p] = HotDarks::bias + hot.current[p] + float(int((p + size_t(i)) % 5) - 2);
+            if (blank && i == 2) px[size_t(24 * HotDarks::w + 24)] = std::nanf("");
+            out << floatFits(QStringLiteral("%1%2.fts").arg(stem).arg(i), HotDarks::w, HotDarks::h, px);
+        }
+        return out;
+    }
+    // Calibrate > Setup: a bias constant of 100, automatic dark matching and
+    // an average master dark of the frames.
+    void buildMatchingDark(const QStringList& darks) {
+        InitializeMasterStore();
+        W& win = reopen();
+        advanced(win);
+        win.optNumBias_1->click();
+        win.optDarkProcess_1->click();
+        choose(darks);
+        win.cmdSelectDarks->click();
+        win.optDarkCombine_0->click();
+        win.cmdCreateMasterDark->click();
+    }
+    HotDarks hot;
+};
+
+TEST_F(HotDarkTest, ABlankBesideAHotPixelLeavesItOutOfThatLevelOnly) {
+    struct Run {
+        const char* name;
+        bool blank;
+        std::vector<HotPixel> table;
+    } runs[] = {{"clean", false, {}}, {"blank", true, {}}};
+    for (Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        ui.calls.clear();
+        buildMatchingDark(floatDarks(r.name, r.blank));
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_EQ(DarkLoaded, -1);
+        EXPECT_EQ(W::get().shaMasterDark->color(), QColor(0, 255, 0));
+        EXPECT_EQ(std::isnan(MasterDark(24, 24)), r.blank);  // the average keeps the blank
+        EXPECT_EQ(HotPixelCount, 120);
+        EXPECT_EQ(HotPixelTableCurrent, -1);
+        r.table = HotPixelTable;
+    }
+    const std::vector<HotPixel>&clean = runs[0].table, &blank = runs[1].table;
+    ASSERT_EQ(clean.size(), size_t(120));
+    ASSERT_EQ(blank.size(), clean.size());
+    int beside = 0;
+    for (size_t i = 0; i < clean.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(blank[i].x, clean[i].x);
+        EXPECT_EQ(blank[i].y, clean[i].y);
+        if (clean[i].x == 23 && clean[i].y == 24) {
+            ++beside;
+            // 100 + 48 + 1000 + 4 x 140 over (180 + 140 + 140 + 140) / 4 and
+            // over (140 + 140 + 140) / 3
+            EXPECT_EQ(clean[i].amplitude, 1558.0f);
+            EXPECT_EQ(blank[i].amplitude, 1568.0f);
+        } else {
+            EXPECT_EQ(blank[i].amplitude, clean[i].amplitude);
+        }
+    }
+    EXPECT_EQ(beside, 1);
+}
+
+// A 45 s light of a sky of 500 matched against the clean master: 0.75 of
+// the bias-free dark. Its twin has a NaN right of the hot pixel (23, 24).
+TEST_F(HotDarkTest, ABlankBesideAHotPixelOfALightLeavesTheOthersToMatch) {
+    create();  // an image window is open while the master is built
+    buildMatchingDark(floatDarks("d", false));
+    ASSERT_EQ(HotPixelCount, 120);
+    constexpr float sky = 500;
+    VBArray<float> light(0, HotDarks::w - 1, 0, HotDarks::h - 1);
+    for (int y = 0; y < HotDarks::h; ++y)
+        for (int x = 0; x < HotDarks::w; ++x)
+            light(x, y) = HotDarks::bias + sky + 0.75f * hot.current[size_t(y * HotDarks::w + x)];
+    for (bool blank : {false, true}) {
+        SCOPED_TRACE(blank ? "blank" : "clean");
+        ui.calls.clear();
+        VBArray<float> plane = light;
+        if (blank) plane(24, 24) = std::nanf("");
+        const int16_t src = create(itImageFrame, HotDarks::w, HotDarks::h);
+        doc(src).CopyToFPDImage(plane);
+        Dispatch::Run("AutoCalibrate");
+        EXPECT_TRUE(ui.messages().empty());
+        ASSERT_NE(DocManagement::CurrentDoc, src);
+        mdiDoc& made = doc(DocManagement::CurrentDoc);
+        EXPECT_TRUE(made.Caption().endsWith("], Dark Coeff = 0.75")) << made.Caption().toStdString();
+        EXPECT_EQ(made.GetFITSHistory(made.FITSHistoryBound()), "Calibrated, Dark Coeff = 0.75");
+        const std::vector<float> got = pixels(made);
+        for (int y = 0; y < HotDarks::h; ++y)
+            for (int x = 0; x < HotDarks::w; ++x) {
+                const float v = got[size_t(y * HotDarks::w + x)];
+                if (blank && x == 24 && y == 24) EXPECT_TRUE(std::isnan(v));
+                else EXPECT_EQ(v, sky) << x << ", " << y;
+            }
+    }
 }
 
 // The display panel is shown with the first image. A median master built

@@ -90,6 +90,56 @@ TEST_F(DarkMatch, EqualPixelsAreTakenRowByRowAndMeasuredOnTheirOddNeighbours) {
     }
 }
 
+// Hot pixels on a dark of 0 with a blank (NaN) or infinite value beside
+// them, and the same dark without: a value that is not finite is left out of
+// the level and the divisor, and an entry with no finite neighbour is left
+// out of the table.
+TEST_F(DarkMatch, NeighboursThatAreNotFiniteAreLeftOutOfTheLevel) {
+    VBArray<float> clean = filled(30, 30, 0);
+    clean(10, 10) = 500;
+    clean(9, 10) = clean(9, 11) = clean(11, 11) = 30;  // (11, 10) is blank below
+    clean(20, 15) = 400;                               // all four neighbours blank below
+    clean(15, 20) = 300;
+    clean(14, 20) = 30;  // (16, 21) is minus infinity below
+    VBArray<float> blank = clean;
+    blank(11, 10) = std::nanf("");
+    blank(21, 15) = blank(21, 16) = blank(19, 15) = blank(19, 16) = std::nanf("");
+    blank(16, 21) = -INFINITY;
+
+    struct Entry {
+        float x, y, amplitude;
+    };
+    const std::vector<Entry> cleanTable = {
+        {10, 10, 478},  // 500 - (0 + 30 + 30 + 30) / 4, 22.5 dropping to 22
+        {20, 15, 400}, {15, 20, 293},  // 300 - 30 / 4
+        {9, 10, 1},     {9, 11, 30},  {11, 11, 30}, {14, 20, 1},
+    };
+    const std::vector<Entry> blankTable = {
+        {10, 10, 470},  // 500 - (30 + 30 + 30) / 3
+        {15, 20, 290},  // 300 - 30 / 3
+        {9, 10, 1},     {9, 11, 30}, {11, 11, 30}, {14, 20, 1},
+    };
+    struct Case {
+        const char* name;
+        const VBArray<float>& dark;
+        const std::vector<Entry>& table;
+    };
+    for (const Case& c : {Case{"clean", clean, cleanTable}, Case{"blank", blank, blankTable}}) {
+        SCOPED_TRACE(c.name);
+        storeDarkAndBuild(c.dark);
+        ASSERT_EQ(HotPixelCount, int32_t(c.table.size()));
+        ASSERT_EQ(HotPixelTable.size(), c.table.size());
+        for (size_t i = 0; i < c.table.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(HotPixelTable[i].x, c.table[i].x);
+            EXPECT_EQ(HotPixelTable[i].y, c.table[i].y);
+            EXPECT_EQ(HotPixelTable[i].amplitude, c.table[i].amplitude);
+        }
+        EXPECT_EQ(HotPixelTableCurrent, -1);
+    }
+    EXPECT_TRUE(ui.calls.empty());
+}
+
 // The selection as first described: N scans of the central region, each
 // taking the first strictly brightest pixel above 0 and zeroing it.
 std::vector<std::pair<int, int>> scanSelection(VBArray<float> w, int n) {
@@ -217,6 +267,64 @@ TEST_F(DarkMatch, FactorIsTheTrimmedMeanOfThePositiveRatios) {
     }
 }
 
+// Two hot pixels on an image of 20, in (2, 1) of amplitude 10 and (8, 1) of
+// amplitude 20, whose ratios are 6.1 and 9 on the clean image. The blank
+// twin's values that are not finite are left out of a level; a hot pixel
+// with no finite neighbour, or blank itself, gives no ratio.
+TEST_F(DarkMatch, ValuesThatAreNotFiniteAreLeftOutOfTheImagesLevels) {
+    struct Pixel {
+        int x, y;
+        float v;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Pixel> blanks;
+        float cleanK, blankK;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        // (90 - (20 + 20 + 56) / 3) / 10; the clean (90 - 116 / 4) / 10
+        {"a blank neighbour", {{3, 1, nan}}, 6.1f, 5.8f},
+        {"an infinite neighbour", {{3, 1, INFINITY}}, 6.1f, 5.8f},
+        {"no finite neighbour: the other ratio alone",
+         {{3, 1, nan}, {3, 2, nan}, {1, 1, -INFINITY}, {1, 2, nan}},
+         6.1f,
+         9.0f},
+        {"a blank hot pixel: the other ratio alone", {{2, 1, nan}}, 6.1f, 9.0f},
+        {"no ratio left", {{2, 1, nan}, {8, 1, nan}}, 6.1f, 0.0001f},
+    };
+    for (const Case& c : cases) {
+        for (bool blank : {false, true}) {
+            SCOPED_TRACE(c.name + (blank ? " (blank)" : " (clean)"));
+            InitializeMasterStore();
+            MasterDark = filled(12, 4, 2);
+            DarkLoaded = -1;
+            HotPixelTable = {{2, 1, 10}, {8, 1, 20}};
+            HotPixelCount = 2;
+            HotPixelTableCurrent = -1;
+            BiasMode = bmConstant;
+            BiasConstant = 0;
+            VBArray<float> plane = filled(12, 4, 20);
+            plane(2, 1) = 90;
+            plane(1, 2) = 56;
+            plane(8, 1) = 200;
+            if (blank)
+                for (const Pixel& b : c.blanks) plane(b.x, b.y) = b.v;
+            const VBArray<float> light = plane;
+            const float k = DarkMatchImage(plane);
+            EXPECT_EQ(k, blank ? c.blankK : c.cleanK);
+            EXPECT_TRUE(ui.calls.empty());
+            // light - k x dark at every pixel (bias 0); a blank stays blank
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    const float want = float(double(light(x, y)) - double(k) * 2.0);
+                    if (std::isnan(want)) EXPECT_TRUE(std::isnan(plane(x, y))) << x << ", " << y;
+                    else EXPECT_EQ(plane(x, y), want) << x << ", " << y;
+                }
+        }
+    }
+}
+
 TEST_F(DarkMatch, BiasAndScaledDarkAreSubtracted) {
     VBArray<float> dark = filled(30, 30, 100);
     dark(15, 15) = 140;  // amplitude 40
@@ -259,14 +367,14 @@ TEST_F(DarkMatch, AnErrorBeforeTheFactorLeavesThePlane) {
     BiasMode = bmConstant;
     BiasConstant = 10;
     VBArray<float> plane = filled(30, 30, 120);
-    plane(14, 16) = std::nanf("");  // below left of the hot pixel: its level has no whole value
+    // The hot pixel's four neighbours sum to 4e9, past the 32-bit range.
+    plane(16, 15) = plane(16, 16) = plane(14, 15) = plane(14, 16) = 1e9f;
     const VBArray<float> before = plane;
     EXPECT_EQ(DarkMatchImage(plane), 0.0f);
     ASSERT_EQ(ui.messages().size(), size_t(1));
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("KOR for Windows: DarkMatchImage"));
     EXPECT_EQ(ui.messages()[0].text, QStringLiteral("Error number 6 occurred.Overflow"));
-    for (size_t i = 0; i < plane.size(); ++i) ASSERT_EQ(std::isnan(plane.vec()[i]), std::isnan(before.vec()[i]));
-    EXPECT_EQ(plane(0, 0), 120.0f);
+    EXPECT_EQ(plane.vec(), before.vec());
 }
 
 TEST_F(DarkMatch, SizeRefusals) {

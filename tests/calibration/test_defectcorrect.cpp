@@ -2,6 +2,7 @@
 // values are worked by hand, the untouched corners and codes, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -145,18 +146,150 @@ std::vector<Case> cases() {
     };
 }
 
+// Runs the case and checks every pixel: the changed ones take their values,
+// the others (a blank among them) keep theirs.
+void expectCorrected(const Case& c, const ScriptedUi& ui) {
+    VBArray<float> P = filled(c.w, c.h, c.background);
+    DefectMap = filled(c.w, c.h, dcGood);
+    c.setup(P, DefectMap);
+    VBArray<float> expected = P;
+    for (auto [x, y, v] : c.changed) expected(x, y) = v;
+    DefectCorrectImage(P);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            if (std::isnan(expected(x, y))) EXPECT_TRUE(std::isnan(P(x, y))) << "at " << x << ", " << y;
+            else EXPECT_EQ(P(x, y), expected(x, y)) << "at " << x << ", " << y;
+        }
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_FALSE(ui.isBusy());
+}
+
 TEST_F(DefectCorrect, EachCodeAndPlaceByItsRule) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        VBArray<float> P = filled(c.w, c.h, c.background);
-        DefectMap = filled(c.w, c.h, dcGood);
-        c.setup(P, DefectMap);
-        VBArray<float> expected = P;
-        for (auto [x, y, v] : c.changed) expected(x, y) = v;
+        expectCorrected(c, ui);
+    }
+}
+
+// Each rule with a blank (NaN) or infinite pixel among its terms, and the
+// same plane without it: a mean takes the finite terms in their order and
+// divides by their number; with none the pixel keeps its value.
+TEST_F(DefectCorrect, TermsThatAreNotFiniteAreLeftOutOfTheMean) {
+    const float nan = std::nanf("");
+    struct Twin {
+        std::string name;
+        int w, h;
+        float background;
+        std::function<void(VBArray<float>& P, VBArray<float>& map)> setup;
+        std::vector<std::tuple<int, int, float>> blanks;
+        std::vector<std::tuple<int, int, float>> clean, blank;  // the changed pixels
+    };
+    const Twin twins[] = {
+        {"isolated pixel: seven of its eight", 5, 5, 100.4f,
+         [](auto& P, auto& map) {
+             P(2, 2) = 7;
+             P(1, 1) = 200;
+             map(2, 2) = dcSingle;
+         },
+         {{3, 2, nan}},
+         {{2, 2, 112.0f}},   // 200 + 7 x 100.4 = 902.8 -> 903 / 8
+         {{2, 2, 114.0f}}},  // 200 + 6 x 100.4 = 802.4 -> 802 / 7
+        {"isolated pixel on the left edge: four of its five", 5, 5, 10,
+         [](auto& P, auto& map) {
+             P(0, 1) = 40;
+             map(0, 2) = dcSingle;
+         },
+         {{1, 2, INFINITY}},
+         {{0, 2, 16.0f}},   // 80 / 5
+         {{0, 2, 17.0f}}},  // 70 / 4
+        {"column code: the one finite neighbour, rounded", 5, 5, 0,
+         [](auto& P, auto& map) {
+             P(1, 2) = 10.6f;
+             P(3, 2) = 21;
+             P(2, 2) = 50;
+             map(2, 2) = dcColumn;
+         },
+         {{3, 2, nan}},
+         {{2, 2, 16.0f}},  // 31.6 -> 32 / 2
+         {{2, 2, 11.0f}}},
+        {"row code on the top edge: the one finite of rows 1 and 2", 5, 6, 0,
+         [](auto& P, auto& map) {
+             P(2, 1) = 10;
+             P(2, 2) = 13;
+             map(2, 0) = dcRow;
+         },
+         {{2, 1, -INFINITY}},
+         {{2, 0, 11.0f}},
+         {{2, 0, 13.0f}}},
+        {"column code with no finite neighbour keeps its value", 5, 5, 4,
+         [](auto& P, auto& map) {
+             P(2, 2) = 50;
+             map(2, 2) = dcColumn;
+         },
+         {{1, 2, nan}, {3, 2, nan}},
+         {{2, 2, 4.0f}},
+         {}},
+        {"isolated pixel with no finite neighbour keeps its value", 5, 5, 6,
+         [](auto& P, auto& map) {
+             P(2, 2) = 50;
+             map(2, 2) = dcSingle;
+         },
+         {{1, 1, nan}, {2, 1, nan}, {3, 1, nan}, {1, 2, nan}, {3, 2, nan}, {1, 3, nan}, {2, 3, nan}, {3, 3, nan}},
+         {{2, 2, 6.0f}},
+         {}},
+        {"cluster: the finite good pixels of its window", 10, 12, 10000,
+         [](auto& P, auto& map) {
+             for (int v = 2; v <= 8; ++v)
+                 for (int u = 0; u <= 3; ++u) P(u, v) = float(u + 10 * v);
+             map(0, 5) = dcCluster;
+         },
+         {{3, 8, nan}},
+         {{0, 5, 51.0f}},   // 1392 / 27
+         {{0, 5, 50.0f}}},  // (1392 - 83) / 26
+        {"a blank defect is replaced like any other", 5, 5, 100.4f,
+         [](auto& P, auto& map) {
+             P(2, 2) = 7;
+             map(2, 2) = dcSingle;
+         },
+         {{2, 2, nan}},
+         {{2, 2, 100.0f}},
+         {{2, 2, 100.0f}}},
+    };
+    for (const Twin& t : twins) {
+        for (bool blank : {false, true}) {
+            SCOPED_TRACE(t.name + (blank ? " (blank)" : " (clean)"));
+            Case c{t.name, t.w, t.h, t.background, nullptr, blank ? t.blank : t.clean};
+            c.setup = [&t, blank](VBArray<float>& P, VBArray<float>& map) {
+                t.setup(P, map);
+                if (blank)
+                    for (auto [x, y, v] : t.blanks) P(x, y) = v;
+            };
+            expectCorrected(c, ui);
+        }
+    }
+}
+
+// A sum past the 32-bit range is still an overflow, blank terms or not: the
+// message, and the plane as it was.
+TEST_F(DefectCorrect, ASumOutOfRangeGivesError6AndChangesNothing) {
+    for (bool blank : {false, true}) {
+        SCOPED_TRACE(blank ? "with a blank term" : "all finite");
+        ui.calls.clear();
+        VBArray<float> P = filled(5, 5, 1e9f);  // seven or eight of 1e9
+        P(2, 2) = 3;
+        if (blank) P(3, 3) = std::nanf("");
+        DefectMap = filled(5, 5, dcGood);
+        DefectMap(2, 2) = dcSingle;
+        DefectMap(0, 2) = dcColumn;  // a correction that alone would succeed
+        const VBArray<float> before = P;
         DefectCorrectImage(P);
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) EXPECT_EQ(P(x, y), expected(x, y)) << "at " << x << ", " << y;
-        EXPECT_TRUE(ui.messages().empty());
+        for (size_t i = 0; i < P.size(); ++i) {
+            if (std::isnan(before.vec()[i])) EXPECT_TRUE(std::isnan(P.vec()[i])) << i;
+            else EXPECT_EQ(P.vec()[i], before.vec()[i]) << i;
+        }
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, "Error number 6 occurred.Overflow");
+        EXPECT_EQ(ui.messages()[0].title, "KOR for Windows: DefectCorrectImage");
         EXPECT_FALSE(ui.isBusy());
     }
 }

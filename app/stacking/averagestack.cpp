@@ -10,6 +10,8 @@
 #include "combine/clsdateandtimemanager.h"
 #include "document/mdidoc.h"
 #include "fileio/fitsload.h"
+#include "fileio/fitstext.h"
+#include "base/numberformat.h"
 #include "base/procerror.h"
 #include "base/stringops.h"
 #include "stacking/greystack.h"
@@ -55,10 +57,22 @@ StackTimes::StackTimes(const CCDImageRecord& master)
     : date_(master.ImageDate), time_(master.ImageTime), midDate_(master.ImageDateMidpoint),
       midTime_(master.ImageTimeMidpoint), fitsDate_(master.FITSDate), fitsTime_(master.FITSTime),
       fileDateSet_(master.FileDateSet), fileTimeSet_(master.FileTimeSet) {
-    mid_.Add(master);
+    Add(master);
 }
 
-void StackTimes::Stamp(mdiDoc& d) const {
+void StackTimes::Add(const CCDImageRecord& frame) {
+    mid_.Add(frame);
+    exposureSum_ += double(frame.Exposure);
+    ++frames_;
+    if (frame.Exposure != 0) exposed_ = true;
+}
+
+float StackTimes::Exposure(ExposureOf exposure) const {
+    if (frames_ == 0) return 0;
+    return float(exposure == ExposureOf::Total ? exposureSum_ : exposureSum_ / frames_);
+}
+
+void StackTimes::Stamp(mdiDoc& d, ExposureOf exposure, NoExposure none) const {
     d.ImageDate = date_;
     d.ImageTime = time_;
     d.FileDateSet = fileDateSet_;
@@ -73,6 +87,13 @@ void StackTimes::Stamp(mdiDoc& d) const {
         d.ImageDateMidpoint = midDate_;
         d.ImageTimeMidpoint = midTime_;
     }
+    if (!exposed_ && none == NoExposure::KeepOwn) return;
+    d.Exposure = Exposure(exposure);
+    // The header editor lists this text and its OK reads it back: it must
+    // say the exposure written. A text that already reads as it (a blank
+    // one for no exposure) stays as the file had it.
+    if (float(NumberFormat::Val(d.FITSExposure)) != d.Exposure)
+        d.FITSExposure = FileIO::text::FloatText(d.Exposure, 1);
 }
 
 void AverageStackMono(bool& IsAverage) {
@@ -94,7 +115,6 @@ void AverageStackMono(bool& IsAverage) {
         float frames = 1;
         const QString masterFolder = run.frame.OriginalFilePath, masterName = run.frame.OriginalFileName;
         StackTimes times(run.frame);
-        float exposureSum = run.frame.Exposure;
 
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
             if (run.stopRequested()) break;
@@ -111,7 +131,6 @@ void AverageStackMono(bool& IsAverage) {
             // The next FITS load fills this plane instead of a new one.
             if (run.frame.FITSFile) FileIO::OfferPlane(std::move(run.frame.FPDImage));
             times.Add(run.frame);
-            exposureSum += run.frame.Exposure;
         }
 
         run.status(QStringLiteral("Constructing final image"));
@@ -132,10 +151,9 @@ void AverageStackMono(bool& IsAverage) {
         run.loadIntoMaster();
 
         mdiDoc& d = run.master();
-        times.Stamp(d);
+        times.Stamp(d, IsAverage ? StackTimes::ExposureOf::Mean : StackTimes::ExposureOf::Total);
         d.OriginalFilePath = masterFolder;
         d.OriginalFileName = masterName;
-        d.Exposure = IsAverage ? exposureSum / float(n) : exposureSum;
         d.ImageModified = true;
 
         AddProcessHistory(w, run.controls);

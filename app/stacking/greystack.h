@@ -45,23 +45,39 @@ private:
 // The times every stack's result carries, whatever its combine method: the
 // master's observation date and time (with the header texts the FITS writer
 // writes as DATE-OBS and TIME-OBS), not those of the last frame loaded, and
-// the mean mid-exposure of the frames used (DATE-AVG).
+// the mean mid-exposure of the frames used (DATE-AVG); and the exposure of
+// the frames used.
 class StackTimes {
 public:
     StackTimes() = default;
     // The master's times; the master is the first frame used.
     explicit StackTimes(const CCDImageRecord& master);
     // A frame used (rejected and skipped frames are not added).
-    void Add(const CCDImageRecord& frame) { mid_.Add(frame); }
-    // The result takes them; without any usable mid-exposure it keeps the
-    // master's.
-    void Stamp(mdiDoc& result) const;
+    void Add(const CCDImageRecord& frame);
+
+    // A sum carries the total of the frames' exposures, every other combine
+    // their mean (a median's too: what the average writes, and what the
+    // mean mid-exposure already stands for).
+    enum class ExposureOf { Total, Mean };
+    // When no frame used carried an exposure: Zero for a result loaded from
+    // the last frame (rejected or not), KeepOwn for a colour master window,
+    // whose exposure no frame replaced.
+    enum class NoExposure { Zero, KeepOwn };
+    // The result takes the times and the exposure; without any usable
+    // mid-exposure it keeps the master's.
+    void Stamp(mdiDoc& result, ExposureOf exposure, NoExposure none = NoExposure::Zero) const;
+    // The exposure the frames used give.
+    float Exposure(ExposureOf exposure) const;
 
 private:
     QVariant date_, time_, midDate_, midTime_;
     QString fitsDate_, fitsTime_;
     bool fileDateSet_ = false, fileTimeSet_ = false;
     MidExposureMean mid_;
+    // Summed in double: frames of one exposure give back exactly that value.
+    double exposureSum_ = 0;
+    int frames_ = 0;
+    bool exposed_ = false;
 };
 
 }  // namespace MultiProc

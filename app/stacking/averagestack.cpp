@@ -2,6 +2,8 @@
 // and, for the average, the coverage of each pixel by the frames that reach
 // it after alignment.
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/multiprocstate.h"
@@ -53,10 +55,26 @@ bool MidExposureMean::Mean(QString& date, QString& time) const {
     return true;
 }
 
+namespace {
+
+bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
+
+// A card array holds none when every element is blank or never filled.
+bool noCards(const QStringList& cards) {
+    for (const QString& c : cards)
+        if (!c.startsWith(QChar(0)) && !isBlank(c)) return false;
+    return true;
+}
+
+}  // namespace
+
 StackTimes::StackTimes(const CCDImageRecord& master)
     : date_(master.ImageDate), time_(master.ImageTime), midDate_(master.ImageDateMidpoint),
       midTime_(master.ImageTimeMidpoint), fitsDate_(master.FITSDate), fitsTime_(master.FITSTime),
-      fileDateSet_(master.FileDateSet), fileTimeSet_(master.FileTimeSet) {
+      fileDateSet_(master.FileDateSet), fileTimeSet_(master.FileTimeSet), object_(master.FITSObject),
+      telescope_(master.FITSTelescope), instrument_(master.FITSInstrument), observer_(master.FITSObserver),
+      observat_(master.FITSObservat), filter_(master.FITSFilter), others_(master.OtherArray),
+      comments_(master.CommentArray) {
     Add(master);
 }
 
@@ -94,6 +112,29 @@ void StackTimes::Stamp(mdiDoc& d, ExposureOf exposure, NoExposure none) const {
     // one for no exposure) stays as the file had it.
     if (float(NumberFormat::Val(d.FITSExposure)) != d.Exposure)
         d.FITSExposure = FileIO::text::FloatText(d.Exposure, 1);
+}
+
+void StackTimes::StampHeader(mdiDoc& d) const {
+    const std::pair<QString*, const QString*> texts[] = {
+        {&d.FITSObject, &object_},     {&d.FITSTelescope, &telescope_}, {&d.FITSInstrument, &instrument_},
+        {&d.FITSObserver, &observer_}, {&d.FITSObservat, &observat_},   {&d.FITSFilter, &filter_}};
+    for (auto [own, master] : texts)
+        if (isBlank(*own) && !isBlank(*master)) *own = *master;
+    // The window's arrays take as many lines as they are sized for.
+    const auto lines = [](int16_t bound, const std::function<QString(int16_t)>& line) {
+        QStringList all;
+        for (int16_t i = 0; i <= bound; ++i) all << line(i);
+        return all;
+    };
+    if (noCards(lines(d.FITSOtherBound(), [&d](int16_t i) { return d.GetFITSOther(i); })) && !noCards(others_)) {
+        d.ResizeFITSOther(int16_t(others_.size() - 1));
+        d.CopyToOtherArray(others_);
+    }
+    if (noCards(lines(d.FITSCommentBound(), [&d](int16_t i) { return d.GetFITSComments(i); })) &&
+        !noCards(comments_)) {
+        d.ResizeFITSComments(int16_t(comments_.size() - 1));
+        d.CopyToCommentArray(comments_);
+    }
 }
 
 void AverageStackMono(bool& IsAverage) {

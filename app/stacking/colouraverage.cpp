@@ -100,6 +100,7 @@ void averageStack(bool IsAverage, bool Camera) {
         mdiDoc& d = run.master();
         times.Stamp(d, IsAverage ? StackTimes::ExposureOf::Mean : StackTimes::ExposureOf::Total,
                     StackTimes::NoExposure::KeepOwn);
+        times.StampHeader(d);
         AddProcessHistory(w, run.controls);
         const int n = SlaveIndex - RejectedFrames;
         const QString what = (IsAverage ? QStringLiteral("Average of ") : QStringLiteral("Sum of ")) +

@@ -149,6 +149,7 @@ void medianStack(bool SigmaClip, bool Camera) {
 
         mdiDoc& d = run.master();
         times.Stamp(d, StackTimes::ExposureOf::Mean, StackTimes::NoExposure::KeepOwn);
+        times.StampHeader(d);
         AddProcessHistory(w, run.controls);
         const QString what = mode + QStringLiteral(" of ") + QString::number(n) + QStringLiteral(" images");
         const QString line =

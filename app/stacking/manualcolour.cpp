@@ -181,6 +181,7 @@ void finishColour(ColourRun& run, ManualState& s, bool Camera) {
     mdiDoc& d = run.master();
     s.times.Stamp(d, s.mode == pmSumStack ? StackTimes::ExposureOf::Total : StackTimes::ExposureOf::Mean,
                   StackTimes::NoExposure::KeepOwn);
+    s.times.StampHeader(d);
     AddProcessHistory(w, run.controls);
     const QString what = ManualResultLine(s, ManualImageCount());
     d.AddFITSHistory(what);

@@ -2,6 +2,8 @@
 // and, for the average, the coverage of each pixel by the frames that reach
 // it after alignment.
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "autoprocess/mdimultiproc.h"
 #include "autoprocess/multiprocstate.h"
@@ -10,6 +12,8 @@
 #include "combine/clsdateandtimemanager.h"
 #include "document/mdidoc.h"
 #include "fileio/fitsload.h"
+#include "fileio/fitstext.h"
+#include "base/numberformat.h"
 #include "base/procerror.h"
 #include "base/stringops.h"
 #include "stacking/greystack.h"
@@ -51,14 +55,42 @@ bool MidExposureMean::Mean(QString& date, QString& time) const {
     return true;
 }
 
+namespace {
+
+bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
+
+// A card array holds none when every element is blank or never filled.
+bool noCards(const QStringList& cards) {
+    for (const QString& c : cards)
+        if (!c.startsWith(QChar(0)) && !isBlank(c)) return false;
+    return true;
+}
+
+}  // namespace
+
 StackTimes::StackTimes(const CCDImageRecord& master)
     : date_(master.ImageDate), time_(master.ImageTime), midDate_(master.ImageDateMidpoint),
       midTime_(master.ImageTimeMidpoint), fitsDate_(master.FITSDate), fitsTime_(master.FITSTime),
-      fileDateSet_(master.FileDateSet), fileTimeSet_(master.FileTimeSet) {
-    mid_.Add(master);
+      fileDateSet_(master.FileDateSet), fileTimeSet_(master.FileTimeSet), object_(master.FITSObject),
+      telescope_(master.FITSTelescope), instrument_(master.FITSInstrument), observer_(master.FITSObserver),
+      observat_(master.FITSObservat), filter_(master.FITSFilter), others_(master.OtherArray),
+      comments_(master.CommentArray) {
+    Add(master);
 }
 
-void StackTimes::Stamp(mdiDoc& d) const {
+void StackTimes::Add(const CCDImageRecord& frame) {
+    mid_.Add(frame);
+    exposureSum_ += double(frame.Exposure);
+    ++frames_;
+    if (frame.Exposure != 0) exposed_ = true;
+}
+
+float StackTimes::Exposure(ExposureOf exposure) const {
+    if (frames_ == 0) return 0;
+    return float(exposure == ExposureOf::Total ? exposureSum_ : exposureSum_ / frames_);
+}
+
+void StackTimes::Stamp(mdiDoc& d, ExposureOf exposure, NoExposure none) const {
     d.ImageDate = date_;
     d.ImageTime = time_;
     d.FileDateSet = fileDateSet_;
@@ -72,6 +104,36 @@ void StackTimes::Stamp(mdiDoc& d) const {
     } else {
         d.ImageDateMidpoint = midDate_;
         d.ImageTimeMidpoint = midTime_;
+    }
+    if (!exposed_ && none == NoExposure::KeepOwn) return;
+    d.Exposure = Exposure(exposure);
+    // The header editor lists this text and its OK reads it back: it must
+    // say the exposure written. A text that already reads as it (a blank
+    // one for no exposure) stays as the file had it.
+    if (float(NumberFormat::Val(d.FITSExposure)) != d.Exposure)
+        d.FITSExposure = FileIO::text::FloatText(d.Exposure, 1);
+}
+
+void StackTimes::StampHeader(mdiDoc& d) const {
+    const std::pair<QString*, const QString*> texts[] = {
+        {&d.FITSObject, &object_},     {&d.FITSTelescope, &telescope_}, {&d.FITSInstrument, &instrument_},
+        {&d.FITSObserver, &observer_}, {&d.FITSObservat, &observat_},   {&d.FITSFilter, &filter_}};
+    for (auto [own, master] : texts)
+        if (isBlank(*own) && !isBlank(*master)) *own = *master;
+    // The window's arrays take as many lines as they are sized for.
+    const auto lines = [](int16_t bound, const std::function<QString(int16_t)>& line) {
+        QStringList all;
+        for (int16_t i = 0; i <= bound; ++i) all << line(i);
+        return all;
+    };
+    if (noCards(lines(d.FITSOtherBound(), [&d](int16_t i) { return d.GetFITSOther(i); })) && !noCards(others_)) {
+        d.ResizeFITSOther(int16_t(others_.size() - 1));
+        d.CopyToOtherArray(others_);
+    }
+    if (noCards(lines(d.FITSCommentBound(), [&d](int16_t i) { return d.GetFITSComments(i); })) &&
+        !noCards(comments_)) {
+        d.ResizeFITSComments(int16_t(comments_.size() - 1));
+        d.CopyToCommentArray(comments_);
     }
 }
 
@@ -94,7 +156,6 @@ void AverageStackMono(bool& IsAverage) {
         float frames = 1;
         const QString masterFolder = run.frame.OriginalFilePath, masterName = run.frame.OriginalFileName;
         StackTimes times(run.frame);
-        float exposureSum = run.frame.Exposure;
 
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
             if (run.stopRequested()) break;
@@ -111,7 +172,6 @@ void AverageStackMono(bool& IsAverage) {
             // The next FITS load fills this plane instead of a new one.
             if (run.frame.FITSFile) FileIO::OfferPlane(std::move(run.frame.FPDImage));
             times.Add(run.frame);
-            exposureSum += run.frame.Exposure;
         }
 
         run.status(QStringLiteral("Constructing final image"));
@@ -132,10 +192,9 @@ void AverageStackMono(bool& IsAverage) {
         run.loadIntoMaster();
 
         mdiDoc& d = run.master();
-        times.Stamp(d);
+        times.Stamp(d, IsAverage ? StackTimes::ExposureOf::Mean : StackTimes::ExposureOf::Total);
         d.OriginalFilePath = masterFolder;
         d.OriginalFileName = masterName;
-        d.Exposure = IsAverage ? exposureSum / float(n) : exposureSum;
         d.ImageModified = true;
 
         AddProcessHistory(w, run.controls);

@@ -98,7 +98,9 @@ void averageStack(bool IsAverage, bool Camera) {
             KOR::DoEvents();
         }
         mdiDoc& d = run.master();
-        times.Stamp(d);
+        times.Stamp(d, IsAverage ? StackTimes::ExposureOf::Mean : StackTimes::ExposureOf::Total,
+                    StackTimes::NoExposure::KeepOwn);
+        times.StampHeader(d);
         AddProcessHistory(w, run.controls);
         const int n = SlaveIndex - RejectedFrames;
         const QString what = (IsAverage ? QStringLiteral("Average of ") : QStringLiteral("Sum of ")) +

@@ -148,7 +148,8 @@ void medianStack(bool SigmaClip, bool Camera) {
         for (VBArray<float>* p : {&StackSumRed, &StackSumGreen, &StackSumBlue}) *p = VBArray<float>();
 
         mdiDoc& d = run.master();
-        times.Stamp(d);
+        times.Stamp(d, StackTimes::ExposureOf::Mean, StackTimes::NoExposure::KeepOwn);
+        times.StampHeader(d);
         AddProcessHistory(w, run.controls);
         const QString what = mode + QStringLiteral(" of ") + QString::number(n) + QStringLiteral(" images");
         const QString line =

@@ -4,6 +4,7 @@
 // master and puts its result in the master window.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
@@ -45,23 +46,47 @@ private:
 // The times every stack's result carries, whatever its combine method: the
 // master's observation date and time (with the header texts the FITS writer
 // writes as DATE-OBS and TIME-OBS), not those of the last frame loaded, and
-// the mean mid-exposure of the frames used (DATE-AVG).
+// the mean mid-exposure of the frames used (DATE-AVG); and the exposure of
+// the frames used. A colour result also takes the master's header texts its
+// window lacks.
 class StackTimes {
 public:
     StackTimes() = default;
-    // The master's times; the master is the first frame used.
+    // The master's times and header; the master is the first frame used.
     explicit StackTimes(const CCDImageRecord& master);
     // A frame used (rejected and skipped frames are not added).
-    void Add(const CCDImageRecord& frame) { mid_.Add(frame); }
-    // The result takes them; without any usable mid-exposure it keeps the
-    // master's.
-    void Stamp(mdiDoc& result) const;
+    void Add(const CCDImageRecord& frame);
+
+    // A sum carries the total of the frames' exposures, every other combine
+    // their mean (a median's too: what the average writes, and what the
+    // mean mid-exposure already stands for).
+    enum class ExposureOf { Total, Mean };
+    // When no frame used carried an exposure: Zero for a result loaded from
+    // the last frame (rejected or not), KeepOwn for a colour master window,
+    // whose exposure no frame replaced.
+    enum class NoExposure { Zero, KeepOwn };
+    // The result takes the times and the exposure; without any usable
+    // mid-exposure it keeps the master's.
+    void Stamp(mdiDoc& result, ExposureOf exposure, NoExposure none = NoExposure::Zero) const;
+    // The exposure the frames used give.
+    float Exposure(ExposureOf exposure) const;
+    // A colour master window is made blank: the result takes the master's
+    // object, telescope, instrument, observer, observatory and filter where
+    // its own are blank, and the master's other and COMMENT cards when it
+    // has none.
+    void StampHeader(mdiDoc& result) const;
 
 private:
     QVariant date_, time_, midDate_, midTime_;
     QString fitsDate_, fitsTime_;
     bool fileDateSet_ = false, fileTimeSet_ = false;
     MidExposureMean mid_;
+    // Summed in double: frames of one exposure give back exactly that value.
+    double exposureSum_ = 0;
+    int frames_ = 0;
+    bool exposed_ = false;
+    QString object_, telescope_, instrument_, observer_, observat_, filter_;
+    QStringList others_, comments_;
 };
 
 }  // namespace MultiProc

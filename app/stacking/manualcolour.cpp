@@ -179,7 +179,9 @@ void finishColour(ColourRun& run, ManualState& s, bool Camera) {
     // converted frame.
     if (Camera && (s.mode == pmAverageStack || s.mode == pmSumStack)) run.ConversionHistory(false);
     mdiDoc& d = run.master();
-    s.times.Stamp(d);
+    s.times.Stamp(d, s.mode == pmSumStack ? StackTimes::ExposureOf::Total : StackTimes::ExposureOf::Mean,
+                  StackTimes::NoExposure::KeepOwn);
+    s.times.StampHeader(d);
     AddProcessHistory(w, run.controls);
     const QString what = ManualResultLine(s, ManualImageCount());
     d.AddFITSHistory(what);

@@ -128,7 +128,7 @@ void finish(StackRun& run, ManualState& s) {
     RotateFlipImage(run.frame, w);
     run.loadIntoMaster();
     mdiDoc& d = run.master();
-    s.times.Stamp(d);
+    s.times.Stamp(d, s.mode == pmSumStack ? StackTimes::ExposureOf::Total : StackTimes::ExposureOf::Mean);
     AddProcessHistory(w, run.controls);
     d.AddFITSHistory(what);
     AddGeometryHistory(w, run.controls);

@@ -155,7 +155,7 @@ void MedianStackMono(bool& SigmaClip) {
         RotateFlipImage(run.frame, w);
         run.loadIntoMaster();
         mdiDoc& d = run.master();
-        times.Stamp(d);
+        times.Stamp(d, StackTimes::ExposureOf::Mean);
         AddProcessHistory(w, run.controls);
         const QString what = mode + QStringLiteral(" of ") + QString::number(n) + QStringLiteral(" images");
         d.AddFITSHistory(SigmaClip ? what + QStringLiteral(", K = ") + NumberFormat::Format(w.k, "0.00")

@@ -86,8 +86,9 @@ protected:
             }
         ASSERT_TRUE(img.save(path(name), "PNG"));
     }
-    // A three-plane FITS of 32-bit floats (red, green, blue).
-    void writeColourFits(const QString& name, const ColourFrame& f) {
+    // A three-plane FITS of 32-bit floats (red, green, blue), with these
+    // header cards.
+    void writeColourFits(const QString& name, const ColourFrame& f, const QStringList& cards = {}) {
         std::vector<float> v;
         for (int c = 0; c < 3; ++c)
             for (int y = 0; y < f.h; ++y)
@@ -95,7 +96,7 @@ protected:
                     const Rgb p = f.at(x, y);
                     v.push_back(c == 0 ? p.r : c == 1 ? p.g : p.b);
                 }
-        writeFloatFits(name, f.w, f.h, v);
+        writeFloatFits(name, f.w, f.h, v, cards);
     }
     void writeFloatFits(const QString& name, int w, int h, const std::vector<float>& v,
                         const QStringList& cards = {}) {

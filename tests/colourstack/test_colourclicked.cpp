@@ -84,4 +84,49 @@ TEST_F(ColourClicked, EveryStackIsStampedWithTheMastersTimeAndTheMeanMidExposure
     }
 }
 
+// Eight colour lights of one field, the last taken at 30 s and the other
+// seven at 60 s, aligned on one star: whatever the combine method, automatic
+// or manual, the stack keeps the master's object, telescope, instrument,
+// observer, observatory and filter, its other and COMMENT cards, and
+// carries the frames' mean exposure (56.25 s; a sum their total, 450 s).
+TEST_F(ColourClicked, EveryStackKeepsTheMastersHeaderAndTheExposureOfItsFrames) {
+    const QStringList header = {QStringLiteral("OBJECT  = 'SYNTH   '"),       QStringLiteral("TELESCOP= 'C14     '"),
+                                QStringLiteral("INSTRUME= 'QHY268C '"),       QStringLiteral("OBSERVER= 'A. Watcher'"),
+                                QStringLiteral("OBSERVAT= 'Hilltop '"),       QStringLiteral("FILTER  = 'L-Pro   '"),
+                                QStringLiteral("NOTES   = 'first light'"),    QStringLiteral("COMMENT a night of good seeing")};
+    QStringList names;
+    for (int i = 0; i < 8; ++i) {
+        names << QStringLiteral("c%1.fts").arg(i + 1);
+        writeColourFits(names.back(), ColourFrame({100.0f + 10 * i, 150, 200}, {{30, 20}}),
+                        header + QStringList{QStringLiteral("EXPTIME = %1").arg(i == 7 ? 30.0 : 60.0, 20)});
+    }
+    const Method methods[] = {{"Average", pmAverageStack, false, false},
+                              {"Sum", pmSumStack, false, false},
+                              {"Median", pmMedianStack, false, false},
+                              {"Normalized Median", pmMedianStack, true, false},
+                              {"Sigma-Clip", pmSigmaClipStack, false, false},
+                              {"manual Average", pmAverageStack, false, true},
+                              {"manual Sum", pmSumStack, false, true},
+                              {"manual Sigma-Clip", pmSigmaClipStack, false, true}};
+    for (const Method& method : methods) {
+        SCOPED_TRACE(method.name);
+        mdiMultiProc& w = choose(names, method.mode);
+        mdiDoc& m = master(w, 0, 1);
+        clickPixel(m, 30, 20);
+        click(w.cmdStar[0]);
+        ASSERT_TRUE(w.StarSet[0]);
+        const size_t shownBoxes = boxes().size();
+        run(w, method, 7);
+        EXPECT_EQ(boxes().size(), shownBoxes) << boxes().back().toStdString();
+        const float want = method.mode == pmSumStack ? 450.0f : 56.25f;
+        EXPECT_EQ(doc(w.MasterDoc).Exposure, want);
+        const QStringList cards = savedCards(w, QStringLiteral("stack.fts"));
+        EXPECT_EQ(cardNumber(cards, "EXPTIME"), want);
+        for (const char* key : {"OBJECT", "TELESCOP", "INSTRUME", "OBSERVER", "OBSERVAT", "FILTER", "NOTES"})
+            EXPECT_EQ(cardText(cards, key), cardText(header, key)) << key;
+        EXPECT_EQ(cards.count(FileIO::Card80(QStringLiteral("COMMENT a night of good seeing"))), 1);
+        mdiMultiProc::unload();
+    }
+}
+
 }  // namespace

@@ -39,4 +39,31 @@ TEST_F(ColourClickedOracle, AColourStacksMeanMidExposureIsWrittenAsDateAvg) {
     }
 }
 
+// Eight colour lights of SYNTH taken at 60 s through one filter, averaged
+// on one star: astropy reads the stack's file back with the master's
+// object, filter and exposure, and fitsverify finds no error.
+TEST_F(ColourClickedOracle, AColourStackIsSavedWithTheMastersObjectFilterAndExposure) {
+    QStringList names;
+    for (int i = 0; i < 8; ++i) {
+        names << QStringLiteral("c%1.fts").arg(i + 1);
+        writeColourFits(names.back(), ColourFrame({100.0f + 10 * i, 150, 200}, {{30, 20}}),
+                        {QStringLiteral("OBJECT  = 'SYNTH   '"), QStringLiteral("EXPTIME = %1").arg(60.0, 20),
+                         QStringLiteral("FILTER  = 'Ha      '")});
+    }
+    mdiMultiProc& w = choose(names, MultiProc::pmAverageStack);
+    mdiDoc& m = master(w, 0, 1);
+    clickPixel(m, 30, 20);
+    click(w.cmdStar[0]);
+    ASSERT_TRUE(w.StarSet[0]);
+    run(w, {"Average", MultiProc::pmAverageStack, false, false}, 7);
+    savedCards(w, QStringLiteral("stack.fts"));
+    const std::string file = path(QStringLiteral("stack.fts")).toStdString();
+    EXPECT_EQ(oracle::runPython("from astropy.io import fits\n"
+                                "h = fits.getheader('" + file + "')\n"
+                                "print(h['NAXIS3'], repr(h.get('OBJECT')), repr(h.get('FILTER')), repr(h.get('EXPTIME')))\n"),
+              "3 'SYNTH' 'Ha' 60.0\n");
+    const std::string verify = oracle::fitsverify(file);
+    EXPECT_NE(verify.find(" 0 error(s)"), std::string::npos) << verify;
+}
+
 }  // namespace

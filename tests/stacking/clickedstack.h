@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
+#include "document/docmanagement.h"
+#include "document/mdifitsedit.h"
 #include "document/picturebox.h"
 #include "fileio/fitscoerce.h"
 #include "fileio/fitswrite.h"
@@ -180,5 +183,19 @@ protected:
                 return a >= 0 && b > a ? c.mid(a + 1, b - a - 1).trimmed() : QString();
             }
         return {};
+    }
+    // The number a card holds (NaN when there is no such card).
+    static double cardNumber(const QStringList& cards, const QString& keyword) {
+        for (const QString& c : cards)
+            if (c.left(8).trimmed() == keyword) return c.mid(10).section(QLatin1Char('/'), 0, 0).trimmed().toDouble();
+        return std::nan("");
+    }
+    // Edit > FITS Header... on the master window, then OK with no line changed.
+    void plainHeaderOk(mdiMultiProc& w) {
+        DocManagement::CurrentDoc = w.MasterDoc;
+        mdiFITSEdit::ShowForDocument();
+        ASSERT_TRUE(mdiFITSEdit::loaded());
+        click(mdiFITSEdit::get().cmdOK);
+        EXPECT_FALSE(mdiFITSEdit::loaded());
     }
 };

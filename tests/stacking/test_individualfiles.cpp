@@ -7,11 +7,16 @@ TEST_F(IndividualFiles, EveryFrameIsSavedUnderItsOwnRootName) {
     QStringList names;
     for (int i = 0; i < 5; ++i) {
         names << QStringLiteral("f%1.fit").arg(i);
-        write(names.back(), Frame(float(100 * (i + 1))));
+        write(names.back(), Frame(float(100 * (i + 1))).exp(float(15 * (i + 1))));
     }
     mdiMultiProc& w = prepare(names, 0);
     w.cmdOK_Click();
     EXPECT_EQ(outputs(), QStringList({"f0.fts", "f1.fts", "f2.fts", "f3.fts", "f4.fts"}));
+    // Each file keeps its frame's own exposure, the master's too.
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(FileIO::LoadImage(out() + QStringLiteral("/f%1.fts").arg(i)));
+        EXPECT_EQ(KOR::CCDImage.Exposure, float(15 * (i + 1))) << i;
+    }
     EXPECT_EQ(dialogs, std::vector<int32_t>{0});
     EXPECT_FALSE(header("f0.fts").contains("Original image"));
     EXPECT_TRUE(header("f2.fts").contains(("Original image: " + path("f2.fit")).toLatin1()));

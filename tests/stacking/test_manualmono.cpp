@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 
 #include "autoprocess/processoptions.h"
+#include "base/numberformat.h"
 #include "stackfixture.h"
 
 namespace {
@@ -166,6 +167,39 @@ TEST_F(ManualMono, AFrameOfAnotherSizeIsLeftOutLikeASkip) {
     w.cmdManOK_Click();
     EXPECT_TRUE(history(w).contains("Average of 1 images "));
     EXPECT_FLOAT_EQ(result(w)(7, 7), 100);
+}
+
+// The exposure a manual stack carries is that of the frames it used: a
+// slave skipped, the last shown, or of another size takes no part, in
+// every mode (a sum their total, the others their mean); and the text the
+// header editor lists reads as it.
+TEST_F(ManualMono, TheExposureCountsOnlyTheFramesUsed) {
+    write("m.fts", Frame(100).exp(60));
+    write("s1.fts", Frame(200).exp(45));
+    write("s2.fts", Frame(300).exp(20).size(50, 41));
+    write("s3.fts", Frame(400).exp(30));
+    struct Case {
+        int mode;
+        float want;
+    };
+    for (const Case& c : {Case{pmAverageStack, 52.5f}, Case{pmSumStack, 105}, Case{pmMedianStack, 52.5f},
+                          Case{MultiProc::pmSigmaClipStack, 52.5f}}) {
+        SCOPED_TRACE(c.mode);
+        mdiMultiProc& w = setUp({"m.fts", "s1.fts", "s2.fts", "s3.fts"}, c.mode);
+        wholeRegion(60, 41);
+        w.optStarSelect[1]->setChecked(true);
+        w.cmdOK_Click();
+        ASSERT_TRUE(waiting(w));
+        w.cmdManOK_Click();  // s1
+        w.cmdManOK_Click();  // s2, of another size
+        w.cmdSkip_Click();   // s3
+        ASSERT_FALSE(waiting(w));
+        mdiDoc& d = doc(w.MasterDoc);
+        EXPECT_TRUE(d.Caption().contains(" of 2 images")) << d.Caption().toStdString();
+        EXPECT_EQ(d.Exposure, c.want);
+        EXPECT_EQ(NumberFormat::Val(d.FITSExposure), c.want) << d.FITSExposure.toStdString();
+        mdiMultiProc::unload();
+    }
 }
 
 TEST_F(ManualMono, OneStarAlignmentMovesTheSlaveOntoTheMasterStar) {

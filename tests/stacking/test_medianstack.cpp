@@ -8,6 +8,7 @@
 #include <optional>
 #include <sys/resource.h>
 
+#include "base/numberformat.h"
 #include "stackfixture.h"
 
 namespace {
@@ -192,6 +193,48 @@ TEST_F(MedianStack, StopDuringTheLoopCombinesTheFramesSoFar) {
     EXPECT_NEAR(result(w)(5, 5), 200, 1e-3);
     EXPECT_EQ(w.lblStat->text(), "Done");
     EXPECT_EQ(leftovers(), QStringList());
+}
+
+// The exposure is the mean over the frames combined: a slave rejected for
+// its lost star or its size, the last one loaded, and the slaves a Stop
+// leaves unread take no part, in every mode.
+TEST_F(MedianStack, TheExposureIsTheMeanOfTheFramesCombined) {
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;  // the master first, aligned on its star at (30, 20)
+        int stopAt;                 // the slave whose alignment sees Stop; 0 none
+        float want;
+    };
+    const Frame star = Frame(100, {{30, 20}});
+    const Case cases[] = {
+        {"lost star", {Frame(star).exp(60), Frame(star).exp(45), Frame(star).exp(60), Frame(100).exp(30)}, 0, 55},
+        {"other size",
+         {Frame(star).exp(60), Frame(star).exp(45), Frame(star).exp(60), Frame(star).exp(30).size(50, 41)}, 0, 55},
+        {"stopped", {Frame(star).exp(60), Frame(star).exp(45), Frame(star).exp(60), Frame(star).exp(30)}, 2, 55}};
+    for (const Case& c : cases) {
+        for (const Mode m : kModes) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(m.process) + (m.normalise ? " normalised" : ""));
+            QStringList names;
+            for (size_t i = 0; i < c.frames.size(); ++i) {
+                names << QStringLiteral("e%1.fts").arg(i);
+                write(names.back(), c.frames[i]);
+            }
+            mdiMultiProc& w = setUp(names, m.process, 1, {30, 20});
+            w.chkNormalize->setChecked(m.normalise);
+            wholeRegion(60, 41);
+            if (c.stopAt) stopAtSlave(w, c.stopAt);
+            w.cmdOK_Click();
+            stopper.stop();
+            stopper.disconnect();
+            ASSERT_EQ(w.lblStat->text(), "Done");
+            mdiDoc& d = doc(w.MasterDoc);
+            EXPECT_TRUE(d.Caption().contains(" of 3 images")) << d.Caption().toStdString();
+            EXPECT_EQ(d.Exposure, c.want);
+            EXPECT_EQ(NumberFormat::Val(d.FITSExposure), c.want) << d.FITSExposure.toStdString();
+            mdiMultiProc::unload();
+            frmMLog::unload();
+        }
+    }
 }
 
 TEST_F(MedianStack, FramesKeptInMemoryOrInTemporaryFilesGiveTheSamePlanes) {

@@ -155,4 +155,39 @@ TEST_F(StackClicked, EveryStackIsStampedWithTheMastersTimeAndTheMeanMidExposure)
     }
 }
 
+// Eight lights, the last taken at 30 s and the other seven at 60 s: every
+// stack, tracked automatically or by hand, carries their mean exposure
+// (56.25 s; a sum their total, 450 s) in its document, in the text the
+// header editor lists (so that a plain OK there keeps it) and in EXPTIME.
+TEST_F(StackClicked, EveryStackCarriesTheExposureOfItsFrames) {
+    QStringList names;
+    for (int i = 0; i < 8; ++i) {
+        names << QStringLiteral("light%1.fts").arg(i + 1);
+        write(names.back(), Frame(100.0f + 10 * i).exp(i == 7 ? 30 : 60));
+    }
+    const Method methods[] = {{"Average", pmAverageStack, false, false},
+                              {"Sum", pmSumStack, false, false},
+                              {"Median", pmMedianStack, false, false},
+                              {"Normalized Median", pmMedianStack, true, false},
+                              {"Sigma-Clip", pmSigmaClipStack, false, false},
+                              {"manual Average", pmAverageStack, false, true},
+                              {"manual Sum", pmSumStack, false, true},
+                              {"manual Median", pmMedianStack, false, true},
+                              {"manual Normalized Median", pmMedianStack, true, true},
+                              {"manual Sigma-Clip", pmSigmaClipStack, false, true}};
+    for (const Method& method : methods) {
+        SCOPED_TRACE(method.name);
+        mdiMultiProc& w = choose(names, method.mode);
+        master(w, 0, 0);
+        run(w, method, 7);
+        const float want = method.mode == pmSumStack ? 450.0f : 56.25f;
+        mdiDoc& d = doc(w.MasterDoc);
+        EXPECT_EQ(d.Exposure, want);
+        plainHeaderOk(w);
+        EXPECT_EQ(d.Exposure, want);
+        EXPECT_EQ(cardNumber(savedCards(w, QStringLiteral("stack.fts")), "EXPTIME"), want);
+        mdiMultiProc::unload();
+    }
+}
+
 }  // namespace

@@ -66,6 +66,20 @@ protected:
     static void type(QLineEdit* box, const QString& text) { box->setText(text); }
     static void advanced(W& w) { w.cboProtocol->setCurrentIndex(cpAdvanced); }
 
+    // Calibrate > Setup: a bias constant of 100, automatic dark matching and
+    // a master dark of the frames by the combine option (0 average, 1 median).
+    void buildMatchingDark(const QStringList& darks, int combine = 0) {
+        InitializeMasterStore();
+        W& win = reopen();
+        advanced(win);
+        win.optNumBias_1->click();
+        win.optDarkProcess_1->click();
+        choose(darks);
+        win.cmdSelectDarks->click();
+        win.optDarkCombine[size_t(combine)]->click();
+        win.cmdCreateMasterDark->click();
+    }
+
     // A grey dark of w x h with the value v everywhere.
     QStringList greyFrames(const QString& stem, int n, int w, int h, int16_t v) {
         QStringList out;
@@ -494,18 +508,32 @@ TEST_F(CalSetupTest, AutomaticDarkMatchingBuildsTheHotPixelTable) {
     }
 }
 
+// Darks for automatic dark matching, 64 x 48 on a bias of 100: a dark
+// current of 40 or 48 by column and 150 hot pixels; with `warm`, a warm pixel
+// 40 above its column right of the hot pixel (23, 24), so that the level
+// around that hot pixel is 150 over four neighbours and 140 over the other
+// three.
+struct HotDarks {
+    static constexpr int w = 64, h = 48;
+    static constexpr float bias = 100;
+    std::vector<float> current = std::vector<float>(size_t(w * h));
+    explicit HotDarks(bool warm) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) current[size_t(y * w + x)] = 40.0f + 8.0f * float(x % 2);
+        for (int k = 0; k < 150; ++k) current[size_t((6 + 2 * (k / 15)) * w + 8 + 3 * (k % 15))] += float(1000 + 4 * k);
+        if (warm) current[size_t(24 * w + 24)] += 40;
+    }
+};
+
 // Five 64 x 48 darks of 60 s (bias 100, a dark current of 40 or 48 by column,
 // 150 hot pixels) whose frames scatter by -2..2 around the same values, so that their
 // average and their median are the same master. Either combine gives the same
 // table; a 45 s light then matches at 0.75 and calibrates to its sky alone,
 // as subtracting the bias and 45/60 of the bias-free dark does.
 TEST_F(CalSetupTest, MedianAndAverageDarksGiveTheSameTableAndFactor) {
-    constexpr int w = 64, h = 48;
-    constexpr float bias = 100, sky = 500;
-    std::vector<float> current(size_t(w * h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) current[size_t(y * w + x)] = 40.0f + 8.0f * float(x % 2);
-    for (int k = 0; k < 150; ++k) current[size_t((6 + 2 * (k / 15)) * w + 8 + 3 * (k % 15))] += float(1000 + 4 * k);
+    constexpr int w = HotDarks::w, h = HotDarks::h;
+    constexpr float bias = HotDarks::bias, sky = 500;
+    const std::vector<float> current = HotDarks(false).current;
     QStringList darks;
     for (int i = 0; i < 5; ++i) {
         std::vector<int16_t> px(size_t(w * h));
@@ -522,15 +550,7 @@ TEST_F(CalSetupTest, MedianAndAverageDarksGiveTheSameTableAndFactor) {
     } cases[] = {{"average", 0}, {"median", 1}};
     std::vector<std::vector<float>> tables;
     for (const Case& c : cases) {
-        InitializeMasterStore();
-        W& win = reopen();
-        advanced(win);
-        win.optNumBias_1->click();
-        win.optDarkProcess_1->click();
-        choose(darks);
-        win.cmdSelectDarks->click();
-        win.optDarkCombine[size_t(c.option)]->click();
-        win.cmdCreateMasterDark->click();
+        buildMatchingDark(darks, c.option);
         EXPECT_TRUE(ui.messages().empty()) << c.combine;
         EXPECT_EQ(DarkMedianCombine, c.option) << c.combine;
         EXPECT_EQ(DarkImageType, itImageFrame) << c.combine;
@@ -549,23 +569,6 @@ TEST_F(CalSetupTest, MedianAndAverageDarksGiveTheSameTableAndFactor) {
     EXPECT_EQ(tables[0], tables[1]);
 }
 
-// Float darks for automatic dark matching, 64 x 48 on a bias of 100: a dark
-// current of 40 or 48 by column, 150 hot pixels as above, and a warm pixel
-// 40 above its column right of the hot pixel (23, 24), so that the level
-// around that hot pixel is 150 over four neighbours and 140 over the other
-// three.
-struct HotDarks {
-    static constexpr int w = 64, h = 48;
-    static constexpr float bias = 100;
-    std::vector<float> current = std::vector<float>(size_t(w * h));
-    HotDarks() {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) current[size_t(y * w + x)] = 40.0f + 8.0f * float(x % 2);
-        for (int k = 0; k < 150; ++k) current[size_t((6 + 2 * (k / 15)) * w + 8 + 3 * (k % 15))] += float(1000 + 4 * k);
-        current[size_t(24 * w + 24)] += 40;
-    }
-};
-
 class HotDarkTest : public CalSetupTest {
 protected:
     // Five frames that scatter by -2..2 around bias + current, so that their
@@ -582,20 +585,7 @@ protected:
         }
         return out;
     }
-    // Calibrate > Setup: a bias constant of 100, automatic dark matching and
-    // an average master dark of the frames.
-    void buildMatchingDark(const QStringList& darks) {
-        InitializeMasterStore();
-        W& win = reopen();
-        advanced(win);
-        win.optNumBias_1->click();
-        win.optDarkProcess_1->click();
-        choose(darks);
-        win.cmdSelectDarks->click();
-        win.optDarkCombine_0->click();
-        win.cmdCreateMasterDark->click();
-    }
-    HotDarks hot;
+    HotDarks hot{true};
 };
 
 TEST_F(HotDarkTest, ABlankBesideAHotPixelLeavesItOutOfThatLevelOnly) {

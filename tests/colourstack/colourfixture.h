@@ -110,16 +110,9 @@ protected:
     }
     // A colour FITS frame with the header's EXPTIME and DATE-OBS.
     void writeDatedFits(const QString& name, const ColourFrame& f, float exposure, const QString& date) {
-        std::vector<float> v;
-        for (int c = 0; c < 3; ++c)
-            for (int y = 0; y < f.h; ++y)
-                for (int x = 0; x < f.w; ++x) {
-                    const Rgb p = f.at(x, y);
-                    v.push_back(c == 0 ? p.r : c == 1 ? p.g : p.b);
-                }
-        writeFloatFits(name, f.w, f.h, v,
-                       {QStringLiteral("EXPTIME = %1").arg(double(exposure), 20),
-                        QStringLiteral("DATE-OBS= '%1'").arg(date)});
+        writeColourFits(name, f,
+                        {QStringLiteral("EXPTIME = %1").arg(double(exposure), 20),
+                         QStringLiteral("DATE-OBS= '%1'").arg(date)});
     }
     void writeDng(const QString& name, const dngtest::Dng& d) { d.write(path(name)); }
 

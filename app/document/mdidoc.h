@@ -227,6 +227,11 @@ public:
     void ClearHistory();
     void ClearComments();
     void ClearOther();
+    // The world-coordinate cards a solver elsewhere wrote among the other
+    // lines: moved with pixels shifted by whole pixels (pixel (x, y) was
+    // (x + dx, y + dy)), left out when pixels move otherwise.
+    void ShiftWorldCoordinates(int32_t dx, int32_t dy);
+    void DropWorldCoordinates();
     // Upper bound, -1 when the array holds no line.
     int16_t FITSHistoryBound() const { return int16_t(HistoryArray_.size() - 1); }
     int16_t FITSCommentBound() const { return int16_t(CommentArray_.size() - 1); }

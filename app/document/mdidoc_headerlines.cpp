@@ -6,6 +6,7 @@
 
 #include "fileio/ccdimage.h"
 #include "fileio/clsfitsheader.h"
+#include "fileio/worldcoords.h"
 #include "mdidoc.h"
 #include "mdihistory.h"
 #include "base/procerror.h"
@@ -107,6 +108,9 @@ void mdiDoc::ReplaceFITSHistoryLine(const QString& SearchString, const QString& 
 void mdiDoc::ClearHistory() { HistoryArray_ = QStringList{QString()}; }
 void mdiDoc::ClearComments() { CommentArray_ = QStringList{UnfilledCard()}; }
 void mdiDoc::ClearOther() { OtherArray_ = QStringList{UnfilledCard()}; }
+
+void mdiDoc::ShiftWorldCoordinates(int32_t dx, int32_t dy) { FileIO::ShiftWorldCoordinateCards(OtherArray_, dx, dy); }
+void mdiDoc::DropWorldCoordinates() { FileIO::DropWorldCoordinateCards(OtherArray_); }
 
 QString mdiDoc::GetFITSHistory(int16_t index) const { return line(HistoryArray_, index); }
 QString mdiDoc::GetFITSComments(int16_t index) const { return line(CommentArray_, index); }

@@ -213,17 +213,28 @@ Timing timingOf(const Source& s) {
             s.ImageTimeMidpoint.toString(), s.Exposure, s.FileTimeSet};
 }
 
+// Whether the midpoint is the one the reader gives the start and exposure,
+// rather than a file's DATE-AVG or a stack's mean.
+bool readersMidpoint(const Timing& t) {
+    QString date = t.date, time = t.time;
+    Photometry::StartToMidExposure(date, time, t.exposure, t.fileTimeSet);
+    return date == t.midDate && time == t.midTime;
+}
+
 // The midpoint follows a corrected start or exposure. Between full dates and
 // times of the header's clock it keeps its distance from the start, so that
-// a stack's mean mid-exposure moves with a clock correction; any other is
-// worked out again from the start as the reader does.
+// a stack's mean mid-exposure moves with a clock correction. Otherwise the
+// reader's midpoint is worked out again from the start, while a file's
+// DATE-AVG or a stack's mean stays when only the exposure changed: worked out
+// from a start of the file's time it would lose the observation's date.
 template <class Source>
-void followStart(Source& s, const Timing& before) {
+void followStart(Source& s, const Timing& before, bool startEdited) {
     QString date = before.midDate, time = before.midTime;
     const bool moved = !before.fileTimeSet && !s.FileTimeSet &&
                        Photometry::MoveMidExposure(date, time, before.date, before.time, s.ImageDate.toString(),
                                                    s.ImageTime.toString(),
                                                    (double(s.Exposure) - double(before.exposure)) / 2);
+    if (!moved && !startEdited && !readersMidpoint(before)) return;
     if (!moved) {
         date = s.ImageDate.toString();
         time = s.ImageTime.toString();
@@ -239,7 +250,7 @@ void writeBack(Source& s, const QStringList& lines) {
     // one moves the midpoint, so that other edits keep a stack's DATE-AVG.
     const QStringList listed = userLines(s);
     const Timing before = timingOf(s);
-    bool timingEdited = false, timeEdited = false;
+    bool timingEdited = false, startEdited = false, timeEdited = false;
     clearLines(s);
     for (int row = 0; row < lines.size(); ++row) {
         const QString card = Card80(lines[row]);
@@ -249,6 +260,7 @@ void writeBack(Source& s, const QStringList& lines) {
         if ((timeLine || key == QLatin1String("DATE-OBS") || key == QLatin1String("EXPTIME ")) &&
             !listed.contains(card)) {
             timingEdited = true;
+            startEdited = startEdited || key != QLatin1String("EXPTIME ");
             timeEdited = timeEdited || timeLine;
         }
         if (key == QLatin1String("COMMENT ")) addComment(s, card);
@@ -275,7 +287,7 @@ void writeBack(Source& s, const QStringList& lines) {
     }
     // A typed time is the header's, as when the reader meets TIME-OBS.
     if (timeEdited) s.FileTimeSet = false;
-    if (timingEdited) followStart(s, before);
+    if (timingEdited) followStart(s, before, startEdited);
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ QStringList FITSUserLines(const CCDImageRecord& record);
 // A DATE-OBS, TIME-OBS or EXPTIME line that is not among the lines the source
 // lists moves the midpoint with the start and exposure the lines leave (a
 // changed TIME-OBS also makes the time the header's, FileTimeSet false);
-// otherwise the midpoint and FileTimeSet stay as they are.
+// otherwise the midpoint and FileTimeSet stay as they are. A midpoint that
+// cannot keep its distance from the start and is not the reader's midpoint
+// of it (a file's DATE-AVG, a stack's mean) stays when only EXPTIME changed.
 void WriteFITSUserLines(mdiDoc& doc, const QStringList& lines);
 void WriteFITSUserLines(CCDImageRecord& record, const QStringList& lines);
 

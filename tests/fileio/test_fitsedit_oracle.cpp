@@ -503,4 +503,81 @@ TEST_F(HeaderEditOracle, SaveWindowEditorMovesTheSavedMidpoint) {
     EXPECT_EQ(d.ImageTimeMidpoint.toString(), "20:05:00");
 }
 
+// A file without DATE-OBS or TIME-OBS takes its start from the file's time.
+// EXPTIME changed in either editor keeps the file's DATE-AVG as the midpoint,
+// Measure > Statistics and the saved DATE-AVG alike; a midpoint the reader
+// worked out from the file's time (the exposure ending there) is worked out
+// again, and a TIME-OBS of the header's clock carries the DATE-AVG with the
+// exposure. In the save window's editor the document keeps its midpoint.
+TEST_F(HeaderEditOracle, ExposureEditKeepsTheDateAvgOfAFileWithoutAStart) {
+    const std::string d = dir.path().toStdString();
+    // The no-date file's time is fixed; Python gives its midpoints before
+    // and after the edit in local time, as the reader takes a file's time.
+    const QStringList fileTime =
+        QString::fromStdString(
+            oracle::runPython("import numpy as np, os, datetime\nfrom astropy.io import fits\n"
+                              "def write(name, cards):\n"
+                              "    h = fits.Header(cards)\n"
+                              "    fits.writeto('" + d + "/' + name, np.arange(12, dtype=np.int16).reshape(3, 4), h, "
+                              "checksum=True)\n"
+                              "write('avg.fits', [('OBJECT', 'SYNTH'), ('DATE-AVG', '2024-03-01T20:01:00'), "
+                              "('EXPTIME', 120.0)])\n"
+                              "write('nodate.fits', [('OBJECT', 'SYNTH'), ('EXPTIME', 120.0)])\n"
+                              "write('timeobs.fits', [('OBJECT', 'SYNTH'), ('TIME-OBS', '20:00:00'), "
+                              "('DATE-AVG', '2024-03-01T20:01:00'), ('EXPTIME', 120.0)])\n"
+                              "t = 1709330400\n"
+                              "os.utime('" + d + "/nodate.fits', (t, t))\n"
+                              "for s in (60, 150):\n"
+                              "    print(datetime.datetime.fromtimestamp(t - s).strftime('%Y-%m-%d %H:%M:%S.000'))\n"))
+            .split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(fileTime.size(), 2);
+    auto shown = [](const QString& dateTime) { return QString(dateTime).replace(' ', "\nMidpoint:     "); };
+    auto card = [](const QString& dateTime) { return QString(dateTime).replace(' ', 'T').toStdString(); };
+    const struct {
+        const char* file;
+        QString before, after;  // the midpoint, date and time
+        const char* timeSource;
+    } cases[] = {
+        {"avg", "2024-03-01 20:01:00", "2024-03-01 20:01:00", "File timestamp"},
+        {"nodate", fileTime[0], fileTime[1], "File timestamp"},
+        {"timeobs", "2024-03-01 20:01:00", "2024-03-01 20:02:30.000", "FITS header"},
+    };
+    // Measure > Statistics: the image and the document's panels.
+    auto statistics = [&] {
+        main.item("mnuInfo")->trigger();
+        mdiDocInformation& info = mdiDocInformation::get();
+        const QString shownText = info.lblImageSize->text() + info.txtDocSpecs->toPlainText();
+        info.close();
+        return shownText;
+    };
+    for (const auto& c : cases) {
+        for (bool inSaveWindow : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + (inSaveWindow ? ", save window's editor" : ", document's editor"));
+            const QString out = QString("%1_%2.fits").arg(c.file).arg(int(inSaveWindow));
+            openThroughMenu(QString(c.file) + ".fits");
+            if (inSaveWindow) {
+                mdiFITSsave& save = saveWindow(out);
+                ASSERT_TRUE(userclick::On(save.findChild<QPushButton*>("cmdFITSEdit")));
+                typeLines(mdiFITSEdit::get(), {{false, "EXPTIME =", "EXPTIME = 300"}});
+                ASSERT_TRUE(userclick::On(mdiFITSEdit::get().cmdOK));
+                ASSERT_TRUE(userclick::On(save.findChild<QPushButton*>("cmdSaveFile")));
+                EXPECT_TRUE(statistics().contains("Midpoint:     " + shown(c.before) + "\n"));
+            } else {
+                main.item("mnuEditFITSHeader")->trigger();
+                ASSERT_TRUE(mdiFITSEdit::loaded());
+                typeLines(mdiFITSEdit::get(), {{false, "EXPTIME =", "EXPTIME = 300"}});
+                ASSERT_TRUE(userclick::On(mdiFITSEdit::get().cmdOK));
+                const QString s = statistics();
+                EXPECT_TRUE(s.contains("Midpoint:     " + shown(c.after) + "\n")) << s.toStdString();
+                EXPECT_TRUE(s.contains(QString("Time source:  ") + c.timeSource)) << s.toStdString();
+                saveThroughMenu(out);
+            }
+            EXPECT_TRUE(ui.messages().empty());
+            EXPECT_EQ(errorsOf(out), "0");
+            EXPECT_EQ(astropy(out, "print(h.get('DATE-OBS'), h['DATE-AVG'], h['EXPTIME'])\n"),
+                      "None " + card(c.after) + " 300.0\n");
+        }
+    }
+}
+
 }  // namespace

@@ -252,7 +252,9 @@ namespace {
 // one moves the midpoint: by the start's shift plus half the change of
 // exposure when the old midpoint and both starts are dates with times from
 // the header; otherwise to the start plus half the exposure (back by half
-// while the time is the file's own, a short time counting as midnight). A
+// while the time is the file's own, a short time counting as midnight),
+// except that a midpoint the reader did not give the start (a file's
+// DATE-AVG, a stack's mean) stays through a change of the exposure alone. A
 // changed TIME-OBS makes the time the header's. Lines as listed keep the
 // midpoint and its text.
 TEST_F(HeaderView, ChangedStartOrExposureLinesMoveTheMidpoint) {
@@ -280,8 +282,13 @@ TEST_F(HeaderView, ChangedStartOrExposureLinesMoveTheMidpoint) {
          "21:59:00.000", {"TIME-OBS= '20:00:00'"}, "2024-03-01", "20:01:00.000", false},
         {"a start without a time counts from midnight", "2024-02-01", "", false, "120", "2024-02-01",
          "00:01:00.000", {"DATE-OBS= '2024-03-01'"}, "2024-03-01", "00:01:00.000", false},
-        {"a midpoint without a time is computed anew", "2024-03-01", "20:00:00", false, "120", "2024-03-01", "",
-         {"EXPTIME = '300'"}, "2024-03-01", "20:02:30.000", false},
+        {"a DATE-AVG without a time stays through an exposure change", "2024-03-01", "20:00:00", false, "120",
+         "2024-03-01", "", {"EXPTIME = '300'"}, "2024-03-01", "", false},
+        {"the file's time and a DATE-AVG: an exposure change keeps both", "2024-06-10", "09:30:00", true, "120",
+         "2024-03-01", "20:01:00", {"EXPTIME = 300"}, "2024-03-01", "20:01:00", true},
+        {"the file's time and a DATE-AVG: a typed start computes anew", "2024-06-10", "09:30:00", true, "120",
+         "2024-03-01", "20:01:00", {"DATE-OBS= '2024-03-02'", "EXPTIME = 300"}, "2024-03-02", "09:27:30.000",
+         true},
         {"the same start and exposure typed again", "2024-03-01", "20:00:00", false, "120", "2024-03-01",
          "20:05:00", {"DATE-OBS= '2024-03-01T20:00:00' / UT", "EXPTIME =                120.0"}, "2024-03-01",
          "20:05:00", false},

@@ -257,6 +257,7 @@ void mdiMultiProc::Initform() {
     if (KOR::DefaultBayerType >= 1 && KOR::DefaultBayerType <= 4)
         optBayerType[size_t(KOR::DefaultBayerType - 1)]->setChecked(true);
     RectangleIndex = -1;
+    RectangleDoc = DocHandle();
     enableRegionButtons(false);
 }
 

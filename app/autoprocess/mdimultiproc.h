@@ -205,6 +205,8 @@ private:
     void lockPreparation();
     std::vector<QWidget*> enhancementRows() const;
     void enableRegionButtons(bool on);
+    void drawRegionBox(mdiDoc& d);
+    int16_t regionBox();
     // Runs an action on the master; a master window the user closed ends it
     // with the handle's message.
     void onMaster(const std::function<void(mdiDoc&)>& action);

@@ -164,6 +164,10 @@ void mdiMultiProc::cboMaster_Click() {
 }
 
 void mdiMultiProc::loadMaster(const QString& FileName) {
+    // The box index names a mark of the previous master's overlay, which
+    // this load replaces or leaves behind in another window.
+    RectangleIndex = -1;
+    RectangleDoc = DocHandle();
     scaler = Param[prmScaleFactor];
     Deviation = Param[prmDeviation];
     // The master is prepared as the boxes show: a box whose handler did not
@@ -382,10 +386,26 @@ std::vector<QWidget*> mdiMultiProc::enhancementRows() const {
 
 // ---- Background region ----
 
+void mdiMultiProc::drawRegionBox(mdiDoc& d) {
+    RectangleIndex = int16_t(KOR::DrawRegionRectangle(d, ToolManagement::ttMultiProc));
+    RectangleDoc = MasterHandle;
+}
+
+// The box's index on the master, or -1: an index drawn on another window
+// (an earlier master, or one since closed) names none of the master's marks
+// and is forgotten.
+int16_t mdiMultiProc::regionBox() {
+    const mdiDoc* drawnOn = RectangleDoc.get();
+    if (RectangleIndex >= 0 && (!drawnOn || drawnOn != MasterHandle.get())) {
+        RectangleIndex = -1;
+        RectangleDoc = DocHandle();
+    }
+    return RectangleIndex;
+}
+
 void mdiMultiProc::DefaultBackgroundRegion() {
     onMaster([this](mdiDoc& d) {
-        if (KOR::SetDefaultRegion(d.Xmax, d.Ymax))
-            RectangleIndex = int16_t(KOR::DrawRegionRectangle(d, ToolManagement::ttMultiProc));
+        if (KOR::SetDefaultRegion(d.Xmax, d.Ymax)) drawRegionBox(d);
     });
 }
 
@@ -395,7 +415,7 @@ void mdiMultiProc::chkNormalize_Click() {
         DefaultBackgroundRegion();
         return;
     }
-    if (RectangleIndex < 0) return;
+    if (regionBox() < 0) return;
     onMaster([this](mdiDoc& d) {
         d.Draw_UndrawOneGlyph(RectangleIndex);
         d.DisplayImage(false, false, false, 0, 0);
@@ -406,7 +426,7 @@ void mdiMultiProc::chkNormalize_Click() {
 void mdiMultiProc::cmdROI_Click(int Index) {
     if (Index == 1 && !chkNormalize->isChecked()) return;
     onMaster([this](mdiDoc& d) {
-        if (RectangleIndex >= 0) {
+        if (regionBox() >= 0) {
             d.Draw_UndrawOneGlyph(RectangleIndex);
             d.DisplayImage(false, false, false, 0, 0);
         }
@@ -415,7 +435,7 @@ void mdiMultiProc::cmdROI_Click(int Index) {
             return;
         }
         KOR::SetRegionAroundPoint(std::nearbyint(d.XPixelUp), std::nearbyint(d.YPixelUp), d.Xmax, d.Ymax);
-        RectangleIndex = int16_t(KOR::DrawRegionRectangle(d, ToolManagement::ttMultiProc));
+        drawRegionBox(d);
     });
 }
 

@@ -101,6 +101,7 @@ struct MultiProcVariables {
     float k = 0;               // sigma multiplier of sigma-clip stacking
     bool Normalize = false;    // normalise the frames by the background region
     int16_t RectangleIndex = -1;  // overlay index of the background rectangle, -1 none
+    DocHandle RectangleDoc;       // the master RectangleIndex was drawn on
     // The folder of the selected files. Their names (the master list, the
     // master's and the slaves' names) are kept bare and opened through
     // PathOfSelected, so a run never depends on the current folder.

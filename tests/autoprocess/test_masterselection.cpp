@@ -3,12 +3,18 @@
 // the master load with its window, slave list and data log, and the
 // background region the master list, "Normalize images", the Bkgnd buttons
 // and the region dialog set.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QRegularExpression>
+#include <QStyleOptionComboBox>
+#include <QTest>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "../cameraraw/dngfixture.h"
 #include "../fileio/fitsfixture.h"
@@ -16,6 +22,8 @@
 #include "autoprocess/processoptions.h"
 #include "autoprocess/roiregion.h"
 #include "autoprocess/rundispatch.h"
+#include "base/reporterror.h"
+#include "document/picturebox.h"
 #include "fileio/ccdimage.h"
 #include "settings/frmmlog.h"
 #include "multiprocfixture.h"
@@ -536,6 +544,174 @@ TEST_F(RegionControls, NormalizeSetsOrDropsTheDefaultRegion) {
     EXPECT_FALSE(KOR::ROISelected);
     EXPECT_EQ(ownedMarks(d, ttMultiProc), 0);
     EXPECT_EQ(KOR::ROIX1, 99);
+}
+
+// ---- The region box across masters, driven by clicks ----
+
+// Median Stack, eight lights with stars at (30, 60) and (90, 60), the first
+// as master, "1 Star" picked on its first star (marks 0 and 1), "Normalize
+// images" ticked and the box moved by Bkgnd to a click on the sky: mark 2.
+class RegionBoxByClicks : public MasterSelection {
+protected:
+    static constexpr int kSide = 121;
+
+    QStringList lights(const QString& prefix) {
+        std::vector<int16_t> v(size_t(kSide) * kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                double s = 1000;
+                for (int cx : {30, 90}) s += 10000 * std::exp(-((x - cx) * (x - cx) + (y - 60) * (y - 60)) / 2.88);
+                v[size_t(y) * kSide + size_t(x)] = int16_t(std::lround(s));
+            }
+        QStringList names;
+        for (int i = 1; i <= 8; ++i) {
+            names << QString("%1%2.fts").arg(prefix).arg(i);
+            fitstest::writeBytes(path(names.back()),
+                                 fitstest::fitsFile(fitstest::imageCards(16, kSide, kSide), fitstest::int16Data(v)));
+        }
+        return names;
+    }
+    // Item i of a list chosen with the mouse: the arrow opens the list, a
+    // click on the item takes it.
+    static void pick(QComboBox* c, int i) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const QRect arrow = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, c);
+        ASSERT_TRUE(userclick::At(c, arrow.center()));
+        QAbstractItemView* v = c->view();
+        ASSERT_TRUE(v->isVisible());
+        // A release within a double click of the opening is taken for its end.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(c->model()->index(i, 0)).center());
+        ASSERT_EQ(c->currentIndex(), i);
+    }
+    static void clickPixel(mdiDoc& d, float x, float y) {
+        float tx = 0, ty = 0;
+        d.XYPixelsToXYTwips(x, y, tx, ty);
+        QTest::mouseClick(d.Picture(), Qt::LeftButton, {}, QPoint(int(std::lround(tx / 15)), int(std::lround(ty / 15))));
+    }
+    // A click as the program takes it: an error no handler traps is
+    // reported from the event loop.
+    static void click(QAbstractButton* b) {
+        try {
+            EXPECT_TRUE(userclick::On(b)) << b->objectName().toStdString();
+        } catch (...) {
+            KOR::ReportCurrentError(0);
+        }
+    }
+    // Select Files on names, then the first file as master from the list.
+    mdiDoc& newMaster(W& w, const QStringList& names) {
+        Ui::OpenResult r;
+        for (const QString& n : names) r.paths << path(n);
+        r.folder = dir.path();
+        ui.opens.push_back(r);
+        click(w.cmdSelectFiles);
+        EXPECT_TRUE(userclick::Tab(w.tabMultiProc, w.tabAlignment));
+        pick(w.cboMaster, 0);
+        EXPECT_TRUE(w.MasterLoaded) << ::testing::PrintToString(boxes());
+        return w.MasterHandle.require();
+    }
+    void pickStar(W& w, int star, float x, float y) {
+        clickPixel(w.MasterHandle.require(), x, y);
+        click(w.cmdStar[size_t(star)]);
+        EXPECT_TRUE(w.StarSet[size_t(star)]) << ::testing::PrintToString(boxes());
+    }
+    mdiDoc& masterWithBox(W& w) {
+        pick(w.cboProcessType, MultiProc::pmMedianStack);
+        mdiDoc& m = newMaster(w, lights("a"));
+        click(w.optAlign[1]);
+        pickStar(w, 0, 30, 60);
+        click(w.chkNormalize);
+        EXPECT_TRUE(w.chkNormalize->isChecked());
+        clickPixel(m, 60, 100);
+        click(w.cmdROI[1]);
+        EXPECT_EQ(KOR::ROIY1, 50);
+        EXPECT_EQ(KOR::ROIY2, 120);
+        EXPECT_EQ(w.RectangleIndex, 2);
+        EXPECT_TRUE(isBox(m, 2));
+        EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+        return m;
+    }
+    static bool isBox(const mdiDoc& d, size_t i) {
+        return i < d.Glyphs().size() && d.Glyphs()[i].InUse && d.Glyphs()[i].Kind == gkRectangle &&
+               d.Glyphs()[i].X1 == 9.5f && d.Glyphs()[i].Y2 == 120.5f;
+    }
+    static std::vector<int32_t> kindsInUse(const mdiDoc& d) {
+        std::vector<int32_t> out;
+        for (const GlyphEntry& g : d.Glyphs()) out.push_back(g.InUse ? g.Kind : -1);
+        return out;
+    }
+};
+
+TEST_F(RegionBoxByClicks, UntickingOnTheBoxesOwnMasterRemovesIt) {
+    W& w = open();
+    const mdiDoc& m = masterWithBox(w);
+    click(w.chkNormalize);
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    EXPECT_FALSE(KOR::ROISelected);
+    EXPECT_EQ(kindsInUse(m), (std::vector<int32_t>{gkCircle, gkText, -1}));
+}
+
+TEST_F(RegionBoxByClicks, ANewListsMasterHasNoBoxToUndraw) {
+    W& w = open();
+    const mdiDoc& first = masterWithBox(w);
+    const DocHandle firstHandle = w.MasterHandle;
+    mdiDoc& second = newMaster(w, lights("b"));
+    ASSERT_NE(w.MasterHandle.number(), firstHandle.number());
+    EXPECT_EQ(w.RectangleIndex, -1);
+    ui.calls.clear();
+    click(w.chkNormalize);
+    EXPECT_FALSE(w.chkNormalize->isChecked());
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    // The earlier master keeps its marks; the new one had none to lose.
+    ASSERT_TRUE(firstHandle.alive());
+    EXPECT_TRUE(isBox(first, 2));
+    EXPECT_EQ(kindsInUse(second), std::vector<int32_t>{-1});
+
+    // A box of the new master is its own again: Bkgnd replaces it, and
+    // unticking removes it.
+    click(w.chkNormalize);
+    EXPECT_EQ(w.RectangleIndex, 0);
+    clickPixel(second, 60, 100);
+    click(w.cmdROI[1]);
+    EXPECT_TRUE(isBox(second, 0));
+    EXPECT_EQ(second.Glyphs().size(), 1u);
+    click(w.chkNormalize);
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(kindsInUse(second), std::vector<int32_t>{-1});
+    EXPECT_TRUE(isBox(first, 2));
+}
+
+// A box whose window has gone is forgotten: unticking then does what it
+// does without a box, and the region stays selected.
+TEST_F(RegionBoxByClicks, TheBoxOfAClosedMasterIsForgotten) {
+    create();  // closing the last image would close the tools
+    W& w = open();
+    masterWithBox(w);
+    DocManagement::CloseDoc(w.MasterDoc);
+    ui.calls.clear();
+    click(w.chkNormalize);
+    EXPECT_FALSE(w.chkNormalize->isChecked());
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(w.RectangleIndex, -1);
+    EXPECT_TRUE(KOR::ROISelected);
+}
+
+TEST_F(RegionBoxByClicks, AStarMarkOfTheNewMasterIsNotErased) {
+    W& w = open();
+    masterWithBox(w);
+    mdiDoc& second = newMaster(w, lights("b"));
+    click(w.optAlign[2]);
+    pickStar(w, 0, 30, 60);
+    pickStar(w, 1, 90, 60);
+    const std::vector<int32_t> stars = {gkCircle, gkText, gkCircle, gkText};
+    ASSERT_EQ(kindsInUse(second), stars);
+    ui.calls.clear();
+    click(w.chkNormalize);
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(kindsInUse(second), stars);
+    EXPECT_NEAR(second.Glyphs()[2].X1, 90, 0.005);
 }
 
 // ---- The region dialog ----

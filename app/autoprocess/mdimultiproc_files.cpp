@@ -392,11 +392,17 @@ void mdiMultiProc::drawRegionBox(mdiDoc& d) {
 }
 
 // The box's index on the master, or -1: an index drawn on another window
-// (an earlier master, or one since closed) names none of the master's marks
-// and is forgotten.
+// (an earlier master, or one since closed) names none of the master's marks,
+// and one whose mark has been freed (Clear, a run, an untick) may name a star
+// mark drawn since; either is forgotten.
 int16_t mdiMultiProc::regionBox() {
     const mdiDoc* drawnOn = RectangleDoc.get();
-    if (RectangleIndex >= 0 && (!drawnOn || drawnOn != MasterHandle.get())) {
+    const auto stillTheBox = [this, drawnOn] {
+        const std::vector<GlyphEntry>& g = drawnOn->Glyphs();
+        const size_t i = size_t(RectangleIndex);
+        return i < g.size() && g[i].InUse && g[i].Kind == gkRectangle && g[i].Tool == ToolManagement::ttMultiProc;
+    };
+    if (RectangleIndex >= 0 && (!drawnOn || drawnOn != MasterHandle.get() || !stillTheBox())) {
         RectangleIndex = -1;
         RectangleDoc = DocHandle();
     }

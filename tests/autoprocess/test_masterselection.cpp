@@ -714,6 +714,26 @@ TEST_F(RegionBoxByClicks, AStarMarkOfTheNewMasterIsNotErased) {
     EXPECT_NEAR(second.Glyphs()[2].X1, 90, 0.005);
 }
 
+// Clear frees the box but keeps its index; a star mark drawn since may take
+// that mark's place, and unticking must not erase it.
+TEST_F(RegionBoxByClicks, AStarMarkDrawnAfterClearIsNotErased) {
+    W& w = open();
+    mdiDoc& m = masterWithBox(w);
+    click(w.cmdStar[2]);
+    EXPECT_EQ(kindsInUse(m), (std::vector<int32_t>{-1, -1, -1}));
+    click(w.optAlign[2]);
+    pickStar(w, 0, 30, 60);
+    pickStar(w, 1, 90, 60);
+    const std::vector<int32_t> stars = {gkCircle, gkText, gkCircle, gkText};
+    ASSERT_EQ(kindsInUse(m), stars);
+    ui.calls.clear();
+    click(w.chkNormalize);
+    EXPECT_FALSE(w.chkNormalize->isChecked());
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    EXPECT_EQ(kindsInUse(m), stars);
+    EXPECT_NEAR(m.Glyphs()[2].X1, 90.0f, 0.01f);
+}
+
 // ---- The region dialog ----
 
 class RegionDialog : public MasterSelection {

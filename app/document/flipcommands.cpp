@@ -80,6 +80,7 @@ void mirror(Mirror how, const char* captionText, const char* history) {
     const int32_t type = src.ImageType;
     DocManagement::CopyDocument(srcSlot, newSlot);
     MirrorPlateSolution(made, how != Mirror::Y, how != Mirror::X);
+    made.DropWorldCoordinates();
 
     VBArray<float> work;
     // Structured bindings are named through init-captures: clang before 16
@@ -123,6 +124,7 @@ void quarterTurn(Turn how, const char* captionText, const char* history) {
     made.PixelHeight = src.PixelWidth;
     made.AspectRatio = made.PixelWidth / made.PixelHeight;
     made.AstrometrySet = false;
+    made.DropWorldCoordinates();
     made.PixelSizeGuessed = src.PixelSizeGuessed;
 
     finishFlipped(made, src, captionText, history);

@@ -55,6 +55,7 @@ void mdiDoc::Geometry_FloatCenter(int16_t NewWidth, int16_t NewHeight, float Bor
                 }
             }
         replacePlanes(std::move(work), colour ? &hue : nullptr, colour ? &sat : nullptr);
+        ShiftWorldCoordinates(-x0, -y0);
         DisplayImage(false, true, false, 0, 0);
     } catch (...) {
         KOR::ShowProcedureError("Float");
@@ -78,6 +79,9 @@ void mdiDoc::Geometry_Transform(float X0, float Y0, float Xtrans, float Ytrans, 
     PixelWidth = PixelWidth / appliedScale(XScaleFactor);
     PixelHeight = PixelHeight / appliedScale(YScaleFactor);
     AspectRatio = PixelWidth / PixelHeight;
+    // Resampled pixels: no solution, ours or a file's, describes them now.
+    AstrometrySet = false;
+    DropWorldCoordinates();
 }
 
 // A rectangle reaching outside the image is refused before any plane changes.
@@ -98,6 +102,7 @@ void mdiDoc::Geometry_Crop(int16_t X0, int16_t Y0, int16_t X1, int16_t Y1) {
                 }
             }
         replacePlanes(std::move(work), colour ? &hue : nullptr, colour ? &sat : nullptr);
+        ShiftWorldCoordinates(X0, Y0);
     } catch (...) {
         KOR::ShowProcedureError("Crop");
     }

@@ -90,6 +90,7 @@ void mdiDoc::binPixels(int n) {
     ImageHeight = int16_t(h);
     PixelWidth *= float(n);
     PixelHeight *= float(n);
+    DropWorldCoordinates();
 }
 
 void mdiDoc::BinPixels2x2() { binPixels(2); }

@@ -192,6 +192,7 @@ bool CropCurrentDocument(const CropBoxes& b) {
     DocManagement::CopyDocAttributes(srcSlot, newSlot);
     mdiDoc& made = DocManagement::Docs(newSlot);
     made.AstrometrySet = false;
+    made.ShiftWorldCoordinates(sx, sy);
     made.CopyToFPDImage(work);
     if (colour) {
         made.CopyToHueImage(hue);

@@ -28,6 +28,9 @@ bool AlignSlave(const DocHandle& slave, int16_t AlignMode, float Radius, StarPai
     mdiDoc* d = slave.get();
     if (!d) return false;
     d->CopyToFPDImage(record.FPDImage);
+    // The frame moved by a fraction of a pixel: no solution describes it now.
+    d->AstrometrySet = false;
+    d->DropWorldCoordinates();
     d->DisplayImage(true, false, false, 0, 0);
     return true;
 }

@@ -19,6 +19,7 @@
 #include "fileio/mdifitssave.h"
 #include "base/childwindow.h"
 #include "geometry/crop.h"
+#include "menuoracle.h"
 #include "oracle.h"
 #include "shell/frmkor.h"
 #include "ui/scriptedui.h"
@@ -59,19 +60,11 @@ TEST(FITSEditOracle, EditorShowsTheHeaderAstropyWrote) {
 // File > Save as FITS... then writes what the editor accepted.
 namespace {
 
-class HeaderEditOracle : public ::testing::Test {
+class HeaderEditOracle : public MenuOracle {
 protected:
-    void SetUp() override {
-        DocManagement::ResetForStartup();
-        FileIO::InitCCDImage();
-        main.resize(1600, 1000);
-        main.show();
-    }
     void TearDown() override {
         mdiFITSEdit::unload();
-        for (mdiFITSsave* s : main.findChildren<mdiFITSsave*>()) KOR::OuterWindow(s)->close();
-        DocManagement::CloseAllDocs();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MenuOracle::TearDown();
     }
 
     // Opens an astropy file whose header is built by the Python lines `cards`
@@ -121,38 +114,6 @@ protected:
                    << (hit ? hit->objectName().toStdString() : "");
         }
     }
-    // File > Open Image... with `name` chosen in the open dialog, the other
-    // images closed first; the document it made, or a failure.
-    mdiDoc& openThroughMenu(const QString& name) {
-        DocManagement::CloseAllDocs();
-        ui.opens.push_back({{dir.filePath(name)}, dir.path(), 1});
-        main.item("mnuOpenImage")->trigger();
-        if (DocManagement::FirstOpenDoc() == 0) throw std::runtime_error("no document opened");
-        return DocManagement::Docs(DocManagement::CurrentDoc);
-    }
-    // File > Save as FITS... of the current image to `name`, Save File clicked.
-    void saveThroughMenu(const QString& name) {
-        if (!userclick::On(saveWindow(name).findChild<QPushButton*>("cmdSaveFile")) || !QFile::exists(dir.filePath(name)))
-            throw std::runtime_error("not saved: " + name.toStdString());
-    }
-    // File > Save as FITS... to `name` in the save window's first format.
-    mdiFITSsave& saveWindow(const QString& name) {
-        ui.saves.push_back({dir.filePath(name), 1});
-        main.item("mnuImFITSSave")->trigger();
-        auto windows = main.findChildren<mdiFITSsave*>();
-        if (windows.isEmpty()) throw std::runtime_error("no save window");
-        return *windows.last();
-    }
-    std::string astropy(const QString& name, const std::string& print) {
-        return oracle::runPython("from astropy.io import fits\nh = fits.getheader('" +
-                                 dir.filePath(name).toStdString() + "')\n" + print);
-    }
-    std::string errorsOf(const QString& name) {
-        const std::string out = oracle::fitsverify(dir.filePath(name).toStdString());
-        const auto at = out.find(" error(s)");
-        return at == std::string::npos ? out : out.substr(out.rfind(' ', at - 1) + 1, at - out.rfind(' ', at - 1) - 1);
-    }
-
     // The file of the midpoint cases: astropy's DATE-OBS and EXPTIME, and
     // the DATE-AVG Python line `avg` (empty: none).
     mdiDoc& openTimedFile(const std::string& avg, const QString& name = "in.fits") {
@@ -179,11 +140,6 @@ protected:
     std::string timesIn(const QString& name) {
         return astropy(name, "print(h['DATE-OBS'], h.get('DATE-AVG'), h['EXPTIME'])\n");
     }
-
-    QApplication& app = widgetApp();
-    QTemporaryDir dir;
-    ScriptedUi ui;
-    frmKOR main;
 };
 
 // Every kind of card a valid file may hold is listed and passes OK untouched,

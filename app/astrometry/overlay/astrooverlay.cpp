@@ -262,6 +262,7 @@ void AstroOverlay::Mirror(int index) {
         }
         // The solution follows the pixels, so each keeps its sky position.
         ArrayOps::MirrorPlateSolution(d, index == 0, index == 1);
+        d.DropWorldCoordinates();
         d.DisplayImage(true, false, false, 0, 0);
         DrawOverlay();
         if (DrawMarks) DrawMarks(d);

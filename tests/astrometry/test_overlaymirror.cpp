@@ -2,6 +2,7 @@
 // colour planes with it, and a plate solution that follows the pixels.
 #include <gtest/gtest.h>
 
+#include "fileio/ccdimage.h"
 #include "overlayfixture.h"
 
 namespace {
@@ -100,4 +101,22 @@ TEST_F(OverlayTest, MirrorLeavesTheOverlayWhereItWas) {
     ASSERT_FALSE(glyphs(d, gkCircle).empty());
     EXPECT_EQ(glyphs(d, gkCircle).back().X1, first.X1);
     EXPECT_EQ(glyphs(d, gkCircle).back().Y1, first.Y1);
+}
+
+// A solution another solver wrote among the other cards cannot follow a
+// mirror: it goes, and the other cards stay.
+TEST_F(OverlayTest, MirrorLeavesOutAnotherSolversCards) {
+    const QStringList cards = {FileIO::Card80("CTYPE1  = 'RA---TAN'"), FileIO::Card80("CRPIX1  =                 32.5"),
+                               FileIO::Card80("CRPIX2  =                 24.5"), FileIO::Card80("GAIN    =                  1.5")};
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        DocManagement::ResetForStartup();
+        mdiDoc& d = image(64, 48, 9);
+        d.ResizeFITSOther(int16_t(cards.size() - 1));
+        d.CopyToOtherArray(cards);
+        ov.Mirror(index);
+        QStringList others(d.FITSOtherBound() + 1);
+        d.CopyFromOtherArray(others);
+        EXPECT_EQ(others, QStringList{cards[3]});
+    }
 }

@@ -36,13 +36,15 @@ protected:
     }
 
     // A w x h grey FITS frame: 100 with a disk of 1000 of radius r at (cx, cy)
-    // and, for the linear scaling, one pixel of 50; pixel sizes in the cards.
+    // and, for the linear scaling, one pixel of 50; pixel sizes and any
+    // further cards in the header.
     QString greyFrame(const QString& name, int w, int h, double cx, double cy, double r, double pixW = 0,
-                      double pixH = 0) {
+                      double pixH = 0, const QStringList& further = {}) {
         const QString path = dir.filePath(name);
         QStringList cards = fitstest::imageCards(16, w, h);
         if (pixW > 0) cards << QStringLiteral("XPIXSZ  = %1").arg(pixW, 20, 'f', 2);
         if (pixH > 0) cards << QStringLiteral("YPIXSZ  = %1").arg(pixH, 20, 'f', 2);
+        cards << further;
         std::vector<int16_t> v(size_t(w) * h, 100);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)

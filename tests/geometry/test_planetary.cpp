@@ -5,6 +5,7 @@
 #include "error/korerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/tiffwriter.h"
+#include "fileio/worldcoords.h"
 #include "planetaryfixture.h"
 #include "base/reporterror.h"
 
@@ -439,3 +440,56 @@ TEST_F(PlanetaryTest, ColourFramesLoadAndTakeTheStages) {
 }
 
 }  // namespace
+
+// The batch's stages take a solution along as they move the pixels: the
+// centre crop shifts another solver's reference pixel, squaring and centring
+// resample and leave every solution out; the other cards stay.
+TEST_F(PlanetaryTest, StagesShiftOrLeaveOutTheFramesSolution) {
+    const QStringList solved = {"CTYPE1  = 'RA---TAN'",           "CTYPE2  = 'DEC--TAN'",
+                                "CRPIX1  =                320.5 / reference", "CRPIX2  =                240.5",
+                                "CD1_1   =             -0.0005",  "CD2_2   =              0.0005",
+                                "GAIN    =                  1.5", "ASTROMET=                    T",
+                                "FL      =               1000.0", "RA      =                 84.0",
+                                "DEC     =                 -5.0", "RA0     =                 84.0",
+                                "DEC0    =                 -5.0", "PA      =                  0.0",
+                                "ASTRMETA=               0.0001", "ASTRMETB=                  0.0",
+                                "ASTRMETC=                  0.0", "ASTRMETD=                  0.0",
+                                "ASTRMETE=               0.0001", "ASTRMETF=                  0.0"};
+    const QString a = greyFrame("jup.fts", 640, 480, 260, 200, 60, 9, 7.5, solved);
+    promptOverWrite = false;
+    struct Case {
+        const char* stage;
+        bool square, center, crop;
+        QStringList world;  // the world-coordinate cards of the saved frame
+        bool solution;      // the program's own
+    };
+    const Case cases[] = {
+        {"crop", false, false, true,
+         {"CTYPE1  = 'RA---TAN'", "CTYPE2  = 'DEC--TAN'", "CRPIX1  =                161.5 / reference",
+          "CRPIX2  =                121.5", "CD1_1   =             -0.0005", "CD2_2   =              0.0005"},
+         true},
+        {"square", true, false, false, {}, false},
+        {"center", false, true, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        Planetary::Stages s;
+        s.Square = c.square;
+        s.Center = c.center;
+        s.Crop = c.crop;
+        s.CropWidth = "320";
+        s.CropHeight = "240";
+        prompts = {"Keep"};
+        run({a}, 0, s);
+        ASSERT_TRUE(FileIO::LoadImage(out + "/jup.fts"));
+        QStringList world, gain;
+        for (const QString& card : KOR::CCDImage.OtherArray) {
+            if (FileIO::IsWorldCoordinateCard(card)) world << card.trimmed();
+            if (card.startsWith("GAIN")) gain << card.trimmed();
+        }
+        EXPECT_EQ(world, c.world);
+        EXPECT_EQ(gain, QStringList{"GAIN    =                  1.5"});
+        EXPECT_EQ(KOR::CCDImage.AstrometrySet, c.solution);
+        FileIO::ClearCCDImage();
+    }
+}

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "document/picturebox.h"
+#include "fileio/ccdimage.h"
 #include "registerfixture.h"
 
 namespace {
@@ -365,3 +366,36 @@ TEST_F(RegisterByMouse, TwoStarsOnOneAreRefused) {
 }
 
 }  // namespace
+
+// A registered slave has moved by fractions of a pixel: no solution, the
+// program's or one another solver wrote in its cards, describes it now. The
+// master keeps both, and the slave's other cards stay.
+TEST_F(RegisterByMouse, ARegisteredSlaveKeepsNoSolution) {
+    const int16_t m = shownField(kMaster);
+    const int16_t s = shownField(starField(160, 160, {{43, 38}, {123, 108}}));
+    const QStringList cards = {FileIO::Card80("CTYPE1  = 'RA---TAN'"), FileIO::Card80("CRPIX1  =                 80.5"),
+                               FileIO::Card80("CRPIX2  =                 80.5"), FileIO::Card80("GAIN    =                  1.5")};
+    for (int16_t slot : {m, s}) {
+        mdiDoc& d = DocManagement::Docs(slot);
+        d.AstrometrySet = true;
+        d.ResizeFITSOther(int16_t(cards.size() - 1));
+        d.CopyToOtherArray(cards);
+    }
+    mdiRegister& w = startRun(m, {s});
+    pickByMouse(w, 0, 41, 39);
+    pickByMouse(w, 1, 121, 111);
+    click(w.cmdOK);
+    ASSERT_TRUE(same_slot(w.WorkImage, s));
+    click(w.cmdOK);
+    ASSERT_FALSE(loaded());
+    const auto others = [](int16_t slot) {
+        mdiDoc& d = DocManagement::Docs(slot);
+        QStringList out(d.FITSOtherBound() + 1);
+        d.CopyFromOtherArray(out);
+        return out;
+    };
+    EXPECT_TRUE(DocManagement::Docs(m).AstrometrySet);
+    EXPECT_EQ(others(m), cards);
+    EXPECT_FALSE(DocManagement::Docs(s).AstrometrySet);
+    EXPECT_EQ(others(s), QStringList{cards[3]});
+}

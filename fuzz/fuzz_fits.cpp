@@ -2,7 +2,8 @@
 // dispatch, the batch load, the colour load and the size probe; read again
 // as a stacking run reads a stored frame from its file; and the header cards
 // a save would write from what was read (the file's cards checked, long
-// strings grouped with their CONTINUE cards).
+// strings grouped with their CONTINUE cards), also after a crop's shift of a
+// world-coordinate solution and after leaving it out.
 #include <algorithm>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "fileio/fitswrite.h"
 #include "fileio/imagesize.h"
 #include "fileio/planesource.h"
+#include "fileio/worldcoords.h"
 #include "fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QStringList refused;
         (void)FileIO::FITSMonoCards(QStringLiteral("12/16/26"), &refused);
         (void)FileIO::FITSColorCards(QStringLiteral("12/16/26"), &refused);
+        FileIO::ShiftWorldCoordinates(KOR::CCDImage, 35, -25);
+        (void)FileIO::FITSMonoCards(QStringLiteral("12/16/26"), &refused);
+        FileIO::DropWorldCoordinates(KOR::CCDImage);
+        (void)FileIO::FITSMonoCards(QStringLiteral("12/16/26"), &refused);
         fuzz::freshOpen();
         (void)FileIO::GetImageTypeOfFile(p);
         (void)FileIO::GetFITSAxisCount(p);

@@ -70,6 +70,14 @@ void fitsSeeds() {
                                                                       << "COMMENT a comment card"
                                                                       << "OBJCTRA = '12 34 56.7'",
                                        fitstest::int16Data({1, 2}))},
+        {"wcs", fitstest::fitsFile(fitstest::imageCards(16, 2, 1) << "CTYPE1  = 'RA---TAN-SIP'"
+                                                                  << "CRPIX1  =                  1.5 / ref"
+                                                                  << "CRPIX2  =                 1.0D0"
+                                                                  << "CD1_1   =             -0.0005"
+                                                                  << "CRPIX1A =                  1.0"
+                                                                  << "WCSNAMEA= 'long&'" << "CONTINUE  'name'"
+                                                                  << "A_ORDER =                    2",
+                                   fitstest::int16Data({1, 2}))},
     };
     for (const auto& [name, file] : files) {
         seed("fits", name, file);

@@ -633,6 +633,22 @@ protected:
         EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
         return m;
     }
+    // "2 Star" picks on m (marks circle, text, circle, text: star 2's circle
+    // where the box was, mark 2), then "Normalize images" unticked: no
+    // message, and every star mark stays.
+    void starsOutliveAnUntick(W& w, const mdiDoc& m) {
+        click(w.optAlign[2]);
+        pickStar(w, 0, 30, 60);
+        pickStar(w, 1, 90, 60);
+        const std::vector<int32_t> stars = {gkCircle, gkText, gkCircle, gkText};
+        ASSERT_EQ(kindsInUse(m), stars);
+        ui.calls.clear();
+        click(w.chkNormalize);
+        EXPECT_FALSE(w.chkNormalize->isChecked());
+        EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+        EXPECT_EQ(kindsInUse(m), stars);
+        EXPECT_NEAR(m.Glyphs()[2].X1, 90, 0.01);
+    }
     static bool isBox(const mdiDoc& d, size_t i) {
         return i < d.Glyphs().size() && d.Glyphs()[i].InUse && d.Glyphs()[i].Kind == gkRectangle &&
                d.Glyphs()[i].X1 == 9.5f && d.Glyphs()[i].Y2 == 120.5f;
@@ -701,17 +717,7 @@ TEST_F(RegionBoxByClicks, TheBoxOfAClosedMasterIsForgotten) {
 TEST_F(RegionBoxByClicks, AStarMarkOfTheNewMasterIsNotErased) {
     W& w = open();
     masterWithBox(w);
-    mdiDoc& second = newMaster(w, lights("b"));
-    click(w.optAlign[2]);
-    pickStar(w, 0, 30, 60);
-    pickStar(w, 1, 90, 60);
-    const std::vector<int32_t> stars = {gkCircle, gkText, gkCircle, gkText};
-    ASSERT_EQ(kindsInUse(second), stars);
-    ui.calls.clear();
-    click(w.chkNormalize);
-    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
-    EXPECT_EQ(kindsInUse(second), stars);
-    EXPECT_NEAR(second.Glyphs()[2].X1, 90, 0.005);
+    starsOutliveAnUntick(w, newMaster(w, lights("b")));
 }
 
 // Clear frees the box but keeps its index; a star mark drawn since may take
@@ -721,17 +727,7 @@ TEST_F(RegionBoxByClicks, AStarMarkDrawnAfterClearIsNotErased) {
     mdiDoc& m = masterWithBox(w);
     click(w.cmdStar[2]);
     EXPECT_EQ(kindsInUse(m), (std::vector<int32_t>{-1, -1, -1}));
-    click(w.optAlign[2]);
-    pickStar(w, 0, 30, 60);
-    pickStar(w, 1, 90, 60);
-    const std::vector<int32_t> stars = {gkCircle, gkText, gkCircle, gkText};
-    ASSERT_EQ(kindsInUse(m), stars);
-    ui.calls.clear();
-    click(w.chkNormalize);
-    EXPECT_FALSE(w.chkNormalize->isChecked());
-    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
-    EXPECT_EQ(kindsInUse(m), stars);
-    EXPECT_NEAR(m.Glyphs()[2].X1, 90.0f, 0.01f);
+    starsOutliveAnUntick(w, m);
 }
 
 // ---- The region dialog ----

@@ -81,6 +81,19 @@ StackRun::StackRun(mdiMultiProc& window, Plane plane)
     height = frame.ImageHeight;
 }
 
+namespace {
+
+void setOtherCards(mdiDoc& d, const QStringList& cards) {
+    if (cards.isEmpty()) {
+        d.ClearOther();
+        return;
+    }
+    d.ResizeFITSOther(int16_t(cards.size() - 1));
+    d.CopyToOtherArray(cards);
+}
+
+}  // namespace
+
 void TurnMasterForItsFile(StackRun& run) {
     if (!TurnsImage(run.w)) return;
     mdiDoc& d = run.master();
@@ -96,6 +109,8 @@ void TurnMasterForItsFile(StackRun& run) {
     d.PixelHeight = t.PixelHeight;
     d.AspectRatio = t.AspectRatio;
     d.AstrometrySet = t.AstrometrySet;
+    // The world-coordinate cards the turn left out.
+    setOtherCards(d, t.OtherArray);
     // Drawn anew: the TIFF, JPEG and BMP outputs take the window's 8-bit view.
     d.SetDisplayCenter(int16_t(std::nearbyint(d.Xmax / 2.0)), int16_t(std::nearbyint(d.Ymax / 2.0)));
     d.DisplayImage(true, true, false, 0, 0);
@@ -144,6 +159,7 @@ void StackRun::prepare() {
         if (newWidth > 32767 || newHeight > 32767) throw KorError::standard(6, "Resample2X");
         FloatTopLeft(frame, int16_t(newWidth), int16_t(newHeight), 0);
         TransformImage(frame, 0, 0, 0, 0, 0, 2, 2);
+        ForgetPlateSolutions(frame);
     }
     if (w.SquarePixels) MultiProc::SquarePixels(frame);
 }

@@ -58,7 +58,8 @@ public:
     bool loadSlave(int i);
     // The same without the status.
     bool loadFrame(int i);
-    // Calibration, noise filter, prescale, 2x resampling and square pixels.
+    // Calibration, noise filter, prescale, 2x resampling and square pixels
+    // (either forgets the frame's plate solutions, ForgetPlateSolutions).
     // A doubled side beyond 32767 raises KorError 6.
     void prepare();
     // A prepared slave whose size is not the master's is rejected (logged,
@@ -104,7 +105,8 @@ QString MasterCaption(const mdiDoc& d, const QString& text);
 
 // Individual files: the master window's image turned and mirrored with the
 // run's options before its own file is written, as each slave is; its
-// header and history stay as the master load left them.
+// header and history stay as the master load left them, but for the
+// world-coordinate cards, which a turn leaves out.
 void TurnMasterForItsFile(StackRun& run);
 
 }  // namespace MultiProc

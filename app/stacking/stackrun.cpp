@@ -14,6 +14,7 @@
 #include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/filetype.h"
+#include "fileio/worldcoords.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "settings/datalogger.h"
@@ -83,6 +84,12 @@ StackRun::StackRun(mdiMultiProc& window, Plane plane)
 
 namespace {
 
+QStringList otherCardsOf(const mdiDoc& d) {
+    QStringList cards;
+    for (int16_t i = 0; i <= d.FITSOtherBound(); ++i) cards << d.GetFITSOther(i);
+    return cards;
+}
+
 void setOtherCards(mdiDoc& d, const QStringList& cards) {
     if (cards.isEmpty()) {
         d.ClearOther();
@@ -92,7 +99,47 @@ void setOtherCards(mdiDoc& d, const QStringList& cards) {
     d.CopyToOtherArray(cards);
 }
 
+// The world-coordinate cards of cards, with the CONTINUE cards of their
+// strings, in their order: what the drop takes out.
+QStringList worldCoordinateCards(const QStringList& cards) {
+    QStringList rest = cards;
+    if (!FileIO::DropWorldCoordinateCards(rest)) return {};
+    QStringList taken;
+    qsizetype kept = 0;
+    for (const QString& c : cards) {
+        if (kept < rest.size() && rest[kept] == c)
+            ++kept;
+        else
+            taken << c;
+    }
+    return taken;
+}
+
+bool unfilledOnly(const QStringList& cards) { return cards.size() == 1 && cards[0].startsWith(QChar(0)); }
+
 }  // namespace
+
+void TakeMastersWorldCoordinates(QStringList& Cards) {
+    const QStringList masters = worldCoordinateCards(PreparedMaster().OtherArray);
+    const bool dropped = FileIO::DropWorldCoordinateCards(Cards);
+    if (!dropped && masters.isEmpty()) return;
+    if (unfilledOnly(Cards) && !masters.isEmpty()) Cards.clear();
+    Cards += masters;
+}
+
+MastersWorldCoordinates::MastersWorldCoordinates(const DocHandle& doc) : doc_(doc) {
+    mdiDoc& d = doc_.require();
+    own_ = otherCardsOf(d);
+    QStringList cards = own_;
+    TakeMastersWorldCoordinates(cards);
+    changed_ = cards != own_;
+    if (changed_) setOtherCards(d, cards);
+}
+
+MastersWorldCoordinates::~MastersWorldCoordinates() {
+    if (!changed_) return;
+    if (mdiDoc* d = doc_.get()) setOtherCards(*d, own_);
+}
 
 void TurnMasterForItsFile(StackRun& run) {
     if (!TurnsImage(run.w)) return;

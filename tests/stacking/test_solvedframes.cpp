@@ -10,6 +10,7 @@ namespace {
 using MultiProc::pmAverageStack;
 using MultiProc::pmIndividualFiles;
 using MultiProc::pmMedianStack;
+using MultiProc::pmSigmaClipStack;
 using solvercards::WorldOf;
 
 class SolvedFrames : public ClickedStack<IndividualFiles> {
@@ -33,6 +34,14 @@ protected:
         }
         return names;
     }
+    // The world-coordinate cards of the frame whose CRPIX1 is Crpix1, as a
+    // reader finds them; the master's.
+    static QStringList cardsAt(double Crpix1) {
+        QStringList c;
+        for (const QString& card : WorldOf(solvercards::World(Crpix1, 21))) c << FileIO::Card80(card);
+        return c;
+    }
+    static QStringList mastersCards() { return cardsAt(31); }
     // The header cards of a written file.
     static QStringList cardsOf(const QByteArray& bytes) {
         QStringList cards;
@@ -79,6 +88,39 @@ protected:
         };
     }
 };
+
+// Aligned, the stack lies on the master's grid whichever way it is combined
+// or tracked: it is placed on the sky by the master's cards, not by those of
+// the last frame loaded (whose CRPIX1 is 32). Every other card stays as
+// today: the last frame's FRAMENO. Unaligned, nothing changes.
+TEST_F(SolvedFrames, AnAlignedStackIsPlacedOnTheSkyAsItsMaster) {
+    const QStringList names = frames();
+    struct Case {
+        Method method;
+        int align;
+        double crpix1;
+    } cases[] = {
+        {{"Average", pmAverageStack, false, false}, 1, 31},
+        {{"Median", pmMedianStack, false, false}, 1, 31},
+        {{"Sigma-Clip", pmSigmaClipStack, false, false}, 1, 31},
+        {{"Normalized Median", pmMedianStack, true, false}, 1, 31},
+        {{"manual Average", pmAverageStack, false, true}, 1, 31},
+        {{"manual Sigma-Clip", pmSigmaClipStack, false, true}, 1, 31},
+        {{"Average, no alignment", pmAverageStack, false, false}, 0, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method.name);
+        W& w = choose(names, c.method.mode);
+        masterWithStar(w, c.align);
+        run(w, c.method, 3);
+        const QStringList saved = savedCards(w, QStringLiteral("stack.fts"));
+        EXPECT_EQ(cardNumber(saved, "CRPIX1"), c.crpix1);
+        EXPECT_EQ(cardNumber(saved, "FRAMENO"), 3);
+        EXPECT_EQ(WorldOf(saved), cardsAt(c.crpix1));
+        EXPECT_EQ(cardText(saved, "RADESYS"), "ICRS");
+        W::unload();
+    }
+}
 
 // A run that turns, mirrors or rescales the pixels leaves the world
 // coordinates out of its result, in the window and in the file; the
@@ -139,6 +181,30 @@ TEST_F(SolvedFrames, TurnedIndividualFilesCarryNoWorldCoordinates) {
         const QStringList cards = cardsOf(header(outputs()[i]));
         EXPECT_EQ(WorldOf(cards), QStringList());
         EXPECT_EQ(cardNumber(cards, "FRAMENO"), i);
+    }
+}
+
+// Individual files aligned: every output (the master's own too) is on the
+// master's grid and carries its cards, tracked automatically or by hand;
+// each keeps its own FRAMENO.
+TEST_F(SolvedFrames, AlignedIndividualFilesTakeTheMastersCards) {
+    const QStringList names = frames();
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "manual" : "automatic");
+        for (const QString& f : outputs()) QFile::remove(out() + "/" + f);
+        W& w = choose(names, pmIndividualFiles);
+        w.SaveDir = out();
+        w.PromptOverWrite = false;
+        masterWithStar(w, 1);
+        run(w, {"aligned", pmIndividualFiles, false, manual}, 3);
+        ASSERT_EQ(outputs(), QStringList({"s0.fts", "s1.fts", "s2.fts", "s3.fts"}));
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const QStringList cards = cardsOf(header(outputs()[i]));
+            EXPECT_EQ(WorldOf(cards), mastersCards());
+            EXPECT_EQ(cardNumber(cards, "FRAMENO"), i);
+        }
+        W::unload();
     }
 }
 

@@ -129,7 +129,7 @@ void SquarePixels(CCDImageRecord& Image) {
     }
     Image.PixelWidth = Image.PixelHeight = smaller;
     Image.AspectRatio = Image.PixelWidth / Image.PixelHeight;
-    Image.AstrometrySet = false;
+    ForgetPlateSolutions(Image);
 }
 
 }  // namespace MultiProc

@@ -24,7 +24,8 @@ void FloatTopLeft(CCDImageRecord& Image, int16_t NewWidth, int16_t NewHeight, fl
 void Crop(CCDImageRecord& Image, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
 // FPDImage resampled so its pixels become square: the axis with the larger
 // pixel size stretched by AspectRatio (sides rounded half to even), both pixel
-// sizes the smaller one, AstrometrySet cleared. A new side above 32760 leaves
+// sizes the smaller one, AstrometrySet cleared and the world-coordinate cards
+// left out (ForgetPlateSolutions). A new side above 32760 leaves
 // everything unchanged; an AspectRatio or pixel size of 0 or not a number
 // raises KorError (11 division by zero, 6 otherwise) before anything changes.
 void SquarePixels(CCDImageRecord& Image);

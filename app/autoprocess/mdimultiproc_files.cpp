@@ -233,6 +233,7 @@ bool mdiMultiProc::loadGreyMaster(const QString& FileName) {
     if (Resample2X) {
         FloatTopLeft(r, int16_t(2 * r.ImageWidth), int16_t(2 * r.ImageHeight), 0);
         TransformImage(r, 0, 0, 0, 0, 0, 2, 2);
+        ForgetPlateSolutions(r);
     }
     if (SquarePixels) MultiProc::SquarePixels(r);
     // A copy of the plane before the enhancement only when the enhancement

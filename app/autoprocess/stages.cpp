@@ -14,6 +14,7 @@
 #include "document/shapehistogram.h"
 #include "error/korerror.h"
 #include "fileio/cameraexports.h"
+#include "autoprocess/transforms.h"
 
 namespace MultiProc {
 namespace {
@@ -50,7 +51,7 @@ void quarterTurn(CCDImageRecord& r, bool clockwise) {
     std::swap(r.ImageWidth, r.ImageHeight);
     std::swap(r.Xmax, r.Ymax);
     std::swap(r.PixelWidth, r.PixelHeight);
-    r.AstrometrySet = false;
+    ForgetPlateSolutions(r);
     r.AspectRatio = r.PixelWidth / r.PixelHeight;
 }
 
@@ -59,7 +60,7 @@ void mirror(CCDImageRecord& r, bool rows, bool columns) {
         if (rows) fpMirX(p.ppsa());
         if (columns) fpMirY(p.ppsa());
     });
-    r.AstrometrySet = false;
+    ForgetPlateSolutions(r);
 }
 
 // The histogram levels at Param's low and high fractions; MinFPD and MaxFPD

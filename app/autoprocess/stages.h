@@ -42,7 +42,8 @@ bool EnhancementChangesPixels(const MultiProcVariables& v);
 bool TurnsImage(const MultiProcVariables& v);
 // Rot90CW, Rot90CCW, Rot180, Flip, Flop in that order on every plane of the
 // record (hue and saturation too for itColor). A quarter turn exchanges the
-// sizes and pixel sizes; any option clears AstrometrySet. A quarter turn that
+// sizes and pixel sizes; any option clears AstrometrySet and leaves the
+// world-coordinate cards out (ForgetPlateSolutions). A quarter turn that
 // would leave a pixel height of 0 raises KorError 11 before anything changes.
 void RotateFlipImage(CCDImageRecord& Image, const MultiProcVariables& v);
 // Appends the run's processing lines to the master's HISTORY (numbers with

@@ -1,6 +1,7 @@
 #include "autoprocess/transforms.h"
 
 #include "error/korerror.h"
+#include "fileio/worldcoords.h"
 
 namespace MultiProc {
 
@@ -15,6 +16,11 @@ void UpdatePixelGeometry(CCDImageRecord& Image, float ScaleX, float ScaleY) {
     Image.PixelWidth = Image.PixelWidth / ScaleX;
     Image.PixelHeight = Image.PixelHeight / ScaleY;
     Image.AspectRatio = Image.PixelWidth / Image.PixelHeight;
+}
+
+void ForgetPlateSolutions(CCDImageRecord& Image) {
+    Image.AstrometrySet = false;
+    FileIO::DropWorldCoordinates(Image);
 }
 
 namespace {

@@ -42,4 +42,10 @@ int32_t TransformColorBytesCoverage(CCDImageRecord& Image, VBArray<float>& Cover
 void RefuseZeroScale(float ScaleX, float ScaleY);
 void UpdatePixelGeometry(CCDImageRecord& Image, float ScaleX, float ScaleY);
 
+// For a stage that moves the record's pixels other than by a whole-pixel
+// shift (a turn, a mirroring, a change of scale): neither the program's plate
+// solution (AstrometrySet) nor the world-coordinate cards among the other
+// cards describe them any more, so both go.
+void ForgetPlateSolutions(CCDImageRecord& Image);
+
 }  // namespace MultiProc

@@ -188,6 +188,8 @@ void AverageStackMono(bool& IsAverage) {
         run.frame.Xmax = int16_t(run.width - 1);
         run.frame.Ymax = int16_t(run.height - 1);
         eraseMonoPlanes();
+        // The record is the last slave loaded; aligned, the sum is on the master's grid.
+        if (run.aligning()) TakeMastersWorldCoordinates(run.frame.OtherArray);
         RotateFlipImage(run.frame, w);
         run.loadIntoMaster();
 

@@ -28,9 +28,7 @@ void individualFiles(bool Camera) {
     try {
         ColourRun run(w, ColourRun::Mode::Individual);
         if (w.FileType >= 0 && w.FileType <= 3) SavePreferencesDialog()(w.FileType);  // BMP has no options
-        run.master();
-        DocManagement::CurrentDoc = w.MasterDoc;
-        SaveOutputFile(w.MasterFileName, w);
+        run.SaveOutput(w.MasterFileName);
         for (SlaveIndex = 1; SlaveIndex <= run.H; ++SlaveIndex) {
             if (run.stopRequested()) break;
             const ColourRun::Outcome o =

@@ -2,6 +2,7 @@
 // alignment of one 8-bit colour or camera colour slave, and the history lines
 // of a run on mosaics.
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "autoprocess/alignment.h"
@@ -375,8 +376,18 @@ void ColourRun::SaveIndividual(int i, bool Camera) {
     AddGeometryHistory(w, controls);
     d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
     d.DisplayImage(true, true, false, 0, 0);
+    SaveOutput(slavePath(i));
+}
+
+void ColourRun::SaveOutput(const QString& Source) {
+    master();
     DocManagement::CurrentDoc = w.MasterDoc;
-    SaveOutputFile(slavePath(i), w);
+    // Aligned, every output (the master's own too) is on the master's grid.
+    // The window's own cards come back after the save, so that an unaligned
+    // run, or a stack, later finds them as the master load left them.
+    std::optional<MastersWorldCoordinates> onMastersGrid;
+    if (align != 0) onMastersGrid.emplace(w.MasterHandle);
+    SaveOutputFile(Source, w);
 }
 
 void ColourRun::CombineIntoMaster(VBArray<float>& Red, VBArray<float>& Grn, VBArray<float>& Blu) {

@@ -88,6 +88,10 @@ public:
     // The frame as slave i's output file: the master window's colour image
     // with one block of process lines, saved under the slave's name.
     void SaveIndividual(int i, bool Camera);
+    // The master window saved as the output file of Source (the master's own
+    // or a slave's), with the prepared master's world-coordinate cards when
+    // the run aligns.
+    void SaveOutput(const QString& Source);
     // "[n]Slave File i: path" on the master window.
     void ShowCaption(int i);
 

@@ -51,6 +51,7 @@ void IndividualFilesMono() {
             run.show(SlaveIndex);
             if (!run.alignAndJudge(nullptr)) continue;
             PostProcessImage(run.frame, w, run.controls);
+            if (run.aligning()) TakeMastersWorldCoordinates(run.frame.OtherArray);
             RotateFlipImage(run.frame, w);
             run.loadIntoMaster();
             AddProcessHistory(w, run.controls);

@@ -218,9 +218,7 @@ void start(bool Camera) {
             break;
         default:
             if (w.FileType >= 0 && w.FileType <= 3) SavePreferencesDialog()(w.FileType);  // BMP has no options
-            run.master();
-            DocManagement::CurrentDoc = w.MasterDoc;
-            SaveOutputFile(w.MasterFileName, w);
+            run.SaveOutput(w.MasterFileName);
             break;
         }
         SlaveIndex = 1;

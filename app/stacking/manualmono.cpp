@@ -87,6 +87,7 @@ void use(StackRun& run, ManualState& s) {
     }
     default:
         PostProcessImage(run.frame, w, run.controls);
+        if (s.align != 0) TakeMastersWorldCoordinates(run.frame.OtherArray);
         RotateFlipImage(run.frame, w);
         run.loadIntoMaster();
         AddProcessHistory(w, run.controls);
@@ -123,8 +124,10 @@ void finish(StackRun& run, ManualState& s) {
         PostProcessImage(run.frame, w, run.controls);
     }
     const QString what = ManualResultLine(s, ManualImageCount());
-    // The result keeps the last slave's header at the run's size.
+    // The result keeps the last slave's header at the run's size; aligned,
+    // it is on the master's grid.
     setRunSize(run);
+    if (s.align != 0) TakeMastersWorldCoordinates(run.frame.OtherArray);
     RotateFlipImage(run.frame, w);
     run.loadIntoMaster();
     mdiDoc& d = run.master();

@@ -152,6 +152,8 @@ void MedianStackMono(bool& SigmaClip) {
         }
 
         PostProcessImage(run.frame, w, run.controls);
+        // The record is the last slave loaded; aligned, the result is on the master's grid.
+        if (run.aligning()) TakeMastersWorldCoordinates(run.frame.OtherArray);
         RotateFlipImage(run.frame, w);
         run.loadIntoMaster();
         mdiDoc& d = run.master();

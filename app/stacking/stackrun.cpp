@@ -14,6 +14,7 @@
 #include "base/procerror.h"
 #include "error/korerror.h"
 #include "fileio/filetype.h"
+#include "fileio/worldcoords.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "settings/datalogger.h"
@@ -81,6 +82,65 @@ StackRun::StackRun(mdiMultiProc& window, Plane plane)
     height = frame.ImageHeight;
 }
 
+namespace {
+
+QStringList otherCardsOf(const mdiDoc& d) {
+    QStringList cards;
+    for (int16_t i = 0; i <= d.FITSOtherBound(); ++i) cards << d.GetFITSOther(i);
+    return cards;
+}
+
+void setOtherCards(mdiDoc& d, const QStringList& cards) {
+    if (cards.isEmpty()) {
+        d.ClearOther();
+        return;
+    }
+    d.ResizeFITSOther(int16_t(cards.size() - 1));
+    d.CopyToOtherArray(cards);
+}
+
+// The world-coordinate cards of cards, with the CONTINUE cards of their
+// strings, in their order: what the drop takes out.
+QStringList worldCoordinateCards(const QStringList& cards) {
+    QStringList rest = cards;
+    if (!FileIO::DropWorldCoordinateCards(rest)) return {};
+    QStringList taken;
+    qsizetype kept = 0;
+    for (const QString& c : cards) {
+        if (kept < rest.size() && rest[kept] == c)
+            ++kept;
+        else
+            taken << c;
+    }
+    return taken;
+}
+
+bool unfilledOnly(const QStringList& cards) { return cards.size() == 1 && cards[0].startsWith(QChar(0)); }
+
+}  // namespace
+
+void TakeMastersWorldCoordinates(QStringList& Cards) {
+    const QStringList masters = worldCoordinateCards(PreparedMaster().OtherArray);
+    const bool dropped = FileIO::DropWorldCoordinateCards(Cards);
+    if (!dropped && masters.isEmpty()) return;
+    if (unfilledOnly(Cards) && !masters.isEmpty()) Cards.clear();
+    Cards += masters;
+}
+
+MastersWorldCoordinates::MastersWorldCoordinates(const DocHandle& doc) : doc_(doc) {
+    mdiDoc& d = doc_.require();
+    own_ = otherCardsOf(d);
+    QStringList cards = own_;
+    TakeMastersWorldCoordinates(cards);
+    changed_ = cards != own_;
+    if (changed_) setOtherCards(d, cards);
+}
+
+MastersWorldCoordinates::~MastersWorldCoordinates() {
+    if (!changed_) return;
+    if (mdiDoc* d = doc_.get()) setOtherCards(*d, own_);
+}
+
 void TurnMasterForItsFile(StackRun& run) {
     if (!TurnsImage(run.w)) return;
     mdiDoc& d = run.master();
@@ -96,6 +156,8 @@ void TurnMasterForItsFile(StackRun& run) {
     d.PixelHeight = t.PixelHeight;
     d.AspectRatio = t.AspectRatio;
     d.AstrometrySet = t.AstrometrySet;
+    // The world-coordinate cards the turn left out.
+    setOtherCards(d, t.OtherArray);
     // Drawn anew: the TIFF, JPEG and BMP outputs take the window's 8-bit view.
     d.SetDisplayCenter(int16_t(std::nearbyint(d.Xmax / 2.0)), int16_t(std::nearbyint(d.Ymax / 2.0)));
     d.DisplayImage(true, true, false, 0, 0);
@@ -144,6 +206,7 @@ void StackRun::prepare() {
         if (newWidth > 32767 || newHeight > 32767) throw KorError::standard(6, "Resample2X");
         FloatTopLeft(frame, int16_t(newWidth), int16_t(newHeight), 0);
         TransformImage(frame, 0, 0, 0, 0, 0, 2, 2);
+        ForgetPlateSolutions(frame);
     }
     if (w.SquarePixels) MultiProc::SquarePixels(frame);
 }

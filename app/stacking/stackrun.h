@@ -6,6 +6,7 @@
 // the place of the frame being stacked.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -14,6 +15,7 @@
 #include "fileio/ccdimage.h"
 #include "safearray/vbarray.h"
 #include "base/busy.h"
+#include "document/dochandle.h"
 
 class mdiDoc;
 class mdiMultiProc;
@@ -58,7 +60,8 @@ public:
     bool loadSlave(int i);
     // The same without the status.
     bool loadFrame(int i);
-    // Calibration, noise filter, prescale, 2x resampling and square pixels.
+    // Calibration, noise filter, prescale, 2x resampling and square pixels
+    // (either forgets the frame's plate solutions, ForgetPlateSolutions).
     // A doubled side beyond 32767 raises KorError 6.
     void prepare();
     // A prepared slave whose size is not the master's is rejected (logged,
@@ -104,7 +107,31 @@ QString MasterCaption(const mdiDoc& d, const QString& text);
 
 // Individual files: the master window's image turned and mirrored with the
 // run's options before its own file is written, as each slave is; its
-// header and history stay as the master load left them.
+// header and history stay as the master load left them, but for the
+// world-coordinate cards, which a turn leaves out.
 void TurnMasterForItsFile(StackRun& run);
+
+// A result on the master's grid (an aligned frame, or a stack of aligned
+// frames) is placed on the sky as the master is: its own world-coordinate
+// cards give way to those of the prepared master (PreparedMaster), which has
+// none when a stage moved its pixels. Every other card stays as it was.
+void TakeMastersWorldCoordinates(QStringList& Cards);
+
+// The same on a document's other cards for the lifetime of the object; then
+// the document's own cards come back (when it is still open). For a window
+// that keeps its header from frame to frame, whose outputs are on the
+// master's grid only while the run aligns.
+class MastersWorldCoordinates {
+public:
+    explicit MastersWorldCoordinates(const DocHandle& doc);
+    ~MastersWorldCoordinates();
+    MastersWorldCoordinates(const MastersWorldCoordinates&) = delete;
+    MastersWorldCoordinates& operator=(const MastersWorldCoordinates&) = delete;
+
+private:
+    DocHandle doc_;
+    QStringList own_;
+    bool changed_ = false;
+};
 
 }  // namespace MultiProc

@@ -33,6 +33,8 @@ struct Frame {
     Frame& stripes(float a) { stripe = a; return *this; }
     // A blank pixel: stored as the file's BLANK value, it loads as NaN.
     Frame& blank(int x, int y) { blanks.emplace_back(x, y); return *this; }
+    // More header cards, after the others.
+    Frame& with(const QStringList& c) { cards += c; return *this; }
 
     int w = 60, h = 41;
     float sky = 100;
@@ -41,6 +43,7 @@ struct Frame {
     QString dateObs;                         // DATE-OBS when not empty
     float stripe = 0;
     std::vector<std::pair<int, int>> blanks;  // (x, y) in loaded coordinates
+    QStringList cards;
 };
 
 class StackTest : public MultiProcFixture {
@@ -83,6 +86,7 @@ protected:
         if (!f.blanks.empty()) cards << QStringLiteral("BLANK   = %1").arg(int(kBlank), 20);
         if (f.exposure) cards << QStringLiteral("EXPTIME = %1").arg(double(f.exposure), 20);
         if (!f.dateObs.isEmpty()) cards << QStringLiteral("DATE-OBS= '%1'").arg(f.dateObs);
+        cards += f.cards;
         fitstest::writeBytes(path(name), fitstest::fitsFile(cards, fitstest::int16Data(v)));
     }
 

@@ -571,21 +571,7 @@ protected:
         }
         return names;
     }
-    // Item i of a list chosen with the mouse: the arrow opens the list, a
-    // click on the item takes it.
-    static void pick(QComboBox* c, int i) {
-        QStyleOptionComboBox opt;
-        opt.initFrom(c);
-        opt.editable = c->isEditable();
-        const QRect arrow = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, c);
-        ASSERT_TRUE(userclick::At(c, arrow.center()));
-        QAbstractItemView* v = c->view();
-        ASSERT_TRUE(v->isVisible());
-        // A release within a double click of the opening is taken for its end.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(c->model()->index(i, 0)).center());
-        ASSERT_EQ(c->currentIndex(), i);
-    }
+    static void pick(QComboBox* c, int i) { ASSERT_TRUE(userclick::Item(c, i)) << c->objectName().toStdString(); }
     static void clickPixel(mdiDoc& d, float x, float y) {
         float tx = 0, ty = 0;
         d.XYPixelsToXYTwips(x, y, tx, ty);

@@ -33,23 +33,8 @@ protected:
         Base::TearDown();
     }
 
-    // Item i of a list chosen as the user does: its arrow opens the list, a
-    // click on the item takes it.
-    static void pick(QComboBox* c, int i) {
-        QStyleOptionComboBox opt;
-        opt.initFrom(c);
-        opt.editable = c->isEditable();
-        const QRect arrow = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, c);
-        ASSERT_TRUE(userclick::At(c, arrow.center()));
-        QAbstractItemView* v = c->view();
-        ASSERT_TRUE(v->isVisible());
-        // The list ignores a release that comes within a double click of its
-        // opening, as it takes it for the end of the opening click.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        const QRect item = v->visualRect(c->model()->index(i, 0));
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, item.center());
-        ASSERT_EQ(c->currentIndex(), i);
-    }
+    // Item i of a list chosen as the user does.
+    static void pick(QComboBox* c, int i) { ASSERT_TRUE(userclick::Item(c, i)) << c->objectName().toStdString(); }
     // A click on the image of d at pixel (x, y).
     static void clickPixel(mdiDoc& d, float x, float y) {
         float tx = 0, ty = 0;

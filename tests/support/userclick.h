@@ -6,10 +6,14 @@
 // programs that include this link Qt6::Test.
 #pragma once
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -56,6 +60,23 @@ inline bool Tab(QTabWidget* tabs, QWidget* page) {
     const int i = tabs->indexOf(page);
     if (i < 0 || !bar->isVisible()) return false;
     return At(bar, bar->tabRect(i).center()) && tabs->currentWidget() == page;
+}
+
+// Item i of a list chosen as the user does: its arrow opens the list, a click
+// on the item takes it. True when the list then shows item i.
+inline bool Item(QComboBox* c, int i) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    const QRect arrow = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, c);
+    if (!At(c, arrow.center())) return false;
+    QAbstractItemView* v = c->view();
+    if (!v->isVisible()) return false;
+    // The list ignores a release that comes within a double click of its
+    // opening, as it takes it for the end of the opening click.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(c->model()->index(i, 0)).center());
+    return c->currentIndex() == i;
 }
 
 }  // namespace userclick

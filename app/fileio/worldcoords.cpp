@@ -77,18 +77,22 @@ bool IsWorldCoordinateCard(const QString& card) {
     return systemKeyword().match(k).hasMatch() || otherKeyword().match(k).hasMatch();
 }
 
-bool DropWorldCoordinateCards(QStringList& cards) {
+bool DropWorldCoordinateCards(QStringList& cards, QStringList* taken) {
     bool dropped = false;
+    const auto take = [&](qsizetype i) {
+        if (taken) taken->append(cards[i]);
+        cards.removeAt(i);
+    };
     for (qsizetype i = 0; i < cards.size();) {
         if (unfilled(cards[i]) || !IsWorldCoordinateCard(cards[i])) {
             ++i;
             continue;
         }
         bool goesOn = text::OpensLongString(cards[i]);
-        cards.removeAt(i);
+        take(i);
         while (goesOn && i < cards.size() && text::IsContinueCard(cards[i])) {
             goesOn = text::OpensLongString(cards[i]);
-            cards.removeAt(i);
+            take(i);
         }
         dropped = true;
     }

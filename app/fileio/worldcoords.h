@@ -19,8 +19,9 @@ namespace FileIO {
 bool IsWorldCoordinateCard(const QString& card);
 
 // Takes those cards, with the CONTINUE cards that carry on their strings, out
-// of cards; a list left empty holds one unfilled card. Answers whether any went.
-bool DropWorldCoordinateCards(QStringList& cards);
+// of cards (appended to taken, in their order, when given); a list left empty
+// holds one unfilled card. Answers whether any went.
+bool DropWorldCoordinateCards(QStringList& cards, QStringList* taken = nullptr);
 
 // A shift by whole pixels: the image's pixel (x, y) was pixel (x + dx, y + dy)
 // before. Every CRPIX1a and CRPIX2a moves by -dx and -dy, read and written as

@@ -99,31 +99,16 @@ void setOtherCards(mdiDoc& d, const QStringList& cards) {
     d.CopyToOtherArray(cards);
 }
 
-// The world-coordinate cards of cards, with the CONTINUE cards of their
-// strings, in their order: what the drop takes out.
-QStringList worldCoordinateCards(const QStringList& cards) {
-    QStringList rest = cards;
-    if (!FileIO::DropWorldCoordinateCards(rest)) return {};
-    QStringList taken;
-    qsizetype kept = 0;
-    for (const QString& c : cards) {
-        if (kept < rest.size() && rest[kept] == c)
-            ++kept;
-        else
-            taken << c;
-    }
-    return taken;
-}
-
 bool unfilledOnly(const QStringList& cards) { return cards.size() == 1 && cards[0].startsWith(QChar(0)); }
 
 }  // namespace
 
 void TakeMastersWorldCoordinates(QStringList& Cards) {
-    const QStringList masters = worldCoordinateCards(PreparedMaster().OtherArray);
-    const bool dropped = FileIO::DropWorldCoordinateCards(Cards);
-    if (!dropped && masters.isEmpty()) return;
-    if (unfilledOnly(Cards) && !masters.isEmpty()) Cards.clear();
+    QStringList masters, rest = PreparedMaster().OtherArray;
+    FileIO::DropWorldCoordinateCards(rest, &masters);
+    FileIO::DropWorldCoordinateCards(Cards);
+    if (masters.isEmpty()) return;
+    if (unfilledOnly(Cards)) Cards.clear();
     Cards += masters;
 }
 

@@ -41,7 +41,11 @@ TEST(WorldCoords, DropTakesTheCardsWithTheirContinuationsAndKeepsTheRest) {
                       wcsCard("GAIN    =                  1.5"),
                       wcsCard("A_ORDER =                    2"),
                       wcsCard("LTV1    =                 -10.")};
-    EXPECT_TRUE(FileIO::DropWorldCoordinateCards(cards));
+    QStringList taken;
+    EXPECT_TRUE(FileIO::DropWorldCoordinateCards(cards, &taken));
+    EXPECT_EQ(taken, (QStringList{wcsCard("CTYPE1  = 'RA---TAN-SIP'"), wcsCard("WCSNAME = 'a name that goes on&'"),
+                                  wcsCard("CONTINUE  'and ends here'"), wcsCard("A_ORDER =                    2"),
+                                  wcsCard("LTV1    =                 -10.")}));
     EXPECT_EQ(cards, (QStringList{wcsCard("RA      =            83.822083 / [deg] telescope pointing"),
                                   wcsCard("GAIN    =                  1.5")}));
     EXPECT_FALSE(FileIO::DropWorldCoordinateCards(cards));

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 #include "astrometry/astrotool.h"
@@ -19,6 +18,7 @@
 #include "settings/shellstate.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
+#include "wholefile/wholefile.h"
 
 namespace KOR {
 int32_t MPCNumber = 0;
@@ -167,13 +167,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes, bool append) {
         all = old.readAll();
     }
     all += bytes;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(all) != all.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return WriteWholeFile(path, all);
 }
 
 // The save dialog of both file reports; empty on Cancel, on a refused name

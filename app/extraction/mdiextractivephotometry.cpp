@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <cmath>
 #include <vector>
 
@@ -35,6 +34,7 @@
 #include "base/runlock.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
+#include "wholefile/wholefile.h"
 
 namespace {
 
@@ -500,8 +500,6 @@ void mdiExtractivePhotometry::extract(const DocHandle& doc, const QString& path)
         for (const QString& p : pieces) DataLogger::DataLog(p);
         return;
     }
-    QSaveFile f(path);
-    const QByteArray bytes = pieces.join(QString()).toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!WriteWholeFile(path, pieces.join(QString()).toUtf8()))
         throw KorError(75, "Path/File access error", "mdiExtractivePhotometry");
 }

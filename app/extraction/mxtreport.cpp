@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "document/docmanagement.h"
 #include "fileio/documenttypes.h"
@@ -12,6 +11,7 @@
 #include "settings/datalogger.h"
 #include "base/numberformat.h"
 #include "ui/ui.h"
+#include "wholefile/wholefile.h"
 
 namespace MXT {
 
@@ -63,16 +63,7 @@ bool NamesListedImage(const QString& path, const QString& imageFolder, const QSt
     return false;
 }
 
-bool WriteTextReplacing(const QString& path, const QString& text) {
-    QSaveFile f(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
+bool WriteTextReplacing(const QString& path, const QString& text) { return WriteWholeFile(path, text.toUtf8()); }
 
 bool ReportToFile(const MagnitudeMatrix& m, const QString& separator, const QString& imageFolder,
                   const QStringList& imageFiles, const Prompt& prompt) {

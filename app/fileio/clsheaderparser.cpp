@@ -1,10 +1,10 @@
 #include "clsheaderparser.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <optional>
 
 #include "fileio/fitstext.h"
+#include "wholefile/wholefile.h"
 
 const QString clsHeaderParser::EndCard = QStringLiteral("END").leftJustified(80, ' ');
 
@@ -129,14 +129,8 @@ bool clsHeaderParser::DataArrayDump(QString& ArrayDump) const {
 }
 
 bool clsHeaderParser::SaveDataFile(const QString& FileName) const {
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    for (int i = 0; i <= CardCount; ++i) {
-        const QByteArray record = toCp1252(Cards[i].left(RecordText).leftJustified(RecordText, ' ')) + "\r\n";
-        if (f.write(record) != record.size()) {
-            f.cancelWriting();
-            return false;
-        }
-    }
-    return f.commit();
+    QByteArray records;
+    for (int i = 0; i <= CardCount; ++i)
+        records += toCp1252(Cards[i].left(RecordText).leftJustified(RecordText, ' ')) + "\r\n";
+    return WriteWholeFile(FileName, records);
 }

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "fileio/openimages.h"
 #include "fileio/savefitsas.h"
 #include "ui/ui.h"
+#include "wholefile/wholefile.h"
 
 namespace FileIO {
 
@@ -99,12 +99,9 @@ void SaveImageList(const QStringList& Files, const QString& DefaultName) {
     if (res.cancelled()) return;
     if (!MayOverwrite(res.path)) return;
     // Written beside the old file and renamed over it only when complete.
-    QSaveFile f(res.path);
-    bool ok = f.open(QIODevice::WriteOnly);
-    for (qsizetype i = 1; ok && i < Files.size(); ++i) ok = f.write(Files[i].toUtf8() + "\r\n") >= 0;
-    if (ok) ok = f.commit();
-    else f.cancelWriting();
-    if (!ok) warn(QStringLiteral("Error occurred trying to save file, please retry."), QString());
+    QByteArray list;
+    for (qsizetype i = 1; i < Files.size(); ++i) list += Files[i].toUtf8() + "\r\n";
+    if (!WriteWholeFile(res.path, list)) warn(QStringLiteral("Error occurred trying to save file, please retry."), QString());
 }
 
 QString CanonicalPath(const QString& path) {

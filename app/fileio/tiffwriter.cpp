@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <vector>
 
 #include "error/korerror.h"
 #include "ui/ui.h"
+#include "wholefile/wholefile.h"
 
 namespace FileIO {
 namespace {
@@ -77,20 +77,19 @@ QByteArray buildHeader(Layout layout, int64_t W, int64_t H) {
 template <typename FillRow>
 void writeFile(const QString& path, const QByteArray& header, int64_t W, int64_t H, int64_t bytesPerPixel,
                FillRow fillRow) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    WholeFile file(path);
+    if (!file.open()) {
         if (!QFileInfo(path).absoluteDir().exists()) throw KorError::standard(76);
         throw KorError::standard(75);
     }
     std::vector<char> row(size_t(W * bytesPerPixel));
-    bool ok = file.write(header) == header.size();
+    bool ok = file.write(header);
     for (int64_t y = 0; ok && y < H; ++y) {
         fillRow(y, reinterpret_cast<uint8_t*>(row.data()));
-        ok = file.write(row.data(), qint64(row.size())) == qint64(row.size());
+        ok = file.write(row.data(), qint64(row.size()));
     }
-    const QByteArray trailer = BuildTIFFTrailer();
-    ok = ok && file.write(trailer) == trailer.size();
-    if (!ok || !file.commit()) throw KorError::standard(75);
+    ok = ok && file.write(BuildTIFFTrailer());
+    if (!file.commit() || !ok) throw KorError::standard(75);
 }
 
 void requireSameShape(const VBArray<uint8_t>& a, const VBArray<uint8_t>& b, const VBArray<uint8_t>& c) {

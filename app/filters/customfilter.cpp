@@ -1,10 +1,10 @@
 #include "filters/customfilter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "binder/binder.h"
 #include "base/littleendian.h"
+#include "wholefile/wholefile.h"
 
 namespace Filters {
 
@@ -68,9 +68,7 @@ std::optional<FilterFile> ReadFilterFile(const QString& path) {
 
 bool WriteFilterFile(const QString& path, const FilterFile& f) {
     // Written beside the target and renamed over it only when complete.
-    QSaveFile out(path);
-    const QByteArray bytes = FilterFileBytes(f);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    return WriteWholeFile(path, FilterFileBytes(f));
 }
 
 }  // namespace Filters

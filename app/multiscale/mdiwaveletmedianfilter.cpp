@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "document/dochandle.h"
 #include "document/docmanagement.h"
@@ -16,6 +15,7 @@
 #include "base/runlock.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
+#include "wholefile/wholefile.h"
 
 namespace {
 
@@ -249,8 +249,7 @@ void mdiWaveletMedianFilter::SaveWaveletFilter() {
 
     BusyCursor hourglass;
     // Written beside the target and renamed over it only when complete.
-    QSaveFile file(chosen.path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!WriteWholeFile(chosen.path, bytes))
         Ui::get().msgBox(QStringLiteral("Error occurred trying to save file, please retry."), Ui::Exclamation);
 }
 

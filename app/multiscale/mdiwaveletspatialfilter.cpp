@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "document/displaypanel.h"
 #include "filterfolder.h"
@@ -19,6 +18,7 @@
 #include "base/runlock.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
+#include "wholefile/wholefile.h"
 
 namespace {
 
@@ -219,8 +219,7 @@ void mdiWaveletSpatialFilter::SaveWaveletFilter() {
 
     BusyCursor hourglass;
     // Written beside the target and renamed over it only when complete.
-    QSaveFile file(chosen.path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!WriteWholeFile(chosen.path, bytes))
         Ui::get().msgBox(QStringLiteral("Error occurred trying to save file, please retry."), Ui::Exclamation);
 }
 

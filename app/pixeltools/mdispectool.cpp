@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <new>
@@ -21,6 +20,7 @@
 #include "settings/placement.h"
 #include "base/reporterror.h"
 #include "ui/ui.h"
+#include "wholefile/wholefile.h"
 
 using namespace PixelTools;
 using ToolManagement::ttSpecTool;
@@ -31,16 +31,7 @@ const QString kTitle = QStringLiteral("KOR for Windows");
 void say(const QString& text, int buttons = Ui::OKOnly) { Ui::get().msgBox(text, buttons, kTitle); }
 
 
-bool writeText(const QString& path, const QString& text) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = text.toLatin1();
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
+bool writeText(const QString& path, const QString& text) { return WriteWholeFile(path, text.toLatin1()); }
 }  // namespace
 
 mdiSpecTool::mdiSpecTool() {

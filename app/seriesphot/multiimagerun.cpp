@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 #include <memory>
 
@@ -29,6 +28,7 @@
 #include "base/numberformat.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
+#include "wholefile/wholefile.h"
 
 namespace SeriesPhot {
 
@@ -55,8 +55,8 @@ class Report {
 public:
     explicit Report(bool toFile) : toFile_(toFile) {}
     bool open(const QString& path) {
-        file_ = std::make_unique<QSaveFile>(path);
-        return file_->open(QIODevice::WriteOnly);
+        file_ = std::make_unique<WholeFile>(path);
+        return file_->open();
     }
     // text exactly as built; the file also takes the line break the caller asks for.
     void send(const QString& text, bool lineBreak = false) {
@@ -65,17 +65,17 @@ public:
             return;
         }
         const QByteArray bytes = (lineBreak ? text + kCRLF : text).toUtf8();
-        if (file_ && file_->write(bytes) != bytes.size()) throw KorError::standard(75);
+        if (file_ && !file_->write(bytes)) throw KorError::standard(75);
     }
     void commit() {
         if (!file_) return;
-        std::unique_ptr<QSaveFile> f = std::move(file_);
+        std::unique_ptr<WholeFile> f = std::move(file_);
         if (!f->commit()) throw KorError::standard(75);
     }
 
 private:
     bool toFile_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<WholeFile> file_;
 };
 
 Seams standIns() {

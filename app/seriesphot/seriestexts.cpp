@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "fileio/ccdimage.h"
 #include "fileio/filehelpers.h"
@@ -12,6 +11,7 @@
 #include "settings/startup.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
+#include "wholefile/wholefile.h"
 
 namespace SeriesTexts {
 
@@ -90,9 +90,7 @@ QString ChooseReportFile(const QString& initialName, const QStringList& sources,
 }
 
 bool WriteReport(const QString& path, const QString& text, const QString& title) {
-    QSaveFile f(path);
-    const QByteArray bytes = text.toUtf8();
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
+    if (WriteWholeFile(path, text.toUtf8())) return true;
     Ui::get().msgBox(QStringLiteral("The report could not be written to ") + path + QStringLiteral("."), Ui::OKOnly,
                      title);
     return false;

@@ -2,11 +2,11 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "placement.h"
 #include "settings/toolregistry.h"
 #include "ui/ui.h"
+#include "wholefile/wholefile.h"
 
 namespace {
 
@@ -22,14 +22,7 @@ QString forDisplay(QString text) {
 // Writes through a temporary file in the same folder, so a failed write
 // leaves an existing file as it was.
 bool writeLogFile(const QString& path, const QString& text) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = (text + QStringLiteral("\r\n")).toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return WriteWholeFile(path, (text + QStringLiteral("\r\n")).toUtf8());
 }
 
 }  // namespace

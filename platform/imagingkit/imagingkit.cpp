@@ -1,7 +1,9 @@
 #include "imagingkit.h"
 
 #include "binder/binder.h"
+#include "wholefile/wholefile.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -11,7 +13,6 @@
 #include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -286,12 +287,16 @@ int32_t IG_save_file(int32_t handle, const QString& path, int32_t) {
     if (!k) return fail(IGE_INVALID_IMAGE, "Invalid image handle");
     QByteArray fmt = writerFormat(path);
     if (fmt.isEmpty()) return fail(IGE_FORMAT_NOT_SUPPORTED, "No writer for the format of " + path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(IGE_FILE_CANT_BE_OPENED, file.errorString());
-    QImageWriter writer(&file, fmt);
+    // Qt's image writers do not check their writes' counts: the picture is
+    // formed in memory and goes to the file through the checked path.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, fmt);
     if (fmt == "jpeg") applyJpegOptions(writer);
     if (!writer.write(k->pixels)) return fail(IGE_WRITE_FAILED, writer.errorString());
-    if (!file.commit()) return fail(IGE_WRITE_FAILED, file.errorString());
+    WholeFile file(path);
+    if (!file.open()) return fail(IGE_FILE_CANT_BE_OPENED, file.errorString());
+    if (!file.write(encoded.data()) || !file.commit()) return fail(IGE_WRITE_FAILED, file.errorString());
     return done();
 }
 

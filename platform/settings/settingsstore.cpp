@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cctype>
 #include <charconv>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "error/korerror.h"
+#include "wholefile/wholefile.h"
 
 namespace Settings {
 namespace {
@@ -135,10 +135,7 @@ void write(const Store& store) {
         text += '[' + escape(s.name, true) + "]\n";
         for (const auto& e : s.entries) text += escape(e.key, true) + '=' + valueText(e.value) + '\n';
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) accessError("cannot write");
-    QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.commit()) accessError("cannot write");
+    if (!WriteWholeFile(path, text.toUtf8())) accessError("cannot write");
 }
 
 }  // namespace

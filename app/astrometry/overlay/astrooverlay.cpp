@@ -1,6 +1,5 @@
 #include "astrooverlay.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -20,6 +19,7 @@
 #include "base/reporterror.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
+#include "wholefile/wholefile.h"
 
 namespace Astrometry {
 
@@ -313,17 +313,12 @@ void AstroOverlay::SaveOverlay() {
     }
     if (!FileIO::MayOverwrite(path)) return;
 
-    QSaveFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok) {
-        QByteArray text = GSCHeader().toLatin1() + "\r\n";
-        for (int32_t i = 1; i <= List.hstars; ++i) {
-            const size_t n = size_t(i);
-            text += GSCLine(List.OverlayRA[n], List.OverlayDec[n], List.OverlayMag[n]).toLatin1() + "\r\n";
-        }
-        ok = f.write(text) == text.size() && f.commit();
+    QByteArray text = GSCHeader().toLatin1() + "\r\n";
+    for (int32_t i = 1; i <= List.hstars; ++i) {
+        const size_t n = size_t(i);
+        text += GSCLine(List.OverlayRA[n], List.OverlayDec[n], List.OverlayMag[n]).toLatin1() + "\r\n";
     }
-    if (!ok)
+    if (!WriteWholeFile(path, text))
         Ui::get().msgBox(QStringLiteral("The overlay could not be written to ") + path + '.', Ui::OKOnly,
                          kOverlayTitle);
 }

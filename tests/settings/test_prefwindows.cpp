@@ -26,6 +26,8 @@
 #include "settings/placement.h"
 #include "../base/shelltest.h"
 #include "storefixture.h"
+#include "filesizelimit.h"
+#include "userclick.h"
 #include "ui/scriptedui.h"
 
 using namespace ToolManagement;
@@ -164,6 +166,29 @@ TEST_F(PrefWindows, SavePreferencesWritesTheThirteenKeys) {
         {"JPEGDecimation", "1"},  {"JPEGType", "2"},               {"FITSErrNoTell", "1"},
         {"SaveAlignData", "1"}};
     for (const auto& [key, text] : want) EXPECT_EQ(stored("UserInfo", key), text) << key;
+}
+
+// A full disk: Save Preferences says so and stays open, and the store keeps
+// every key it held, as for a folder that cannot be written.
+TEST_F(PrefWindows, SavePreferencesOnAFullDiskShowsError75AndKeepsTheStore) {
+    for (int i = 0; i < 150; ++i) Settings::SaveSetting("PathInfo", QString("Folder%1").arg(i), "/data/night/frames");
+    const QString before = fileText();
+    mdiPref& p = mdiPref::get();
+    p.show();
+    p.txtObservat->setText("Hill");
+    {
+        FileSizeLimit full(before.size());
+        ASSERT_TRUE(userclick::On(p.cmdOK));
+    }
+    ASSERT_FALSE(ui.messages().empty());
+    EXPECT_EQ(ui.messages().back().text, "Error number 75 occurred:\r\nPath/File access error\r\nIn module # 0");
+    EXPECT_TRUE(mdiPref::loaded());
+    EXPECT_EQ(fileText(), before);
+
+    ASSERT_TRUE(userclick::On(p.cmdOK));  // room again
+    EXPECT_FALSE(mdiPref::loaded());
+    EXPECT_EQ(stored("UserInfo", "UserLoc"), "Hill");
+    EXPECT_EQ(stored("PathInfo", "Folder149"), "/data/night/frames");
 }
 
 TEST_F(PrefWindows, EmptiedFocalLengthGivesOneWithTheAdvisory) {

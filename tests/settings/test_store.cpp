@@ -3,6 +3,8 @@
 #include <QDir>
 
 #include "error/korerror.h"
+#include "errorof.h"
+#include "filesizelimit.h"
 #include "storefixture.h"
 
 using namespace Settings;
@@ -72,6 +74,27 @@ TEST_F(StoreTest, UnreadableOrUnwritableStoreRaisesPathFileAccessError) {
         EXPECT_EQ(e.number(), 75);
     }
     EXPECT_THROW(SaveSetting("UserInfo", "UserLoc", "x"), KorError);
+}
+
+// A disk that fills up stops a rewrite in its last bytes: the store keeps
+// every key it held, byte for byte, and the caller hears of it.
+TEST_F(StoreTest, ARewriteThatCannotFinishRaises75AndKeepsEveryKey) {
+    for (int i = 0; i < 150; ++i) SaveSetting(QString("Section%1").arg(i % 7), QString("Key%1").arg(i), "a value");
+    const QString before = fileText();
+    ASSERT_GT(before.size(), 2000);
+    // No room at all, room for half, and all but its last 20 bytes.
+    for (const int limit : {0, 1000, int(before.size()) - 20}) {
+        SCOPED_TRACE(limit);
+        FileSizeLimit full(limit);
+        EXPECT_EQ(errorOf([] { SaveSetting("UserInfo", "UserLoc", "Mount Wilson"); }), 75);
+        EXPECT_EQ(errorOf([] { DeleteSetting("Section3", "Key3"); }), 75);
+    }
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"korvane.ini"});
+    // With room again the same save keeps all 150 keys beside the new one.
+    SaveSetting("UserInfo", "UserLoc", "Mount Wilson");
+    EXPECT_EQ(stored("UserInfo", "UserLoc"), "Mount Wilson");
+    for (int i = 0; i < 150; ++i) EXPECT_EQ(stored(QString("Section%1").arg(i % 7), QString("Key%1").arg(i)), "a value");
 }
 
 TEST_F(StoreTest, WithoutTheVariableTheStoreIsInTheUsersConfigurationFolder) {

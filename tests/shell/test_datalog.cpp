@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "filesizelimit.h"
 #include "frameapp.h"
 #include "settings/datalogger.h"
 #include "settings/toolregistry.h"
@@ -125,6 +127,42 @@ TEST_F(DataLog, FailedSaveSaysSo) {
     EXPECT_EQ(ui.messages()[0].text, "The DataLog could not be saved to " + path("no/such/folder/log.txt") + ".");
     EXPECT_EQ(ui.messages()[0].title, "KOR for Windows: DataLog");
     EXPECT_EQ(frmMLog::get().logText(), "data");
+}
+
+// A disk that fills up stops the save in its last bytes: the old file stays
+// byte for byte, the log keeps its text, and the failure is said, from Save to
+// File and from the question on closing alike.
+TEST_F(DataLog, ASaveThatCannotFinishSaysSoAndKeepsTheOldFileAndTheText) {
+    const QByteArray old(6900, 'o');
+    writeFile(path("log.txt"), old);
+    const QString text = QString(12000, 'm');
+    DataLogger::DataLog(text);
+    const QString failed = "The DataLog could not be saved to " + path("log.txt") + ".";
+    {
+        FileSizeLimit full(8192);
+        ui.saves.push_back({path("log.txt"), 1});
+        ui.answers.push_back(Ui::Yes);  // "Overwrite existing file?"
+        frmMLog::get().mnuLogSave->trigger();
+        ASSERT_EQ(ui.messages().size(), 2u);
+        EXPECT_EQ(ui.messages()[1].text, failed);
+        EXPECT_EQ(readFile(path("log.txt")), old);
+
+        ui.answers.push_back(Ui::Yes);  // "Save DataLog?"
+        ui.saves.push_back({path("log.txt"), 1});
+        ui.answers.push_back(Ui::Yes);  // "Overwrite existing file?"
+        EXPECT_FALSE(frmMLog::get().CheckSave());
+        ASSERT_EQ(ui.messages().size(), 5u);
+        EXPECT_EQ(ui.messages()[4].text, failed);
+        EXPECT_EQ(readFile(path("log.txt")), old);
+        ASSERT_TRUE(frmMLog::loaded());
+        EXPECT_EQ(frmMLog::get().logText(), text);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.txt"});
+
+    ui.saves.push_back({path("log.txt"), 1});  // room again
+    ui.answers.push_back(Ui::Yes);
+    frmMLog::get().mnuLogSave->trigger();
+    EXPECT_EQ(readFile(path("log.txt")), (text + "\r\n").toUtf8());
 }
 
 TEST_F(DataLog, CheckSaveAsksOnlyForTextAndKeepsItWhenTheSaveIsCancelled) {

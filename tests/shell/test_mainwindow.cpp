@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
+#include "filesizelimit.h"
 #include "frameapp.h"
 #include "settings/startup.h"
 #include "base/busy.h"
@@ -14,6 +17,7 @@
 #include "settings/frmmlog.h"
 #include "base/greypalette.h"
 #include "base/mdistat.h"
+#include "settings/settingsstore.h"
 #include "settings/shellstate.h"
 #include "ui/scriptedui.h"
 
@@ -74,6 +78,66 @@ TEST_F(MainWindow, CloseKeepsRunningWhenTheLogIsKeptOrAnOperationRuns) {
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(status.cancelled());
     EXPECT_TRUE(w.isVisible());
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A store of the test's own, put back when the test ends.
+class OwnStore {
+public:
+    OwnStore() : old_(qgetenv("KORVANE_SETTINGS")) { qputenv("KORVANE_SETTINGS", path().toLocal8Bit()); }
+    ~OwnStore() { qputenv("KORVANE_SETTINGS", old_); }
+    QString path() const { return dir_.filePath("korvane.ini"); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
+// On a full disk the log's save on closing says why it failed and the program
+// stays with the log's text; the store's rewrite on closing says Error 75
+// once, keeps every key it held, and the program still ends.
+TEST_F(MainWindow, ClosingOnAFullDiskKeepsTheLogAndTheStore) {
+    OwnStore store;
+    for (int i = 0; i < 150; ++i) Settings::SaveSetting("PathInfo", QString("Folder%1").arg(i), "/data/night/frames");
+    const QByteArray before = bytesOf(store.path());
+    QTemporaryDir dir;
+    const QString log = dir.filePath("log.txt");
+    const QByteArray oldLog(6900, 'o');
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(oldLog);
+    }
+    frmKOR w;
+    w.show();
+    DataLogger::DataLog(QString(12000, 'm'));
+    {
+        FileSizeLimit full(8192);
+        ui.answers.push_back(Ui::Yes);  // "Save DataLog?"
+        ui.saves.push_back({log, 1});
+        ui.answers.push_back(Ui::Yes);  // "Overwrite existing file?"
+        EXPECT_FALSE(w.close());
+        ASSERT_EQ(ui.messages().size(), 3u);
+        EXPECT_EQ(ui.messages()[2].text, "The DataLog could not be saved to " + log + ".");
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_TRUE(frmMLog::loaded());
+        EXPECT_EQ(frmMLog::get().logText(), QString(12000, 'm'));
+        EXPECT_EQ(bytesOf(log), oldLog);
+    }
+    frmMLog::get().mnuClrLog->trigger();
+    ui.calls.clear();
+    {
+        FileSizeLimit full(before.size() - 20);
+        EXPECT_TRUE(w.close());
+    }
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, "Error number 75 occurred:\r\nPath/File access error\r\nIn module # 0");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(bytesOf(store.path()), before);
 }
 
 TEST_F(MainWindow, StartUpReadersReachTheTimerAndToolbar) {

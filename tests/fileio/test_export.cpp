@@ -2,10 +2,12 @@
 // questions, suffix choice, TIFF and kit writers, and what stays on disk.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "filesizelimit.h"
 #include "fileio/ccdimage.h"
 #include "fileio/exportimage.h"
 #include "fileio/importimage.h"
@@ -299,6 +301,81 @@ TEST_F(ExportFixture, JpegTakesTheOptionsWindowAndItsSettings) {
         if (bytes[i] == 0xFF && bytes[i + 1] == 0xC2) progressive = true;
     EXPECT_TRUE(progressive);
     EXPECT_TRUE(messages().empty());
+}
+
+// A 200 x 150 colour image of uneven bytes, so that no writer makes it small.
+FileIO::ExportSource noisyColour() {
+    FileIO::ExportSource s;
+    s.ImageType = 7;
+    s.FileRoot = "m42";
+    s.ColorBytes = [](VBArray<uint8_t>& r, VBArray<uint8_t>& g, VBArray<uint8_t>& b) {
+        r = plane(200, 150, 37, 91, 3);
+        g = plane(200, 150, 13, 7, 200);
+        b = plane(200, 150, 101, 53, 17);
+        for (uint32_t i = 0; i < r.size(); ++i) r.vec()[i] = uint8_t(r.vec()[i] ^ (i * 2654435761u >> 24));
+    };
+    s.RGBImages = [](VBArray<float>& r, VBArray<float>& g, VBArray<float>& b) {
+        r = VBArray<float>(0, 199, 0, 149);
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) r(x, y) = float((x * 7919 + y * 104729) % 65536);
+        g = r;
+        b = r;
+    };
+    return s;
+}
+
+// A disk that fills up stops each writer in its last bytes: the file that was
+// there stays byte for byte, nothing is left beside it, and the failure is
+// said. With room the same export writes the whole file.
+TEST_F(ExportFixture, AnExportCutShortKeepsTheOldFileAndSaysSo) {
+    struct Case {
+        const char* name;
+        int16_t depth;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"old.bmp", 8, "An error occurred while saving image file"},
+        {"old.jpg", 8, "An error occurred while saving image file"},
+        {"old.tiff", 8, "An error occurred while saving image file"},
+        {"old.tif", 8, "Error number 75 occurred.Path/File access error"},
+        {"old.tif", 16, "Error number 75 occurred.Path/File access error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.depth));
+        KOR::TIFFDepth = c.depth;
+        const QString whole = QStringLiteral("whole.") + QFileInfo(c.name).suffix();
+        chooseFile(whole);
+        FileIO::ExportImageOf(noisyColour());
+        const qint64 size = QFileInfo(path(whole)).size();
+        ASSERT_GT(size, 20000);
+        ASSERT_TRUE(QFile::remove(path(whole)));
+
+        const QByteArray old(30000, 'o');
+        {
+            QFile f(path(c.name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        ui.calls.clear();
+        {
+            FileSizeLimit full(size - 100);
+            chooseFile(c.name);
+            ui.answers.push_back(Ui::Yes);  // "Overwrite existing file?"
+            FileIO::ExportImageOf(noisyColour());
+        }
+        ASSERT_EQ(messages().size(), 2u);
+        EXPECT_EQ(messages()[1].text, c.message);
+        QFile f(path(c.name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{c.name});
+
+        chooseFile(c.name);  // room again
+        ui.answers.push_back(Ui::Yes);
+        FileIO::ExportImageOf(noisyColour());
+        EXPECT_EQ(QFileInfo(path(c.name)).size(), size);
+        ASSERT_TRUE(QFile::remove(path(c.name)));
+    }
 }
 
 TEST_F(ExportFixture, WriterFailureIsReportedWithItsNumber) {

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "filesizelimit.h"
 #include "seriesanalysisfixture.h"
 #include "fileio/ccdimage.h"
 #include "seriesphot/filestatistics.h"
@@ -146,6 +147,37 @@ TEST_F(FileStatisticsTest, CancelAndNoWriteNothing) {
     ui.saves.push_back({Path("c2.fits"), 1});
     MultiStat::MeasureFileStatistics();
     EXPECT_EQ(messageTexts(ui), QStringList({Path("c2.fits") + " is being measured; choose another name."}));
+}
+
+// A disk that fills up stops the report in its last bytes: the old report
+// stays byte for byte, the failure is said, and no window says "saved in".
+TEST_F(FileStatisticsTest, AReportCutShortKeepsTheOldFileAndSaysSo) {
+    ScriptedUi ui;
+    const QStringList five = {"c1.fits", "c2.fits", "c3.fits", "c4.fits", "c5.fits"};
+    ui.opens.push_back(Chosen(five));
+    ui.saves.push_back({report(), 1});
+    MultiStat::MeasureFileStatistics();
+    const qint64 size = QFileInfo(report()).size();
+    ASSERT_GT(size, 300);
+    mdiLog::unload();
+    {
+        QFile f(report());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the report of last night");
+    }
+    ui.calls.clear();
+    {
+        FileSizeLimit full(size - 20);
+        ui.opens.push_back(Chosen(five));
+        ui.saves.push_back({report(), 1});
+        ui.answers.push_back(Ui::Yes);  // "Overwrite existing file?"
+        MultiStat::MeasureFileStatistics();
+    }
+    EXPECT_EQ(messageTexts(ui), QStringList({"Overwrite existing file?",
+                                             "The report could not be written to " + report() + "."}));
+    EXPECT_EQ(ReadText(report()), "the report of last night");
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Statistics.txt"});
+    EXPECT_FALSE(mdiLog::loaded());
 }
 
 }  // namespace

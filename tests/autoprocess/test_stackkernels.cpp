@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <bit>
 #include <span>
-#include <csignal>
 #include <sys/resource.h>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "filesizelimit.h"
 #include "../document/windowfixture.h"
 #include "../fileio/fitsfixture.h"
 #include "autoprocess/roiregion.h"
@@ -432,22 +432,18 @@ TEST_F(StackKernels, ALargeFrameThatCannotBeWrittenFailsTheNextStoreOrTheKernel)
     // frame, or, for the last frame, when the kernel finds it unreadable.
     using F = WideFrames;
     RunTempFiles::SetMemoryLimit(0);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const sighandler_t handler = std::signal(SIGXFSZ, SIG_IGN);
     for (const bool last : {false, true}) {
         SCOPED_TRACE(last);
         ASSERT_TRUE(TempFiles.Store(F::plane(0)));
         TempFiles.Rows(0);  // the first frame's write has ended
-        rlimit limited = saved;
-        limited.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        EXPECT_TRUE(TempFiles.Store(F::plane(1)));
-        if (last)
-            TempFiles.Rows(0);  // the write has ended under the limit
-        else
-            EXPECT_FALSE(TempFiles.Store(F::plane(2)));
-        setrlimit(RLIMIT_FSIZE, &saved);
+        {
+            FileSizeLimit full(4096);
+            EXPECT_TRUE(TempFiles.Store(F::plane(1)));
+            if (last)
+                TempFiles.Rows(0);  // the write has ended under the limit
+            else
+                EXPECT_FALSE(TempFiles.Store(F::plane(2)));
+        }
         CCDImageRecord r = record(F::W, F::H, -7);
         VBArray<float> f(1, TempFiles.Frames());
         f.fill(1);
@@ -456,7 +452,6 @@ TEST_F(StackKernels, ALargeFrameThatCannotBeWrittenFailsTheNextStoreOrTheKernel)
         EXPECT_TRUE(TempFiles.Empty());
         EXPECT_EQ(leftOver(), QStringList{});
     }
-    std::signal(SIGXFSZ, handler);
 }
 
 TEST_F(StackKernels, RegionMeanCountsOnlyThePixelsInside) {

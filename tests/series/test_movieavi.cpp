@@ -1,11 +1,10 @@
 // Save as AVI of the movie tool: the bitmap list, the overwrite question, the
 // writer's statuses and what is left on disk.
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
 
+#include "filesizelimit.h"
 #include "binder/binder.h"
 #include "moviefixture.h"
 
@@ -166,16 +165,11 @@ TEST_F(MovieAviTest, AWriterFailureLeavesTheOldFileAndNoTemporaryFile) {
     f.close();
     const QStringList before = leftInDir();
 
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    ui.answers.push_back(Ui::Yes);
-    saveAvi(m, avi);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        FileSizeLimit full(4096);
+        ui.answers.push_back(Ui::Yes);
+        saveAvi(m, avi);
+    }
 
     EXPECT_EQ(boxes().back(), kKorTitle + "|AVI file generation problem, return state =-3, Choose a different "
                                        "Compressor or Compression Quality setting");

@@ -1,13 +1,12 @@
 // The greyscale median, normalized median and sigma-clip stack run through
 // the auto-process window.
 #include <QFile>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cstring>
 #include <optional>
-#include <sys/resource.h>
 
+#include "filesizelimit.h"
 #include "base/numberformat.h"
 #include "stackfixture.h"
 
@@ -357,15 +356,10 @@ TEST_F(MedianStack, AFrameThatCannotBeWrittenEndsTheRunWithoutLeftovers) {
     write("b.fts", Frame(200));
     write("c.fts", Frame(300));
     mdiMultiProc& w = setUp({"a.fts", "b.fts", "c.fts"}, pmMedianStack);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const sighandler_t handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    w.cmdOK_Click();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, handler);
+    {
+        FileSizeLimit full(4096);
+        w.cmdOK_Click();
+    }
     EXPECT_EQ(boxes().back(), "KOR for Windows: MultiImageProc|An error occurred, quitting.");
     EXPECT_EQ(w.lblStat->text(), "Aborted");
     EXPECT_FALSE(doc(w.MasterDoc).Caption().contains("Track & Stack"));

@@ -8,8 +8,10 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <system_error>
 #include <vector>
 
 #include "error/korerror.h"
@@ -39,7 +41,9 @@ namespace {
 using StringOps::TrimTrailingSpaces;
 
 constexpr int32_t TBYTE = 11, TSHORT = 21, TINT = 31, TLONGLONG = 81, TFLOAT = 42, TDOUBLE = 82;
-constexpr int kNumPrec = 20;  // value columns 11-30
+constexpr int kNumPrec = 20;          // value columns 11-30
+constexpr qint64 kBlock = 2880;       // a FITS file is whole blocks of this many bytes
+constexpr int32_t kWriteError = 106;  // CFITSIO's WRITE_ERROR
 
 bool isBlank(const QString& t) {
     for (QChar c : t)
@@ -362,6 +366,13 @@ public:
         if (!path_.isEmpty()) QFile::remove(path_);
     }
     const QString& path() const { return path_; }
+    // Whether the file on disk now holds exactly `bytes`; a size that
+    // cannot be read is no.
+    bool holds(qint64 bytes) const {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path_.toStdString(), ec);
+        return !ec && bytes >= 0 && size == uintmax_t(bytes);
+    }
     void commit() {
         QFile::Permissions perms = QFile::exists(target_)
                                        ? QFile::permissions(target_)
@@ -399,6 +410,18 @@ void deleteCreationComments(int32_t fptr, int32_t& status) {
         FITSIO::FITSReadRecord(fptr, n, card, &status);
         if (status == 0 && std::string_view(card).substr(0, 8) == "COMMENT ") FITSIO::FITSDeleteRecord(fptr, n, &status);
     }
+}
+
+// Where the file's one HDU ends: the header as the library laid it out (its
+// cards, END and the blank cards of the last block) and the data, padded to
+// whole blocks. -1 while the library has not placed the data.
+qint64 hduEnd(int32_t fptr, int32_t bitpix, size_t planes, int32_t w, int32_t h, int32_t& status) {
+    int32_t exist = 0, more = 0;
+    FITSIO::FITSGetHdrspace(fptr, &exist, &more, &status);
+    if (status != 0 || more < 0) return -1;
+    const qint64 header = (qint64(exist) + more + 1) * 80;
+    const qint64 data = qint64(std::abs(bitpix) / 8) * w * h * qint64(planes);
+    return header + (data + kBlock - 1) / kBlock * kBlock;
 }
 
 bool writeFITS(bool colour) {
@@ -440,6 +463,7 @@ bool writeFITS(bool colour) {
         deleteCreationComments(fptr, status);
         if (status == 0) writeImagePixels(bitpix, fptr, planes, w, h, bzero, bscale, cards, status);
         for (const QString& c : cards) FITSIO::FITSWriteRecord(fptr, c.toLatin1().constData(), &status);
+        const qint64 end = status == 0 ? hduEnd(fptr, bitpix, planes.size(), w, h, status) : -1;
         if (status != 0) {
             const int32_t failed = status;
             FITSIO::FITSCloseFile(fptr, &status);
@@ -447,8 +471,15 @@ bool writeFITS(bool colour) {
             return false;
         }
         FITSIO::FITSCloseFile(fptr, &status);
+        fptr = 0;
         if (status != 0) {
             FITSIO::ShowCFITSIOError(status);
+            return false;
+        }
+        // The library's close answers 0 even when the disk refused its last
+        // buffered bytes: only the size on disk tells.
+        if (!file.holds(end)) {
+            FITSIO::ShowCFITSIOError(kWriteError);
             return false;
         }
         file.commit();

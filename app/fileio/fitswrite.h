@@ -10,7 +10,8 @@ namespace FileIO {
 
 // Writes CCDImage.FPDImage to CCDImage.FileName with BITPIX FITSSaveBitpix,
 // BZERO FITSSaveBZero and BSCALE FITSSaveBScale. The file appears only when
-// complete: an existing file is replaced by rename, never deleted first.
+// complete, its size on disk checked against where its data ends: an
+// existing file is replaced by rename, never deleted first.
 // Reports its own failures; answers whether the file was written.
 bool WriteFITSMono();
 // Writes RedImage, GrnImage and BluImage as one three-plane image and empties

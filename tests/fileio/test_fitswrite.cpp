@@ -1,6 +1,7 @@
 // The FITS writer's cards and file handling, and the coercion table.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "fileio/fitscoerce.h"
@@ -8,6 +9,7 @@
 #include "fileio/fitsload.h"
 #include "fileio/filetype.h"
 #include "fileio/fitswrite.h"
+#include "filesizelimit.h"
 #include "fitsfixture.h"
 
 using namespace fitstest;
@@ -353,6 +355,60 @@ TEST_F(FITSWrite, ReplacesAnExistingFileOnlyWhenComplete) {
     EXPECT_TRUE(FileIO::LoadImage(p));
     EXPECT_EQ(KOR::CCDImage.FPDImage(1, 1), 40000.0f);
     EXPECT_EQ(KOR::CCDImage.FPDImage(0, 0), 1.0f);
+}
+
+// The FITS library's close does not report a last write the disk refused:
+// a file cut short in its last block is caught by its size, removed and
+// reported as any failed write is. With room to the last byte the same
+// write is whole.
+TEST_F(FITSWrite, AFileTheDiskCutsShortIsRemovedAndReported) {
+    const struct {
+        bool colour;
+        int bitpix;
+        qint64 size;
+    } cases[] = {
+        {false, -32, 2880 + 11520},  // 60 x 40 floats, padded to whole blocks
+        {true, 16, 2880 + 14400},    // three 60 x 40 planes, a whole number of blocks
+    };
+    CCDImageRecord& r = KOR::CCDImage;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour ? "colour" : "grey");
+        const QString p = path("cut.fits");
+        for (const qint64 room : {c.size - 100, c.size}) {
+            ui.calls.clear();
+            stage(60, 40, c.bitpix, 0, {});
+            for (VBArray<float>* plane : {&r.RedImage, &r.GrnImage, &r.BluImage}) *plane = r.FPDImage;
+            r.FileName = p;
+            bool written;
+            {
+                FileSizeLimit disk{rlim_t(room)};
+                written = c.colour ? FileIO::WriteFITSColor() : FileIO::WriteFITSMono();
+            }
+            if (room < c.size) {
+                EXPECT_FALSE(written);
+                ASSERT_EQ(messageTexts(), std::vector<QString>{"error writing to FITS file"});
+                EXPECT_EQ(ui.messages()[0].title, QStringLiteral("KOR for Windows: CFITSIO Library"));
+                EXPECT_TRUE(QDir(dir_).entryList(QDir::Files | QDir::Hidden).isEmpty());  // no pending file either
+            } else {
+                EXPECT_TRUE(written);
+                EXPECT_TRUE(messageTexts().empty());
+                EXPECT_EQ(QFileInfo(p).size(), c.size);
+                QFile::remove(p);
+            }
+        }
+    }
+}
+
+// A rename the system refuses is a failed save, shown, with nothing left behind.
+TEST_F(FITSWrite, ARefusedRenameIsAFailure) {
+    const QString p = path("taken.fits");
+    ASSERT_TRUE(QDir().mkpath(p + "/inside"));  // a folder in the way
+    stage(2, 2, 16, 0, {1, 2, 3, 4});
+    KOR::CCDImage.FileName = p;
+    EXPECT_FALSE(FileIO::WriteFITSMono());
+    EXPECT_EQ(messageTexts().size(), 1u);
+    EXPECT_TRUE(QFileInfo(p + "/inside").isDir());
+    EXPECT_EQ(QDir(dir_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"taken.fits"});
 }
 
 TEST_F(FITSWrite, APlaneThatDoesNotMatchTheSizeIsRefused) {

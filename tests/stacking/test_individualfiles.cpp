@@ -1,4 +1,8 @@
 // The greyscale individual-files run through the auto-process window.
+#include <QFileInfo>
+
+#include "filesizelimit.h"
+#include "fileio/batchparams.h"
 #include "individualfixture.h"
 
 namespace {
@@ -56,6 +60,33 @@ TEST_F(IndividualFiles, TurnedNonSquareFramesAreAllSaved) {
     EXPECT_EQ(KOR::CCDImage.ImageWidth, 41);
     EXPECT_EQ(KOR::CCDImage.ImageHeight, 60);
     EXPECT_NEAR(KOR::CCDImage.FPDImage(5, 5), 300, 1e-3);
+}
+
+// The disk fills up in the last bytes of one frame's file: that file is
+// reported and left out, the frame before it is written whole, and the run
+// still ends.
+TEST_F(IndividualFiles, AFrameTheDiskCannotHoldIsReportedAndLeavesNoFile) {
+    QStringList notes;  // a second header block for s1's file
+    for (int i = 0; i < 40; ++i) notes << QStringLiteral("NOTE%1  = %2").arg(i, 2, 10, QLatin1Char('0')).arg(i, 20);
+    write("m.fit", Frame(100));
+    write("s1.fit", Frame(300).with(notes));
+    mdiMultiProc& w = prepare({"m.fit", "s1.fit"}, 0);
+    ASSERT_EQ(MultiProc::FITSSaveBitpix, -32);
+    {
+        // m.fts takes 14,400 bytes; s1.fts, 17,280, meets the full disk in its
+        // last block, which the FITS library writes as it closes the file.
+        FileSizeLimit full(17000);
+        w.cmdOK_Click();
+    }
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList({"m.fts"}));
+    EXPECT_EQ(QFileInfo(out() + "/m.fts").size(), 14400);
+    ASSERT_TRUE(FileIO::LoadImage(out() + "/m.fts"));
+    EXPECT_NEAR(KOR::CCDImage.FPDImage(5, 5), 100, 1e-3);
+    QStringList messages;
+    for (const auto& c : ui.calls)
+        if (c.kind == "message") messages << c.text;
+    EXPECT_EQ(messages, QStringList({"error writing to FITS file"}));
+    EXPECT_EQ(w.lblStat->text(), "Done");
 }
 
 }  // namespace

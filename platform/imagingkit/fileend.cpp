@@ -1,6 +1,7 @@
 #include "fileend.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 
 namespace ImagingKit {
@@ -16,9 +17,44 @@ struct Bytes {
     uint32_t be16(size_t at) const { return uint32_t(p[at]) << 8 | p[at + 1]; }
 };
 
+// Run-length rows from the bottom: pairs of a count and a value, or of a
+// zero and an escape (end of line, end of bitmap, a move, or a run of literal
+// pixels padded to an even length), read until the end of the bitmap or of
+// the last row as Qt's reader reads them. A literal run past its row sends
+// Qt's reader another way: no answer then.
+FileEnd rleEnd(const Bytes& b, uint64_t at, int64_t width, uint64_t rows, bool nibbles) {
+    int64_t x = 0;
+    uint64_t y = 0;
+    while (y < rows) {
+        if (!b.has(at, 2)) return FileEnd::Short;
+        const uint32_t count = b.p[at], escape = b.p[at + 1];
+        at += 2;
+        if (count) {
+            x += count;
+        } else if (escape == 0) {
+            x = 0;
+            ++y;
+        } else if (escape == 1) {
+            return FileEnd::Whole;
+        } else if (escape == 2) {
+            if (!b.has(at, 2)) return FileEnd::Short;
+            x = std::min<int64_t>(x + b.p[at], width - 1);  // Qt keeps a move inside the picture
+            y = std::min<uint64_t>(y + b.p[at + 1], rows - 1);
+            at += 2;
+        } else {
+            if (x + escape > width) return FileEnd::Unknown;
+            const uint64_t bytes = nibbles ? (escape + 1) / 2 : escape;
+            if (!b.has(at, bytes)) return FileEnd::Short;
+            at += bytes + (bytes & 1);
+            x += escape;
+        }
+    }
+    return FileEnd::Whole;
+}
+
 // Uncompressed rows, each padded to 4 bytes, start where the palette or the
 // colour masks end, or at the header's data offset when that lies further
-// on, as Qt's reader takes them. Compressed rows have no size to compare.
+// on, as Qt's reader takes them; run-length rows start there too.
 FileEnd bmpEnd(const Bytes& b) {
     if (!b.has(0, 18)) return FileEnd::Unknown;
     const uint32_t info = b.le32(14);
@@ -34,12 +70,14 @@ FileEnd bmpEnd(const Bytes& b) {
     // Qt's own limit on the area keeps the sums below far from overflowing.
     if (width <= 0 || rows == 0 || uint64_t(width) * rows > 16384ull * 16384 || bits == 0 || bits > 32)
         return FileEnd::Unknown;
-    if (compression != 0 && compression != 3) return FileEnd::Unknown;
+    const bool rle8 = compression == 1 && bits == 8, rle4 = compression == 2 && bits == 4;
+    if (compression != 0 && compression != 3 && !rle8 && !rle4) return FileEnd::Unknown;
     uint64_t start = 14 + uint64_t(info);
     if (bits <= 8) start += (used ? used : uint64_t(1) << bits) * (core ? 3 : 4);
     else if (compression == 3 && info < 108) start += 12;  // the masks follow a short header
     const int64_t offset = int32_t(b.le32(10));             // Qt ignores a negative one
     if (offset > int64_t(start)) start = uint64_t(offset);
+    if (rle8 || rle4) return rleEnd(b, start, width, rows, rle4);
     const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
     return b.n < start + stride * rows ? FileEnd::Short : FileEnd::Whole;
 }

@@ -52,6 +52,7 @@ TEST(ImagingKitCutShort, EveryFormatOpensWholeAndIsRefusedCut) {
     const QByteArray bmpOdd = encoded(colourPattern(201, 7), "bmp");
     const QByteArray jpeg = encoded(colour, "jpeg"), progressive = encoded(colour, "jpeg", -1, true);
     const QByteArray exif = withExifThumbnail(jpeg, encoded(colourPattern(16, 12), "jpeg"));
+    const QByteArray rle8 = rleBmp(201, 150, 8);
     const QByteArray animated = gif({grey, greyPattern(200, 150).mirrored()});
     ASSERT_EQ(bmpGrey[28], 8);  // bits a pixel: paletted, not 24-bit
 
@@ -62,6 +63,9 @@ TEST(ImagingKitCutShort, EveryFormatOpensWholeAndIsRefusedCut) {
         {"grey.bmp", bmpGrey, half(bmpGrey), IGE_READ_FAILED},
         {"mono.bmp", encoded(mono, "bmp"), half(encoded(mono, "bmp")), IGE_READ_FAILED},
         {"topdown.bmp", topDown(bmp24), half(bmp24), IGE_READ_FAILED},
+        // After 75 of its 150 rows of 188 bytes; Qt refuses a cut inside a literal run itself.
+        {"rle8.bmp", rle8, rle8.size() - 2 - 75 * 188, IGE_READ_FAILED},
+        {"rle4.bmp", rleBmp(201, 150, 4), half(rleBmp(201, 150, 4)), IGE_READ_FAILED},
         // Rows padded to 4 bytes: the last row lacks its padding only.
         {"odd.bmp", bmpOdd, bmpOdd.size() - 1, IGE_READ_FAILED},
         {"colour.jpg", jpeg, half(jpeg), IGE_READ_FAILED},

@@ -35,6 +35,9 @@ TEST(FileEndMalformed, EveryPrefixIsShortUntilTheDataEnds) {
         {"bmp 24-bit, from the top", "bmp", topDown(encoded(colour, "bmp")), 0, {}},
         {"bmp 8-bit", "bmp", encoded(grey, "bmp"), 0, {}},
         {"bmp 1-bit", "bmp", encoded(mono, "bmp"), 0, {}},
+        // The last row's end of line ends the rows as the end of the bitmap does.
+        {"bmp 8-bit run-length", "bmp", rleBmp(41, 5, 8), 2, {}},
+        {"bmp 4-bit run-length", "bmp", rleBmp(41, 5, 4), 2, {}},
         {"jpeg", "jpeg", encoded(colour, "jpeg"), 0, {}},
         {"jpeg progressive", "jpeg", progressive, 0, {}},
         {"jpeg with a thumbnail", "jpeg", withExifThumbnail(progressive, encoded(colour, "jpeg")), 0, {}},
@@ -55,6 +58,7 @@ TEST(FileEndMalformed, EveryPrefixIsShortUntilTheDataEnds) {
 
 TEST(FileEndMalformed, HeadersThatPointPastTheFileOrSayNothingUsable) {
     const QByteArray bmp = cutpictures::encoded(cutpictures::colourPattern(21, 7), "bmp");
+    const QByteArray rle = cutpictures::rleBmp(41, 5, 8);  // its rows start at 1078
     auto patched = [](QByteArray b, int at, const QByteArray& bytes) { return b.replace(at, bytes.size(), bytes); };
     struct Case {
         const char* name;
@@ -71,7 +75,10 @@ TEST(FileEndMalformed, HeadersThatPointPastTheFileOrSayNothingUsable) {
          FileEnd::Unknown},
         {"bmp: sides beyond the reader's limit", "bmp",
          patched(bmp, 18, QByteArray::fromHex("ffffff7f00000080")), FileEnd::Unknown},
-        {"bmp: run-length compressed", "bmp", patched(bmp, 30, QByteArray::fromHex("01000000")), FileEnd::Unknown},
+        {"bmp: 24-bit run-length", "bmp", patched(bmp, 30, QByteArray::fromHex("01000000")), FileEnd::Unknown},
+        {"bmp: literal run past its row", "bmp", patched(rle, 1078 + 3, QByteArray(1, char(200))), FileEnd::Unknown},
+        {"bmp: run-length rows end at a move past the last row", "bmp",
+         patched(rle, 1078, QByteArray::fromHex("0002ffff0000")).left(1084), FileEnd::Whole},
         {"jpeg: segment length below 2", "jpeg", QByteArray::fromHex("ffd8ffe00001"), FileEnd::Unknown},
         {"jpeg: segment longer than the file", "jpeg", QByteArray::fromHex("ffd8ffe0ffff0000"), FileEnd::Short},
         {"jpeg: fill bytes to the end", "jpeg", QByteArray::fromHex("ffd8ffffffffff"), FileEnd::Short},

@@ -56,6 +56,47 @@ inline QByteArray topDown(const QByteArray& bmp) {
     return out;
 }
 
+// A run-length bitmap (8 or 4 bits a pixel, a grey palette) of w x h pixels
+// whose rows start flat and go on in changing values: each row an encoded
+// run, a run of literal pixels (odd in length, so padded) and an end of
+// line; the end of the bitmap after the last row. w - 20 is below 256.
+inline QByteArray rleBmp(int w, int h, int bits) {
+    const int levels = 1 << bits, flat = 20;
+    QImage img(w, h, QImage::Format_Indexed8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.scanLine(y)[x] = uchar((x < flat ? y : x + 2 * y) % levels);
+    QByteArray data;
+    for (int y = h - 1; y >= 0; --y) {
+        const uchar* row = img.constScanLine(y);
+        data += char(flat);
+        data += char(bits == 8 ? row[0] : row[0] << 4 | row[0]);
+        const int literal = w - flat;
+        data += '\0';
+        data += char(literal);
+        QByteArray values;
+        for (int x = flat; x < w; x += bits == 8 ? 1 : 2)
+            values += char(bits == 8 ? row[x] : row[x] << 4 | (x + 1 < w ? row[x + 1] : 0));
+        if (values.size() % 2) values += '\0';
+        data += values + QByteArray("\0\0", 2);
+    }
+    data += QByteArray("\0\1", 2);
+    QByteArray bmp("BM");
+    bmp += QByteArray(52 + 4 * levels, '\0');
+    const int offset = int(bmp.size());
+    qToLittleEndian<quint32>(quint32(offset + data.size()), bmp.data() + 2);
+    qToLittleEndian<quint32>(quint32(offset), bmp.data() + 10);
+    qToLittleEndian<quint32>(40, bmp.data() + 14);
+    qToLittleEndian<qint32>(w, bmp.data() + 18);
+    qToLittleEndian<qint32>(h, bmp.data() + 22);
+    qToLittleEndian<quint16>(1, bmp.data() + 26);
+    qToLittleEndian<quint16>(quint16(bits), bmp.data() + 28);
+    qToLittleEndian<quint32>(bits == 8 ? 1 : 2, bmp.data() + 30);  // BI_RLE8, BI_RLE4
+    qToLittleEndian<quint32>(quint32(data.size()), bmp.data() + 34);
+    qToLittleEndian<quint32>(quint32(levels), bmp.data() + 46);
+    for (int i = 0; i < levels; ++i) bmp[54 + 4 * i] = bmp[55 + 4 * i] = bmp[56 + 4 * i] = char(255 * i / (levels - 1));
+    return bmp + data;
+}
+
 // A GIF of grey frames (Format_Grayscale8, each the size of the first), each
 // an image of its own after a graphic control extension. The LZW codes stay
 // 9 bits wide: a clear code comes before the table would grow to 512.

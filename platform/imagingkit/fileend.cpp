@@ -58,9 +58,10 @@ FileEnd rleEnd(const Bytes& b, uint64_t at, int64_t width, uint64_t rows, bool n
 FileEnd bmpEnd(const Bytes& b) {
     if (!b.has(0, 18)) return FileEnd::Unknown;
     const uint32_t info = b.le32(14);
-    const bool core = info == 12;  // OS/2: 16-bit sides, 3-byte palette entries, no compression
-    if (!core && info != 40 && info != 64 && info != 108 && info != 124) return FileEnd::Unknown;
-    if (!b.has(14, info)) return FileEnd::Unknown;
+    // Qt reads a header of any other size as the oldest one: 16-bit sides, no
+    // compression; only a 12-byte one has 3-byte palette entries.
+    const bool core = info != 40 && info != 64 && info != 108 && info != 124;
+    if (!b.has(14, core ? 12 : info)) return FileEnd::Unknown;
     const int64_t width = core ? int16_t(b.le16(18)) : int32_t(b.le32(18));
     const int64_t height = core ? int16_t(b.le16(20)) : int32_t(b.le32(22));
     const uint64_t bits = b.le16(core ? 24 : 28);
@@ -73,7 +74,7 @@ FileEnd bmpEnd(const Bytes& b) {
     const bool rle8 = compression == 1 && bits == 8, rle4 = compression == 2 && bits == 4;
     if (compression != 0 && compression != 3 && !rle8 && !rle4) return FileEnd::Unknown;
     uint64_t start = 14 + uint64_t(info);
-    if (bits <= 8) start += (used ? used : uint64_t(1) << bits) * (core ? 3 : 4);
+    if (bits <= 8) start += (used ? used : uint64_t(1) << bits) * (info == 12 ? 3 : 4);
     else if (compression == 3 && info < 108) start += 12;  // the masks follow a short header
     const int64_t offset = int32_t(b.le32(10));             // Qt ignores a negative one
     if (offset > int64_t(start)) start = uint64_t(offset);

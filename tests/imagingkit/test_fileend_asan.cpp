@@ -35,6 +35,9 @@ TEST(FileEndMalformed, EveryPrefixIsShortUntilTheDataEnds) {
         {"bmp 24-bit, from the top", "bmp", topDown(encoded(colour, "bmp")), 0, {}},
         {"bmp 8-bit", "bmp", encoded(grey, "bmp"), 0, {}},
         {"bmp 1-bit", "bmp", encoded(mono, "bmp"), 0, {}},
+        // The oldest header: 16-bit sides; 3 x 2 pixels of 24 bits, rows of 12 bytes.
+        {"bmp 12-byte header", "bmp",
+         QByteArray::fromHex("424d32000000000000001a0000000c0000000300020001001800") + QByteArray(24, '\x40'), 0, {}},
         // The last row's end of line ends the rows as the end of the bitmap does.
         {"bmp 8-bit run-length", "bmp", rleBmp(41, 5, 8), 2, {}},
         {"bmp 4-bit run-length", "bmp", rleBmp(41, 5, 4), 2, {}},
@@ -75,6 +78,11 @@ TEST(FileEndMalformed, HeadersThatPointPastTheFileOrSayNothingUsable) {
          FileEnd::Unknown},
         {"bmp: sides beyond the reader's limit", "bmp",
          patched(bmp, 18, QByteArray::fromHex("ffffff7f00000080")), FileEnd::Unknown},
+        // Found by fuzzing: a header size Qt reads as the oldest header's,
+        // declaring 112 x 32524 pixels (from the top) in 52 bytes.
+        {"bmp: header of another size", "bmp",
+         QByteArray::fromBase64("Qk1aAAAAADYAAAAoHABzAAAAcAD0gAEAGAAdYLQkUDYKMiAyCjI1ByAA//o1////+jUqSQ=="),
+         FileEnd::Short},
         {"bmp: 24-bit run-length", "bmp", patched(bmp, 30, QByteArray::fromHex("01000000")), FileEnd::Unknown},
         {"bmp: literal run past its row", "bmp", patched(rle, 1078 + 3, QByteArray(1, char(200))), FileEnd::Unknown},
         {"bmp: run-length rows end at a move past the last row", "bmp",

@@ -1,6 +1,7 @@
 #include "imagingkit.h"
 
 #include "binder/binder.h"
+#include "fileend.h"
 #include "wholefile/wholefile.h"
 
 #include <QBuffer>
@@ -159,6 +160,37 @@ void buildDib(KitImage& k) {
     }
 }
 
+// Qt's JPEG reader tells of data that ended before the last row only as a
+// warning on the terminal. While a read runs, this takes those warnings (the
+// load reports them as its error) and passes every other message on.
+class EarlyEndWarnings {
+public:
+    EarlyEndWarnings() {
+        active = this;
+        previous = qInstallMessageHandler(&EarlyEndWarnings::handle);
+    }
+    ~EarlyEndWarnings() {
+        qInstallMessageHandler(previous);
+        active = nullptr;
+    }
+    EarlyEndWarnings(const EarlyEndWarnings&) = delete;
+    EarlyEndWarnings& operator=(const EarlyEndWarnings&) = delete;
+    const QString& text() const { return text_; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (active && (message.contains(QLatin1String("premature end of data segment"), Qt::CaseInsensitive) ||
+                       message.contains(QLatin1String("premature end of JPEG file"), Qt::CaseInsensitive))) {
+            active->text_ = message;
+            return;
+        }
+        if (previous) previous(type, context, message);
+    }
+    static inline EarlyEndWarnings* active = nullptr;
+    static inline QtMessageHandler previous = nullptr;
+    QString text_;
+};
+
 struct LimitSetter {
     // The program opens images up to 32767 pixels a side; Qt's default cap
     // (256 MB) would refuse large frames.
@@ -173,11 +205,25 @@ int32_t IG_load_file(const QString& path, int32_t& handle) {
     if (!QFileInfo(path).isFile()) return fail(IGE_FILE_CANT_BE_OPENED, "File not found: " + path);
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    QImage img = reader.read();
+    const QByteArray format = reader.format();  // empty once the read is done
+    QImage img;
+    QString earlyEnd;
+    if (format == "jpeg") {
+        EarlyEndWarnings warnings;
+        img = reader.read();
+        earlyEnd = warnings.text();
+    } else {
+        img = reader.read();
+    }
     if (img.isNull()) {
         bool unknown = reader.error() == QImageReader::UnsupportedFormatError;
         return fail(unknown ? IGE_FORMAT_NOT_SUPPORTED : IGE_READ_FAILED, reader.errorString());
     }
+    // A file cut short is refused like one the reader cannot read, never
+    // shown with rows that are not in it.
+    if (!earlyEnd.isEmpty()) return fail(IGE_READ_FAILED, earlyEnd);
+    if (CheckFileEnd(path, format, img.size()) == FileEnd::Short)
+        return fail(IGE_READ_FAILED, "The file ends before the last row of its picture: " + path);
     KitImage k = normalise(img);
     if (k.pixels.isNull()) return fail(IGE_OUT_OF_MEMORY, "Not enough memory for the image");
     handle = store(std::move(k));

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "cutpictures.h"
 #include "moviefixture.h"
 #include "series/mdiblink.h"
 #include "settings/startup.h"
@@ -157,6 +158,26 @@ TEST_F(MovieTest, LoadingStopsAtTheFirstFrameThatFails) {
     EXPECT_EQ(boxes().back(), kKorTitle + "|An error occurred while reading image file: " + bad);
     m.cmdEnd_Click();  // frame 3 was never loaded
     EXPECT_EQ(boxes().back(), kKorTitle + "|An error occurred while displaying image: " + listed(m)[2]);
+}
+
+// GIF reaches the kit through the movie (Open Image refuses GIF): a frame
+// file cut short is refused like one the reader cannot read.
+TEST_F(MovieTest, AGifFrameCutShortIsAReadErrorAndTheWholeOneShows) {
+    mdiMovie& m = open();
+    const QImage grey = cutpictures::greyPattern(40, 30);
+    const QByteArray gif = cutpictures::gif({grey});
+    const QString whole = dir.filePath("a.gif"), cut = dir.filePath("b.gif");
+    ASSERT_TRUE(cutpictures::write(whole, gif));
+    ASSERT_TRUE(cutpictures::write(cut, gif.left(gif.size() / 2)));
+    add(m, {whole, cut});
+    m.cmdProcess_Click();
+    EXPECT_EQ(ImagingKit::ImageCount(), 1);
+    EXPECT_EQ(boxes().back(), kKorTitle + "|An error occurred while reading image file: " + cut);
+    ASSERT_EQ(m.hsbPlay->value(), 1);
+    m.hsbPlay_Change();
+    ASSERT_TRUE(mdiMovieDisplay::loaded());
+    EXPECT_EQ(mdiMovieDisplay::get().picFrame->picture().copy(0, 0, 40, 30).convertToFormat(QImage::Format_Grayscale8),
+              grey);
 }
 
 TEST_F(MovieTest, AddAfterProcessReleasesTheFrames) {

@@ -9,6 +9,7 @@
 
 #include "camerafixture.h"
 #include "cameraraw/dngfixture.h"
+#include "cutpictures.h"
 #include "fileio/clsheaderparser.h"
 #include "fileio/filehelpers.h"
 #include "filters/customfilter.h"
@@ -241,6 +242,13 @@ void rasterSeeds() {
         if ((k == 7 ? grey : rgb).save(p, formats[k]))
             seed("importimage", formats[k], QByteArray(1, char(k)) + readAll(p));
     }
+    // Where the kit walks a file to its end: an Exif thumbnail Qt's writer
+    // does not make, and XBM, read whatever the name.
+    using namespace cutpictures;
+    const QImage small = colourPattern(9, 6);
+    seed("importimage", "xbm", QByteArray(1, char(0)) + encoded(monoPattern(9, 6), "xbm"));
+    seed("importimage", "jpg-exif",
+         QByteArray(1, char(2)) + withExifThumbnail(encoded(small, "jpeg", -1, true), encoded(small, "jpeg")));
 }
 
 }  // namespace

@@ -362,8 +362,12 @@ public:
         t.close();
         QFile::remove(path_);  // CFITSIO creates it afresh
     }
-    ~PendingFile() {
+    ~PendingFile() { discard(); }
+    // Removes the file now, so that a failure's message never stands over a
+    // partial file beside the target.
+    void discard() {
         if (!path_.isEmpty()) QFile::remove(path_);
+        path_.clear();
     }
     const QString& path() const { return path_; }
     // Whether the file on disk now holds exactly `bytes`; a size that
@@ -467,18 +471,21 @@ bool writeFITS(bool colour) {
         if (status != 0) {
             const int32_t failed = status;
             FITSIO::FITSCloseFile(fptr, &status);
+            file.discard();
             FITSIO::ShowCFITSIOError(failed);
             return false;
         }
         FITSIO::FITSCloseFile(fptr, &status);
         fptr = 0;
         if (status != 0) {
+            file.discard();
             FITSIO::ShowCFITSIOError(status);
             return false;
         }
         // The library's close answers 0 even when the disk refused its last
         // buffered bytes: only the size on disk tells.
         if (!file.holds(end)) {
+            file.discard();
             FITSIO::ShowCFITSIOError(kWriteError);
             return false;
         }

@@ -3,6 +3,7 @@
 // its default button and a dialog is cancelled.
 #pragma once
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "ui.h"
@@ -33,9 +34,12 @@ public:
     std::deque<PrintResult> prints;
 
     std::vector<Call> calls;
+    // Runs while each box is up, as the user would look around meanwhile.
+    std::function<void(const Call&)> whileShown;
 
     Answer message(const Message& m) override {
         calls.push_back({"message", m.title, m.text, m.buttons, m.icon, {}, {}});
+        if (whileShown) whileShown(calls.back());
         if (answers.empty()) return defaultAnswer(m.buttons, m.defaultButton);
         Answer a = answers.front();
         answers.pop_front();

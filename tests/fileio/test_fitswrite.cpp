@@ -371,6 +371,10 @@ TEST_F(FITSWrite, AFileTheDiskCutsShortIsRemovedAndReported) {
         {true, 16, 2880 + 14400},    // three 60 x 40 planes, a whole number of blocks
     };
     CCDImageRecord& r = KOR::CCDImage;
+    QStringList besideTheMessage;
+    ui.whileShown = [&](const ScriptedUi::Call&) {
+        besideTheMessage = QDir(dir_).entryList(QDir::Files | QDir::Hidden);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.colour ? "colour" : "grey");
         const QString p = path("cut.fits");
@@ -389,6 +393,7 @@ TEST_F(FITSWrite, AFileTheDiskCutsShortIsRemovedAndReported) {
                 ASSERT_EQ(messageTexts(), std::vector<QString>{"error writing to FITS file"});
                 EXPECT_EQ(ui.messages()[0].title, QStringLiteral("KOR for Windows: CFITSIO Library"));
                 EXPECT_TRUE(QDir(dir_).entryList(QDir::Files | QDir::Hidden).isEmpty());  // no pending file either
+                EXPECT_EQ(besideTheMessage, QStringList{});  // gone before the message shows
             } else {
                 EXPECT_TRUE(written);
                 EXPECT_TRUE(messageTexts().empty());

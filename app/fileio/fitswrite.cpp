@@ -1,9 +1,6 @@
 #include "fileio/fitswrite.h"
 
 #include <QDate>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -24,6 +21,7 @@
 #include "base/numberformat.h"
 #include "base/overcores.h"
 #include "base/stringops.h"
+#include "savetarget/savetarget.h"
 #include "ui/ui.h"
 
 #ifndef KOR_VERSION_MAJOR
@@ -350,23 +348,23 @@ void writeImagePixels(int32_t bitpix, int32_t fptr, std::vector<VBArray<float>*>
 
 // ---- The file ------------------------------------------------------------
 
-// A file in the target's folder that becomes the target only when complete,
-// and is removed on every other way out.
+// A file beside the file the target names (a link followed to its end) that
+// takes that file's place only when complete, and is removed on every other
+// way out. The FITS library creates it afresh, so a new file gets 0666 less
+// the umask; a replaced file's mode is given to it before the rename.
 class PendingFile {
 public:
-    explicit PendingFile(const QString& target) : target_(target) {
-        QTemporaryFile t(QFileInfo(target).absolutePath() + QStringLiteral("/.korXXXXXX.fits"));
-        t.setAutoRemove(false);
-        if (!t.open()) throw KorError::standard(75);
-        path_ = t.fileName();
-        t.close();
-        QFile::remove(path_);  // CFITSIO creates it afresh
+    explicit PendingFile(const QString& target) : file_(target.toUtf8().toStdString(), ".fits") {
+        // A link loop, a file the user may not write, a folder that refuses
+        // the new file: the target stays as it was, and so does a link.
+        if (file_.error()) throw KorError::standard(75);
+        file_.leaveToWriter();
+        path_ = QString::fromUtf8(file_.path().c_str());
     }
-    ~PendingFile() { discard(); }
     // Removes the file now, so that a failure's message never stands over a
     // partial file beside the target.
     void discard() {
-        if (!path_.isEmpty()) QFile::remove(path_);
+        file_.discard();
         path_.clear();
     }
     const QString& path() const { return path_; }
@@ -374,20 +372,16 @@ public:
     // cannot be read is no.
     bool holds(qint64 bytes) const {
         std::error_code ec;
-        const auto size = std::filesystem::file_size(path_.toStdString(), ec);
+        const auto size = std::filesystem::file_size(file_.path(), ec);
         return !ec && bytes >= 0 && size == uintmax_t(bytes);
     }
     void commit() {
-        QFile::Permissions perms = QFile::exists(target_)
-                                       ? QFile::permissions(target_)
-                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-        QFile::setPermissions(path_, perms);
-        std::filesystem::rename(path_.toStdString(), target_.toStdString());
         path_.clear();
+        if (file_.commit() != 0) throw KorError::standard(75);
     }
 
 private:
-    QString target_;
+    savetarget::FileBeside file_;
     QString path_;
 };
 

@@ -3,19 +3,17 @@
 // written from the published layout of the format.
 #include "avi.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "kor32.h"
+#include "savetarget/savetarget.h"
 
 namespace kor32 {
 namespace {
@@ -112,41 +110,6 @@ bool writeAll(int fd, const uint8_t* p, size_t n) {
     return true;
 }
 
-// A file beside the target, removed unless it was renamed over the target.
-class TempBeside {
-public:
-    explicit TempBeside(const std::string& target) : target_(target) {
-        const size_t slash = target.rfind('/');
-        const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-        path_ = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
-        fd_ = ::mkstemp(path_.data());
-        if (fd_ < 0) return;
-        created_ = true;
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, 0666 & ~mask);
-    }
-    ~TempBeside() {
-        if (fd_ >= 0) ::close(fd_);
-        if (created_ && !renamed_) ::unlink(path_.c_str());
-    }
-    int fd() const { return fd_; }
-    bool commit() {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) return false;
-        if (::rename(path_.c_str(), target_.c_str()) != 0) return false;
-        renamed_ = true;
-        return true;
-    }
-
-private:
-    std::string target_, path_;
-    int fd_ = -1;
-    bool created_ = false, renamed_ = false;
-};
-
 }  // namespace
 
 uint64_t AviFileSize(int32_t width, int32_t height, int32_t count) {
@@ -226,8 +189,10 @@ int32_t WriteAviLimited(const char* path, const void* const* dibs, int32_t count
     h.u32(moviBytes);
     h.fourcc("movi");
 
-    TempBeside file{std::string(path)};
-    if (file.fd() < 0) return -3;
+    // Beside the file a link names, so the link stays; the replaced file's
+    // mode is kept, a new one gets 0666 less the umask.
+    savetarget::FileBeside file{std::string(path), ".avi"};
+    if (file.error()) return -3;
     if (!writeAll(file.fd(), h.bytes.data(), h.bytes.size())) return -3;
 
     std::vector<uint8_t> chunk(8 + size_t(frameBytes));
@@ -249,7 +214,7 @@ int32_t WriteAviLimited(const char* path, const void* const* dibs, int32_t count
         idx.u32(frameBytes);
     }
     if (!writeAll(file.fd(), idx.bytes.data(), idx.bytes.size())) return -3;
-    return file.commit() ? 0 : -3;
+    return file.commit() == 0 ? 0 : -3;
 }
 
 }  // namespace kor32

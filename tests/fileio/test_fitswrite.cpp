@@ -1,5 +1,6 @@
 // The FITS writer's cards and file handling, and the coercion table.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include "fileio/fitswrite.h"
 #include "filesizelimit.h"
 #include "fitsfixture.h"
+#include "savescopes.h"
 
 using namespace fitstest;
 
@@ -29,6 +31,23 @@ void stage(int w, int h, int bitpix, int mode, std::initializer_list<float> valu
     r.FITSSaveCoerce = mode;
     r.FITSSaveBZero = 0;
     r.FITSSaveBScale = 1;
+}
+
+// The staged 2 x 2 image's pixels as the file at p reads back.
+std::vector<float> pixelsOf(const QString& p) {
+    if (!FileIO::LoadImage(p)) return {};
+    const VBArray<float>& d = KOR::CCDImage.FPDImage;
+    return {d(0, 0), d(1, 0), d(0, 1), d(1, 1)};
+}
+
+// Every entry under folder, links and hidden files included, sorted.
+QStringList entriesUnder(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) out << it.next().mid(folder.size() + 1);
+    out.sort();
+    return out;
 }
 
 QStringList keywords(const QStringList& cards) {
@@ -516,4 +535,151 @@ TEST_F(FITSWrite, LongHistoryTextsGoOnInTheNextCards) {
     ASSERT_TRUE(FileIO::WriteFITSMono());
     ASSERT_TRUE(FileIO::LoadImage(r.FileName));
     EXPECT_EQ(r.HistoryArray.value(1).trimmed() + r.HistoryArray.value(2).trimmed(), text);
+}
+
+// A save to a symbolic link writes the file at the end of its chain of links,
+// existing or not, and leaves each link as it was. A relative link is read
+// from its own folder: the current folder, which holds files of the same
+// relative names, plays no part.
+TEST_F(FITSWrite, ASaveOverALinkWritesTheFileItNames) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, QString>> links;  // link, its text ("/" starts in the case's folder)
+        const char* saved;
+        const char* written;
+        bool existed;
+    } cases[] = {
+        {"link", {{"link.fits", "real/target.fits"}}, "link.fits", "real/target.fits", true},
+        {"absolute link", {{"link.fits", "/real/target.fits"}}, "link.fits", "real/target.fits", true},
+        {"relative from its own folder", {{"sub/link.fits", "../real/target.fits"}}, "sub/link.fits", "real/target.fits", true},
+        {"dangling", {{"link.fits", "real/new.fits"}}, "link.fits", "real/new.fits", false},
+        {"two links", {{"a.fits", "sub/b.fits"}, {"sub/b.fits", "../real/target.fits"}}, "a.fits", "real/target.fits", true},
+    };
+    const QByteArray old = fitsFile(imageCards(16, 2, 2), int16Data({1, 2, 3, 4}));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.calls.clear();
+        const QString root = path(QString("case%1").arg(++n));
+        // The current folder holds decoys at the names a link's text gives.
+        const QString elsewhere = root + "/elsewhere/inner";
+        for (const QString& f : {root + "/real", root + "/sub", elsewhere + "/real", root + "/elsewhere/real"})
+            ASSERT_TRUE(QDir().mkpath(f));
+        for (const QString& decoy : {elsewhere + "/real/target.fits", root + "/elsewhere/real/target.fits"})
+            writeBytes(decoy, old);
+        if (c.existed) writeBytes(root + "/" + c.written, old);
+        for (const auto& [link, text] : c.links) {
+            const QString to = text.startsWith('/') ? root + text : text;
+            ASSERT_EQ(::symlink(to.toUtf8().constData(), (root + "/" + link).toUtf8().constData()), 0);
+        }
+        const QStringList before = entriesUnder(root);
+        {
+            CurrentFolderScope cwd(elsewhere.toStdString());
+            ASSERT_TRUE(cwd.changed());
+            stage(2, 2, 16, 0, {5, 6, 7, 8});
+            KOR::CCDImage.FileName = root + "/" + c.saved;
+            FileIO::CoerceFITSData();
+            EXPECT_TRUE(FileIO::WriteFITSMono());
+        }
+        EXPECT_TRUE(messageTexts().empty());
+        for (const auto& [link, text] : c.links)
+            EXPECT_EQ(linkText((root + "/" + link).toStdString()),
+                      (text.startsWith('/') ? root + text : text).toStdString()) << link.toStdString();
+        EXPECT_EQ(pixelsOf(root + "/" + c.written), (std::vector<float>{5, 6, 7, 8}));
+        for (const QString& decoy : {elsewhere + "/real/target.fits", root + "/elsewhere/real/target.fits"}) {
+            QFile f(decoy);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), old);
+        }
+        QStringList after = before;
+        if (!c.existed) {
+            after << c.written;
+            after.sort();
+        }
+        EXPECT_EQ(entriesUnder(root), after);  // nothing else made, no link replaced
+    }
+}
+
+// A chain of links that loops, or is longer than the system follows, is
+// refused with the writer's error before anything is written.
+TEST_F(FITSWrite, ALinkLoopOrTooLongAChainIsRefusedAndNothingChanges) {
+    const struct {
+        const char* name;
+        int links;  // in a chain l1 -> l2 -> ... -> the last, which names l1 when it loops
+        bool loops;
+    } cases[] = {
+        {"a link to itself", 1, true},
+        {"two links in a loop", 2, true},
+        {"a chain of 41 links", 41, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.calls.clear();
+        const QString root = path(QString("case%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(root));
+        for (int i = 1; i <= c.links; ++i) {
+            const QString to = i < c.links ? QString("l%1.fits").arg(i + 1) : c.loops ? "l1.fits" : "end.fits";
+            ASSERT_EQ(::symlink(to.toUtf8().constData(), (root + QString("/l%1.fits").arg(i)).toUtf8().constData()), 0);
+        }
+        const QStringList before = entriesUnder(root);
+        stage(2, 2, 16, 0, {5, 6, 7, 8});
+        KOR::CCDImage.FileName = root + "/l1.fits";
+        EXPECT_FALSE(FileIO::WriteFITSMono());
+        EXPECT_EQ(messageTexts(), std::vector<QString>{"Error number 75 occurred.Path/File access error"});
+        EXPECT_EQ(entriesUnder(root), before);
+        EXPECT_EQ(linkText((root + "/l1.fits").toStdString()), c.links > 1 ? "l2.fits" : "l1.fits");
+    }
+    // Forty links are as many as the system follows: the same chain one shorter is written.
+    ui.calls.clear();
+    const QString root = path("case3");
+    ASSERT_TRUE(QFile::remove(root + "/l1.fits"));
+    stage(2, 2, 16, 0, {5, 6, 7, 8});
+    KOR::CCDImage.FileName = root + "/l2.fits";
+    EXPECT_TRUE(FileIO::WriteFITSMono());
+    EXPECT_TRUE(messageTexts().empty());
+    EXPECT_TRUE(QFileInfo(root + "/end.fits").isFile());
+}
+
+// A new file takes 0666 less the umask; a file saved over keeps its mode,
+// also through a link.
+TEST_F(FITSWrite, ANewFileTakesTheUmaskAndAReplacedFileKeepsItsMode) {
+    const struct {
+        const char* name;
+        mode_t umask;
+        int existing;  // the old file's mode, -1 for none
+        bool throughLink;
+        int expected;
+    } cases[] = {
+        {"new under 077", 077, -1, false, 0600},
+        {"new under 002", 002, -1, false, 0664},
+        {"new under 022", 022, -1, false, 0644},
+        {"0664 under 022", 022, 0664, false, 0664},
+        {"0600 under 002", 002, 0600, false, 0600},
+        {"0640 through a link under 002", 002, 0640, true, 0640},
+        {"new through a dangling link under 077", 077, -1, true, 0600},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = path(QString("m%1.fits").arg(++n));
+        if (c.existing >= 0) {
+            writeBytes(target, "old");
+            ASSERT_EQ(::chmod(target.toUtf8().constData(), mode_t(c.existing)), 0);
+        }
+        QString saved = target;
+        if (c.throughLink) {
+            saved = path(QString("link%1.fits").arg(n));
+            ASSERT_EQ(::symlink(target.toUtf8().constData(), saved.toUtf8().constData()), 0);
+        }
+        stage(2, 2, 16, 0, {5, 6, 7, 8});
+        KOR::CCDImage.FileName = saved;
+        {
+            UmaskScope mask(c.umask);
+            ASSERT_TRUE(FileIO::WriteFITSMono());
+        }
+        EXPECT_EQ(modeOf(target.toStdString()), c.expected) << std::oct << modeOf(target.toStdString());
+        EXPECT_EQ(pixelsOf(target), (std::vector<float>{5, 6, 7, 8}));
+    }
+    EXPECT_TRUE(messageTexts().empty());
 }

@@ -12,6 +12,7 @@
 
 #include "avidibs.h"
 #include "kor32.h"
+#include "savescopes.h"
 
 namespace fs = std::filesystem;
 using namespace avitest;
@@ -157,4 +158,60 @@ TEST(AviWriter, TopDownBitmapsGiveTheSameMovie) {
     ASSERT_EQ(WriteAvi(dir.file("a.avi").c_str(), a, 1, 1), 0);
     ASSERT_EQ(WriteAvi(dir.file("b.avi").c_str(), b, 1, 1), 0);
     EXPECT_EQ(readAll(dir.file("a.avi")), readAll(dir.file("b.avi")));
+}
+
+// A movie saved to a link writes the file the link names (its text read from
+// the link's folder, whatever the current folder) and leaves the link; a
+// file saved over keeps its mode and a new one takes 0666 less the umask.
+TEST(AviWriter, ALinkIsFollowedAndAReplacedFileKeepsItsMode) {
+    TempFolder dir;
+    const std::vector<Dib> dibs{dib24(3, 2, [](int x, int y) { return uint32_t(0x405060 + x + 16 * y); })};
+    const std::string reference = dir.file("reference.avi");
+    ASSERT_EQ(WriteAvi(reference.c_str(), pointers(dibs).data(), 1, 1), 0);
+    const auto movie = readAll(reference);
+    fs::create_directories(dir.file("real"));
+    fs::create_directories(dir.file("sub"));
+    fs::create_directories(dir.file("elsewhere/inner"));
+    fs::create_directories(dir.file("elsewhere/real"));
+    const struct {
+        const char* name;
+        const char* link;  // saved to this link to the target, or to the target itself when null
+        int existing;      // the target's old mode, -1 for none
+        mode_t umask;
+        int expected;
+    } cases[] = {
+        {"0664 file", nullptr, 0664, 022, 0664},
+        {"link to a 0664 file", "../real/a.avi", 0664, 022, 0664},
+        {"dangling link", "../real/b.avi", -1, 022, 0644},
+        {"new under 002", nullptr, -1, 002, 0664},
+        {"new under 077", nullptr, -1, 077, 0600},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = c.link ? dir.file("sub") + "/" + c.link : dir.file("real") + "/t" + std::to_string(++n) + ".avi";
+        if (c.existing >= 0) {
+            std::ofstream(target) << "old";
+            ASSERT_EQ(chmod(target.c_str(), mode_t(c.existing)), 0);
+        }
+        std::string saved = target;
+        if (c.link) {
+            saved = dir.file("sub") + "/link" + std::to_string(++n) + ".avi";
+            ASSERT_EQ(symlink(c.link, saved.c_str()), 0);
+        }
+        {
+            CurrentFolderScope cwd(dir.file("elsewhere/inner"));  // "../real/…" from here is elsewhere/real
+            UmaskScope mask(c.umask);
+            ASSERT_EQ(WriteAvi(saved.c_str(), pointers(dibs).data(), 1, 1), 0);
+        }
+        if (c.link) EXPECT_EQ(linkText(saved), c.link);
+        EXPECT_EQ(readAll(target), movie);
+        EXPECT_EQ(modeOf(target), c.expected) << std::oct << modeOf(target);
+    }
+    // Nothing left beside the files.
+    std::vector<std::string> real;
+    for (const auto& e : fs::directory_iterator(dir.file("real"))) real.push_back(e.path().filename().string());
+    std::sort(real.begin(), real.end());
+    EXPECT_EQ(real, (std::vector<std::string>{"a.avi", "b.avi", "t1.avi", "t4.avi", "t5.avi"}));
+    EXPECT_TRUE(fs::is_empty(dir.file("elsewhere/real")));
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Korvane needs to build, test and run, only when
-# one is missing. Runs apt-get through sudo when not root.
+# one is missing, and the German locale the decimal-comma tests run under.
+# Runs apt-get and localedef through sudo when not root.
 set -euo pipefail
 
 PACKAGES=(
@@ -37,6 +38,8 @@ PACKAGES=(
   libclang-rt-dev
   # the TIFF, TGA and WebP readers and writers of the imaging kit
   qt6-image-formats-plugins
+  # localedef and the locale sources for de_DE.UTF-8 (below)
+  locales
 )
 
 missing=()
@@ -45,10 +48,16 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+# The tests of files written under a decimal comma set the C library's
+# numeric locale to de_DE.UTF-8; a fresh machine has only C and POSIX.
+locale -a | grep -qi '^de_DE\.utf8$' || $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8

@@ -73,7 +73,7 @@ VBArray<float> Develop(mdiDoc& source, const Parameters& p) {
 }
 
 QString HistoryLine(const Parameters& p) {
-    using NumberFormat::General;
+    auto General = [](float v) { return NumberFormat::General(v, NumberFormat::DecimalPoint::Dot); };
     return QStringLiteral("DDP applied, Radius = ") + General(p.Radius) + QStringLiteral(", Sky = ") + General(p.Sky) +
            QStringLiteral(", Toe = ") + General(p.Toe) + QStringLiteral(", Shoulder = ") + General(p.Shoulder);
 }

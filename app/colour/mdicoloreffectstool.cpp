@@ -16,7 +16,7 @@
 
 namespace {
 
-QString num(float value) { return NumberFormat::General(value); }
+QString num(float value) { return NumberFormat::General(value, NumberFormat::DecimalPoint::Dot); }
 float sliderFraction(const QSlider* s) { return float(s->value()) / 100.0f; }
 float valueOf(const QLineEdit* box) { return StringOps::TextToSingle(box->text()); }
 

@@ -57,11 +57,13 @@ QString fixedLines(const Source& s) {
               << NumericCard("YPIXSZ", text::FloatText(s.PixelHeight, 2), "Y-axis dimension of pixel (in microns)");
     }
     if (!s.AstrometrySet) return lines.join("\r\n") + "\r\n";
+    // The card comments as the writer writes them: "." in every locale.
+    constexpr auto Dot = NumberFormat::DecimalPoint::Dot;
     lines << QStringLiteral("ASTROMET=                    T / Astrometry has been performed")
           << NumericCard("RA", FixedText(s.RACenter, 5),
-                         "RA of field center = " + StringOps::HoursToHMS(s.RACenter / 15))
+                         "RA of field center = " + StringOps::HoursToHMS(s.RACenter / 15, Dot))
           << NumericCard("DEC", FixedText(s.DECCenter, 5),
-                         "DEC of field center = " + StringOps::DeclinationToDMS(s.DECCenter))
+                         "DEC of field center = " + StringOps::DeclinationToDMS(s.DECCenter, Dot))
           << NumericCard("RA0", FixedText(s.RA0, 7), "RA of tangent point (in decimal degrees)")
           << NumericCard("DEC0", FixedText(s.DEC0, 7), "DEC of tangent point (in decimal degrees)")
           << NumericCard("FL", FixedText(s.FocalLength, 7), "Focal Length of telescope")

@@ -111,7 +111,7 @@ void stageImage(const Lines& line, int16_t xmax, int16_t ymax, bool hasPixelSize
     r.FITSTime.clear();
     r.FITSTelescope.clear();
     r.FITSObservat.clear();
-    r.FITSExposure = NumberFormat::General(r.Exposure);
+    r.FITSExposure = NumberFormat::General(r.Exposure, NumberFormat::DecimalPoint::Dot);
 
     const int lastCamera = int(KOR::Cameras.size()) - 1;
     const ImageType* type = knownType(line[0]);

@@ -134,7 +134,7 @@ bool LoadZT900() {
         r.FileTimeSet = !logged;
         r.FITSDate = r.ImageDate.toString();
         r.FITSTime = r.ImageTime.toString();
-        r.FITSExposure = NumberFormat::General(r.Exposure);
+        r.FITSExposure = NumberFormat::General(r.Exposure, NumberFormat::DecimalPoint::Dot);
         r.FITSInstrument = QStringLiteral("ZT900");
         r.OriginalFilePath = StringOps::FolderOfPath(name);
         r.OriginalFileName = StringOps::FileOfPath(name);
@@ -167,8 +167,9 @@ ConvertedHeader ConvertedHeaderTexts(float exposure, const QVariant& imageDate, 
     h.Instrument = logCardValue(QStringLiteral("INSTRUME= '") + KOR::UserInst + q);
     h.Observer = logCardValue(QStringLiteral("OBSERVER= '") + KOR::UserName + q);
     h.Observat = logCardValue(QStringLiteral("OBSERVAT= '") + KOR::UserLoc + q);
-    h.Exposure = leftTrimmed(Card80(QStringLiteral("EXPTIME = '") + NumberFormat::General(exposure) + q).mid(11))
-                     .remove(QLatin1Char('\''));
+    // The card's value: "." in every locale.
+    const QString seconds = NumberFormat::General(exposure, NumberFormat::DecimalPoint::Dot);
+    h.Exposure = leftTrimmed(Card80(QStringLiteral("EXPTIME = '") + seconds + q).mid(11)).remove(QLatin1Char('\''));
     h.Comment = Card80(QStringLiteral("COMMENT   Converted Using KOR for Windows")).mid(10);
     return h;
 }

@@ -260,7 +260,8 @@ bool ApplyNoiseFilter(float Deviation) {
     VBArray<float> result(0, src.Xmax, 0, src.Ymax);
     if (!LibraryCallSucceeded(fpNoise(source.ppsa(), result.ppsa(), Deviation), "Noise Filter")) return false;
     ShowFilteredDocument(srcSlot, result, QStringLiteral("Noise Filtered"),
-                         QStringLiteral("Noise filter applied, deviation = ") + NumberFormat::General(Deviation));
+                         QStringLiteral("Noise filter applied, deviation = ") +
+                             NumberFormat::General(Deviation, NumberFormat::DecimalPoint::Dot));
     return true;
 }
 

@@ -117,7 +117,8 @@ void mdiAddGaussianNoise::cmdApply_Click() {
             return;
         }
         Undo.Take(handle, std::move(before));
-        doc.AddFITSHistory(QStringLiteral("Add Gaussian Noise: rms = ") + NumberFormat::General(Sigma));
+        doc.AddFITSHistory(QStringLiteral("Add Gaussian Noise: rms = ") +
+                           NumberFormat::General(Sigma, NumberFormat::DecimalPoint::Dot));
         doc.DisplayImage(false, false, false, 0, 0);
         Ui::get().setBusy(false);
         cmdUndo->setEnabled(true);

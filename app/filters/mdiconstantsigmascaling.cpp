@@ -87,12 +87,13 @@ void mdiConstantSigmaScaling::cmdScale_Click() {
             CCDNoise = float(double(CCDNoise) / (2 * std::sqrt(double(NumberStacked))));
             CCDGain = float(double(CCDGain) / NumberStacked);
         }
-        const QString history =
-            QStringLiteral("Constant Sigma: Bias=") + NumberFormat::Format(CCDBias, kWhole) + QStringLiteral(" Gain=") +
-            NumberFormat::Format(CCDGain, kHundredths) + QStringLiteral(" Noise=") +
-            NumberFormat::Format(CCDNoise, kHundredths) + QStringLiteral(" Im.Bias=") +
-            NumberFormat::Format(ImageBias, kWhole) + QStringLiteral(" Sigma=") +
-            NumberFormat::Format(ImageNoise, kHundredths);
+        auto card = [](float v, const QString& picture) {
+            return NumberFormat::Format(v, picture, NumberFormat::DecimalPoint::Dot);
+        };
+        const QString history = QStringLiteral("Constant Sigma: Bias=") + card(CCDBias, kWhole) +
+                                QStringLiteral(" Gain=") + card(CCDGain, kHundredths) + QStringLiteral(" Noise=") +
+                                card(CCDNoise, kHundredths) + QStringLiteral(" Im.Bias=") + card(ImageBias, kWhole) +
+                                QStringLiteral(" Sigma=") + card(ImageNoise, kHundredths);
         const bool made = RankTools::ApplyToCurrent(
             this,
             [this](VBArray<float>& work, const mdiDoc&) {

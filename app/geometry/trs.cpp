@@ -39,7 +39,7 @@ void OriginOn(const mdiDoc& doc, Origin o, float X, float Y, float& OriginX, flo
 }
 
 QStringList TRSHistory(const TRSValues& v) {
-    using StringOps::SingleToText;
+    auto SingleToText = [](float v) { return StringOps::SingleToText(v, NumberFormat::DecimalPoint::Dot); };
     QStringList lines;
     if (v.ShiftX != 0 || v.ShiftY != 0)
         lines << QStringLiteral("Shift:  ") + SingleToText(v.ShiftX) + QStringLiteral(" pixels in X, ") +

@@ -130,7 +130,7 @@ void mdiWaveletIterativeFilter::cmdExecute_Click() {
     mdiDoc& d = made.require();
     d.SetCaption(numbered(made, QStringLiteral("Wavelet Iterative Filter"), sourceNumber));
     d.AddFITSHistory(QStringLiteral("Wavelet Iterative Filter; Iterations=") + QString::number(n) +
-                     QStringLiteral(" Noise=") + StringOps::SingleToText(Noise));
+                     QStringLiteral(" Noise=") + StringOps::SingleToText(Noise, NumberFormat::DecimalPoint::Dot));
     DisplayPanel::get().UpdateDocList();
     d.DisplayImage(true, false, false, 0, 0);
 }
@@ -166,7 +166,8 @@ void mdiWaveletIterativeFilter::cmdMultiResolutionSupport_Click() {
 
     mdiDoc& d = made.require();
     d.SetCaption(numbered(made, QStringLiteral("MultiResolution Support"), sourceNumber));
-    d.AddFITSHistory(QStringLiteral("MultiResolution Support; Noise Estimate =") + StringOps::SingleToText(Noise));
+    d.AddFITSHistory(QStringLiteral("MultiResolution Support; Noise Estimate =") +
+                     StringOps::SingleToText(Noise, NumberFormat::DecimalPoint::Dot));
     d.DisplayImage(true, false, false, 0, 0);
 }
 

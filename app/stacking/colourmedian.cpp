@@ -152,10 +152,14 @@ void medianStack(bool SigmaClip, bool Camera) {
         times.StampHeader(d);
         AddProcessHistory(w, run.controls);
         const QString what = mode + QStringLiteral(" of ") + QString::number(n) + QStringLiteral(" images");
-        const QString line =
-            SigmaClip ? what + QStringLiteral(", K = ") + NumberFormat::Format(w.k, "0.00") : what + QStringLiteral(" ");
-        d.AddFITSHistory(line);
-        const QString caption = MasterCaption(d, QStringLiteral("Track & Stack: ") + line);
+        // The HISTORY card has "." in every locale; the caption the user's separator.
+        auto line = [&](NumberFormat::DecimalPoint point) {
+            return SigmaClip ? what + QStringLiteral(", K = ") + NumberFormat::Format(w.k, "0.00", point)
+                             : what + QStringLiteral(" ");
+        };
+        d.AddFITSHistory(line(NumberFormat::DecimalPoint::Dot));
+        const QString caption =
+            MasterCaption(d, QStringLiteral("Track & Stack: ") + line(NumberFormat::DecimalPoint::User));
         AddGeometryHistory(w, run.controls);
         run.showResult(caption);
         KOR::DoEvents();

@@ -160,7 +160,8 @@ void MedianStackMono(bool& SigmaClip) {
         times.Stamp(d, StackTimes::ExposureOf::Mean);
         AddProcessHistory(w, run.controls);
         const QString what = mode + QStringLiteral(" of ") + QString::number(n) + QStringLiteral(" images");
-        d.AddFITSHistory(SigmaClip ? what + QStringLiteral(", K = ") + NumberFormat::Format(w.k, "0.00")
+        d.AddFITSHistory(SigmaClip ? what + QStringLiteral(", K = ") +
+                                         NumberFormat::Format(w.k, "0.00", NumberFormat::DecimalPoint::Dot)
                                    : what + QStringLiteral(" "));
         const QString caption = MasterCaption(d, QStringLiteral("Track & Stack: ") + what + QStringLiteral(" "));
         AddGeometryHistory(w, run.controls);

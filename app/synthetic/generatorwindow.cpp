@@ -104,7 +104,8 @@ void CurrentBounds(int16_t& Xmax, int16_t& Ymax) {
 }
 
 QString StarPropertiesText(float Sigma, float Photons) {
-    return QStringLiteral(" Sig:") + NumberFormat::General(Sigma) + QStringLiteral(" Photons:") +
-           NumberFormat::General(Photons);
+    constexpr auto Dot = NumberFormat::DecimalPoint::Dot;
+    return QStringLiteral(" Sig:") + NumberFormat::General(Sigma, Dot) + QStringLiteral(" Photons:") +
+           NumberFormat::General(Photons, Dot);
 }
 }  // namespace SyntheticImages

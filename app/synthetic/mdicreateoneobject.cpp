@@ -44,7 +44,7 @@ void mdiCreateOneObject::cmdExecute_Click() {
         const float Long = StringOps::TextToSingle(txtObjLong->text());
         const float Short = StringOps::TextToSingle(txtObjShort->text());
         const float PA = StringOps::TextToSingle(txtObjPA->text());
-        using NumberFormat::General;
+        auto General = [](float v) { return NumberFormat::General(v, NumberFormat::DecimalPoint::Dot); };
         const QString history = QStringLiteral("Add Object at") + General(X) + QStringLiteral(",") + General(Y) +
                                 QStringLiteral(" Pk:") + General(Peak) + QStringLiteral(" Lg:") + General(Long) +
                                 QStringLiteral(" PA:") + General(PA);

@@ -39,7 +39,8 @@ void mdiCreateOneStar::cmdExecute_Click() {
         const float Photons = StringOps::TextToSingle(txtStarPhotons->text());
         // X as the box shows it, the others as the numbers read.
         const QString history = QStringLiteral("Add Star at") + txtStarX->text() + QStringLiteral(",") +
-                                NumberFormat::General(Y) + SyntheticImages::StarPropertiesText(Sigma, Photons);
+                                NumberFormat::General(Y, NumberFormat::DecimalPoint::Dot) +
+                                SyntheticImages::StarPropertiesText(Sigma, Photons);
         runAddGenerator(QStringLiteral(" Star added to: "), history, [=](VBArray<float>& plane) {
             SyntheticImages::Synthetic_AddOneStar(plane, X, Y, Sigma, Photons);
         });

@@ -33,8 +33,10 @@ void mdiCreateStarGrid::cmdExecute_Click() {
         const float CountY = StringOps::TextToSingle(txtCountInY->text());
         const float Sigma = StringOps::TextToSingle(txtStarSigma->text());
         const float Photons = StringOps::TextToSingle(txtStarPhotons->text());
-        const QString history = QStringLiteral("Add Star Grid") + NumberFormat::General(CountX) + QStringLiteral("x") +
-                                NumberFormat::General(CountY) + SyntheticImages::StarPropertiesText(Sigma, Photons);
+        const QString history = QStringLiteral("Add Star Grid") +
+                                NumberFormat::General(CountX, NumberFormat::DecimalPoint::Dot) + QStringLiteral("x") +
+                                NumberFormat::General(CountY, NumberFormat::DecimalPoint::Dot) +
+                                SyntheticImages::StarPropertiesText(Sigma, Photons);
         runAddGenerator(QStringLiteral(" Star Grid added to: "), history, [=](VBArray<float>& plane) {
             SyntheticImages::Synthetic_AddStarGrid(plane, CountX, CountY, Sigma, Photons);
         });

@@ -29,6 +29,9 @@ void limit(float& value, float lo, float hi) { value = value < lo ? lo : (value 
 
 QString text(float v) { return StringOps::SingleToText(v); }
 QString text(int16_t v) { return QString::number(v); }
+// The EXPTIME text and HISTORY lines are header texts: "." in every locale.
+QString card(float v) { return StringOps::SingleToText(v, NumberFormat::DecimalPoint::Dot); }
+QString card(int16_t v) { return QString::number(v); }
 }  // namespace
 
 mdiSyntheticCCDImage::mdiSyntheticCCDImage()
@@ -172,19 +175,19 @@ void mdiSyntheticCCDImage::cmdExecute_Click() {
         made.DisplayImage(true, false, false, 0, 0);
         made.SetCaption(QStringLiteral("[%1] Synthetic CCD Image: [%2]").arg(made.Number).arg(source.number()));
         DisplayPanel::get().UpdateDocList();
-        made.FITSExposure = StringOps::SingleToText(Exposure);
-        made.Exposure = NumberFormat::CSng(made.FITSExposure);
+        made.FITSExposure = card(Exposure);
+        made.Exposure = Exposure;
         made.TemperatureSet = true;
         made.Temperature = Temperature;
         made.AddFITSHistory(QStringLiteral("CCD Image Synthesis using the following parameters:"));
-        made.AddFITSHistory(QStringLiteral("    Gain: ") + text(Gain) + QStringLiteral("   Bias: ") + text(Bias) +
-                            QStringLiteral("   Readnoise: ") + text(ReadNoise));
-        made.AddFITSHistory(QStringLiteral("    Glow: ") + text(Glow) + QStringLiteral("   Readout time: ") +
-                            text(ReadTime) + QStringLiteral("   Exposure: ") + text(Exposure));
-        made.AddFITSHistory(QStringLiteral("    Dark Current: ") + text(Dark) + QStringLiteral("   Temp: ") +
-                            text(Temperature) + QStringLiteral("  Dark seed: ") + text(DarkSeed));
-        made.AddFITSHistory(QStringLiteral("    Vignetting: ") + text(Vignetting) + QStringLiteral("   Donuts: ") +
-                            text(Donuts) + QStringLiteral("   Donut size: ") + text(DonutSize));
-        made.AddFITSHistory(QStringLiteral("    Flat seed: ") + text(FlatSeed));
+        made.AddFITSHistory(QStringLiteral("    Gain: ") + card(Gain) + QStringLiteral("   Bias: ") + card(Bias) +
+                            QStringLiteral("   Readnoise: ") + card(ReadNoise));
+        made.AddFITSHistory(QStringLiteral("    Glow: ") + card(Glow) + QStringLiteral("   Readout time: ") +
+                            card(ReadTime) + QStringLiteral("   Exposure: ") + card(Exposure));
+        made.AddFITSHistory(QStringLiteral("    Dark Current: ") + card(Dark) + QStringLiteral("   Temp: ") +
+                            card(Temperature) + QStringLiteral("  Dark seed: ") + card(DarkSeed));
+        made.AddFITSHistory(QStringLiteral("    Vignetting: ") + card(Vignetting) + QStringLiteral("   Donuts: ") +
+                            card(Donuts) + QStringLiteral("   Donut size: ") + card(DonutSize));
+        made.AddFITSHistory(QStringLiteral("    Flat seed: ") + card(FlatSeed));
     });
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "astrometry/catalogues/ucac2.h"
+#include "commalocale.h"
 #include "overlayfixture.h"
 #include "settings/settingsstore.h"
 #include "ucac2fixture.h"
@@ -213,4 +214,25 @@ TEST_F(UCAC2Test, CatalogueFolderIsAskedForOnce) {
     EXPECT_EQ(KOR::UCAC2Path, "");
     EXPECT_EQ(Settings::GetSetting("PathInfo", "UCAC2Path", "<none>"), "");
     EXPECT_EQ(tool.overlay.List.hstars, 1);
+}
+
+// Qt sets the C library's numeric locale from LANG: a German user's search
+// still gives the stars where they are, not cut at the decimal comma.
+TEST_F(UCAC2Test, SearchUnderADecimalCommaLocaleKeepsTheFractions) {
+    const struct {
+        double ra, dec;
+    } stars[] = {{150.05, 30.2}, {150.61, 30.39}};
+    catalogue({star(stars[0].ra, stars[0].dec, 1000), star(stars[1].ra, stars[1].dec, 1100)});
+    Astrometry::UCAC2Search found;
+    {
+        CNumericLocale comma;
+        ASSERT_TRUE(comma.set());
+        found = Astrometry::SearchUCAC2(folder(), 150.3, 30.3, 1, 1);
+    }
+    ASSERT_EQ(found.status, 2);
+    ASSERT_EQ(found.stars.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(found.stars[i].RA * 15, stars[i].ra, 1e-5) << i;
+        EXPECT_NEAR(found.stars[i].Dec, stars[i].dec, 1e-5) << i;
+    }
 }

@@ -8,6 +8,7 @@
 #include "imagedocfixture.h"
 #include "brightness/ddp.h"
 #include "brightness/mdiddp.h"
+#include "commalocale.h"
 #include "shell/dispatch.h"
 
 namespace {
@@ -126,3 +127,10 @@ TEST_F(DDPTest, CommandsAreRegistered) {
 }
 
 }  // namespace
+
+// The HISTORY line has "." under a decimal comma too.
+TEST(DDPHistory, LineHasADecimalPointUnderADecimalComma) {
+    CommaLocale comma;
+    EXPECT_EQ(DDP::HistoryLine({0.5f, 5000.5f, 1200.25f, 2.5f}).toStdString(),
+              "DDP applied, Radius = 2.5, Sky = 1200.25, Toe = 0.5, Shoulder = 5000.5");
+}

@@ -362,6 +362,35 @@ TEST_F(CalSetupTest, SavedMastersKeepTheExposureOfTheirFrames) {
     }
 }
 
+// SBIG darks (12.34 s) read under a decimal-comma locale: the master keeps
+// 12.34 s for dark matching and its saved EXPTIME, as under C.
+TEST_F(CalSetupTest, MasterOfCameraFramesKeepsTheirExposureUnderADecimalComma) {
+    FileIO::ShowFITSSaveWindow = [](const std::function<void()>&) {
+        mdiFITSsave window;
+        window.cmdSaveFile_Click();
+    };
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        W& w = reopen();
+        w.cboProtocol->setCurrentIndex(cpStandard);
+        QStringList frames;
+        for (int i = 1; i <= 3; ++i)
+            frames << sbig(QStringLiteral("dark%1.st7").arg(i), 2, 1, {uint16_t(100 * i), 300});
+        choose(frames);
+        w.cmdSelectDarks->click();
+        w.cmdCreateMasterDark->click();
+        ASSERT_EQ(DarkLoaded, -1);
+        EXPECT_EQ(DarkHeader.FITSExposure, "12.34");
+        EXPECT_EQ(DarkHeader.Exposure(), 12.34f);
+        const QString target = path(QStringLiteral("master-%1.fts").arg(locale.name()));
+        ui.saves.push_back({target, 1});
+        w.cmdSaveMasterDark->click();
+        EXPECT_EQ(fitstest::headerCards(target, "EXPTIME", 32), QStringList{"EXPTIME =              12.3400 /"});
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
 // Flats with flat-darks: the flat-dark is subtracted before normalising.
 TEST_F(CalSetupTest, AverageFlatLessFlatDarkIsNormalised) {
     W& w = open();

@@ -5,6 +5,7 @@
 
 #include "colour/mdicoloreffectstool.h"
 #include "colourfixture.h"
+#include "commalocale.h"
 #include "shell/dispatch.h"
 
 namespace {
@@ -75,6 +76,16 @@ TEST_F(ColorEffectsTest, MiddleSettingsLeaveThePlanes) {
     }
     EXPECT_TRUE(boxes().empty());
     EXPECT_FALSE(ui.isBusy());
+}
+
+// The HISTORY line has "." under a decimal comma too.
+TEST_F(ColorEffectsTest, HistoryHasADecimalPointUnderADecimalComma) {
+    CommaLocale comma;
+    source();
+    mdiColorEffectsTool& t = tool(mdiColorEffectsTool::Saturation);
+    t.slrSaturation->setValue(150);
+    t.cmdApplyColorEffects->click();
+    EXPECT_EQ(lastHistory(t.WorkDoc.slot()), "Color effect, saturation=1.5");
 }
 
 TEST_F(ColorEffectsTest, ApplyRebuildsFromTheSourceAndNewImageChains) {

@@ -7,6 +7,7 @@
 #include "fileio/masterstore.h"
 #include "fileio/fitsload.h"
 #include "colourfixture.h"
+#include "commalocale.h"
 
 namespace {
 
@@ -279,6 +280,22 @@ TEST_F(Colour8Median, SigmaClipShowsNoCountAndPutsKInTheCaptionAndKeepsTheExposu
     EXPECT_FLOAT_EQ(d.Exposure, 42);
     EXPECT_NEAR(colours(w)[1](4, 4), 70, 0.01);
     EXPECT_EQ(leftovers(), QStringList());
+}
+
+// Under a decimal comma the caption shows K as the user writes numbers and
+// the HISTORY card with ".".
+TEST_F(Colour8Median, SigmaClipHistoryHasADecimalPointUnderADecimalComma) {
+    for (const char* n : {"a.png", "b.png", "c.png"}) writePng(n, ColourFrame({60, 70, 80}));
+    mdiMultiProc& w = setUp({"a.png", "b.png", "c.png"}, pmSigmaClipStack);
+    w.cboMaster->setCurrentIndex(0);
+    w.cboMaster_Click();
+    wholeRegion(60, 41);
+    CommaLocale comma;
+    w.txtSigma->setText("2,5");
+    w.cmdOK_Click();
+    mdiDoc& d = doc(w.MasterDoc);
+    EXPECT_EQ(d.Caption(), QStringLiteral("[%1]Track & Stack: Sigma-Clip Average of 3 images, K = 2,50").arg(d.Number));
+    EXPECT_TRUE(history(w).contains("Sigma-Clip Average of 3 images, K = 2.50")) << history(w).join("|").toStdString();
 }
 
 TEST_F(Colour8Median, FramesKeptInMemoryOrInTemporaryFilesGiveTheSamePlanes) {

@@ -1,6 +1,7 @@
 // The SBIG text header: what a header puts into the staging record, the
 // two-digit years, pixel sizes and camera identification, and refusals.
 #include "camerafixture.h"
+#include "commalocale.h"
 #include "fileio/sbigheader.h"
 
 using namespace kor32files;
@@ -55,6 +56,15 @@ TEST_F(CameraTest, FullHeaderFillsTheRecord) {
     EXPECT_EQ(r.CommentArray[21], FileIO::Card80("COMMENT Sat_level = 65535"));
     EXPECT_EQ(r.HistoryArray, QStringList{" Dark subtracted"});
     EXPECT_TRUE(ui.messages().empty());
+}
+
+// The exposure text stands for the EXPTIME card: "." under a decimal comma too.
+TEST_F(CameraTest, ExposureTextHasADecimalPointUnderADecimalComma) {
+    CommaLocale comma;
+    QString p = write("m42.st7", withRows(sbigLines("ST-7 Compressed Image", 6, 5, true)));
+    ASSERT_EQ(FileIO::SBIGCheck(p, 1), 1);
+    EXPECT_EQ(CCDImage.Exposure, 12.34f);
+    EXPECT_EQ(CCDImage.FITSExposure, "12.34");
 }
 
 TEST_F(CameraTest, ShortHeaderTakesThePixelSizeOfItsType) {

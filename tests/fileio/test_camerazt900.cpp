@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "camerafixture.h"
+#include "commalocale.h"
 #include "fileio/zt900.h"
 #include "settings/startup.h"
 
@@ -108,6 +109,26 @@ TEST_F(ZT900Test, TwoLineLogGivesDateTimeExposureAndMidpoint) {
     EXPECT_EQ(r.FITSDate, "1999-12-31");
     EXPECT_EQ(r.FITSTime, "23:59:58");
     EXPECT_EQ(r.FITSExposure, "120");
+}
+
+// The exposure text stands for the EXPTIME card: "." under a decimal comma
+// too, from the reader and from the converted header.
+TEST_F(ZT900Test, ExposureTextHasADecimalPointUnderADecimalComma) {
+    CommaLocale comma;
+    writeHalfFrame("IMG1");
+    QByteArray log = "IMG1.PA\r\n12/31/1999 23:59:58 12.5S\r\n";
+    write("LOG1231.DAT", Bytes(log.begin(), log.end()));
+    stage(path("IMG1.PB"));
+    ASSERT_TRUE(FileIO::LoadZT900());
+    EXPECT_EQ(CCDImage.Exposure, 12.5f);
+    EXPECT_EQ(CCDImage.FITSExposure, "12.5");
+    FakeDoc d;
+    d.FileName = path("IMG1.PB");
+    d.Exposure = 12.5f;
+    d.ImageDate = "1999-12-31";
+    d.ImageTime = "23:59:58";
+    FileIO::BuildFITSHeader(d);
+    EXPECT_EQ(d.FITSExposure, QStringLiteral("12.5").leftJustified(68, ' '));
 }
 
 TEST_F(ZT900Test, LogLookups) {

@@ -71,9 +71,9 @@ TEST_F(HeaderView, SolutionShowsThirteenLinesInEitherLocale) {
         EXPECT_EQ(lines[5].mid(10, 20), "           150.00000");
         EXPECT_EQ(lines[16].mid(10, 20), "       -0.2500000000");
         EXPECT_FALSE(text.endsWith("\r\n"));
-        if (loc.language() == QLocale::English) {
-            EXPECT_EQ(lines[5].mid(30).trimmed(), "/ RA of field center = 10 00 00.00");
-        }
+        // Card comments as the FITS writer writes them: "." in every locale.
+        EXPECT_EQ(lines[5].mid(30).trimmed(), "/ RA of field center = 10 00 00.00");
+        EXPECT_EQ(lines[6].mid(30).trimmed(), "/ DEC of field center = -05 30 00.0");
     }
     EXPECT_FALSE(keywords(FITSUserLines(r)).contains("FOCALLEN"));
     r.AstrometrySet = false;

@@ -3,6 +3,8 @@
 #include "geometry/mdirotate.h"
 #include "geometryfixture.h"
 #include "base/stringops.h"
+#include "commalocale.h"
+#include "geometry/trs.h"
 
 namespace {
 
@@ -153,3 +155,16 @@ TEST_F(RotateWindowTest, QuickNinetySwapsWidthAndHeightAndStaysOpen) {
 }
 
 }  // namespace
+
+// The HISTORY lines have "." under a decimal comma too.
+TEST(TRSHistory, LinesHaveADecimalPointUnderADecimalComma) {
+    CommaLocale comma;
+    Geometry::TRSValues v;
+    v.ShiftX = 1.5f;
+    v.ShiftY = -2.25f;
+    v.Angle = 30.5f;
+    v.CW = false;
+    v.ScaleFactor = 1.25f;
+    EXPECT_EQ(Geometry::TRSHistory(v).join('|').toStdString(),
+              "Shift:  1.5 pixels in X, -2.25 pixels in Y|Rotate: 30.5 degrees CCW|Scale   1.25 times");
+}

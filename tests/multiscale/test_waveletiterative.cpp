@@ -12,6 +12,7 @@
 #include <random>
 
 #include "../document/windowfixture.h"
+#include "commalocale.h"
 #include "base/mdistat.h"
 #include "base/stringops.h"
 #include "document/dochandle.h"
@@ -258,6 +259,30 @@ TEST_F(Iterative, ApplyShowsEachResidualAndWritesItsHistory) {
     EXPECT_GE(docListUpdates(), 1);
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(ui.isBusy());
+}
+
+// Under a decimal comma the noise box shows the user's separator and the
+// HISTORY lines ".".
+TEST_F(Iterative, HistoryLinesHaveADecimalPointUnderADecimalComma) {
+    CommaLocale comma;
+    const int16_t src = noisyDoc(256, 256, 100, 10, 9);
+    IterativeForm& w = IterativeForm::get();
+    w.txtScales->setText("4");
+    w.txtGaussianNoise->setText("12,5");
+    w.cmdExecute->click();
+    ASSERT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
+    ASSERT_NE(DocManagement::CurrentDoc, src);
+    EXPECT_TRUE(lastHistory(DocManagement::CurrentDoc).endsWith(" Noise=12.5"))
+        << lastHistory(DocManagement::CurrentDoc).toStdString();
+
+    DocManagement::CurrentDoc = src;
+    w.cmdMultiResolutionSupport->click();
+    ASSERT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
+    const float estimate = StringOps::TextToSingle(w.txtGaussianNoise->text());
+    ASSERT_TRUE(w.txtGaussianNoise->text().contains(',')) << w.txtGaussianNoise->text().toStdString();
+    EXPECT_EQ(lastHistory(DocManagement::CurrentDoc),
+              "MultiResolution Support; Noise Estimate =" +
+                  StringOps::SingleToText(estimate, NumberFormat::DecimalPoint::Dot));
 }
 
 TEST_F(Iterative, ScalesOfTwelveRunEightAndAnEmptyNoiseBoxReadsOne) {

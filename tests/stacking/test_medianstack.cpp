@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "commalocale.h"
 #include "filesizelimit.h"
 #include "base/numberformat.h"
 #include "stackfixture.h"
@@ -158,6 +159,19 @@ TEST_F(MedianStack, SigmaClipWritesKInTheHistoryButNotInTheCaption) {
     mdiDoc& d = doc(w.MasterDoc);
     EXPECT_EQ(d.Caption(), QStringLiteral("[%1]Track & Stack: Sigma-Clip Average of 3 images ").arg(d.Number));
     EXPECT_TRUE(history(w).contains("Sigma-Clip Average of 3 images, K = 3.00"));
+}
+
+// The HISTORY card has "." under a decimal comma too; K typed as the user writes it.
+TEST_F(MedianStack, SigmaClipHistoryHasADecimalPointUnderADecimalComma) {
+    write("a.fts", Frame(100));
+    write("b.fts", Frame(100));
+    write("c.fts", Frame(100));
+    mdiMultiProc& w = setUp({"a.fts", "b.fts", "c.fts"}, pmSigmaClipStack);
+    CommaLocale comma;
+    w.txtSigma->setText("2,5");
+    wholeRegion(60, 41);
+    w.cmdOK_Click();
+    EXPECT_TRUE(history(w).contains("Sigma-Clip Average of 3 images, K = 2.50")) << history(w).join("|").toStdString();
 }
 
 TEST_F(MedianStack, EverySlaveRejectedLeavesTheMasterWithOneTableRow) {

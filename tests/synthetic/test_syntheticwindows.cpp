@@ -2,9 +2,11 @@
 // buttons the hub offers, how its windows open and close, and what each
 // Execute makes: the new document, its caption, pixels and HISTORY line.
 #include <QFocusEvent>
+#include <functional>
 #include <tuple>
 
 #include "../filters/filterfixture.h"
+#include "commalocale.h"
 #include "error/korerror.h"
 #include "shell/dispatch.h"
 #include "base/random.h"
@@ -654,4 +656,79 @@ TEST_F(SyntheticWindows, CCDImageWithNoImageDoesNothing) {
     EXPECT_EQ(DocManagement::FirstOpenDoc(), 0);
     EXPECT_TRUE(ui.messages().empty());
 }
+}  // namespace
+
+namespace {
+
+// HISTORY lines are header texts: numbers the user typed with a decimal comma
+// reach them with ".", as under C.
+TEST_F(SyntheticWindows, HistoryLinesHaveADecimalPointUnderADecimalComma) {
+    CommaLocale comma;
+    const int16_t src = source(planeOf(64, 48, [](int, int) { return 0; }));
+    const auto typeInto = [](std::initializer_list<std::pair<QLineEdit*, const char*>> boxes) {
+        for (auto [box, text] : boxes) box->setText(QString::fromLatin1(text));
+    };
+    struct Case {
+        const char* tool;
+        std::function<void()> run;
+        QStringList lines;  // the last HISTORY lines of the new document
+    };
+    const Case cases[] = {
+        {"one star",
+         [&] {
+             mdiCreateOneStar::Open();
+             mdiCreateOneStar* w = mdiCreateOneStar::ifLoaded();
+             typeInto({{w->txtStarX, "10"}, {w->txtStarY, "20,5"}, {w->txtStarSigma, "1,5"},
+                       {w->txtStarPhotons, "2500,25"}});
+             w->cmdExecute_Click();
+         },
+         {"Add Star at10,20.5 Sig:1.5 Photons:2500.25"}},
+        {"star grid",
+         [&] {
+             mdiCreateStarGrid::Open();
+             mdiCreateStarGrid* w = mdiCreateStarGrid::ifLoaded();
+             typeInto({{w->txtCountInX, "3"}, {w->txtCountInY, "2"}, {w->txtStarSigma, "1,25"},
+                       {w->txtStarPhotons, "999,5"}});
+             w->cmdExecute_Click();
+         },
+         {"Add Star Grid3x2 Sig:1.25 Photons:999.5"}},
+        {"one object",
+         [&] {
+             mdiCreateOneObject::Open();
+             mdiCreateOneObject* w = mdiCreateOneObject::ifLoaded();
+             typeInto({{w->txtObjX, "30,5"}, {w->txtObjY, "20,25"}, {w->txtObjPeak, "2500,5"},
+                       {w->txtObjLong, "10,2"}, {w->txtObjShort, "5,1"}, {w->txtObjPA, "12,5"}});
+             w->cmdExecute_Click();
+         },
+         {"Add Object at30.5,20.25 Pk:2500.5 Lg:10.2 PA:12.5"}},
+        {"CCD image",
+         [&] {
+             mdiSyntheticCCDImage::Open();
+             mdiSyntheticCCDImage* w = mdiSyntheticCCDImage::ifLoaded();
+             w->cmdReset_Click();
+             typeInto({{w->txtGain, "1,5"}, {w->txtReadNoise, "4,5"}, {w->txtGlow, "10,25"}, {w->txtExposure, "12,5"},
+                       {w->txtDark, "0,5"}, {w->txtTemperature, "-12,5"}, {w->txtVignetting, "0,75"},
+                       {w->txtDonutSize, "20,5"}});
+             w->cmdExecute_Click();
+             EXPECT_EQ(current().FITSExposure, "12.5");
+             EXPECT_EQ(current().Exposure, 12.5f);
+         },
+         {"    Gain: 1.5   Bias: 100.0   Readnoise: 4.5", "    Glow: 10.25   Readout time: 3.0   Exposure: 12.5",
+          "    Dark Current: 0.5   Temp: -12.5  Dark seed: 12345",
+          "    Vignetting: 0.75   Donuts: 12   Donut size: 20.5", "    Flat seed: 12345"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        DocManagement::CurrentDoc = src;
+        c.run();
+        ASSERT_NE(DocManagement::CurrentDoc, src);
+        const mdiDoc& made = current();
+        QStringList last;
+        for (int i = made.FITSHistoryBound() - int(c.lines.size()) + 1; i <= made.FITSHistoryBound(); ++i)
+            last << made.GetFITSHistory(int16_t(i));
+        EXPECT_EQ(last, c.lines);
+    }
+    EXPECT_TRUE(ui.messages().empty());
+}
+
 }  // namespace

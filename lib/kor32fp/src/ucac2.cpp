@@ -2,6 +2,7 @@
 // supplement, in their published binary form (an index of running star counts
 // per zone and right-ascension bin, and zone files of 44-byte records), written
 // one fixed-column line per star for the astrometry and synthetic-field tools.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,16 @@ std::string format(const char* fmt, auto... args) {
     return std::string(buf, n < 0 ? 0 : std::min<size_t>(size_t(n), sizeof buf - 1));
 }
 
+// "%<width>.<precision>f" with "." whatever the C library's numeric locale,
+// which the program sets from the user's environment: the reader takes ".".
+std::string fixed(double value, int width, int precision) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    std::string text(buf, r.ec == std::errc() ? r.ptr : buf);
+    if (text.size() < size_t(width)) text.insert(0, size_t(width) - text.size(), ' ');
+    return text;
+}
+
 // A value in hundredths or thousandths as whole part, point and digits; a
 // negative value keeps its sign also when the whole part is 0.
 std::string decimal(int value, int digits) {
@@ -104,7 +115,8 @@ std::string epoch(int16_t stored, bool supplement) {
 }
 
 void writeStarLine(std::FILE* out, int64_t n, const Record& s, bool supplement) {
-    std::string line = format(" %08lld %12.8f %12.8f ", (long long)n, s.ra / kMasPerDegree, s.dec / kMasPerDegree) +
+    std::string line = format(" %08lld ", (long long)n) + fixed(s.ra / kMasPerDegree, 12, 8) + " " +
+                       fixed(s.dec / kMasPerDegree, 12, 8) + " " +
                        decimal(s.mag, 2) + " " + epoch(s.epochRa, supplement) + " " + epoch(s.epochDec, supplement);
     line += format(" %3d %3d %2d %3d %2d %02x %7d %7d %3d %3d ", s.raErr + 127, s.decErr + 127, int(s.nObs),
                    s.posErr + 127, int(s.nCat), unsigned(s.flags), s.pmRa, s.pmDec, s.pmRaErr + 127, s.pmDecErr + 127);

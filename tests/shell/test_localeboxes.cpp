@@ -38,6 +38,7 @@
 #include "document/openimagedocs.h"
 #include "frameapp.h"
 #include "mmt/mdimagnitudeestimationtool.h"
+#include "multiscale/mdifftmask.h"
 #include "multiscale/mdiwaveletmedianfilter.h"
 #include "planefits.h"
 #include "settings/frmmlog.h"
@@ -336,7 +337,8 @@ TEST_F(LocaleBoxes, TheMagnitudeToolsClearedBoxesReadTheirDefaults) {
 
 // The mirror: boxes the windows fill in the user's locale are read whole, not
 // cut at the comma. Load Defaults and Set Extinction Coefficients give the
-// coefficients shown; a K the wavelet median filter shows as "2,5" applies 2.5.
+// coefficients shown; a K the wavelet median filter shows as "2,5" applies 2.5;
+// the FFT mask's base entered as "0,25" is 0.25.
 TEST_F(LocaleBoxes, NumbersAWindowWritesAreReadWholeInItsLocale) {
     for (const QLocale& locale : {QLocale::c(), kGerman}) {
         SCOPED_TRACE(locale.name().toStdString());
@@ -377,6 +379,16 @@ TEST_F(LocaleBoxes, NumbersAWindowWritesAreReadWholeInItsLocale) {
         mdiWaveletMedianFilter::Arguments a;
         ASSERT_TRUE(median.ReadArguments(a));
         EXPECT_EQ(a.Wc(1), 2.5f);
+        ToolManagement::UnloadAllTools();
+        settle();
+        // The FFT mask's base typed as "0,25" and entered moves its slider to 25.
+        ASSERT_NE(run("mnuFFTMask"), nullptr);
+        mdiFFTMask& mask = mdiFFTMask::get();
+        mask.txtParam_0->selectAll();
+        QTest::keyClicks(mask.txtParam_0, NumberFormat::Format(0.25, QStringLiteral("0.00")));
+        QTest::keyClick(mask.txtParam_0, Qt::Key_Return);
+        EXPECT_EQ(mask.Params[0].value, 0.25f);
+        EXPECT_EQ(mask.hsbParam_0->value(), 25);
         ToolManagement::UnloadAllTools();
         DocManagement::CloseAllDocs();
         settle();

@@ -31,7 +31,7 @@ constexpr int kNudgeSteps[4] = {-10, -1, 1, 10};
 
 // A limit text written with "." in the user's decimal separator.
 QString localText(const char* text) {
-    return QString::fromLatin1(text).replace(QLatin1Char('.'), NumberFormat::decimalSeparator());
+    return NumberFormat::BoxText(QString::fromLatin1(text));
 }
 
 // The value of a typed box; a value outside min .. max puts the limit's text

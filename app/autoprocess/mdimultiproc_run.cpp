@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 
 #include "autoprocess/mdimultiproc.h"
+#include "base/numberformat.h"
 #include "autoprocess/outputfile.h"
 #include "autoprocess/processoptions.h"
 #include "autoprocess/roiregion.h"
@@ -123,7 +124,7 @@ void mdiMultiProc::cmdOK_Click() {
     if (k < 1) {
         refuseRun(QStringLiteral("For Sigma-Clip processing, the Sigma multiplier must be greater or equal to 1.00."),
                kKorvane);
-        txtSigma->setText(QStringLiteral("3.00"));
+        txtSigma->setText(NumberFormat::BoxText(QStringLiteral("3.00")));
         return;
     }
     if (ProcMode == pmIndividualFiles) {

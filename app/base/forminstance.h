@@ -1,14 +1,18 @@
 // FormInstance<W>: the one instance of a window, as VB's default form
 // instance. get() creates ("loads") the window on first touch and runs its
 // Form_Load() when it has one; unload() runs its Form_Unload() when it has one
-// and destroys it, and the next get() loads a fresh one. A window whose close
-// box should run Form_Unload calls unload() from its closeEvent.
+// and destroys it, and the next get() loads a fresh one. Before Form_Load the
+// boxes' "." number defaults are put in the user's locale (base/boxdefaults.h).
+// A window whose close box should run Form_Unload calls unload() from its
+// closeEvent.
 // Usage: class mdiStat : public QWidget, public FormInstance<mdiStat>.
 // A window that lives in the main window's MDI area is destroyed with its
 // subwindow.
 #pragma once
 #include <QMdiSubWindow>
 #include <QWidget>
+
+#include "base/boxdefaults.h"
 
 template <class W>
 class FormInstance {
@@ -17,6 +21,9 @@ public:
         if (!instance_) {
             instance_ = new W;
             instance_->setAttribute(Qt::WA_DeleteOnClose);
+            // The layout's "." number texts in the user's locale, before the
+            // load reads or keeps any of them.
+            KOR::LocaliseBoxDefaults(instance_);
             if constexpr (requires(W& w) { w.Form_Load(); }) instance_->Form_Load();
         }
         return *instance_;

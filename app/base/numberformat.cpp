@@ -416,6 +416,38 @@ QString Format(float value, const QString& picture, DecimalPoint point) {
 QString General(double value, DecimalPoint point) { return generalText(value, 15, marksFor(point).point); }
 QString General(float value, DecimalPoint point) { return generalText(value, 7, marksFor(point).point); }
 
+QString BoxText(const QString& dotText) {
+    // An exponent ("8.8e9") stays as it is after the mantissa's digits.
+    const qsizetype e = dotText.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    if (e > 0) {
+        qsizetype i = e + 1;
+        if (i < dotText.size() && (dotText[i] == QLatin1Char('+') || dotText[i] == QLatin1Char('-'))) ++i;
+        bool digits = i < dotText.size();
+        for (; i < dotText.size(); ++i)
+            if (dotText[i] < QLatin1Char('0') || dotText[i] > QLatin1Char('9')) digits = false;
+        const QString mantissa = dotText.left(e), shown = BoxText(mantissa);
+        return digits && shown != mantissa ? shown + dotText.mid(e) : dotText;
+    }
+    // An optional minus, digits with one "." among them, at least one digit
+    // after it: the form every literal box default has.
+    qsizetype dot = -1;
+    for (qsizetype i = 0; i < dotText.size(); ++i) {
+        const QChar c = dotText[i];
+        if (c == QLatin1Char('-') && i == 0) continue;
+        if (c == QLatin1Char('.') && dot < 0) {
+            dot = i;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return dotText;
+    }
+    const qsizetype decimals = dotText.size() - 1 - dot;
+    if (dot < 0 || decimals == 0) return dotText;
+    const qsizetype wholeDigits = dot - (dotText.startsWith(QLatin1Char('-')) ? 1 : 0);
+    const QString picture = (wholeDigits > 0 ? QString(wholeDigits, QLatin1Char('0')) : QStringLiteral("#")) +
+                            QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return Format(Val(dotText), picture);
+}
+
 QString Str(double value) { return strText(value, 15); }
 QString Str(float value) { return strText(value, 7); }
 
@@ -502,7 +534,8 @@ int32_t RoundToInt32(double v) {
     return static_cast<int32_t>(r);
 }
 
-double Val(const QString& text) {
+namespace {
+double leadingNumber(const QString& text, QChar point) {
     std::string c;
     int i = 0;
     auto skip = [&]() {
@@ -519,7 +552,7 @@ double Val(const QString& text) {
         if (ch >= '0' && ch <= '9') {
             c += char(ch.unicode());
             ++digits;
-        } else if (ch == '.' && !seenPoint) {
+        } else if (ch == point && !seenPoint) {
             c += '.';
             seenPoint = true;
         } else {
@@ -546,5 +579,10 @@ double Val(const QString& text) {
     }
     return strtodC(c);
 }
+}  // namespace
+
+double Val(const QString& text) { return leadingNumber(text, QLatin1Char('.')); }
+
+double UserVal(const QString& text) { return leadingNumber(text, decimalSeparator()); }
 
 }  // namespace NumberFormat

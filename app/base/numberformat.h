@@ -74,6 +74,14 @@ QString Str(T value) {
 QString PrintNumber(double value);
 QString PrintNumber(float value);
 
+// A box default written with "." in the program's source or a .ui file
+// ("1.00", "0.010", "00.000") as the box shows it: the same digits through
+// Format with their picture ("0.00", "0.000", "00.000"), so with the user's
+// separator, and read back as the same number by the box's locale reader; an
+// exponent after such digits ("8.8e9") is kept. Any other text (integers,
+// words) comes back unchanged.
+QString BoxText(const QString& dotText);
+
 // ---- Text to number -------------------------------------------------------
 
 enum class Conversion { Ok, Mismatch, Overflow };
@@ -99,6 +107,12 @@ int16_t CInt(const QString& text);
 // digits), stops at the first character that does not fit (a "," included)
 // and gives 0 when no digit was read. It never fails.
 double Val(const QString& text);
+
+// Val's reading with the user's decimal separator as its point, for the boxes
+// that take the leading number of their text (0 when there is none, no
+// advisory): what the program wrote there with SingleToText or General reads
+// back whole in every locale; under C it is Val.
+double UserVal(const QString& text);
 
 // Rounds to the nearest integer with halves to even, as the program's CInt
 // and CLng do; KorError 6 when the result does not fit.

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QSignalBlocker>
 
+#include "base/numberformat.h"
 #include "cameraraw/mosaiccommands.h"
 #include "settings/placement.h"
 #include "base/stringops.h"
@@ -65,7 +66,7 @@ void mdiMosaicDemosaic::Form_Load() {
     opbAlgorithm[0]->setChecked(true);
     opbAlgorithm_Click(0);
     for (QLineEdit* box : {txtRedPreMultiplier, txtBluPreMultiplier, txtRedFactor, txtBluFactor})
-        box->setText(QStringLiteral("1.000"));
+        box->setText(NumberFormat::BoxText(QStringLiteral("1.000")));
 }
 
 void mdiMosaicDemosaic::Form_Unload() { MosaicTool.reset(); }

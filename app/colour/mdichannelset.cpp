@@ -521,8 +521,8 @@ void ChannelSetWindow::txtWeight_Validate(int Index) {
     if (Index >= weightCount()) return;
     QLineEdit* box = txtWeight[size_t(Index)];
     const float v = StringOps::TextToSingle(box->text());
-    if (v > 1) box->setText(QStringLiteral("1.000"));
-    if (v < 0) box->setText(QStringLiteral("0.000"));
+    if (v > 1) box->setText(NumberFormat::BoxText(QStringLiteral("1.000")));
+    if (v < 0) box->setText(NumberFormat::BoxText(QStringLiteral("0.000")));
     box->setText(weightText(StringOps::TextToSingle(box->text())));
     if (kind.cmy) ChannelWeights[size_t(Index)] = StringOps::TextToSingle(box->text());
 }
@@ -570,21 +570,21 @@ void ChannelSetWindow::updAltitude_Click(bool up) {
 }
 
 ChannelSet::Three ChannelSetWindow::ExtinctionFactors() const {
-    return ChannelSet::ExtinctionFactors(NumberFormat::Val(txtAltitude->text()), KOR::RedExtinct, KOR::GreenExtinct,
+    return ChannelSet::ExtinctionFactors(NumberFormat::UserVal(txtAltitude->text()), KOR::RedExtinct, KOR::GreenExtinct,
                                          KOR::BlueExtinct);
 }
 
 void ChannelSetWindow::cmdSetCoeff_Click() {
     if (kind.cmy) return;
-    KOR::RedExtinct = float(NumberFormat::Val(txtExtinct[0]->text()));
-    KOR::GreenExtinct = float(NumberFormat::Val(txtExtinct[1]->text()));
-    KOR::BlueExtinct = float(NumberFormat::Val(txtExtinct[2]->text()));
+    KOR::RedExtinct = float(NumberFormat::UserVal(txtExtinct[0]->text()));
+    KOR::GreenExtinct = float(NumberFormat::UserVal(txtExtinct[1]->text()));
+    KOR::BlueExtinct = float(NumberFormat::UserVal(txtExtinct[2]->text()));
 }
 
 void ChannelSetWindow::cmdSaveCoeff_Click() {
     float* k[3] = {&KOR::RedExtinct, &KOR::GreenExtinct, &KOR::BlueExtinct};
     for (size_t i = 0; i < 3; ++i) {
-        *k[i] = float(NumberFormat::Val(txtExtinct[i]->text()));
+        *k[i] = float(NumberFormat::UserVal(txtExtinct[i]->text()));
         Settings::SaveSetting(kChannelSetUserInfo, kExtinctKey[i], txtExtinct[i]->text());
     }
     sayChannelSet(QStringLiteral("Extinction coefficients updated in Registry"));

@@ -33,8 +33,9 @@ constexpr int32_t CircleYellow = 65535;  // the photometer circles: red 255, gre
 const QColor kFilterColour[6] = {{255, 64, 64},  {64, 255, 64},  {96, 96, 255},
                                  {64, 255, 255}, {255, 64, 255}, {255, 255, 64}};
 
-// The boxes' numbers: the leading decimal number of the text, 0 when none.
-float numberIn(const QLineEdit* box) { return float(NumberFormat::Val(box->text())); }
+// The boxes' numbers: the leading decimal number of the text in the user's
+// locale (as the window writes them), 0 when none.
+float numberIn(const QLineEdit* box) { return float(NumberFormat::UserVal(box->text())); }
 int16_t nint(double v) { return NumberFormat::RoundToInt16(v); }
 
 }  // namespace

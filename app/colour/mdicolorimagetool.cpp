@@ -182,11 +182,11 @@ void mdiColorImageTool::buildControls() {
         addFrame(adjusters, QStringLiteral(" Auto Black Point / White Point "), QRect(8, 204, 456, 76));
     addLabel(fraLoPointHiPoint, QStringLiteral("Black Point"), QRect(12, 20, 120, 18));
     addLabel(fraLoPointHiPoint, QStringLiteral("White Point"), QRect(240, 20, 120, 18));
-    txtLoInput = new QLineEdit(QStringLiteral("0.0000"), fraLoPointHiPoint);
+    txtLoInput = new QLineEdit(NumberFormat::BoxText(QStringLiteral("0.0000")), fraLoPointHiPoint);
     txtLoInput->setGeometry(12, 42, 100, 24);
     updLoInput = new UpDown(fraLoPointHiPoint);
     updLoInput->setGeometry(114, 42, 18, 24);
-    txtHiInput = new QLineEdit(QStringLiteral("1.0000"), fraLoPointHiPoint);
+    txtHiInput = new QLineEdit(NumberFormat::BoxText(QStringLiteral("1.0000")), fraLoPointHiPoint);
     txtHiInput->setGeometry(240, 42, 100, 24);
     updHiInput = new UpDown(fraLoPointHiPoint);
     updHiInput->setGeometry(342, 42, 18, 24);

@@ -1,12 +1,15 @@
 #include "combine/frmenterk.h"
 
+#include "base/numberformat.h"
 #include "combine/median.h"
 #include "settings/placement.h"
+#include "base/boxdefaults.h"
 #include "base/stringops.h"
 #include "ui/ui.h"
 
 frmEnterK::frmEnterK(QWidget* parent) : QDialog(parent) {
     setupUi(this);
+    KOR::LocaliseBoxDefaults(this);
     connect(cmdOK, &QPushButton::clicked, this, &frmEnterK::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmEnterK::cmdCancel_Click);
     KOR::CentreInMainClient(this);
@@ -29,7 +32,7 @@ void frmEnterK::cmdOK_Click() {
     }
     Ui::get().msgBox(QStringLiteral("For Sigma-Clip processing, the Sigma multiplier must be greater or equal to 1.00."),
                      Ui::OKOnly, QStringLiteral("Korvane"));
-    txtSigma->setText(QStringLiteral("3.00"));
+    txtSigma->setText(NumberFormat::BoxText(QStringLiteral("3.00")));
     KOR::SigmaDialogOK = false;
 }
 

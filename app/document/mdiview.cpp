@@ -15,6 +15,7 @@
 #include "mdidoc.h"
 #include "panelsteps.h"
 #include "settings/cameras.h"
+#include "base/boxdefaults.h"
 #include "base/doevents.h"
 #include "base/host.h"
 #include "base/numberformat.h"
@@ -59,6 +60,7 @@ mdiView* mdiView::ifLoaded() { return g_panel; }
 
 mdiView::mdiView(QWidget* parent) : QWidget(parent), ui(new Forms::Ui_mdiView) {
     ui->setupUi(this);
+    KOR::LocaliseBoxDefaults(this);
     // The colour values keep their row while hidden, so that the controls
     // below do not move as the mouse goes between colour and grey images.
     for (QLabel* l : {ui->lblRed, ui->lblGrn, ui->lblBlu}) {
@@ -175,13 +177,13 @@ void mdiView::Form_Load() {
     ImageSource = QStringLiteral("Unknown");
     ui->txtImageSource->setText(ImageSource);
     PixelWidth = PixelHeight = 1;
-    ui->txtPixelWidth->setText(QStringLiteral("1.00"));
-    ui->txtPixelheight->setText(QStringLiteral("1.00"));
+    ui->txtPixelWidth->setText(NumberFormat::BoxText(QStringLiteral("1.00")));
+    ui->txtPixelheight->setText(NumberFormat::BoxText(QStringLiteral("1.00")));
     Gain = 1.0f;
-    ui->txtGain->setText(QStringLiteral("1.0"));
+    ui->txtGain->setText(NumberFormat::BoxText(QStringLiteral("1.0")));
     AspectRatio = 1;
     ReadoutNoise = 10.0f;
-    ui->txtReadoutNoise->setText(QStringLiteral("10.0"));
+    ui->txtReadoutNoise->setText(NumberFormat::BoxText(QStringLiteral("10.0")));
     fillCameraList();
     ui->chkGuessCamera->setChecked(KOR::AssumeCamera);
 }
@@ -342,7 +344,8 @@ void mdiView::UpdateViewHistogram(float NewBlack, float NewWhite) {
 void mdiView::UpdateNoDocsLeft() {
     ui->txtBlack->setText(QStringLiteral("0"));
     ui->txtWhite->setText(QStringLiteral("0"));
-    ui->txtGamma->setText(NumberFormat::General(StringOps::TextToSingle(QStringLiteral("1.00"))));
+    // Gamma 1.00, as its box reads it back in any locale.
+    ui->txtGamma->setText(NumberFormat::General(1.0f));
     ui->txtZoom->setText(QStringLiteral("100%"));
     ui->picHisto->Clear();
     {

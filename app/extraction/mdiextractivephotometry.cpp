@@ -286,9 +286,10 @@ void mdiExtractivePhotometry::NumericBox_LostFocus(QLineEdit* box) {
         return;
     }
     QString text = box->text();
-    if (text.isEmpty()) text = QString::fromLatin1(rule.empty);
-    if (rule.hasHigh && TextToSingle(text) > rule.high) text = QString::fromLatin1(rule.highText);
-    if (rule.hasLow && TextToSingle(text) < rule.low) text = QString::fromLatin1(rule.lowText);
+    if (text.isEmpty()) text = NumberFormat::BoxText(QString::fromLatin1(rule.empty));
+    if (rule.hasHigh && TextToSingle(text) > rule.high)
+        text = NumberFormat::BoxText(QString::fromLatin1(rule.highText));
+    if (rule.hasLow && TextToSingle(text) < rule.low) text = NumberFormat::BoxText(QString::fromLatin1(rule.lowText));
     *variable = TextToSingle(text);
     box->setText(rule.plainText ? NumberFormat::General(*variable) : text);
 }

@@ -199,7 +199,7 @@ void mdiMagnitudeExtractionTool::InitOptions() {
     sldThreshold->setValue(100);
     option("opbOutputData", 0)->setChecked(true);
     option("opbOutputReport", 0)->setChecked(true);
-    txtTolerance->setText(QStringLiteral("0.2"));
+    txtTolerance->setText(NumberFormat::BoxText(QStringLiteral("0.2")));
     txtSearchRadius->setText(QStringLiteral("15"));
     const bool ready = Calibration::CalibrationReady != 0;
     chkCalibrateImages->setEnabled(ready);
@@ -342,11 +342,11 @@ void mdiMagnitudeExtractionTool::ParameterBox_LostFocus(QLineEdit* box) {
     else if (box == txtMaximumStarADUs) r = {"65535.0", r.high, nullptr, 1000, "1000.0", true, &State.MaximumStarADUs};
     else return;
     QString text = box->text();
-    if (text.isEmpty()) text = QString::fromLatin1(r.empty);
-    if (r.highText && TextToSingle(text) > r.high) text = QString::fromLatin1(r.highText);
+    if (text.isEmpty()) text = NumberFormat::BoxText(QString::fromLatin1(r.empty));
+    if (r.highText && TextToSingle(text) > r.high) text = NumberFormat::BoxText(QString::fromLatin1(r.highText));
     if (r.lowText) {
         const float v = TextToSingle(text);
-        if (r.notAtLeast ? !(v >= r.low) : v < r.low) text = QString::fromLatin1(r.lowText);
+        if (r.notAtLeast ? !(v >= r.low) : v < r.low) text = NumberFormat::BoxText(QString::fromLatin1(r.lowText));
     }
     const float value = TextToSingle(text);
     if (r.variable) *r.variable = value;

@@ -101,7 +101,7 @@ void mdiAdapt::txtContrast_LostFocus() {
             txtContrast->setText(NumberFormat::Format(0.1, kContrastPicture));
         placeContrastBar();
     } catch (...) {
-        txtContrast->setText(QStringLiteral("1.0"));
+        txtContrast->setText(NumberFormat::BoxText(QStringLiteral("1.0")));
         placeContrastBar();
     }
 }

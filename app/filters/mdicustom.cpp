@@ -218,7 +218,7 @@ void LoadCustomFilter() {
     for (size_t i = 9; i < 25; ++i) {
         if (f->Size == 3) {
             CustomKernel[i] = 0;
-            w->txtF[i]->setText(QStringLiteral("0.0"));
+            w->txtF[i]->setText(NumberFormat::BoxText(QStringLiteral("0.0")));
         }
         w->txtF[i]->setVisible(f->Size != 3);
     }

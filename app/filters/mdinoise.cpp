@@ -69,7 +69,7 @@ void mdiNoise::txtDeviation_LostFocus() {
     } catch (...) {
         Deviation = 1.0f;
         hsbDeviation->setValue(10);
-        txtDeviation->setText(QStringLiteral("1.0"));
+        txtDeviation->setText(NumberFormat::BoxText(QStringLiteral("1.0")));
     }
 }
 

@@ -52,10 +52,10 @@ void mdiDistTool::Form_Load() {
     ToolManagement::ToolLoaded(QStringLiteral("mdiDistTool"), this);
     Radius = 6;
     bindCurrent();
-    txtFL->setText(QStringLiteral("1000.000"));
-    txtParAngle->setText(QStringLiteral("0.000"));
-    txtPixelX->setText(QStringLiteral("0.0090"));
-    txtPixelY->setText(QStringLiteral("0.0090"));
+    txtFL->setText(NumberFormat::BoxText(QStringLiteral("1000.000")));
+    txtParAngle->setText(NumberFormat::BoxText(QStringLiteral("0.000")));
+    txtPixelX->setText(NumberFormat::BoxText(QStringLiteral("0.0090")));
+    txtPixelY->setText(NumberFormat::BoxText(QStringLiteral("0.0090")));
     Initform();
     KOR::WatchWindowState(this, [this] { Form_Activate(); }, [] { ToolManagement::ActiveTool = ToolManagement::ttNone; });
 }

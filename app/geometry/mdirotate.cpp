@@ -152,7 +152,7 @@ void mdiRotate::txtAngle_Commit() {
 }
 
 void mdiRotate::txtScale_Commit() {
-    ScaleFactor = readWithin(txtScale, 0.5f, 2, QStringLiteral("0.5"), QStringLiteral("2"));
+    ScaleFactor = readWithin(txtScale, 0.5f, 2, NumberFormat::BoxText(QStringLiteral("0.5")), QStringLiteral("2"));
     hsbScale->setValue(sliderPosition(ScaleFactor, 10000));
 }
 

@@ -86,7 +86,7 @@ void mdiMagnitudeEstimationTool::attachApertureRules() {
     const auto notNumeric = [this](int box) {
         advise("Aperture, Inner, and Outer radii must be numeric.");
         cmdDefaultApertureProperties_Click();
-        return Result{false, QString::fromLatin1(kApertureDefaults[box])};
+        return Result{false, NumberFormat::BoxText(QString::fromLatin1(kApertureDefaults[box]))};
     };
     const auto preview = [this] { PreviewAperture(); };
     AttachEntryRule(txtStarD, [this, notNumeric](const QString& t) {
@@ -135,7 +135,8 @@ void mdiMagnitudeEstimationTool::attachApertureRules() {
 
 void mdiMagnitudeEstimationTool::cmdDefaultApertureProperties_Click() {
     QLineEdit* const boxes[] = {txtStarD, txtInner, txtOuter, txtZeroPoint};
-    for (std::size_t i = 0; i < std::size(boxes); ++i) boxes[i]->setText(QString::fromLatin1(kApertureDefaults[i]));
+    for (std::size_t i = 0; i < std::size(boxes); ++i)
+        boxes[i]->setText(NumberFormat::BoxText(QString::fromLatin1(kApertureDefaults[i])));
     fraApertureProperties->setTitle(kStem + QStringLiteral("Default Values"));
 }
 

@@ -490,7 +490,8 @@ void mdiMagnitudeEstimationTool::cmdRecallObserverProperties_Click() {
 
 void mdiMagnitudeEstimationTool::cmdDefaultObserverProperties_Click() {
     QLineEdit* const boxes[] = {txtObsCode, txtObsLocation, txtObsLongitude, txtObsLatitude, txtClockCorrection};
-    for (std::size_t i = 0; i < std::size(boxes); ++i) boxes[i]->setText(QString::fromUtf8(kObserverClear[i]));
+    for (std::size_t i = 0; i < std::size(boxes); ++i)
+        boxes[i]->setText(NumberFormat::BoxText(QString::fromUtf8(kObserverClear[i])));
     cboTZ->setCurrentIndex(0);
     cboTZ_Click();
     // The correction in use is the one the box shows.
@@ -561,7 +562,8 @@ void mdiMagnitudeEstimationTool::cmdRecallInstrumentProperties_Click() {
 
 void mdiMagnitudeEstimationTool::cmdDefaultInstrumentProperties_Click() {
     const auto boxes = instrumentBoxes(*this);
-    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setText(QString::fromUtf8(kInstrumentClear[i]));
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        boxes[i]->setText(NumberFormat::BoxText(QString::fromUtf8(kInstrumentClear[i])));
     fraInstrumentProperties->setTitle(kInstrumentStem + kDefaultValues);
 }
 

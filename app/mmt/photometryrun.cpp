@@ -62,7 +62,7 @@ EntryBox::Result searchRadius(const QString& text) {
 EntryBox::Result tolerance(const QString& text) {
     if (!MMTEntry::IsNumeric(text)) {
         adviseRun(QStringLiteral("Tolerance must be numeric."), kEnterAdvisory);
-        return {false, QStringLiteral("0.1")};
+        return {false, NumberFormat::BoxText(QStringLiteral("0.1"))};
     }
     float v = TextToSingle(text);
     if (v < 0.1f) {
@@ -78,7 +78,7 @@ EntryBox::Result tolerance(const QString& text) {
 EntryBox::Result pauseCheck(const QString& text) {
     if (!MMTEntry::IsNumeric(text)) {
         adviseRun(QStringLiteral("Pause time must be numeric."), kEnterAdvisory);
-        return {false, QStringLiteral("0.0")};
+        return {false, NumberFormat::BoxText(QStringLiteral("0.0"))};
     }
     return {true, StringOps::SingleToText(std::clamp(TextToSingle(text), 0.0f, 10.0f))};
 }

@@ -118,12 +118,12 @@ void mdiFFTMask::txtParam_KeyPress(int Index, int KeyAscii) {
 void mdiFFTMask::txtParam_LostFocus(int Index) {
     Param& p = Params[size_t(Index)];
     QLineEdit* box = txtParam[size_t(Index)];
-    const float v = float(NumberFormat::Val(box->text()));
+    const float v = float(NumberFormat::UserVal(box->text()));
     if (v > p.max)
         box->setText(NumberFormat::General(p.max));
     else if (v < p.min)
         box->setText(NumberFormat::General(p.min));
-    p.value = float(NumberFormat::Val(box->text()));
+    p.value = float(NumberFormat::UserVal(box->text()));
     hsbParam[size_t(Index)]->setValue(int(std::nearbyint(p.factor * p.value)));
 }
 

@@ -162,10 +162,11 @@ bool mdiWaveletMedianFilter::ReadArguments(Arguments& a) {
     a.Wc = VBArray<float>(0, Jmax + 2);
     a.inc = VBArray<float>(0, Jmax);
     a.enh = VBArray<float>(0, Jmax);
-    // The plain leading-number reading: "2,5" gives 2.
-    for (int j = 0; j <= Jmax; ++j) a.Wc(j) = float(NumberFormat::Val(txtS[size_t(j)]->text()));
-    a.Wc(Jmax + 1) = float(NumberFormat::Val(txtS[kBG]->text()));
-    a.Wc(Jmax + 2) = float(NumberFormat::Val(txtS[kCon]->text()));
+    // The plain leading-number reading in the user's locale: under C "2,5"
+    // gives 2.
+    for (int j = 0; j <= Jmax; ++j) a.Wc(j) = float(NumberFormat::UserVal(txtS[size_t(j)]->text()));
+    a.Wc(Jmax + 1) = float(NumberFormat::UserVal(txtS[kBG]->text()));
+    a.Wc(Jmax + 2) = float(NumberFormat::UserVal(txtS[kCon]->text()));
     a.inc.fill(1.0f);
     a.enh.fill(1.0f);
     // Only the scales that exist take their factor.

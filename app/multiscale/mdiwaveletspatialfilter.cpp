@@ -161,8 +161,9 @@ void mdiWaveletSpatialFilter::applyFilter() {
     }
     Wc(last) = weightOf(sldW[8]);
     inc(last) = Multiscale::StoredCheckState(chkW[8]) == 1 ? 1.0f : 0.0f;
-    // The constant is read the plain way: "1,5" applies 1.
-    Wc(last + 1) = float(NumberFormat::Val(txtW9->text()));
+    // The constant is read the plain way in the user's locale: under C "1,5"
+    // applies 1.
+    Wc(last + 1) = float(NumberFormat::UserVal(txtW9->text()));
     inc(last + 1) = Multiscale::StoredCheckState(chkW[9]) == 1 ? 1.0f : 0.0f;
     const bool NoRings = chkSuppressDarkRings->checkState() == Qt::Checked;
 

@@ -380,8 +380,8 @@ void mdiSingleImagePhotometry::SendReportToDataLog() {
     // The report needs the variable and a comparison star.
     if (!d || stars_.StarCount() < 2) return;
     cboTZ_Click();
-    ClockError = NumberFormat::Val(txtOffSet->text());
-    HelioCorr = NumberFormat::Val(txtHelio->text());
+    ClockError = NumberFormat::UserVal(txtOffSet->text());
+    HelioCorr = NumberFormat::UserVal(txtHelio->text());
     DataLogger::DataLog(SingleImage::Report(*d, stars_, reportInputs()));
 }
 

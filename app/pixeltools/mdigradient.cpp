@@ -283,7 +283,7 @@ void mdiGradient::ResetInputs() {
     for (QLineEdit* box : rubber_) box->setText(QStringLiteral("0"));
     for (QLineEdit* box : {txtX0, txtY0, txtX1, txtY1, txtX2, txtY2, txtX3, txtY3, txtX4, txty4, txtX5, txtY5, txtX6,
                            txtY6})
-        box->setText(QStringLiteral("0.000"));
+        box->setText(NumberFormat::BoxText(QStringLiteral("0.000")));
 }
 
 // The spot's box: radius per cent of the rectangle's width wide, the width

@@ -62,8 +62,8 @@ bool ReadProcess(int Entry, const QStringList& Boxes, Process& Out, QString& Ref
     Out.Kind = Method(Entry);
     auto box = [&](int i) { return Boxes.value(i).trimmed(); };
     if (!box(0).isEmpty()) Out.MaxIter = int16_t(std::clamp(NumberFormat::Val(box(0)), -32768.0, 32767.0));
-    if (!box(1).isEmpty()) Out.PSFSigma = float(NumberFormat::Val(box(1)));
-    if (!box(2).isEmpty()) Out.NoiseReduction = float(NumberFormat::Val(box(2)));
+    if (!box(1).isEmpty()) Out.PSFSigma = float(NumberFormat::UserVal(box(1)));
+    if (!box(2).isEmpty()) Out.NoiseReduction = float(NumberFormat::UserVal(box(2)));
     if (!box(3).isEmpty()) Out.HFOnly = ReadTruth(box(3));
     if (!box(4).isEmpty()) Out.ShowIter = ReadTruth(box(4));
     return true;

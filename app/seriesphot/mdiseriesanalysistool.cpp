@@ -113,7 +113,7 @@ void mdiSeriesAnalysisTool::cboProcessPicker_Click() {
     const auto& boxes = processes()[size_t(index)].Boxes;
     for (size_t i = 0; i < boxes.size(); ++i) {
         lblParameter[i]->setText(QString::fromLatin1(boxes[i].first));
-        txtParameter[i]->setText(QString::fromLatin1(boxes[i].second));
+        txtParameter[i]->setText(NumberFormat::BoxText(QString::fromLatin1(boxes[i].second)));
         lblParameter[i]->show();
         txtParameter[i]->show();
     }

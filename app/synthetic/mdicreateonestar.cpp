@@ -25,7 +25,7 @@ void mdiCreateOneStar::Initialize() {
     SyntheticImages::CurrentBounds(Xmax, Ymax);
     txtStarX->setText(StringOps::SingleToText(float(Xmax) * 0.5f));
     txtStarY->setText(StringOps::SingleToText(float(Ymax) * 0.5f));
-    txtStarSigma->setText(QStringLiteral("1.6"));
+    txtStarSigma->setText(NumberFormat::BoxText(QStringLiteral("1.6")));
     txtStarPhotons->setText(QStringLiteral("1000"));
 }
 

@@ -1,5 +1,6 @@
 #include "synthetic/mdicreaterealstarfield.h"
 
+#include "base/numberformat.h"
 #include "settings/placement.h"
 #include "base/stringops.h"
 #include "synthetic/syntheticimages.h"
@@ -22,16 +23,16 @@ void mdiCreateRealStarfield::Open() { KOR::ActivateChild(&showForm()); }
 void mdiCreateRealStarfield::cmdDefaults_Click() {
     txtCenterRA->setText(QStringLiteral("17:57:48.96"));
     txtCenterDec->setText(QStringLiteral("+04:43:15.7"));
-    txtCatalogEpoch->setText(QStringLiteral("2000.0"));
-    txtImageEpoch->setText(QStringLiteral("2000.0"));
+    txtCatalogEpoch->setText(NumberFormat::BoxText(QStringLiteral("2000.0")));
+    txtImageEpoch->setText(NumberFormat::BoxText(QStringLiteral("2000.0")));
     txtAperture->setText(QStringLiteral("203"));
-    txtFocalLength->setText(QStringLiteral("911.00"));
-    txtPixelSize->setText(QStringLiteral("0.0068"));
-    txtPositionAngle->setText(QStringLiteral("0.00"));
-    txtZerothMagnitude->setText(QStringLiteral("8.8e9"));
-    txtExposureTime->setText(QStringLiteral("60.0"));
-    txtStarSigma->setText(QStringLiteral("1.6"));
-    txtAddGaussianNoise->setText(QStringLiteral("0.00"));
+    txtFocalLength->setText(NumberFormat::BoxText(QStringLiteral("911.00")));
+    txtPixelSize->setText(NumberFormat::BoxText(QStringLiteral("0.0068")));
+    txtPositionAngle->setText(NumberFormat::BoxText(QStringLiteral("0.00")));
+    txtZerothMagnitude->setText(NumberFormat::BoxText(QStringLiteral("8.8e9")));
+    txtExposureTime->setText(NumberFormat::BoxText(QStringLiteral("60.0")));
+    txtStarSigma->setText(NumberFormat::BoxText(QStringLiteral("1.6")));
+    txtAddGaussianNoise->setText(NumberFormat::BoxText(QStringLiteral("0.00")));
 }
 
 void mdiCreateRealStarfield::cmdExecute_Click() {

@@ -21,7 +21,7 @@ void mdiCreateStarGrid::Form_Load() {
 void mdiCreateStarGrid::Initialize() {
     txtCountInX->setText(QStringLiteral("10"));
     txtCountInY->setText(QStringLiteral("10"));
-    txtStarSigma->setText(QStringLiteral("1.6"));
+    txtStarSigma->setText(NumberFormat::BoxText(QStringLiteral("1.6")));
     txtStarPhotons->setText(QStringLiteral("1000"));
 }
 

@@ -15,7 +15,7 @@ mdiCreateStars::mdiCreateStars()
 void mdiCreateStars::Form_Load() {
     loadGenerator();
     txtNumber->setText(QStringLiteral("1000"));
-    txtSigma->setText(QStringLiteral("1.6"));
+    txtSigma->setText(NumberFormat::BoxText(QStringLiteral("1.6")));
     txtPhotons->setText(QStringLiteral("100"));
     txtSeed->setText(QStringLiteral("12345"));
 }

@@ -198,3 +198,55 @@ TEST(NumberFormat, FixedFormatReadingIgnoresTheLocale) {
             EXPECT_DOUBLE_EQ(Val(QString::fromLatin1(c.text)), c.value) << sepName(s) << " \"" << c.text << "\"";
     }
 }
+
+// A "." box default in the user's locale with its own digits; anything that
+// is not such a default stays as it is.
+TEST(NumberFormat, BoxTextKeepsTheDigitsOfADefault) {
+    struct {
+        const char* text;
+        const char* point;
+        const char* comma;
+    } cases[] = {
+        {"1.00", "1.00", "1,00"},     {"0.010", "0.010", "0,010"}, {"1000.0", "1000.0", "1000,0"},
+        {"00.000", "00.000", "00,000"}, {"-2.5", "-2.5", "-2,5"},  {".5", ".5", ",5"},
+        {"1000", "1000", "1000"},     {"1.", "1.", "1."},          {"1.5E-03", "1.5E-03", "1,5E-03"},
+        {"8.8e9", "8.8e9", "8,8e9"},  {"1.5E", "1.5E", "1.5E"},    {"2E5", "2E5", "2E5"},
+        {"1.2.3", "1.2.3", "1.2.3"},  {"±10", "±10", "±10"},       {"", "", ""},
+        {"+1.5", "+1.5", "+1.5"},     {"65535.0", "65535.0", "65535,0"},
+    };
+    for (Sep s : {Sep::Point, Sep::Comma}) {
+        LocaleScope scope(s);
+        for (const auto& c : cases) {
+            const QString text = BoxText(QString::fromUtf8(c.text));
+            EXPECT_EQ(text.toStdString(), s == Sep::Point ? c.point : c.comma) << sepName(s) << " \"" << c.text << "\"";
+            // A default it rewrites reads back as the number it meant.
+            double v = 0;
+            if (qstrcmp(c.point, c.comma) != 0) {
+                ASSERT_EQ(LocaleToDouble(text, v), Conversion::Ok) << sepName(s) << " \"" << c.text << "\"";
+                EXPECT_DOUBLE_EQ(v, Val(QString::fromUtf8(c.text))) << sepName(s) << " \"" << c.text << "\"";
+            }
+        }
+    }
+}
+
+// Val's leading number with the user's separator as its point: Val itself
+// under a decimal point.
+TEST(NumberFormat, UserValReadsTheLeadingNumberWithTheUsersSeparator) {
+    struct {
+        const char* text;
+        double point, comma;
+    } cases[] = {
+        {"2,5", 2, 2.5},   {"2.5", 2.5, 2},     {"12,5x", 12, 12.5}, {"", 0, 0},
+        {"abc", 0, 0},     {"-0,128", -0, -0.128}, {" 1 2,5", 12, 12.5}, {"1.5E2", 150, 1},
+        {"1,5E2", 1, 150}, {"1.234,5", 1.234, 1},
+    };
+    for (Sep s : {Sep::Point, Sep::Comma}) {
+        LocaleScope scope(s);
+        for (const auto& c : cases) {
+            const QString text = QString::fromLatin1(c.text);
+            EXPECT_DOUBLE_EQ(UserVal(text), s == Sep::Point ? c.point : c.comma)
+                << sepName(s) << " \"" << c.text << "\"";
+            if (s == Sep::Point) EXPECT_DOUBLE_EQ(UserVal(text), Val(text)) << c.text;
+        }
+    }
+}

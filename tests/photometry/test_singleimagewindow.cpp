@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "photometry/mdisingleimagephotometry.h"
 #include "shell/dispatch.h"
@@ -496,6 +498,37 @@ TEST_F(SingleImageTest, WithTabsEveryHeadingHasTheColumnsOfItsData) {
     // The leading number of the True-Log box, blanks dropped: 12.5 seconds
     // after 22:15:30 UT is day fraction 80142.5 / 86400.
     EXPECT_EQ(diff[2], "2453440.42758");
+}
+
+}  // namespace
+
+namespace {
+
+// Under a decimal comma the clock correction typed as "12,5" is read whole:
+// 12.5 seconds after 22:15:30, as "12.5" is under C; Clear then shows the
+// correction in use as "12,5".
+TEST_F(SingleImageTest, TheClockCorrectionIsReadWholeUnderADecimalComma) {
+    struct LocaleGuard {
+        QLocale saved;
+        ~LocaleGuard() { QLocale::setDefault(saved); }
+    } guard;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    image(FourStars());
+    mdiSingleImagePhotometry& w = tool();
+    w.opbColSep_2->click();
+    w.txtOffSet->clear();
+    QTest::keyClicks(w.txtOffSet, QStringLiteral("12,5"));
+    mdiDoc& d = doc(DocManagement::CurrentDoc);
+    d.ImageDateMidpoint = QStringLiteral("2005-03-10");
+    d.ImageTimeMidpoint = QStringLiteral("22:15:30");
+    setList(w, {Sums(40, 40, 60000, 50, 2000, 100), Sums(100, 40, 10000, 50, 1000, 100),
+                Sums(160, 40, 20000, 100, 4000, 100), Sums(40, 90, 8000, 50, 1000, 100)});
+    w.cmdGetMag_Click();
+    const QStringList diff = lineAfter(logText(), "Differential Magnitudes:", 2).split("\t");
+    ASSERT_GT(diff.size(), 2);
+    EXPECT_EQ(diff[2], "2453440,42758");
+    w.cmdClear->click();
+    EXPECT_EQ(w.txtOffSet->text(), "12,5");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "astrometry/overlay/overlayfield.h"
 #include "fileio/savefitsas.h"
+#include "base/boxdefaults.h"
 #include "base/numberformat.h"
 #include "ui/ui.h"
 
@@ -14,6 +15,7 @@ using Astrometry::FieldBox;
 frmSelectOverlay::frmSelectOverlay(Astrometry::OverlayField& field, QWidget* parent)
     : QDialog(parent), field_(field) {
     setupUi(this);
+    KOR::LocaliseBoxDefaults(this);
     for (int i = 0; i < 6; ++i)
         connect(optSource(i), &QRadioButton::clicked, this, [this, i] { optSource_Click(i); });
     for (int i = 0; i < 3; ++i)

@@ -247,6 +247,9 @@ void rasterSeeds() {
     using namespace cutpictures;
     const QImage small = colourPattern(9, 6);
     seed("importimage", "xbm", QByteArray(1, char(0)) + encoded(monoPattern(9, 6), "xbm"));
+    // A brace inside a comment ahead of the bits array.
+    seed("importimage", "xbm-comment",
+         QByteArray(1, char(0)) + "/* icon {13x9} drawn by hand */\n" + encoded(monoPattern(13, 9), "xbm"));
     seed("importimage", "jpg-exif",
          QByteArray(1, char(2)) + withExifThumbnail(encoded(small, "jpeg", -1, true), encoded(small, "jpeg")));
 }

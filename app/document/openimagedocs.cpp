@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QScopedValueRollback>
 
 #include "binder/binder.h"
+#include "error/korerror.h"
 #include "fileio/dslr.h"
 #include "document/dochandle.h"
 #include "document/displaypanel.h"
@@ -55,12 +57,19 @@ void splitPath(const QString& path, QStringList& Files) {
     Files = QStringList{StringOps::FolderOfPath(path), StringOps::FileOfPath(path)};
 }
 
+// The document the road in progress made, so that a road that runs out of
+// memory later on can give it back.
+DocHandle* roadDocument = nullptr;
+
 mdiDoc& newDocument(int32_t type, int16_t width, int16_t height) {
     int16_t slot = 0;
     DocManagement::CreateNewInstance(slot, type);
+    if (roadDocument && slot != 0) *roadDocument = DocHandle::ofSlot(slot);
     DocManagement::InitNewDocument(slot, width, height, 0);
     return DocManagement::Docs(slot);
 }
+
+bool outOfMemory() { return KorError::fromCurrentException().number() == 7; }
 
 void setNamedCaption(mdiDoc& d, const QString& name) { d.SetCaption(QStringLiteral("[%1] %2").arg(d.Number).arg(name)); }
 
@@ -290,20 +299,46 @@ DocHandle OpenImageAsDocument(const QString& Folder, const QString& FileName) {
     } end;
     const int32_t code = GetImageTypeOfFile(Path);
     InitCCDImage();
-    switch (code) {
-        case itNone:
-            return {};
-        case itImageFrame:
-            return openGrey(Path, FileName);
-        case itBayer:
-            return openCameraRaw(Path, Folder, FileName);
-        case itColorFITS:
-            return openColorPlanes(Path, FileName, false);
-        case itTIFF16:
-            return openColorPlanes(Path, FileName, true);
-        default:
-            return openThroughKit(Path, FileName, red, grn, blu);
+    DocHandle made;
+    const QScopedValueRollback<DocHandle*> road(roadDocument, &made);
+    DocHandle opened;
+    try {
+        switch (code) {
+            case itNone:
+                return {};
+            case itImageFrame:
+                opened = openGrey(Path, FileName);
+                break;
+            case itBayer:
+                opened = openCameraRaw(Path, Folder, FileName);
+                break;
+            case itColorFITS:
+                opened = openColorPlanes(Path, FileName, false);
+                break;
+            case itTIFF16:
+                opened = openColorPlanes(Path, FileName, true);
+                break;
+            default:
+                opened = openThroughKit(Path, FileName, red, grn, blu);
+                break;
+        }
+    } catch (...) {
+        // A road that fails gives back what it staged; VBArray keeps a block
+        // through a smaller redim, so the record is emptied here.
+        ClearCCDImage();
+        red = {};
+        grn = {};
+        blu = {};
+        // Running out of memory is reported by nobody on the way: it is said
+        // here, once, and the half-made document goes. Other errors pass on
+        // as they were, shown or left unshown by the road.
+        if (!outOfMemory()) throw;
+        if (made.alive()) DocManagement::DiscardHalfMade(made.slot());
+        ReportLoadError();
+        return {};
     }
+    if (!opened.alive()) ClearCCDImage();
+    return opened;
 }
 
 void OpenImages(int Source) {

@@ -147,12 +147,15 @@ void mdiDeconvolution::runBatch() {
             QStringLiteral("[%1] Deconvolving image from File%2: ").arg(made.require().Number).arg(i) + name);
         VBArray<float> kernel = K;
         const QString process = RunEngine(made.require(), s, kernel);
+        // The program's close cut this frame short: its estimate is no
+        // result, so nothing is written for it. Stop in the status window
+        // keeps the estimate reached and goes on.
+        if (KOR::CloseRequested) break;
         mdiDoc& d = made.require();
         d.DisplayImage(true, false, false, 0, 0);
         d.SetCaption(QStringLiteral("[%1] Deconvolved from File%2: ").arg(d.Number).arg(i) + name);
         d.AddFITSHistory(process + QStringLiteral(" deconvolution performed"));
         SaveImage(path);
-        if (KOR::CloseRequested) break;
     }
     DocManagement::CloseToolDoc(made.slot());
     DocManagement::CloseToolDoc(W.slot());

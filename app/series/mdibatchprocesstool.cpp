@@ -217,12 +217,15 @@ void mdiBatchProcessTool::runBatch() {
         made.require().SetCaption(QStringLiteral("[%1] Processing...%2:").arg(made.require().Number).arg(CurrentFile) +
                                   name);
         BatchProcess::RunProcess(made.require(), process);
+        // The program's close cut this file short: nothing is written for it.
+        // Closing this window lets the file finish and saves it.
+        if (KOR::CloseRequested) break;
         mdiDoc& d = made.require();
         d.DisplayImage(true, false, false, 0, 0);
         d.SetCaption(QStringLiteral("[%1] Deconvolved from File%2:").arg(d.Number).arg(CurrentFile) + name);
         d.AddFITSHistory(QStringLiteral("Processing performed"));
         SaveImage(QDir(SaveDir).filePath(name));
-        if (KOR::CloseRequested || closeAfterRun_) break;
+        if (closeAfterRun_) break;
     }
     if (made.alive()) DocManagement::CloseToolDoc(made.slot());
     if (source.alive()) DocManagement::CloseToolDoc(source.slot());

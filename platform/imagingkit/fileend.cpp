@@ -152,15 +152,43 @@ FileEnd gifEnd(const Bytes& b) {
     }
 }
 
+// Past the C comment that starts at p, or p itself when none starts there.
+// A comment left open runs to the end of the file.
+const uint8_t* pastComment(const uint8_t* p, const uint8_t* end) {
+    if (end - p < 2 || p[0] != '/') return p;
+    if (p[1] == '*') {
+        for (const uint8_t* q = p + 2; end - q >= 2; ++q)
+            if (q[0] == '*' && q[1] == '/') return q + 2;
+        return end;
+    }
+    if (p[1] == '/') {
+        const auto* line = static_cast<const uint8_t*>(std::memchr(p, '\n', size_t(end - p)));
+        return line ? line + 1 : end;
+    }
+    return p;
+}
+
 // The bits are C values "0xhh" between braces, (width + 7) / 8 to a row, as
 // Qt's reader takes them; it leaves the rows past the last value unset.
+// Comments are skipped: a brace or a value inside one is text.
 FileEnd xbmEnd(const Bytes& b, QSize picture) {
-    const auto* open = b.n ? static_cast<const uint8_t*>(std::memchr(b.p, '{', b.n)) : nullptr;
-    if (!open || picture.isEmpty()) return FileEnd::Unknown;
+    const uint8_t* const end = b.p + b.n;
+    const uint8_t* p = b.p;
+    while (p < end && *p != '{') {
+        const uint8_t* q = pastComment(p, end);
+        p = q != p ? q : p + 1;
+    }
+    if (p >= end || picture.isEmpty()) return FileEnd::Unknown;
     const uint64_t needed = uint64_t(picture.width() + 7) / 8 * uint64_t(picture.height());
     uint64_t values = 0;
-    for (const uint8_t* p = open + 1; p + 4 <= b.p + b.n && *p != '}'; ++p)
+    for (++p; end - p >= 4 && *p != '}';) {
+        if (const uint8_t* q = pastComment(p, end); q != p) {
+            p = q;
+            continue;
+        }
         if (p[0] == '0' && p[1] == 'x' && ++values == needed) return FileEnd::Whole;
+        ++p;
+    }
     return FileEnd::Short;
 }
 

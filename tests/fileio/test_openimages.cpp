@@ -1,5 +1,15 @@
 // The interactive open: files from the open dialog, the command line and the
-// recent-files list become displayed documents, one per file.
+// recent-files list become displayed documents, one per file; a file too large
+// for the memory left is reported once and gives back what it took.
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -15,6 +25,7 @@
 #include "settings/cameras.h"
 #include "fileio/masterstore.h"
 #include "settings/startup.h"
+#include "settings/toolregistry.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
 #include "shell/startup.h"
@@ -353,6 +364,176 @@ TEST_F(OpenImages, ARelativeCommandLinePathIsTakenFromTheStartFolder) {
     ASSERT_EQ(openDocs(), 1);
     EXPECT_EQ(doc(DocManagement::CurrentDoc).ImageWidth, 6);
     EXPECT_EQ(doc(DocManagement::CurrentDoc).FileName, other.filePath("m42.fits"));
+}
+
+// A FITS image of w x h floats (planes of them along a third axis when more
+// than one), all zero, that takes no room on the disk: a header and a hole.
+QString writeSparseFITS(const QString& path, int w, int h, int planes) {
+    QByteArray header;
+    auto card = [&](const char* key, const QString& value) {
+        header += (QString(key).leftJustified(8) + "= " + value.rightJustified(20)).leftJustified(80).toLatin1();
+    };
+    card("SIMPLE", "T");
+    card("BITPIX", "-32");
+    card("NAXIS", QString::number(planes > 1 ? 3 : 2));
+    card("NAXIS1", QString::number(w));
+    card("NAXIS2", QString::number(h));
+    if (planes > 1) card("NAXIS3", QString::number(planes));
+    header += QByteArray("END").leftJustified(80);
+    header = header.leftJustified(2880);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(header);
+    const qint64 data = qint64(w) * h * planes * 4;
+    EXPECT_TRUE(f.resize(2880 + (data + 2879) / 2880 * 2880));
+    return path;
+}
+
+// Resident memory of this process, in bytes: now (VmRSS) or at its peak
+// since the last ResetPeak (VmHWM).
+qint64 residentBytes(const char* field = "VmRSS:") {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field))) * 1024;
+    return -1;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// While it lives, the process may map only `extra` bytes beyond what it maps
+// now (the soft limit, so that the old one can be put back).
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(qint64 extra) {
+        malloc_trim(0);
+        getrlimit(RLIMIT_AS, &old_);
+        std::ifstream statm("/proc/self/statm");
+        qint64 pages = 0;
+        statm >> pages;
+        rlimit tight = old_;
+        tight.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + extra);
+        ok_ = setrlimit(RLIMIT_AS, &tight) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    bool ok_ = false;
+};
+
+// A document that cannot be made is reported by its creator only: the road
+// then stops at the empty slot (error 9, left unshown) without a second
+// message, and the staging record is given back. The creation fails where
+// the first document enables the tool windows.
+TEST_F(OpenImages, ADocumentThatCannotBeMadeIsReportedOnceByItsCreator) {
+    struct FailingTool : ToolManagement::ToolWindow {
+        bool failed = false;
+        void UnloadTool() override {}
+        void SetToolEnabled(bool) override {
+            if (!std::exchange(failed, true)) throw std::bad_alloc();
+        }
+        void BringToFront() override {}
+    } tool;
+    ToolManagement::ToolLoaded("mdiPref", &tool);
+    KOR::CommandLine = writeGreyFITS(images.filePath("m31.fits"));
+    FileIO::OpenImages(FileIO::OpenFromCommandLine);
+    ToolManagement::ToolUnloaded("mdiPref");
+    ASSERT_TRUE(tool.failed);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].title, "KOR for Windows: CreateNewInstance");
+    EXPECT_EQ(ui.messages()[0].text, "Error number 7 occurred.Out of memory");
+    EXPECT_EQ(openDocs(), 0);
+    EXPECT_EQ(KOR::CCDImage.FPDImage.size(), 0u);
+}
+
+// An image whose file loads into the staging record but whose document finds
+// no memory: the open says "Out of memory" once, on every road, makes no
+// document, gives back the staging planes and the half-made document, and the
+// next file chosen with it still opens. Not for sanitizer builds: their
+// allocator ends the process when an allocation fails.
+TEST_F(OpenImages, AnImageTooLargeForTheMemoryLeftIsReportedOnceAndGivesItsMemoryBack) {
+    constexpr qint64 MB = 1 << 20;
+    QImage bitmap(12000, 12000, QImage::Format_Grayscale8);
+    bitmap.fill(77);
+    const QString png = images.filePath("big.png");
+    ASSERT_TRUE(bitmap.save(png));
+    bitmap = QImage();
+    const QString grey = writeSparseFITS(images.filePath("big.fits"), 16000, 16000, 1);
+    const QString colour = writeSparseFITS(images.filePath("bigrgb.fits"), 9000, 9000, 3);
+    const QString small = writeGreyFITS(images.filePath("small.fits"));
+    const QString warm = writeSparseFITS(images.filePath("warm.fits"), 3000, 3000, 1);
+    enum class Road { Dialog, CommandLine, Recent };
+    struct Case {
+        const char* name;
+        QString path;
+        Road road;
+        qint64 staged;  // a little less than what the read takes
+        qint64 room;    // address space left for the open
+    };
+    // The room is the middle of the span, measured, where the file loads but
+    // its document does not (the document's display needs more than its
+    // planes, so the span reaches past their sum).
+    const std::vector<Case> cases = {
+        // Staging 977 MB, the document 1221 MB more: between 1200 and 2100 MB.
+        {"grey FITS, dialog", grey, Road::Dialog, 900 * MB, 1650 * MB},
+        {"grey FITS, command line", grey, Road::CommandLine, 900 * MB, 1650 * MB},
+        {"grey FITS, recent file", grey, Road::Recent, 900 * MB, 1650 * MB},
+        // Staging 927 MB, the document 1236 MB more: between 1500 and 2100 MB.
+        {"colour FITS, dialog", colour, Road::Dialog, 850 * MB, 1800 * MB},
+        // Qt's picture 137 MB and the kit's copy, the document 1236 MB more:
+        // between 900 and 1500 MB.
+        {"grey PNG, dialog", png, Road::Dialog, 130 * MB, 1200 * MB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocManagement::ResetForStartup();
+        ui.calls.clear();
+        // One open first, so that the libraries and the workers the open uses
+        // are in before the readings.
+        KOR::CommandLine = warm;
+        FileIO::OpenImages(FileIO::OpenFromCommandLine);
+        ASSERT_EQ(openDocs(), 1);
+        const qint64 before = residentBytes();
+        ResetPeak();
+        Ui::OpenResult chosen;
+        switch (c.road) {
+        case Road::Dialog:
+            chosen.paths = {c.path, small};
+            chosen.folder = images.path();
+            ui.opens.push_back(chosen);
+            break;
+        case Road::CommandLine:
+            KOR::CommandLine = c.path;
+            break;
+        case Road::Recent:
+            DocManagement::RecentFiles = {c.path};
+            break;
+        }
+        {
+            AddressSpaceLimit limit(c.room);
+            ASSERT_TRUE(limit.ok());
+            FileIO::OpenImages(c.road == Road::Dialog ? FileIO::OpenFromDialog
+                               : c.road == Road::Recent ? 1
+                                                        : FileIO::OpenFromCommandLine);
+        }
+        const qint64 after = residentBytes(), peak = residentBytes("VmHWM:");
+        EXPECT_EQ(ui.messages().size(), 1u);
+        for (const auto& m : ui.messages()) {
+            EXPECT_EQ(m.title, "KOR for Windows");
+            EXPECT_EQ(m.text, "Error number 7 occurred.Out of memory");
+        }
+        // The image before stays, and the dialog's second file opens.
+        const std::vector<QString> open = captions();
+        ASSERT_EQ(open.size(), c.road == Road::Dialog ? 2u : 1u);
+        EXPECT_TRUE(open[0].endsWith("] warm.fits")) << open[0].toStdString();
+        if (open.size() == 2) EXPECT_TRUE(open[1].endsWith("] small.fits")) << open[1].toStdString();
+        EXPECT_EQ(KOR::CCDImage.FPDImage.size(), 0u);
+        // The file was read: it was the document that found no memory.
+        EXPECT_GT(peak - before, c.staged);
+        EXPECT_LT(after - before, 16 * MB) << "before " << before / MB << " MB, after " << after / MB << " MB";
+    }
 }
 
 }  // namespace

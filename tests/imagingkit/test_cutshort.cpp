@@ -54,6 +54,8 @@ TEST(ImagingKitCutShort, EveryFormatOpensWholeAndIsRefusedCut) {
     const QByteArray exif = withExifThumbnail(jpeg, encoded(colourPattern(16, 12), "jpeg"));
     const QByteArray rle8 = rleBmp(201, 150, 8);
     const QByteArray animated = gif({grey, greyPattern(200, 150).mirrored()});
+    // A brace in a comment before the bits array is text, not the array's start.
+    const QByteArray commented = "/* icon {13x9} drawn by hand */\n" + encoded(mono, "xbm");
     ASSERT_EQ(bmpGrey[28], 8);  // bits a pixel: paletted, not 24-bit
 
     auto half = [](const QByteArray& b) { return b.size() / 2; };
@@ -77,6 +79,7 @@ TEST(ImagingKitCutShort, EveryFormatOpensWholeAndIsRefusedCut) {
         {"exif.jpg", exif, exif.size() - 2, IGE_READ_FAILED},
         {"grey.gif", gif({grey}), half(gif({grey})), IGE_READ_FAILED},
         {"mono.xbm", encoded(mono, "xbm"), half(encoded(mono, "xbm")), IGE_READ_FAILED},
+        {"commented.xbm", commented, half(commented), IGE_READ_FAILED},
         // Qt's reader refuses these cut short already.
         {"colour.png", encoded(colour, "png"), half(encoded(colour, "png")), IGE_READ_FAILED},
         {"colour.ppm", encoded(colour, "ppm"), half(encoded(colour, "ppm")), IGE_READ_FAILED},

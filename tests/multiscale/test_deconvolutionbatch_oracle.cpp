@@ -1,7 +1,8 @@
 // The deconvolution tool's batch, on FITS files that astropy writes: output
 // names and captions, a FITS result read back by astropy with the result's
 // pixels, the overwrite question, a source the outputs would replace, an
-// unreadable file, the work windows, and JPEG and BMP outputs read by Qt.
+// unreadable file, the work windows, JPEG and BMP outputs read by Qt, and a
+// frame cut short by the program's close or by Stop.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "../document/windowfixture.h"
+#include "duringengine.h"
 #include "base/mdistat.h"
 #include "document/mdidoc.h"
 #include "multiscale/documentengines.h"
@@ -22,6 +24,7 @@
 #include "oracle.h"
 #include "settings/startup.h"
 #include "starfits.h"
+#include "userclick.h"
 
 namespace {
 
@@ -173,6 +176,60 @@ TEST_F(BatchDeconvolution, JpegAndBmpOutputsOpenInQt) {
     EXPECT_EQ(shownOptions, (std::vector<int>{3, 4}));
     EXPECT_EQ(QImage(out("m31.jpg")).size(), QSize(24, 20));
     EXPECT_EQ(QImage(out("m31.bmp")).size(), QSize(24, 20));
+}
+
+// The program closed while the second of three frames is in the engine: the
+// first keeps its file, the second (an estimate cut short) and the third get
+// none. Stop there instead saves the second with the iterations reached and
+// goes on to the third.
+TEST_F(BatchDeconvolution, CloseMidFrameWritesNothingForItStopSavesAndGoesOn) {
+    writeFits(src("a.fit"), 800);
+    writeFits(src("b.fit"), 900);
+    writeFits(src("c.fit"), 1000);
+    const QStringList frames{src("a.fit"), src("b.fit"), src("c.fit")};
+    QDir(dir.path()).mkdir("whole");
+    batch(frames, dir.path() + "/whole", 0).cmdBatch->click();
+    auto whole = [&](const char* name) { return bytes(dir.path() + "/whole/" + name); };
+    for (const char* name : {"a.fts", "b.fts", "c.fts"}) ASSERT_FALSE(whole(name).isEmpty()) << name;
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"close", duringengine::CloseProgram, true},
+        {"stop",
+         [] {
+             mdiStat* status = mdiStat::ifLoaded();
+             ASSERT_NE(status, nullptr);
+             ASSERT_TRUE(userclick::On(status->cmdCancel));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.path() + "/" + c.name;
+        QDir(dir.path()).mkdir(c.name);
+        auto output = [&](const char* name) { return bytes(folder + "/" + name); };
+        {
+            duringengine::DuringEngine during(2, c.act);
+            batch(frames, folder, 0).cmdBatch->click();
+            EXPECT_TRUE(during.acted());
+        }
+        EXPECT_EQ(output("a.fts"), whole("a.fts"));
+        if (c.closes) {
+            EXPECT_FALSE(QFile::exists(folder + "/b.fts"));
+            EXPECT_FALSE(QFile::exists(folder + "/c.fts"));
+            EXPECT_TRUE(captions().isEmpty()) << captions().join("; ").toStdString();
+        } else {
+            EXPECT_FALSE(output("b.fts").isEmpty());
+            EXPECT_NE(output("b.fts"), whole("b.fts"));
+            EXPECT_EQ(output("c.fts"), whole("c.fts"));
+        }
+        EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
+        KOR::CloseRequested = false;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // output names and types, a FITS result read back by astropy, the overwrite
 // question, sources in the output folder, an unreadable file, the work
 // windows, the picked process against the document's own member, refusals,
-// and JPEG and BMP outputs read by Qt.
+// JPEG and BMP outputs read by Qt, and a file cut short by the program's close
+// or by Stop.
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "document/batchfits.h"
+#include "duringengine.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
 #include "fileio/openimages.h"
@@ -21,6 +23,7 @@
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
 #include "starfits.h"
+#include "userclick.h"
 
 namespace {
 
@@ -245,6 +248,75 @@ TEST_F(BatchProcessTest, JpegAndBmpOutputsOpenInQt) {
     }
     EXPECT_EQ(QImage(out("m42.jpg")).size(), QSize(24, 20));
     EXPECT_EQ(QImage(out("m42.bmp")).size(), QSize(24, 20));
+}
+
+// The program closed while the second of three files is in the engine: the
+// first keeps its file, the second and the third get none. Stop there instead
+// saves the second as far as it got and goes on; closing the tool's own
+// window lets the file finish and saves it before the batch ends.
+TEST_F(BatchProcessTest, CloseMidFileWritesNothingForItStopAndToolCloseSave) {
+    writeFits(src("a.fit"), 800);
+    writeFits(src("b.fit"), 900);
+    writeFits(src("c.fit"), 1000);
+    const QStringList files{src("a.fit"), src("b.fit"), src("c.fit")};
+    const QStringList process{"3", "1.5", "0.1", "False", "False"};
+    QDir(dir.path()).mkdir("whole");
+    W& full = window(files, dir.path() + "/whole", 0);
+    pick(full, 3, process);
+    full.cmdBatchProcess->click();
+    auto whole = [&](const char* name) { return bytes(dir.path() + "/whole/" + name); };
+    for (const char* name : {"a.fts", "b.fts", "c.fts"}) ASSERT_FALSE(whole(name).isEmpty()) << name;
+
+    enum class Expect { NothingAfterFirst, SecondCutThirdWhole, SecondWholeThenEnd };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        Expect expect;
+    };
+    const std::vector<Case> cases = {
+        {"close", duringengine::CloseProgram, Expect::NothingAfterFirst},
+        {"stop",
+         [] {
+             mdiStat* status = mdiStat::ifLoaded();
+             ASSERT_NE(status, nullptr);
+             ASSERT_TRUE(userclick::On(status->cmdCancel));
+         },
+         Expect::SecondCutThirdWhole},
+        {"tool close", [] { ASSERT_TRUE(userclick::On(W::get().cmdClose)); }, Expect::SecondWholeThenEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.path() + "/" + c.name;
+        QDir(dir.path()).mkdir(c.name);
+        auto output = [&](const char* name) { return bytes(folder + "/" + name); };
+        {
+            duringengine::DuringEngine during(2, c.act);
+            W& w = window(files, folder, 0);
+            pick(w, 3, process);
+            w.cmdBatchProcess->click();
+            EXPECT_TRUE(during.acted());
+        }
+        EXPECT_EQ(output("a.fts"), whole("a.fts"));
+        switch (c.expect) {
+        case Expect::NothingAfterFirst:
+            EXPECT_FALSE(QFile::exists(folder + "/b.fts"));
+            EXPECT_FALSE(QFile::exists(folder + "/c.fts"));
+            break;
+        case Expect::SecondCutThirdWhole:
+            EXPECT_FALSE(output("b.fts").isEmpty());
+            EXPECT_NE(output("b.fts"), whole("b.fts"));
+            EXPECT_EQ(output("c.fts"), whole("c.fts"));
+            break;
+        case Expect::SecondWholeThenEnd:
+            EXPECT_EQ(output("b.fts"), whole("b.fts"));
+            EXPECT_FALSE(QFile::exists(folder + "/c.fts"));
+            EXPECT_FALSE(ToolManagement::BatchProcessToolLoaded);
+            break;
+        }
+        EXPECT_TRUE(captions().isEmpty()) << captions().join("; ").toStdString();
+        EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().text.toStdString();
+        KOR::CloseRequested = false;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "error/korerror.h"
+
 namespace Median {
 namespace {
 
@@ -11,7 +13,7 @@ using LaneBits = uint32_t __attribute__((vector_size(LaneSorter::kLanes * sizeof
 
 __attribute__((target_clones("avx512f", "avx2", "default"))) bool sortLanes(
     const float* const* rows, const float* factors, size_t at, int n,
-    const std::pair<uint8_t, uint8_t>* net, size_t comparators, float* out) {
+    const std::pair<LaneSorter::Index, LaneSorter::Index>* net, size_t comparators, float* out) {
     Lanes x[LaneSorter::kMaxFrames];
     LaneBits bad = {};
     for (int j = 0; j < n; ++j) {
@@ -43,11 +45,14 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) bool sortLanes(
 }  // namespace
 
 // Batcher's odd-even merge sort on the next power of two, the inputs past
-// N held at +infinity. In this network such an input never moves down (a
-// comparator's upper input is never a real value while its lower one holds
-// +infinity, for every N up to kMaxFrames), so a comparator whose upper
-// input is past N leaves both as they are and is dropped.
+// N held at +infinity. Such an input never moves down: a comparator puts
+// the larger of its two values on the higher position, so a position past
+// N meets either another one past N or a value no larger than +infinity.
+// A comparator whose upper input is past N thus leaves both as they are
+// and is dropped, whatever N.
 LaneSorter::LaneSorter(int N) : n_(N) {
+    // The lanes are held in arrays of kMaxFrames.
+    if (N > kMaxFrames) throw KorError::standard(5);
     int m = 1;
     while (m < N) m *= 2;
     for (int p = 1; p < m; p *= 2)
@@ -55,7 +60,7 @@ LaneSorter::LaneSorter(int N) : n_(N) {
             for (int j = k % p; j + k < m; j += 2 * k)
                 for (int i = 0; i < std::min(k, m - j - k); ++i) {
                     const int a = i + j, b = i + j + k;
-                    if (a / (2 * p) == b / (2 * p) && b < N) net_.emplace_back(uint8_t(a), uint8_t(b));
+                    if (a / (2 * p) == b / (2 * p) && b < N) net_.emplace_back(Index(a), Index(b));
                 }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,11 +14,15 @@ class LaneSorter {
 public:
     // Pixels sorted together by one call.
     static constexpr size_t kLanes = 16;
-    // Frames the network is built for at most; a pixel of more frames goes
-    // one at a time.
-    static constexpr int kMaxFrames = 64;
+    // Frames the network is built for at most, and the size of every array
+    // of the lane code that holds one entry a frame; a pixel of more frames
+    // goes one at a time. A night of a few hundred frames stays on the
+    // network: its comparators per input grow as the square of log2 N.
+    static constexpr int kMaxFrames = 256;
+    // A network input's position.
+    using Index = std::conditional_t<(kMaxFrames <= 256), uint8_t, uint16_t>;
 
-    // The network for N values (1 .. kMaxFrames).
+    // The network for N values (1 .. kMaxFrames; error 5 past it).
     explicit LaneSorter(int N);
 
     int Frames() const { return n_; }
@@ -31,7 +36,7 @@ public:
 
 private:
     int n_ = 0;
-    std::vector<std::pair<uint8_t, uint8_t>> net_;
+    std::vector<std::pair<Index, Index>> net_;
 };
 
 }  // namespace Median

@@ -8,6 +8,7 @@
 #include "fileio/masterstore.h"
 #include "fileio/dslr.h"
 #include "combine/framefiles.h"
+#include "combine/lanesort.h"
 #include "combine/frmenterk.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
@@ -285,9 +286,9 @@ float SigmaClipMeanOfSorted(const float* V, int Lo, int Hi, float K) {
     const int n = Hi - Lo + 1;
     if (n < 2) return V[0];
     auto at = [&](int i) { return V[i - Lo]; };
-    // One acceptance flag per position: on the stack for a usual stack of
-    // frames, else reused by the calls of one thread.
-    char local[64];
+    // One acceptance flag per position: on the stack for as many frames as
+    // the lanes take, else reused by the calls of one thread.
+    char local[LaneSorter::kMaxFrames];
     thread_local std::vector<char> spare;
     char* flags = local;
     if (n > int(sizeof local)) {
@@ -349,8 +350,8 @@ float SigmaClipMeanOfSorted(const float* V, int Lo, int Hi, float K) {
 
 namespace {
 
-using Lanes = float __attribute__((vector_size(16 * sizeof(float))));
-using Ints = int32_t __attribute__((vector_size(16 * sizeof(float))));
+using Lanes = float __attribute__((vector_size(LaneSorter::kLanes * sizeof(float))));
+using Ints = int32_t __attribute__((vector_size(LaneSorter::kLanes * sizeof(float))));
 
 }  // namespace
 
@@ -362,7 +363,9 @@ using Ints = int32_t __attribute__((vector_size(16 * sizeof(float))));
 // none can be fused into one rounding.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void SigmaClipMeanLanes(
     const float* Sorted, int N, float K, float* Out) {
-    constexpr int L = 16;
+    constexpr int L = int(LaneSorter::kLanes);
+    // The lanes are held in arrays of kMaxFrames.
+    if (N > LaneSorter::kMaxFrames) throw KorError::standard(5);
     // Masks (all ones or zero) from the sign of a difference: the positions
     // are small, so nothing overflows; arithmetic rather than comparisons
     // keeps them in vectors for every clone. Macros, not functions: a
@@ -375,7 +378,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SigmaClipMeanL
         const Ints s_ = (f) + (l), lower_ = (s_ - 1) >> 1, odd_ = -(s_ & 1); \
         (odd_ & (lower_ + (lower_ & 1))) | (~odd_ & (s_ >> 1));               \
     })
-    Lanes x[64];
+    Lanes x[LaneSorter::kMaxFrames];
     std::memcpy(x, Sorted, size_t(N) * sizeof(Lanes));
     if (N < 2) {
         std::memcpy(Out, &x[0], sizeof(Lanes));
@@ -385,7 +388,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SigmaClipMeanL
     Ints m = MIDDLE_OF(first, last);
     Lanes c, s = x[N - 2] - x[1];
     for (int l = 0; l < L; ++l) c[l] = x[m[l]][l];
-    Ints ok[64];
+    Ints ok[LaneSorter::kMaxFrames];
     Ints done = {};
     const Ints magnitude = Ints{} + 0x7fffffff;
     for (int iteration = 1; iteration <= 11; ++iteration) {

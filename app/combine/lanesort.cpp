@@ -10,11 +10,17 @@ namespace {
 
 using Lanes = float __attribute__((vector_size(LaneSorter::kLanes * sizeof(float))));
 using LaneBits = uint32_t __attribute__((vector_size(LaneSorter::kLanes * sizeof(float))));
+using Pair = std::pair<LaneSorter::Index, LaneSorter::Index>;
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) bool sortLanes(
-    const float* const* rows, const float* factors, size_t at, int n,
-    const std::pair<LaneSorter::Index, LaneSorter::Index>* net, size_t comparators, float* out) {
-    Lanes x[LaneSorter::kMaxFrames];
+// The sort on a processor whose vectors hold V: each comparator runs on the
+// sixteen lanes a V at a time. A selection on vectors wider than the
+// processor's own is left to single values by the compiler, which made the
+// network of a few hundred frames most of a combine's time.
+template <typename V>
+__attribute__((always_inline)) inline bool sortLanesIn(const float* const* rows, const float* factors, size_t at,
+                                                      int n, const Pair* net, size_t comparators, float* out) {
+    constexpr size_t parts = sizeof(Lanes) / sizeof(V);
+    V x[LaneSorter::kMaxFrames * parts];
     LaneBits bad = {};
     for (int j = 0; j < n; ++j) {
         Lanes v;
@@ -24,23 +30,50 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) bool sortLanes(
         std::memcpy(&b, &v, sizeof b);
         // The top bit of bad marks a NaN (magnitude bits above infinity's)
         // or a -0 (the sign bit alone, z = 0), in arithmetic rather than
-        // comparisons, which the compiler keeps in vectors for every clone.
+        // comparisons, which the compiler keeps in vectors for every width.
         const LaneBits z = b ^ 0x80000000u;
         bad |= (0x7f800000u - (b & 0x7fffffffu)) | ((z - 1u) & ~z);
-        x[j] = v;
+        std::memcpy(&x[size_t(j) * parts], &v, sizeof v);
     }
     uint32_t any = 0;
     for (size_t p = 0; p < LaneSorter::kLanes; ++p) any |= bad[p];
     if (any >> 31) return false;
     for (size_t c = 0; c < comparators; ++c) {
-        const Lanes a = x[net[c].first], b = x[net[c].second];
-        const auto less = b < a;
-        x[net[c].first] = less ? b : a;
-        x[net[c].second] = less ? a : b;
+        V* lo = x + size_t(net[c].first) * parts;
+        V* hi = x + size_t(net[c].second) * parts;
+        for (size_t k = 0; k < parts; ++k) {
+            const V a = lo[k], b = hi[k];
+            const auto less = b < a;
+            lo[k] = less ? b : a;
+            hi[k] = less ? a : b;
+        }
     }
     std::memcpy(out, x, size_t(n) * sizeof(Lanes));
     return true;
 }
+
+using Sorter = bool (*)(const float* const*, const float*, size_t, int, const Pair*, size_t, float*);
+
+__attribute__((target("avx512f"))) bool sortLanes16(const float* const* rows, const float* factors, size_t at,
+                                                    int n, const Pair* net, size_t comparators, float* out) {
+    return sortLanesIn<float __attribute__((vector_size(64)))>(rows, factors, at, n, net, comparators, out);
+}
+__attribute__((target("avx2"))) bool sortLanes8(const float* const* rows, const float* factors, size_t at, int n,
+                                               const Pair* net, size_t comparators, float* out) {
+    return sortLanesIn<float __attribute__((vector_size(32)))>(rows, factors, at, n, net, comparators, out);
+}
+bool sortLanes4(const float* const* rows, const float* factors, size_t at, int n, const Pair* net,
+                size_t comparators, float* out) {
+    return sortLanesIn<float __attribute__((vector_size(16)))>(rows, factors, at, n, net, comparators, out);
+}
+
+// The widest of the three that the processor runs.
+const Sorter sortLanes = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return &sortLanes16;
+    if (__builtin_cpu_supports("avx2")) return &sortLanes8;
+    return &sortLanes4;
+}();
 
 }  // namespace
 

@@ -17,8 +17,9 @@ public:
     // Frames the network is built for at most, and the size of every array
     // of the lane code that holds one entry a frame; a pixel of more frames
     // goes one at a time. A night of a few hundred frames stays on the
-    // network: its comparators per input grow as the square of log2 N.
-    static constexpr int kMaxFrames = 256;
+    // network, whose comparators per input grow only as the square of
+    // log2 N; at 512 a pixel's lanes already fill a core's first-level cache.
+    static constexpr int kMaxFrames = 512;
     // A network input's position.
     using Index = std::conditional_t<(kMaxFrames <= 256), uint8_t, uint16_t>;
 

@@ -657,7 +657,7 @@ TEST_F(StackKernels, NightsOfManyFramesCombineAsAPlainSortOfEachPixel) {
     const struct {
         int n;
         bool lanes;  // sixteen pixels sorted at once
-    } rows[] = {{63, true}, {64, true}, {65, true}, {120, true}, {256, true}, {257, false}};
+    } rows[] = {{63, true}, {64, true}, {65, true}, {120, true}, {256, true}, {257, true}, {513, false}};
     QTemporaryDir files;
     for (const auto& row : rows) {
         const int n = row.n;

@@ -30,6 +30,12 @@ constexpr size_t kBandBytes = size_t(8) << 20;
 // A core reads and combines this many bytes of all the frames at a time,
 // so that they are combined from its own cache.
 constexpr size_t kPieceBytes = size_t(512) << 10;
+// But each frame's read of a piece stays at least this long, as far as
+// kMostPieceBytes allows: a read costs about as much as opening a file,
+// and a night of many frames would otherwise read each frame in more and
+// shorter pieces, its time per frame growing with the frames.
+constexpr size_t kLeastReadBytes = size_t(8) << 10;
+constexpr size_t kMostPieceBytes = size_t(2) << 20;
 
 // Whether any of the values b..e of the n frames' rows is a NaN: one
 // branch-free pass over the bits, run by each core over its own share.
@@ -122,7 +128,8 @@ bool CombineRows(const FrameRows& Frames, int16_t W, int16_t H, const std::vecto
     // frame and combining it while those values are still in its cache.
     const size_t band = cores * std::clamp<size_t>(kBandBytes / (w * n * 4), 1, h);
     constexpr size_t L = LaneSorter::kLanes;
-    const size_t piece = std::max<size_t>(L, kPieceBytes / (std::max<size_t>(n, 1) * 4) / L * L);
+    const size_t pieceBytes = std::clamp(std::max<size_t>(n, 1) * kLeastReadBytes, kPieceBytes, kMostPieceBytes);
+    const size_t piece = std::max<size_t>(L, pieceBytes / (std::max<size_t>(n, 1) * 4) / L * L);
     Result.redim2(0, W - 1, 0, H - 1);
     // A frame that takes one reader at a time is read under its own lock.
     std::vector<std::mutex> locks(n);

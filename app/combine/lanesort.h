@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,11 +14,16 @@ class LaneSorter {
 public:
     // Pixels sorted together by one call.
     static constexpr size_t kLanes = 16;
-    // Frames the network is built for at most; a pixel of more frames goes
-    // one at a time.
-    static constexpr int kMaxFrames = 64;
+    // Frames the network is built for at most, and the size of every array
+    // of the lane code that holds one entry a frame; a pixel of more frames
+    // goes one at a time. A night of a few hundred frames stays on the
+    // network, whose comparators per input grow only as the square of
+    // log2 N; at 512 a pixel's lanes already fill a core's first-level cache.
+    static constexpr int kMaxFrames = 512;
+    // A network input's position.
+    using Index = std::conditional_t<(kMaxFrames <= 256), uint8_t, uint16_t>;
 
-    // The network for N values (1 .. kMaxFrames).
+    // The network for N values (1 .. kMaxFrames; error 5 past it).
     explicit LaneSorter(int N);
 
     int Frames() const { return n_; }
@@ -31,7 +37,7 @@ public:
 
 private:
     int n_ = 0;
-    std::vector<std::pair<uint8_t, uint8_t>> net_;
+    std::vector<std::pair<Index, Index>> net_;
 };
 
 }  // namespace Median

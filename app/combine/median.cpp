@@ -8,6 +8,7 @@
 #include "fileio/masterstore.h"
 #include "fileio/dslr.h"
 #include "combine/framefiles.h"
+#include "combine/lanesort.h"
 #include "combine/frmenterk.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
@@ -285,9 +286,9 @@ float SigmaClipMeanOfSorted(const float* V, int Lo, int Hi, float K) {
     const int n = Hi - Lo + 1;
     if (n < 2) return V[0];
     auto at = [&](int i) { return V[i - Lo]; };
-    // One acceptance flag per position: on the stack for a usual stack of
-    // frames, else reused by the calls of one thread.
-    char local[64];
+    // One acceptance flag per position: on the stack for as many frames as
+    // the lanes take, else reused by the calls of one thread.
+    char local[LaneSorter::kMaxFrames];
     thread_local std::vector<char> spare;
     char* flags = local;
     if (n > int(sizeof local)) {
@@ -349,24 +350,43 @@ float SigmaClipMeanOfSorted(const float* V, int Lo, int Hi, float K) {
 
 namespace {
 
-using Lanes = float __attribute__((vector_size(16 * sizeof(float))));
-using Ints = int32_t __attribute__((vector_size(16 * sizeof(float))));
+// SigmaClipMeanOfSorted for W pixels side by side (lanes p0 .. p0 + W - 1
+// of the sixteen), each lane doing a pixel's steps with the same
+// single-precision operations in the same order: a position outside a
+// lane's range, or rejected, adds +0 to its sums, which leaves them as they
+// are (a sum of squares only grows from +0, and the sorted values hold no
+// -0). No product meets a sum unmasked, so none can be fused into one
+// rounding. W is the width of the processor's vectors: wider ones are left
+// to single values by the compiler. The lanes share nothing but the end of
+// the loop, and a lane that is done keeps its values, so any split of the
+// sixteen gives each lane the same result.
+template <int W>
+struct LaneTypes;
+template <>
+struct LaneTypes<4> {
+    typedef float Lanes __attribute__((vector_size(16)));
+    typedef int32_t Ints __attribute__((vector_size(16)));
+};
+template <>
+struct LaneTypes<8> {
+    typedef float Lanes __attribute__((vector_size(32)));
+    typedef int32_t Ints __attribute__((vector_size(32)));
+};
+template <>
+struct LaneTypes<16> {
+    typedef float Lanes __attribute__((vector_size(64)));
+    typedef int32_t Ints __attribute__((vector_size(64)));
+};
 
-}  // namespace
-
-// SigmaClipMeanOfSorted for sixteen pixels side by side, each lane doing a
-// pixel's steps with the same single-precision operations in the same
-// order: a position outside a lane's range, or rejected, adds +0 to its
-// sums, which leaves them as they are (a sum of squares only grows from +0,
-// and the sorted values hold no -0). No product meets a sum unmasked, so
-// none can be fused into one rounding.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void SigmaClipMeanLanes(
-    const float* Sorted, int N, float K, float* Out) {
-    constexpr int L = 16;
+template <int W>
+__attribute__((always_inline)) inline void sigmaClipLanes(const float* Sorted, int N, float K, size_t p0,
+                                                          float* Out) {
+    using Lanes = typename LaneTypes<W>::Lanes;
+    using Ints = typename LaneTypes<W>::Ints;
+    constexpr size_t L = LaneSorter::kLanes;
     // Masks (all ones or zero) from the sign of a difference: the positions
     // are small, so nothing overflows; arithmetic rather than comparisons
-    // keeps them in vectors for every clone. Macros, not functions: a
-    // function taking whole vectors would change its ABI between clones.
+    // keeps them in vectors.
 #define AT_LEAST(a, b) (~(((a) - (b)) >> 31))
 #define AT_MOST(a, b) AT_LEAST(b, a)
     // middlePosition, lane by lane.
@@ -375,17 +395,17 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SigmaClipMeanL
         const Ints s_ = (f) + (l), lower_ = (s_ - 1) >> 1, odd_ = -(s_ & 1); \
         (odd_ & (lower_ + (lower_ & 1))) | (~odd_ & (s_ >> 1));               \
     })
-    Lanes x[64];
-    std::memcpy(x, Sorted, size_t(N) * sizeof(Lanes));
     if (N < 2) {
-        std::memcpy(Out, &x[0], sizeof(Lanes));
+        std::memcpy(Out + p0, Sorted + p0, sizeof(Lanes));
         return;
     }
+    Lanes x[LaneSorter::kMaxFrames];
+    for (int i = 0; i < N; ++i) std::memcpy(&x[i], Sorted + size_t(i) * L + p0, sizeof(Lanes));
     Ints first = Ints{} + 0, last = Ints{} + (N - 1);
     Ints m = MIDDLE_OF(first, last);
     Lanes c, s = x[N - 2] - x[1];
-    for (int l = 0; l < L; ++l) c[l] = x[m[l]][l];
-    Ints ok[64];
+    for (int l = 0; l < W; ++l) c[l] = x[m[l]][l];
+    Ints ok[LaneSorter::kMaxFrames];
     Ints done = {};
     const Ints magnitude = Ints{} + 0x7fffffff;
     for (int iteration = 1; iteration <= 11; ++iteration) {
@@ -403,7 +423,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SigmaClipMeanL
         Lanes spread;
         const Lanes kf = __builtin_convertvector(k, Lanes);
         const Lanes mean = sum / kf;
-        for (int l = 0; l < L; ++l) spread[l] = std::sqrt(mean[l]);
+        for (int l = 0; l < W; ++l) spread[l] = std::sqrt(mean[l]);
         const Lanes change = (Lanes)((Ints)(spread - s) & magnitude) / spread;
         const Ints stop = ((k - 4) >> 31) | (Ints)(spread == 0) | (Ints)(change < 0.002f);
         done |= stop;
@@ -438,13 +458,45 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SigmaClipMeanL
         const Lanes mean2 = total / __builtin_convertvector(count, Lanes);
         c = (Lanes)((update & (Ints)mean2) | (~update & (Ints)c));
         int all = -1;
-        for (int l = 0; l < L; ++l) all &= done[l];
+        for (int l = 0; l < W; ++l) all &= done[l];
         if (all) break;
     }
-    std::memcpy(Out, &c, sizeof(Lanes));
+    std::memcpy(Out + p0, &c, sizeof(Lanes));
 #undef AT_LEAST
 #undef AT_MOST
 #undef MIDDLE_OF
+}
+
+// The sixteen lanes W at a time.
+template <int W>
+__attribute__((always_inline)) inline void sigmaClipAllLanes(const float* Sorted, int N, float K, float* Out) {
+    for (size_t p0 = 0; p0 < LaneSorter::kLanes; p0 += W) sigmaClipLanes<W>(Sorted, N, K, p0, Out);
+}
+
+using SigmaClipper = void (*)(const float*, int, float, float*);
+
+__attribute__((target("avx512f"))) void sigmaClip16(const float* Sorted, int N, float K, float* Out) {
+    sigmaClipAllLanes<16>(Sorted, N, K, Out);
+}
+__attribute__((target("avx2"))) void sigmaClip8(const float* Sorted, int N, float K, float* Out) {
+    sigmaClipAllLanes<8>(Sorted, N, K, Out);
+}
+void sigmaClip4(const float* Sorted, int N, float K, float* Out) { sigmaClipAllLanes<4>(Sorted, N, K, Out); }
+
+// The widest of the three that the processor runs.
+const SigmaClipper sigmaClipWidest = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return &sigmaClip16;
+    if (__builtin_cpu_supports("avx2")) return &sigmaClip8;
+    return &sigmaClip4;
+}();
+
+}  // namespace
+
+void SigmaClipMeanLanes(const float* Sorted, int N, float K, float* Out) {
+    // The lanes are held in arrays of kMaxFrames.
+    if (N > LaneSorter::kMaxFrames) throw KorError::standard(5);
+    sigmaClipWidest(Sorted, N, K, Out);
 }
 
 float SigmaClipMean(VBArray<float>& Values, float K) {

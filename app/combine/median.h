@@ -32,7 +32,8 @@ float SigmaClipMeanOf(float* V, int Lo, int Hi, float K);
 float SigmaClipMeanOfSorted(const float* V, int Lo, int Hi, float K);
 // SigmaClipMeanOfSorted(pixel p's values, 0, N - 1, K) of sixteen pixels at
 // once into Out[p]: Sorted[k * 16 + p] is pixel p's k-th smallest of N
-// (N up to 64) values, none of them NaN or -0.
+// values, none of them NaN or -0. N from 1 to LaneSorter::kMaxFrames,
+// error 5 past it.
 void SigmaClipMeanLanes(const float* Sorted, int N, float K, float* Out);
 
 // What the file commands compute.

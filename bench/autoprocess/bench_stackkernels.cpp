@@ -5,6 +5,11 @@
 // ours the rise of VmHWM above the resident set at the start (after a reset
 // through /proc/self/clear_refs), Siril's the maximum resident set of its
 // process. Siril's rows carry their ratios to ours.
+//
+// Nights of many frames: the same over 40, 120 and 250 smaller frames
+// (1500 x 1000, or the size KORVANE_BENCH_NIGHT gives as "WxH"), ours with
+// the time per frame and, past 40, its ratio to the 40-frame row's
+// (per_frame_growth), Siril's with its ratio to ours on as many frames.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -12,7 +17,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -36,9 +43,9 @@ std::string folder() {
     return d;
 }
 
-// Frame i's pixels, each frame a little different, with outliers to clip.
-std::vector<float> framePixels(int i) {
-    std::vector<float> v(size_t(W) * H);
+// Frame i's pixels (w x h), each frame a little different, with outliers to clip.
+std::vector<float> framePixels(int i, int w = W, int h = H) {
+    std::vector<float> v(size_t(w) * size_t(h));
     for (size_t k = 0; k < v.size(); ++k) {
         v[k] = float(((uint64_t(k) * 2654435761u + uint64_t(i) * 40503u) >> 7) % 30000) * 0.5f + 100.0f * float(i);
         if ((k + size_t(i)) % 97 == 0) v[k] += 50000.0f;
@@ -47,21 +54,21 @@ std::vector<float> framePixels(int i) {
 }
 
 // The run's temporary files, written again before each kernel (which deletes them).
-void stageTempFiles() {
-    for (int i = 0; i < Frames; ++i) {
-        const std::vector<float> v = framePixels(i);
+void stageTempFiles(int n = Frames, int w = W, int h = H) {
+    for (int i = 0; i < n; ++i) {
+        const std::vector<float> v = framePixels(i, w, h);
+        const qint64 bytes = qint64(v.size() * sizeof(float));
         QFile f(MultiProc::TempFiles.Add().path());
-        if (!f.open(QIODevice::WriteOnly) || f.write(reinterpret_cast<const char*>(v.data()), qint64(PlaneBytes)) !=
-                                                    qint64(PlaneBytes))
+        if (!f.open(QIODevice::WriteOnly) || f.write(reinterpret_cast<const char*>(v.data()), bytes) != bytes)
             std::abort();
     }
 }
 
-// The same frames as BITPIX -32 FITS for Siril, frame00001.fit on.
-void writeFitsFrames() {
-    QByteArray data(qsizetype(PlaneBytes), '\0');
-    for (int i = 0; i < Frames; ++i) {
-        const std::vector<float> v = framePixels(i);
+// Frames from .. n - 1 as BITPIX -32 FITS for Siril in the folder, frame00001.fit on.
+void writeFitsFrames(const std::string& to, int from = 0, int n = Frames, int w = W, int h = H) {
+    QByteArray data(qsizetype(w) * h * 4, '\0');
+    for (int i = from; i < n; ++i) {
+        const std::vector<float> v = framePixels(i, w, h);
         for (size_t k = 0; k < v.size(); ++k) {
             uint32_t u = 0;
             std::memcpy(&u, &v[k], 4);
@@ -69,7 +76,7 @@ void writeFitsFrames() {
         }
         char name[32];
         std::snprintf(name, sizeof name, "/frame%05d.fit", i + 1);
-        writeBenchFits(QString::fromStdString(folder() + name), -32, W, H, data);
+        writeBenchFits(QString::fromStdString(to + name), -32, w, h, data);
     }
 }
 
@@ -103,10 +110,20 @@ void runOurs(benchmark::State& s, bool sigma) {
 void BM_TempFileMedian(benchmark::State& s) { runOurs(s, false); }
 void BM_TempFileSigmaClip(benchmark::State& s) { runOurs(s, true); }
 
-double runSiril(const std::string& script, double& peak) { return sirilSeconds(folder(), script, peak); }
+double runSiril(const std::string& script, double& peak, const std::string& in = folder()) {
+    return sirilSeconds(in, script, peak);
+}
 
 // Siril answers 0 also when the stack failed: the result file tells.
 void runSirilStack(benchmark::State& s, const std::string& stack, const std::string& result, bool sigma) {
+    // The sequence Siril stacks: links to the frames, made before its first timing.
+    static const bool linked = [] {
+        writeFitsFrames(folder());
+        double peak = 0;
+        runSiril("link seq\n", peak);
+        return true;
+    }();
+    (void)linked;
     for (auto _ : s) {
         double peak = 0;
         const std::string out = folder() + "/" + result + ".fit";
@@ -131,19 +148,112 @@ void runSirilStack(benchmark::State& s, const std::string& stack, const std::str
 void BM_siril_median(benchmark::State& s) { runSirilStack(s, "stack seq_ median -nonorm", "sirilmedian", false); }
 void BM_siril_sigma_clip(benchmark::State& s) { runSirilStack(s, "stack seq_ rej s 3 3 -nonorm", "sirilsigma", true); }
 
+constexpr int MostNightFrames = 250;
+
+std::pair<int, int> nightSize() {
+    int w = 1500, h = 1000;
+    if (const char* e = std::getenv("KORVANE_BENCH_NIGHT")) std::sscanf(e, "%dx%d", &w, &h);
+    return {w, h};
+}
+
+// The folder of a night of n frames for Siril: links to the first n of
+// the night's frames (written as far as needed) and the sequence made of
+// them, made before its first row runs.
+std::string nightFolder(int n) {
+    static const std::string all = folder() + "/night";
+    static int written = 0;
+    if (n > written) {
+        std::filesystem::create_directories(all);
+        writeFitsFrames(all, written, n, nightSize().first, nightSize().second);
+        written = n;
+    }
+    static std::map<int, std::string> made;
+    if (made.count(n)) return made[n];
+    const std::string d = all + std::to_string(n);
+    std::filesystem::create_directories(d);
+    for (int i = 1; i <= n; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame%05d.fit", i);
+        std::filesystem::create_symlink(all + name, d + name);
+    }
+    double peak = 0;
+    runSiril("link seq\n", peak, d);
+    return made[n] = d;
+}
+
+// Our seconds on a night of as many frames, median [0] and sigma clip [1].
+std::map<int, double> nightSeconds[2];
+
+void runNight(benchmark::State& s, bool sigma) {
+    benchApplication("bench_stackkernels");
+    const int n = int(s.range(0));
+    const auto [w, h] = nightSize();
+    VBArray<float> factors(1, n);
+    factors.fill(1);
+    for (auto _ : s) {
+        ScriptedUi ui;
+        s.PauseTiming();
+        stageTempFiles(n, w, h);
+        s.ResumeTiming();
+        CCDImageRecord r;
+        r.ImageWidth = int16_t(w), r.ImageHeight = int16_t(h);
+        const long base = resetPeak();
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool done = sigma ? MultiProc::TempFileSigmaClip(r, factors, 3) : MultiProc::TempFileMedian(r, factors);
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!done) s.SkipWithError("the kernel did not finish");
+        s.SetIterationTime(secs);
+        s.counters["peak_MB"] = double(statusBytes("VmHWM:") - base) / 1e6;
+        s.counters["per_frame_ms"] = secs / n * 1e3;
+        nightSeconds[sigma][n] = secs;
+        if (n != 40 && nightSeconds[sigma][40] > 0)
+            s.counters["per_frame_growth"] = secs / n / (nightSeconds[sigma][40] / 40);
+    }
+}
+
+void BM_TempFileMedianNight(benchmark::State& s) { runNight(s, false); }
+void BM_TempFileSigmaClipNight(benchmark::State& s) { runNight(s, true); }
+
+void runSirilNight(benchmark::State& s, const std::string& stack, bool sigma) {
+    const int n = int(s.range(0));
+    const std::string in = nightFolder(n);
+    for (auto _ : s) {
+        double peak = 0;
+        const std::string out = in + "/result.fit";
+        const double secs = runSiril(stack + " -out=result\n", peak, in);
+        const bool made = QFile::exists(QString::fromStdString(out));
+        QFile::remove(QString::fromStdString(out));
+        if (secs < 0 || !made) {
+            s.SkipWithError("siril-cli failed or is not installed");
+            break;
+        }
+        s.SetIterationTime(secs);
+        s.counters["peak_MB"] = peak / 1e6;
+        s.counters["per_frame_ms"] = secs / n * 1e3;
+        if (nightSeconds[sigma][n] > 0) s.counters["time_ratio_to_ours"] = secs / nightSeconds[sigma][n];
+    }
+}
+
+void BM_siril_median_night(benchmark::State& s) { runSirilNight(s, "stack seq_ median -nonorm", false); }
+void BM_siril_sigma_clip_night(benchmark::State& s) { runSirilNight(s, "stack seq_ rej s 3 3 -nonorm", true); }
+
 }  // namespace
 
 BENCHMARK(BM_TempFileMedian)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TempFileSigmaClip)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_siril_median)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_siril_sigma_clip)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TempFileMedianNight)->Arg(40)->Arg(120)->Arg(MostNightFrames)->UseManualTime()->Iterations(1)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_TempFileSigmaClipNight)->Arg(40)->Arg(120)->Arg(MostNightFrames)->UseManualTime()->Iterations(1)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_siril_median_night)->Arg(40)->Arg(120)->Arg(MostNightFrames)->UseManualTime()->Iterations(1)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_siril_sigma_clip_night)->Arg(40)->Arg(120)->Arg(MostNightFrames)->UseManualTime()->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     (void)std::system(("mkdir -p " + folder()).c_str());
-    writeFitsFrames();
-    // The sequence Siril stacks: links to the frames, made before any timing.
-    double peak = 0;
-    runSiril("link seq\n", peak);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

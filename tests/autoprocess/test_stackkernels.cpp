@@ -2,12 +2,16 @@
 // the per-pixel median and sigma-clipped mean with frame factors, colour runs
 // per plane, the status caption, and the clean-up after a finished or a
 // failed run (no "kor" file left, TempFiles empty, the plane not replaced).
-// Then the region mean and the normalisation factors.
+// Then the region mean and the normalisation factors. Last, nights of many
+// frames through every command that shares the combining core (file
+// combines, the median master, the kernels) against a plain sort of each
+// pixel, on both sides of the limit of the sixteen-pixel sorting.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <span>
 #include <sys/resource.h>
@@ -22,7 +26,11 @@
 #include "autoprocess/roiregion.h"
 #include "autoprocess/stackkernels.h"
 #include "combine/framefiles.h"
+#include "combine/lanesort.h"
 #include "combine/median.h"
+#include "document/docmanagement.h"
+#include "fileio/documenttypes.h"
+#include "fileio/masterstore.h"
 #include "error/korerror.h"
 #include "fileio/filetype.h"
 #include "base/mdistat.h"
@@ -602,3 +610,125 @@ TEST_F(StackKernels, FactorsBringEveryFrameToTheMeanLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames held in memory, handed over where they lie.
+class MemoryRows : public Median::FrameRows {
+public:
+    explicit MemoryRows(const std::vector<std::vector<float>>& Frames) : frames_(Frames) {}
+    int Frames() const override { return int(frames_.size()); }
+    const float* Rows(int K, size_t First, size_t, VBArray<float>&) const override {
+        return frames_[size_t(K)].data() + First;
+    }
+
+private:
+    const std::vector<std::vector<float>>& frames_;
+};
+
+}  // namespace
+
+TEST_F(StackKernels, NightsOfManyFramesCombineAsAPlainSortOfEachPixel) {
+    // 37 x 5 pixels: rows 0-2 clean (sixteen pixels at a time but for the
+    // last nine, the tail), rows 3-4 holding -0 (never beside +0, so that
+    // every sort gives the same bits), a NaN now and then or at every frame.
+    // Ties abound. Every command must give the plain sort's result, bit for
+    // bit, on both sides of the lanes' limit; past it the lanes refuse.
+    constexpr int w = 37, h = 5;
+    constexpr float K = 3;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto value = [nan](int j, int i) {
+        const uint32_t r = (uint32_t(i) * 2654435761u) ^ (uint32_t(j + 1) * 2246822519u);
+        const uint32_t hash = r ^ (r >> 13);
+        const int y = i / w;
+        if (y < 2) return (hash % 23 == 0 ? 5000.0f : 100.0f) + float(hash % 9);
+        const float v = float(hash % 4000) / 16 + (y == 2 ? -100.0f : 1.0f);
+        if (y == 2) return v;
+        if (i % 5 == 0 && j % 17 == 3) return -0.0f;
+        if (i % 5 == 1 && j % 13 == 5) return nan;
+        if (i % 5 == 2) return nan;
+        return v;
+    };
+    const auto bitsOf = [](const VBArray<float>& p) {
+        std::vector<uint32_t> b;
+        for (size_t i = 0; i < p.size(); ++i) b.push_back(std::bit_cast<uint32_t>(p.data()[i]));
+        return b;
+    };
+    const struct {
+        int n;
+        bool lanes;  // sixteen pixels sorted at once
+    } rows[] = {{63, true}, {64, true}, {65, true}, {120, true}, {256, true}, {257, true}, {513, false}};
+    QTemporaryDir files;
+    for (const auto& row : rows) {
+        const int n = row.n;
+        SCOPED_TRACE(n);
+        std::vector<std::vector<float>> frames(size_t(n), std::vector<float>(size_t(w * h)));
+        QStringList paths;
+        for (int j = 0; j < n; ++j) {
+            QByteArray data;
+            for (int i = 0; i < w * h; ++i) {
+                frames[size_t(j)][size_t(i)] = value(j, i);
+                const uint32_t u = std::bit_cast<uint32_t>(value(j, i));
+                for (int s = 24; s >= 0; s -= 8) data += char((u >> s) & 0xff);
+            }
+            paths << files.filePath(QString("f%1.fts").arg(j));
+            fitstest::writeBytes(paths.back(), fitstest::fitsFile(fitstest::imageCards(-32, w, h), data));
+        }
+        // The reference: each pixel's values sorted alone, over all of them
+        // (files, masters) or over the numbers (the stack kernels).
+        std::vector<uint32_t> median, clipped, numbersMedian, numbersClipped;
+        for (int i = 0; i < w * h; ++i) {
+            std::vector<float> v;
+            for (int j = 0; j < n; ++j) v.push_back(value(j, i));
+            std::sort(v.begin(), v.end(), Median::NumbersFirstOrder{});
+            median.push_back(std::bit_cast<uint32_t>(v[size_t(n - 1) / 2]));
+            clipped.push_back(std::bit_cast<uint32_t>(Median::SigmaClipMeanOfSorted(v.data(), 0, n - 1, K)));
+            const int m = int(std::find_if(v.begin(), v.end(), [](float x) { return x != x; }) - v.begin());
+            numbersMedian.push_back(std::bit_cast<uint32_t>(m ? v[size_t(m - 1) / 2] : 0.0f));
+            numbersClipped.push_back(
+                std::bit_cast<uint32_t>(m ? Median::SigmaClipMeanOfSorted(v.data(), 0, m - 1, K) : 0.0f));
+        }
+
+        // Multi-Image > Median Combine and Sigma-Clip Average Combine > Files...
+        KOR::SigmaK = K;
+        for (const auto how : {Median::FileCombine::Median, Median::FileCombine::SigmaClip}) {
+            VBArray<float> result;
+            Median::FirstFrame first;
+            ASSERT_TRUE(Median::CombineFrameFiles(paths, how, result, first));
+            EXPECT_EQ(bitsOf(result), how == Median::FileCombine::Median ? median : clipped);
+        }
+        // The median master builder.
+        QStringList names = QStringList{QString()} + paths;
+        ASSERT_TRUE(Median::MedianCombineMaster(names, n, itBiasFrame, false));
+        EXPECT_EQ(bitsOf(Calibration::MasterBias), median);
+        Calibration::InitializeMasterStore();
+        // The Auto-Process stack kernels.
+        for (const bool sigma : {false, true}) {
+            for (int j = 0; j < n; ++j) addFrame(0, w, h, [&](int i) { return frames[size_t(j)][size_t(i)]; });
+            CCDImageRecord r = record(w, h, -1);
+            ASSERT_TRUE(sigma ? TempFileSigmaClip(r, factors(std::vector<float>(size_t(n), 1)), K)
+                              : TempFileMedian(r, factors(std::vector<float>(size_t(n), 1))));
+            EXPECT_EQ(bitsOf(r.FPDImage), sigma ? numbersClipped : numbersMedian);
+        }
+        EXPECT_EQ(leftOver(), QStringList{});
+
+        // Whether the rows went through the lanes, and past their limit the
+        // lanes refuse rather than overrun their arrays.
+        std::atomic<int> laneCalls = 0;
+        const Median::SortedRule counted{Median::LowerMedianOfSorted, [&](const float* s, int count, float* out) {
+                                             ++laneCalls;
+                                             Median::LowerMedianLanes(s, count, out);
+                                         }};
+        VBArray<float> viaRows;
+        ASSERT_TRUE(Median::CombineRows(MemoryRows(frames), w, h, {}, Median::LowerMedian, viaRows, nullptr, 0,
+                                        nullptr, false, &counted));
+        EXPECT_EQ(bitsOf(viaRows), median);
+        EXPECT_EQ(laneCalls > 0, row.lanes);
+        if (!row.lanes) {
+            EXPECT_THROW(Median::LaneSorter{n}, KorError);
+            std::vector<float> sorted(size_t(n) * Median::LaneSorter::kLanes, 1.0f), out(Median::LaneSorter::kLanes);
+            EXPECT_THROW(Median::SigmaClipMeanLanes(sorted.data(), n, K, out.data()), KorError);
+        }
+    }
+    DocManagement::RecentFiles.clear();
+}

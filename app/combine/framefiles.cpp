@@ -85,19 +85,36 @@ void FrameFiles::fileError(const QString& where) const {
                      QStringLiteral("KOR for Windows: ") + operation_);
 }
 
+bool FrameFiles::waitForWrite() {
+    if (!pending_.valid()) return true;
+    // An error the write raised (a library that cannot be bound) comes out here.
+    if (pending_.get() == 0) return true;
+    fileError(files_.back().path());
+    return false;
+}
+
 bool FrameFiles::Add(VBArray<float>& Plane) {
+    if (!waitForWrite()) return false;
     try {
         files_.push_back(FileIO::GetTempFileName());
     } catch (const KorError&) {
         fileError(TempFile::folder());
         return false;
     }
-    const QString& path = files_.back().path();
-    if (fpRaw32Write(path.toLocal8Bit().constData(), Plane.ppsa()) != 0) {
-        fileError(path);
-        return false;
-    }
+    std::swap(writing_, Plane);
+    pending_ = std::async(std::launch::async, [this, path = files_.back().path().toLocal8Bit()] {
+        return fpRaw32Write(path.constData(), writing_.ppsa());
+    });
     return true;
+}
+
+bool FrameFiles::Finish(VBArray<float>& Plane) {
+    const bool written = waitForWrite();
+    if (!writing_.empty()) {
+        std::swap(writing_, Plane);
+        writing_.erase();
+    }
+    return written;
 }
 
 FileRows::FileRows(const std::vector<TempFile>& Files) {

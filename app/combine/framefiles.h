@@ -2,7 +2,7 @@
 // frame goes whole into its own temporary raw float file ("kor…" in the
 // system's temporary folder) and the combination is built a piece of pixels
 // at a time on each core from those files, so memory holds a piece of every
-// frame per core and the result, never a second frame. The files go when the
+// frame per core and the result, never a third frame. The files go when the
 // owner does.
 #pragma once
 #include <QByteArray>
@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <vector>
 
 #include "safearray/vbarray.h"
@@ -111,9 +112,16 @@ public:
     // Errors are reported under "KOR for Windows: " + Operation.
     explicit FrameFiles(QString Operation) : operation_(std::move(Operation)) {}
 
-    // Writes the plane to a new temporary file. False after "File Error" and
-    // the path (or the temporary folder when no file could be made).
+    // Writes the plane to a new temporary file on a thread of its own while
+    // the caller loads the next frame, so that a night's loading costs the
+    // longer of reading and writing a frame, not their sum. The plane's block
+    // goes with the write, and Plane comes back with the block of the write
+    // before (empty at first), which a load of the same size refills in
+    // place. False after "File Error" and the path (or the temporary folder
+    // when no file could be made) of this or the write before. Finish waits
+    // for the last write and hands its plane back to Plane.
     bool Add(VBArray<float>& Plane);
+    bool Finish(VBArray<float>& Plane);
     int Count() const { return int(files_.size()); }
 
     // Result (W x H) = Rule over every pixel's values, frame k's multiplied
@@ -128,9 +136,15 @@ public:
 
 private:
     void fileError(const QString& where) const;
+    // The write under way, if any: false after its message.
+    bool waitForWrite();
 
     QString operation_;
     std::vector<TempFile> files_;
+    VBArray<float> writing_;
+    // Last, so that it goes first: its end waits for the write, before the
+    // plane and the file the write uses go.
+    std::future<int32_t> pending_;
 };
 
 }  // namespace Median

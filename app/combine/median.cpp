@@ -243,6 +243,7 @@ bool medianMaster(QStringList& FileNames, int Count, int32_t FrameType, const VB
             }
             if (!frames.Add(frame)) return false;
         }
+        if (!frames.Finish(frame)) return false;
         VBArray<float> result;
         if (Count < 2) {
             result = std::move(frame);
@@ -536,9 +537,12 @@ bool CombineFrameFiles(const QStringList& Paths, FileCombine How, VBArray<float>
                 Result = r.FPDImage;
                 return true;
             }
-            VBArray<float> frame = r.FPDImage;
-            if (!frames.Add(frame)) return false;
+            // The staging plane goes to the write; the next load refills the
+            // block of the write before it.
+            if (!frames.Add(KOR::CCDImage.FPDImage)) return false;
         }
+        // The staging record ends holding the last frame, as a load leaves it.
+        if (!frames.Finish(KOR::CCDImage.FPDImage)) return false;
         status.reset();
         const float k = KOR::SigmaK;
         const PixelRule rule = sigma ? PixelRule([k](float* v, int count) { return SigmaClipMeanOf(v, 0, count - 1, k); })

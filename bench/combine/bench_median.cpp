@@ -77,7 +77,11 @@ void bigFrames() {
 }
 void nightFrames(int n) {
     static int written = 0;
-    if (n > written) writeFrames(written, n, nightSize().first, nightSize().second, nightFrame);
+    if (n > written) {
+        writeFrames(written, n, nightSize().first, nightSize().second, nightFrame);
+        // The frames just written go to the disk now, not during the timed run.
+        ::sync();
+    }
     written = std::max(written, n);
 }
 

@@ -11,6 +11,7 @@
 #include "combine/frmenterk.h"
 #include "combine/median.h"
 #include "combinefixture.h"
+#include "filesizelimit.h"
 #include "document/frmmultiimageselect.h"
 #include "settings/shellstate.h"
 
@@ -216,6 +217,23 @@ TEST_F(MedianTest, ASizeMismatchStopsTheRunAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(DocManagement::RecentFiles.contains(files[3]));
     EXPECT_EQ(openDocs(), 0);
     EXPECT_FALSE(mdiStat::loaded());
+}
+
+// A frame's temporary file cut short by a full disk: the write runs while
+// the next frame loads, and its failure stops the run with one message,
+// whichever frame it was, and leaves no temporary file.
+TEST_F(MedianTest, AFrameFileCutShortStopsTheRunWithOneMessage) {
+    const QStringList files{flatFits("a.fts", 40, 40, 1), flatFits("b.fts", 40, 40, 2), flatFits("c.fts", 40, 40, 3)};
+    choose(files);
+    {
+        FileSizeLimit full(4096);  // a frame's file takes 6400 bytes
+        EXPECT_FALSE(Median::MedianCombineFiles());
+    }
+    const std::vector<QString> seen = boxes();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].startsWith("KOR for Windows: Median Image|File Error: " + tmp.path() + "/kor"))
+        << seen[0].toStdString();
+    EXPECT_EQ(openDocs(), 0);
 }
 
 TEST_F(MedianTest, FailuresOfTheFileCommands) {

@@ -48,8 +48,9 @@ OpenHooks& openHooks();
 // failed files make no document (an empty handle); the loaders and the roads
 // tell the user why. Running out of memory, which nobody on the way reports,
 // is said here once ("Out of memory"); the half-made document and the staging
-// record's planes are given back. Other errors pass to the caller as raised. A grey image is calibrated as it opens while the
-// magnitude measurement tool is active and asks for it (CalibrateOnOpening).
+// record's planes are given back. Other errors pass to the caller as raised.
+// A grey image is calibrated as it opens while the magnitude measurement tool
+// is active and asks for it (CalibrateOnOpening).
 DocHandle OpenImageAsDocument(const QString& Folder, const QString& FileName);
 
 }  // namespace FileIO

@@ -20,6 +20,7 @@
 #include <limits>
 #include <vector>
 
+#include "memoryrows.h"
 #include "filesizelimit.h"
 #include "../document/windowfixture.h"
 #include "../fileio/fitsfixture.h"
@@ -612,19 +613,6 @@ TEST_F(StackKernels, FactorsBringEveryFrameToTheMeanLevel) {
 }  // namespace
 
 namespace {
-
-// Frames held in memory, handed over where they lie.
-class MemoryRows : public Median::FrameRows {
-public:
-    explicit MemoryRows(const std::vector<std::vector<float>>& Frames) : frames_(Frames) {}
-    int Frames() const override { return int(frames_.size()); }
-    const float* Rows(int K, size_t First, size_t, VBArray<float>&) const override {
-        return frames_[size_t(K)].data() + First;
-    }
-
-private:
-    const std::vector<std::vector<float>>& frames_;
-};
 
 }  // namespace
 

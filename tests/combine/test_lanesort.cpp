@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "memoryrows.h"
 #include "combine/framefiles.h"
 #include "combine/lanesort.h"
 #include "combine/median.h"
@@ -71,19 +72,6 @@ TEST(LaneSorter, RefusesLanesHoldingANaNOrMinusZero) {
     const float zero[] = {0.0f, 1.0f, 1.0f};
     EXPECT_FALSE(sorter.Sort(rows, zero, 0, out.data()));
 }
-
-// Frames held in memory, handed over where they lie.
-class MemoryRows : public Median::FrameRows {
-public:
-    explicit MemoryRows(const std::vector<std::vector<float>>& Frames) : frames_(Frames) {}
-    int Frames() const override { return int(frames_.size()); }
-    const float* Rows(int K, size_t First, size_t, VBArray<float>&) const override {
-        return frames_[size_t(K)].data() + First;
-    }
-
-private:
-    const std::vector<std::vector<float>>& frames_;
-};
 
 const Median::SortedRule kMedianLanes{Median::LowerMedianOfSorted, Median::LowerMedianLanes};
 

@@ -37,6 +37,7 @@
 #include "document/mdiview.h"
 #include "document/openimagedocs.h"
 #include "frameapp.h"
+#include "mainwindowend.h"
 #include "mmt/mdimagnitudeestimationtool.h"
 #include "multiscale/mdifftmask.h"
 #include "multiscale/mdiwaveletmedianfilter.h"
@@ -83,24 +84,8 @@ protected:
         main->show();
         settle();
     }
-    void stop() {
-        ToolManagement::UnloadAllTools();
-        main->mdiArea->closeAllSubWindows();
-        settle();
-        frmMLog::unload();
-        settle();
-        DocManagement::CloseAllDocs();
-        settle();
-        DocManagement::ResetForStartup();
-        main.reset();
-        flushDeletes();
-    }
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            flushDeletes();
-        }
-    }
+    void stop() { takeDownMainWindow(main); }
+    static void settle() { settleEvents(); }
     int16_t open(const char* name) {
         FileIO::OpenImageAsDocument(dir.path(), QString::fromLatin1(name));
         settle();

@@ -36,6 +36,7 @@
 #include "document/mdiview.h"
 #include "document/openimagedocs.h"
 #include "frameapp.h"
+#include "mainwindowend.h"
 #include "photometry/singleimage.h"
 #include "photometry/starimage.h"
 #include "pixeltools/mdipixeltool.h"
@@ -69,27 +70,8 @@ protected:
         FileIO::OpenImageAsDocument(dir.path(), QStringLiteral("grey.fits"));
         settle();
     }
-    void TearDown() override {
-        ToolManagement::UnloadAllTools();
-        // The windows that stay through UnloadAllTools close as the user
-        // would close them, so that their unload runs before the main window
-        // goes (Set Default Paths keeps the program busy while it is open).
-        main->mdiArea->closeAllSubWindows();
-        settle();
-        frmMLog::unload();
-        settle();
-        DocManagement::CloseAllDocs();
-        settle();
-        DocManagement::ResetForStartup();
-        main.reset();
-        flushDeletes();
-    }
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            flushDeletes();
-        }
-    }
+    void TearDown() override { takeDownMainWindow(main); }
+    static void settle() { settleEvents(); }
     ScriptedUi ui;
     QTemporaryDir dir;
     std::unique_ptr<frmKOR> main;

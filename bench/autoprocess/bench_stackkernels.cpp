@@ -114,7 +114,6 @@ double runSiril(const std::string& script, double& peak, const std::string& in =
     return sirilSeconds(in, script, peak);
 }
 
-// Siril answers 0 also when the stack failed: the result file tells.
 void runSirilStack(benchmark::State& s, const std::string& stack, const std::string& result, bool sigma) {
     // The sequence Siril stacks: links to the frames, made before its first timing.
     static const bool linked = [] {
@@ -126,11 +125,8 @@ void runSirilStack(benchmark::State& s, const std::string& stack, const std::str
     (void)linked;
     for (auto _ : s) {
         double peak = 0;
-        const std::string out = folder() + "/" + result + ".fit";
-        const double secs = runSiril(stack + " -out=" + result + "\n", peak);
-        const bool made = QFile::exists(QString::fromStdString(out));
-        QFile::remove(QString::fromStdString(out));
-        if (secs < 0 || !made) {
+        const double secs = sirilStackSeconds(folder(), stack, result, peak);
+        if (secs < 0) {
             s.SkipWithError("siril-cli failed or is not installed");
             break;
         }
@@ -219,11 +215,8 @@ void runSirilNight(benchmark::State& s, const std::string& stack, bool sigma) {
     const std::string in = nightFolder(n);
     for (auto _ : s) {
         double peak = 0;
-        const std::string out = in + "/result.fit";
-        const double secs = runSiril(stack + " -out=result\n", peak, in);
-        const bool made = QFile::exists(QString::fromStdString(out));
-        QFile::remove(QString::fromStdString(out));
-        if (secs < 0 || !made) {
+        const double secs = sirilStackSeconds(in, stack, "result", peak);
+        if (secs < 0) {
             s.SkipWithError("siril-cli failed or is not installed");
             break;
         }

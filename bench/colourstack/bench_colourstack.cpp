@@ -114,15 +114,11 @@ void BM_SigmaClipStackColourFits(benchmark::State& s) { runOurs(s, MultiProc::pm
 
 double runSiril(const std::string& script, double& peak) { return sirilSeconds(folder(), script, peak); }
 
-// Siril answers 0 also when the stack failed: the result file tells.
 void runSirilStack(benchmark::State& s, const std::string& stack, const std::string& result, int which) {
     for (auto _ : s) {
         double peak = 0;
-        const std::string out = folder() + "/" + result + ".fit";
-        const double secs = runSiril(stack + " -out=" + result + "\n", peak);
-        const bool made = QFile::exists(QString::fromStdString(out));
-        QFile::remove(QString::fromStdString(out));
-        if (secs < 0 || !made) {
+        const double secs = sirilStackSeconds(folder(), stack, result, peak);
+        if (secs < 0) {
             s.SkipWithError("siril-cli failed or is not installed");
             break;
         }

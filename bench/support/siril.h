@@ -28,3 +28,14 @@ inline double sirilSeconds(const std::string& folder, const std::string& script,
     peak = double(use.ru_maxrss) * 1024;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? secs : -1;
 }
+
+// Seconds of `<stack> -out=<result>` in folder, -1 when it failed: siril-cli
+// answers 0 also when a stack failed, so the result file tells, and goes.
+inline double sirilStackSeconds(const std::string& folder, const std::string& stack, const std::string& result,
+                                double& peak) {
+    const std::string out = folder + "/" + result + ".fit";
+    const double secs = sirilSeconds(folder, stack + " -out=" + result + "\n", peak);
+    const bool made = access(out.c_str(), F_OK) == 0;
+    std::remove(out.c_str());
+    return made ? secs : -1;
+}

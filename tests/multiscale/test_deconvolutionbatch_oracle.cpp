@@ -199,13 +199,7 @@ TEST_F(BatchDeconvolution, CloseMidFrameWritesNothingForItStopSavesAndGoesOn) {
     };
     const std::vector<Case> cases = {
         {"close", duringengine::CloseProgram, true},
-        {"stop",
-         [] {
-             mdiStat* status = mdiStat::ifLoaded();
-             ASSERT_NE(status, nullptr);
-             ASSERT_TRUE(userclick::On(status->cmdCancel));
-         },
-         false},
+        {"stop", duringengine::ClickStop, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -275,13 +275,7 @@ TEST_F(BatchProcessTest, CloseMidFileWritesNothingForItStopAndToolCloseSave) {
     };
     const std::vector<Case> cases = {
         {"close", duringengine::CloseProgram, Expect::NothingAfterFirst},
-        {"stop",
-         [] {
-             mdiStat* status = mdiStat::ifLoaded();
-             ASSERT_NE(status, nullptr);
-             ASSERT_TRUE(userclick::On(status->cmdCancel));
-         },
-         Expect::SecondCutThirdWhole},
+        {"stop", duringengine::ClickStop, Expect::SecondCutThirdWhole},
         {"tool close", [] { ASSERT_TRUE(userclick::On(W::get().cmdClose)); }, Expect::SecondWholeThenEnd},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,8 @@
 // click or a close that arrives mid-run does. The engine installed before is
 // put back on destruction.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "base/mdistat.h"
 #include "document/docengines.h"
 #include "settings/shellstate.h"
+#include "userclick.h"
 
 namespace duringengine {
 
@@ -51,6 +54,13 @@ private:
 inline void CloseProgram() {
     if (mdiStat* s = mdiStat::ifLoaded()) s->Cancel = true;
     KOR::CloseRequested = true;
+}
+
+// Stop clicked in the status window.
+inline void ClickStop() {
+    mdiStat* status = mdiStat::ifLoaded();
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(userclick::On(status->cmdCancel));
 }
 
 }  // namespace duringengine

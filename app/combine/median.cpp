@@ -205,7 +205,6 @@ bool medianMaster(QStringList& FileNames, int Count, int32_t FrameType, const VB
                            float(Count), KOR::StatusSession::Button::Hidden, 1.0f);
         FrameFiles frames(kMedianOperation);
         std::vector<float> level(size_t(Count), 0.0f);
-        VBArray<float> frame;
         int16_t W = 0, H = 0;
         CCDImageRecord& r = KOR::CCDImage;
         for (int i = 1; i <= Count; ++i) {
@@ -231,24 +230,25 @@ bool medianMaster(QStringList& FileNames, int Count, int32_t FrameType, const VB
                 sizeMismatch();
                 return false;
             }
-            frame = r.FPDImage;
             if (FlatDark) {
-                if (FlatDark->dims() != 2 || FlatDark->count(1) != frame.count(1) ||
-                    FlatDark->count(2) != frame.count(2)) {
+                if (FlatDark->dims() != 2 || FlatDark->count(1) != uint32_t(W) || FlatDark->count(2) != uint32_t(H)) {
                     say(QStringLiteral("Flats and Flat-Darks are of different sizes!"));
                     return false;
                 }
+                // In the staging plane itself: the flat build empties the
+                // record afterwards, and no third plane is held.
                 VBArray<float> dark = *FlatDark;
-                fpMerge(1.0f, frame.ppsa(), -1.0f, dark.ppsa(), 0.0f, frame.ppsa());
+                fpMerge(1.0f, r.FPDImage.ppsa(), -1.0f, dark.ppsa(), 0.0f, r.FPDImage.ppsa());
             }
-            if (!frames.Add(frame)) return false;
+            // The staging plane goes to the write; the next load refills the
+            // block of the write before it.
+            if (!frames.Add(r.FPDImage)) return false;
         }
-        if (!frames.Finish(frame)) return false;
+        if (!frames.Finish(r.FPDImage)) return false;
         VBArray<float> result;
         if (Count < 2) {
-            result = std::move(frame);
+            result = r.FPDImage;
         } else {
-            frame.erase();
             std::vector<float> factor;
             if (Normalize) {
                 float sum = 0;

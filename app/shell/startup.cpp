@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QToolBar>
 #include <cmath>
+#include <unistd.h>
 #include <memory>
 
 #include "autoprocess/roiregion.h"
@@ -84,9 +85,15 @@ const binder::Export<int32_t()> DCRAW_VER{"libkorraw.so", "DCRAW_VER"};
 }  // namespace
 
 QString InstanceLockPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return folder + QStringLiteral("/korvane.lock");
+    const QString name = QStringLiteral("/korvane.lock");
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty()) return runtime + name;
+    // Without a runtime folder the lock stays the user's own: beside the
+    // settings, never a name every user of the machine shares. The temporary
+    // folder, with the user's id in the name, only when that cannot be made.
+    const QString settings = QFileInfo(Settings::StorePath()).absolutePath();
+    if (QDir().mkpath(settings)) return settings + name;
+    return QDir::tempPath() + QStringLiteral("/korvane-%1.lock").arg(geteuid());
 }
 
 bool AcquireInstanceLock(const QString& path) {

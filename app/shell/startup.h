@@ -18,7 +18,8 @@ class QMimeData;
 
 namespace KOR {
 
-// The lock that keeps a second copy from running: <runtime folder>/korvane.lock.
+// The lock that keeps a second copy of the user's from running:
+// <runtime folder>/korvane.lock, or beside the settings without one.
 QString InstanceLockPath();
 // Takes the lock for this process (kept until it ends); false when another
 // copy holds it.

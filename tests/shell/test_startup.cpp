@@ -8,10 +8,13 @@
 #include <QLockFile>
 #include <QMimeData>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "binder/binder.h"
 #include "document/docmanagement.h"
@@ -107,6 +110,47 @@ TEST_F(Startup, ASecondCopyFindsTheLockTakenAndEndsSilently) {
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
     EXPECT_FALSE(QFile::exists(store));  // nothing read or written
+}
+
+// Without a runtime folder of the user's own (Qt refuses one that is not a
+// folder or belongs to someone else, and gives none), the lock is the user's
+// own still: another user's copy holding the machine's shared temporary name
+// does not keep this user's copy from starting.
+TEST_F(Startup, WithoutARuntimeFolderTheLockIsTheUsersOwn) {
+    struct PutBack {
+        const char* name;
+        bool was = qEnvironmentVariableIsSet(name);
+        QByteArray value = qgetenv(name);
+        ~PutBack() { was ? qputenv(name, value) : qunsetenv(name); }
+    } runtimeVar{"XDG_RUNTIME_DIR"}, tmpVar{"TMPDIR"};
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QTemporaryDir tmp;
+    const QString notAFolder = dir.filePath("runtime-file");
+    ASSERT_TRUE(write(notAFolder, "x"));
+    const passwd* pw = getpwuid(geteuid());
+    ASSERT_NE(pw, nullptr);
+    ASSERT_TRUE(write(tmp.filePath(QString("runtime-") + pw->pw_name), "x"));
+    qputenv("XDG_RUNTIME_DIR", notAFolder.toLocal8Bit());
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), "");
+    ASSERT_EQ(QDir::tempPath(), tmp.path());
+
+    QLockFile otherUser(tmp.filePath("korvane.lock"));
+    ASSERT_TRUE(otherUser.tryLock(0));
+    const QString path = KOR::InstanceLockPath();
+    EXPECT_EQ(path, dir.filePath("korvane.lock"));  // beside the user's settings
+    EXPECT_TRUE(KOR::AcquireInstanceLock(path));
+    QLockFile second(path);
+    EXPECT_FALSE(second.tryLock(0));  // the rule of one copy holds for the user
+
+    // A runtime folder of the user's own keeps the lock as before.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    EXPECT_EQ(KOR::InstanceLockPath(), runtime.path() + "/korvane.lock");
 }
 
 TEST_F(Startup, CommandLineIsOnePathWithoutQuotes) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace ImagingKit {
 namespace {
@@ -168,28 +169,94 @@ const uint8_t* pastComment(const uint8_t* p, const uint8_t* end) {
     return p;
 }
 
-// The bits are C values "0xhh" between braces, (width + 7) / 8 to a row, as
-// Qt's reader takes them; it leaves the rows past the last value unset.
-// Comments are skipped: a brace or a value inside one is text.
+// Qt's XBM reader takes the file a line at a time, in pieces of at most 299
+// bytes, and looks for "0x" as a C string search does (a NUL ends it).
+class QtXbmLines {
+public:
+    QtXbmLines(const uint8_t* p, const uint8_t* end) : p_(p), end_(end) {}
+    // The next piece; false at the end of the file.
+    bool next(const uint8_t*& from, const uint8_t*& to) {
+        if (p_ >= end_) return false;
+        const size_t room = std::min<size_t>(size_t(end_ - p_), 299);
+        const auto* nl = static_cast<const uint8_t*>(std::memchr(p_, '\n', room));
+        from = p_;
+        p_ = nl ? nl + 1 : p_ + room;
+        to = p_;
+        return true;
+    }
+
+private:
+    const uint8_t* p_;
+    const uint8_t* end_;
+};
+
+const uint8_t* findHexMark(const uint8_t* p, const uint8_t* end) {
+    for (; end - p >= 2 && *p; ++p)
+        if (p[0] == '0' && p[1] == 'x') return p;
+    return nullptr;
+}
+
+bool isHex(uint8_t c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+// Where Qt's reader takes each of the first `needed` values: past the header
+// (lines up to one starting with '#', then one more), from the first line
+// holding "0x", every "0x" with two more bytes in its piece. False when the
+// reader would refuse the file itself.
+bool qtXbmValues(const Bytes& b, uint64_t needed, std::vector<size_t>& at) {
+    QtXbmLines lines(b.p, b.p + b.n);
+    const uint8_t *from = nullptr, *to = nullptr;
+    size_t header = 0;
+    do {
+        if (!lines.next(from, to) || to - from >= 299 || (header += size_t(to - from)) >= 4096) return false;
+    } while (*from != '#');
+    if (!lines.next(from, to)) return false;
+    const uint8_t* p = nullptr;
+    while (!p) {
+        if (!lines.next(from, to)) return false;
+        p = findHexMark(from, to);
+    }
+    while (at.size() < needed) {
+        if (p && to - p > 3) {
+            if (!isHex(p[2]) || !isHex(p[3])) return false;
+            at.push_back(size_t(p - b.p));
+            p = findHexMark(p + 2, to);
+        } else {
+            if (!lines.next(from, to)) break;
+            p = findHexMark(from, to);
+        }
+    }
+    return true;
+}
+
+// The bits are C values "0xhh" between braces, (width + 7) / 8 to a row; a
+// brace or a value inside a comment is text. Qt's reader knows nothing of
+// braces or comments: it starts at the first line holding "0x" and leaves
+// the rows past the last value it finds unset. So the file is whole only
+// when the array holds every value needed and those are exactly the values
+// the reader takes.
 FileEnd xbmEnd(const Bytes& b, QSize picture) {
+    if (picture.isEmpty()) return FileEnd::Unknown;
     const uint8_t* const end = b.p + b.n;
     const uint8_t* p = b.p;
     while (p < end && *p != '{') {
         const uint8_t* q = pastComment(p, end);
         p = q != p ? q : p + 1;
     }
-    if (p >= end || picture.isEmpty()) return FileEnd::Unknown;
+    if (p >= end) return FileEnd::Misread;  // no array: whatever the reader takes is not one
     const uint64_t needed = uint64_t(picture.width() + 7) / 8 * uint64_t(picture.height());
-    uint64_t values = 0;
-    for (++p; end - p >= 4 && *p != '}';) {
+    std::vector<size_t> values;
+    for (++p; end - p >= 4 && *p != '}' && values.size() < needed;) {
         if (const uint8_t* q = pastComment(p, end); q != p) {
             p = q;
             continue;
         }
-        if (p[0] == '0' && p[1] == 'x' && ++values == needed) return FileEnd::Whole;
+        if (p[0] == '0' && p[1] == 'x') values.push_back(size_t(p - b.p));
         ++p;
     }
-    return FileEnd::Short;
+    if (values.size() < needed) return FileEnd::Short;
+    std::vector<size_t> taken;
+    if (!qtXbmValues(b, needed, taken)) return FileEnd::Unknown;
+    return taken == values ? FileEnd::Whole : FileEnd::Misread;
 }
 
 }  // namespace

@@ -222,8 +222,11 @@ int32_t IG_load_file(const QString& path, int32_t& handle) {
     // A file cut short is refused like one the reader cannot read, never
     // shown with rows that are not in it.
     if (!earlyEnd.isEmpty()) return fail(IGE_READ_FAILED, earlyEnd);
-    if (CheckFileEnd(path, format, img.size()) == FileEnd::Short)
+    const FileEnd fileEnd = CheckFileEnd(path, format, img.size());
+    if (fileEnd == FileEnd::Short)
         return fail(IGE_READ_FAILED, "The file ends before the last row of its picture: " + path);
+    if (fileEnd == FileEnd::Misread)
+        return fail(IGE_READ_FAILED, "The reader takes pixels from text that is not the picture's: " + path);
     KitImage k = normalise(img);
     if (k.pixels.isNull()) return fail(IGE_OUT_OF_MEMORY, "Not enough memory for the image");
     handle = store(std::move(k));

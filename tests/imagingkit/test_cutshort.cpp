@@ -131,3 +131,70 @@ TEST(ImagingKitCutShort, EveryFormatOpensWholeAndIsRefusedCut) {
     EXPECT_EQ(first, grey.convertToFormat(first.format()));
     IG_image_delete(handle);
 }
+
+// An XBM opens only with the pixels its array's values give. Qt's reader
+// knows no braces or comments: it takes every "0x" from the first line that
+// holds one, in pieces of 299 bytes a line. Where what it takes is not the
+// array's values, up to the last one needed, the file is refused.
+TEST(ImagingKitCutShort, AnXbmOpensOnlyWithThePixelsOfItsArray) {
+    // 13 x 9: two bytes a row, 18 values, bits from the low one, 1 black.
+    std::vector<uint8_t> bits(18);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = uint8_t(37 * i + 11);
+    auto values = [&](size_t from, size_t to) {
+        QByteArray out;
+        for (size_t i = from; i < to; ++i)
+            out += QByteArray(i > from ? ", " : "") + "0x" + QByteArray::number(bits[i], 16).rightJustified(2, '0');
+        return out;
+    };
+    const QByteArray defines = "#define icon_width 13\n#define icon_height 9\n";
+    const QByteArray array = "static char icon_bits[] = {\n  " + values(0, 18) + " };\n";
+    QImage reference(13, 9, QImage::Format_MonoLSB);
+    reference.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x) reference.setPixel(x, y, bits[size_t(y * 2 + x / 8)] >> (x % 8) & 1);
+
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"plain", defines + array, true},
+        // Before the defines Qt's reader skips every line, a value or a brace in it too.
+        {"a comment above the defines", "/* icon {13x9} by hand, 0xff */\n" + defines + array, true},
+        {"comments in the array without values", defines + "static char icon_bits[] = { /* rows 1-9 */\n  " +
+                                                      values(0, 18).replace(", 0x", ", /* } */ 0x") + " };\n",
+         true},
+        {"a commented value past the last one needed", defines + array.chopped(4) + " /* , 0xff */ };\n", true},
+        {"the only brace in a comment, cut after 5 values",
+         defines + "static char icon_bits[] = /* { */\n  " + values(0, 5) + "\n", false},
+        {"the only brace in a comment, every value",
+         defines + "static char icon_bits[] = /* { */\n  " + values(0, 18) + " };\n", false},
+        {"values in a comment after the brace",
+         defines + "static char icon_bits[] = { /* 0xff, 0xff, 0xff */\n  " + values(0, 18) + " };\n", false},
+        {"values in a comment above the array", defines + "/* 0x00 */\n" + array, false},
+        // The first value straddles the reader's first piece of the line (bytes 296 to 299).
+        {"a value across the reader's piece of a long line",
+         defines + QByteArray("static char icon_bits[] = {").leftJustified(296, ' ') + values(0, 18) + " };\n", false},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("icon.xbm");
+        ASSERT_TRUE(cutpictures::write(path, c.text));
+        ASSERT_FALSE(QImageReader(path).read().isNull());  // Qt's reader opens every one
+        int32_t handle = 0;
+        const int32_t errors = IG_load_file(path, handle);
+        if (!c.opens) {
+            EXPECT_EQ(errors, 1);
+            if (errors == 0) IG_image_delete(handle);
+            else EXPECT_EQ(firstErrorCode(), IGE_READ_FAILED);
+            EXPECT_EQ(ImageCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(errors, 0);
+        const QImage kit = kitPixels(handle);
+        EXPECT_EQ(kit, reference.convertToFormat(kit.format()));
+        IG_image_delete(handle);
+    }
+}

@@ -46,8 +46,8 @@ TEST(FileEndMalformed, EveryPrefixIsShortUntilTheDataEnds) {
         {"jpeg with a thumbnail", "jpeg", withExifThumbnail(progressive, encoded(colour, "jpeg")), 0, {}},
         {"gif", "gif", gif({grey}), 1, {}},  // the trailer
         {"xbm", "xbm", encoded(mono, "xbm"), 4, mono.size()},  // " };\n"
-        {"xbm with braces and values in comments", "xbm",
-         "/* icon {13x9} drawn by hand */\n// {\n" + encoded(mono, "xbm").replace("0x", "/* } 0x00 */ 0x"), 4,
+        {"xbm with braces in comments", "xbm",
+         "/* icon {13x9} drawn by hand */\n// {\n" + encoded(mono, "xbm").replace("0x", "/* } */ 0x"), 4,
          mono.size()},
     };
     for (const Case& c : cases) {
@@ -103,8 +103,13 @@ TEST(FileEndMalformed, HeadersThatPointPastTheFileOrSayNothingUsable) {
          FileEnd::Short},
         {"xbm: brace as the last byte", "xbm", QByteArray("#define a_width 8\n#define a_height 1\n{"),
          FileEnd::Short},
-        {"xbm: no brace", "xbm", QByteArray("#define a_width 8\n#define a_height 1\n0x00"), FileEnd::Unknown},
-        {"xbm: brace only in a comment", "xbm", QByteArray("/* {0x00} */\n0x00"), FileEnd::Unknown},
+        // Qt's reader takes values with no array around them, and values in comments.
+        {"xbm: no brace", "xbm", QByteArray("#define a_width 8\n#define a_height 1\n0x00"), FileEnd::Misread},
+        {"xbm: brace only in a comment", "xbm", QByteArray("/* {0x00} */\n0x00"), FileEnd::Misread},
+        {"xbm: a value in a comment in the array", "xbm",
+         QByteArray("#define a_width 8\n#define a_height 1\n{ /* 0xff */ 0x00 };\n"), FileEnd::Misread},
+        {"xbm: a header line the reader refuses", "xbm",
+         QByteArray(299, '/') + "\n#define a_width 8\n#define a_height 1\n{ 0x00 };\n", FileEnd::Unknown},
         {"xbm: comment left open in the bits", "xbm", QByteArray("{ /* 0x00 }"), FileEnd::Short},
         {"empty file", "bmp", QByteArray(), FileEnd::Unknown},
         {"a format without a check", "png", bmp, FileEnd::Unknown},

@@ -4,8 +4,19 @@
 
 namespace KOR {
 
-void DoEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+namespace {
+int yieldDepth = 0;
 }
+
+void DoEvents() {
+    if (!QCoreApplication::instance()) return;
+    struct Nested {
+        Nested() { ++yieldDepth; }
+        ~Nested() { --yieldDepth; }
+    } nested;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int YieldDepth() { return yieldDepth; }
 
 }  // namespace KOR

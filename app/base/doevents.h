@@ -4,4 +4,7 @@
 
 namespace KOR {
 void DoEvents();
+// How many DoEvents are on the stack now: more than 0 means a command (or the
+// start-up) is below whatever those events do.
+int YieldDepth();
 }

@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QThread>
+#include <QWindow>
 
 #include "base/busy.h"
 #include "calibration/calibrate.h"
@@ -28,6 +30,7 @@
 #include "settings/placement.h"
 #include "base/reporterror.h"
 #include "settings/keepontop.h"
+#include "shell/korapplication.h"
 #include "shell/menustate.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
@@ -48,6 +51,14 @@ int shiftState(Qt::KeyboardModifiers m) {
 int buttonState(Qt::MouseButtons b) {
     return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
 }
+
+// Events run from the outermost event loop, or from none, and nothing holds
+// the program: no yield of a command or of the start-up on the stack, no
+// local or modal loop, no modal window up, no operation busy.
+bool nothingHoldsTheLoop() {
+    return !KOR::Busy && KOR::YieldDepth() == 0 && QThread::currentThread()->loopLevel() <= 1 &&
+           !QApplication::activeModalWidget();
+}
 }  // namespace
 
 frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
@@ -59,12 +70,16 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     tmrTool->setObjectName(QStringLiteral("tmrTool"));
     tmrTool->setInterval(1000);
     connect(tmrTool, &QTimer::timeout, this, &frmKOR::tmrTool_Timer);
+    // A close kept while a command ran is carried out from a tick that the
+    // main event loop itself delivers, so never under a command's yield.
     closeWhenIdle_ = new QTimer(this);
     closeWhenIdle_->setInterval(100);
     connect(closeWhenIdle_, &QTimer::timeout, this, [this] {
-        if (KOR::Busy) return;
+        if (!nothingHoldsTheLoop() || KorApplication::deliveryDepth() > 1) return;
         closeWhenIdle_->stop();
+        closingWhenIdle_ = true;
         close();
+        closingWhenIdle_ = false;
     });
 
     Dispatch::RegisterBuiltCommands();
@@ -367,18 +382,35 @@ void frmKOR::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
+bool frmKOR::nothingBelowTheClose() const {
+    if (closingWhenIdle_) return true;
+    if (!nothingHoldsTheLoop()) return false;
+    // Under another application object nothing is counted: as before.
+    if (KorApplication::deliveryDepth() == 0) return true;
+    // The close must be the outermost delivery: the window system's (to the
+    // native window) or a call from outside any event (to the window itself).
+    // Anything else outermost is a command that closes, or yields to a close.
+    const QObject* outermost = KorApplication::outermostReceiver();
+    return KorApplication::outermostType() == QEvent::Close && outermost &&
+           (outermost == this || outermost == static_cast<const QObject*>(windowHandle()));
+}
+
 void frmKOR::closeEvent(QCloseEvent* event) {
-    // A running operation is asked to stop; the window closes once it has.
-    if (KOR::Busy) {
+    // A close asked for while a command is on the stack is kept, and a
+    // running operation asked to stop; the close is carried out from the
+    // main event loop once the command has returned.
+    if (!nothingBelowTheClose()) {
         if (mdiStat* stat = mdiStat::ifLoaded()) stat->Cancel = true;
         KOR::CloseRequested = true;
-        closeWhenIdle_->start();
+        if (!closeWhenIdle_->isActive()) closeWhenIdle_->start();
         event->ignore();
         return;
     }
+    closeWhenIdle_->stop();
     // A window that has taken the main window over gives it back first.
     KOR::MainWindowTakeover::CloseActive();
     if (!KOR::MDIForm_Unload(*this)) {
+        KOR::CloseRequested = false;  // the user took the close back
         event->ignore();
         return;
     }

@@ -92,7 +92,11 @@ protected:
 private:
     void fillWindowList();
 
+    // True when nothing of a command is below this close: it may run now.
+    bool nothingBelowTheClose() const;
+
     QTimer* closeWhenIdle_;
+    bool closingWhenIdle_ = false;  // the kept close is being carried out
     QHash<QString, MenuArray*> arrays_;
     bool timerPaused_ = false;  // the timer ran when a file dialog paused it
     QList<QAction*> windowList_;

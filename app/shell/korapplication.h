@@ -1,6 +1,8 @@
 // KorApplication: the program's QApplication. Every event passes through
 // notify(), so an error that no handler trapped ends there: it is reported
-// with module 0 and the event loop goes on.
+// with module 0 and the event loop goes on. It also knows how deep event
+// deliveries are nested on the main thread, and which one is outermost, so
+// that the main window's close can tell whether a command is below it.
 #pragma once
 #include <QApplication>
 
@@ -8,4 +10,13 @@ class KorApplication : public QApplication {
 public:
     KorApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Deliveries on the stack of the main thread now: 1 inside a handler that
+    // an event loop (or a yield outside any handler) called, more inside
+    // whatever that handler delivers or lets run. 0 outside any delivery, and
+    // always 0 under another application object.
+    static int deliveryDepth();
+    // The outermost delivery now: its receiver, and its event's type.
+    static const QObject* outermostReceiver();
+    static QEvent::Type outermostType();
 };

@@ -11,7 +11,7 @@
 #include "fileio/dslr.h"
 #include "combine/average.h"
 #include "combinefixture.h"
-#include "document/frmmultiimageselect.h"
+#include "pickimages.h"
 #include "fileio/fitswrite.h"
 #include "fileio/tiffwriter.h"
 #include "shell/dispatch.h"
@@ -41,18 +41,6 @@ protected:
         doc(s).PixelHeight = 7.2f;
         doc(s).Bitpix = 12;
         return s;
-    }
-    // The picker's answer: every listed document added in order, then OK,
-    // or the picker closed.
-    // Then is run at the command's next yield.
-    static void pickAll(bool ok = true, const std::function<void()>& then = {}) {
-        QTimer::singleShot(0, [ok, then] {
-            auto* d = qobject_cast<frmMultiImageSelect*>(QApplication::activeModalWidget());
-            if (!d) return pickAll(ok, then);  // the command yields before it shows the picker
-            d->cmdAddAll_Click();
-            ok ? d->cmdOK_Click() : d->cmdCancel_Click();
-            if (then) QTimer::singleShot(0, then);
-        });
     }
     // Master file list as the setup window passes it: element 0 unused.
     static QStringList masterList(const QStringList& paths) { return QStringList{QString()} + paths; }
@@ -228,7 +216,7 @@ TEST_F(AverageTest, OpenImagesAverage) {
     create(itColor, 3, 2);  // not offered
     open(planeOf(3, 2, [](int, int) { return 1.0f; }));
     open(planeOf(3, 2, [](int x, int) { return float(2 * x); }));
-    pickAll(true, [this] { recordStatus(); });
+    pickimages::All(true, [this] { recordStatus(); });
     ASSERT_TRUE(AvgCombineImages());
     EXPECT_EQ(KOR::DialogMessage, "Select Images for Average-Combine");
     EXPECT_EQ(statusSeen, "Averaging images");
@@ -252,18 +240,18 @@ TEST_F(AverageTest, OpenImagesRefusals) {
 
     ui.calls.clear();
     open(planeOf(2, 2, [](int, int) { return 1.0f; }));
-    pickAll();
+    pickimages::All();
     EXPECT_FALSE(AvgCombineImages());
     EXPECT_EQ(boxes(), std::vector<QString>{"KOR for Windows|Need at least 2 images to create an average."});
 
     ui.calls.clear();
     open(planeOf(3, 2, [](int, int) { return 1.0f; }));
-    pickAll();
+    pickimages::All();
     EXPECT_FALSE(AvgCombineImages());
     EXPECT_EQ(boxes(), std::vector<QString>{"KOR for Windows|Images selected are of different sizes."});
 
     ui.calls.clear();
-    pickAll(false);
+    pickimages::All(false);
     EXPECT_FALSE(AvgCombineImages());
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(openDocs(), 2);
@@ -273,7 +261,7 @@ TEST_F(AverageTest, AnImageClosedWhileTheRunYieldsEndsIt) {
     open(planeOf(2, 2, [](int, int) { return 1.0f; }));
     const int16_t b = open(planeOf(2, 2, [](int, int) { return 2.0f; }));
     const int32_t number = doc(b).Number;
-    pickAll(true, [b] { DocManagement::CloseDoc(b); });
+    pickimages::All(true, [b] { DocManagement::CloseDoc(b); });
     EXPECT_FALSE(AvgCombineImages());
     EXPECT_EQ(boxes(), std::vector<QString>{QString("|Image [%1] has been closed.").arg(number)});
     EXPECT_EQ(openDocs(), 1);

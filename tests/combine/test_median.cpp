@@ -12,7 +12,7 @@
 #include "combine/median.h"
 #include "combinefixture.h"
 #include "filesizelimit.h"
-#include "document/frmmultiimageselect.h"
+#include "pickimages.h"
 #include "settings/shellstate.h"
 
 namespace {
@@ -50,14 +50,6 @@ protected:
         QStringList out;
         for (size_t i = 0; i < values.size(); ++i) out << fits(QString("p%1.fts").arg(i), 1, 1, {values[i]});
         return out;
-    }
-    static void pickAll() {
-        QTimer::singleShot(0, [] {
-            auto* d = qobject_cast<frmMultiImageSelect*>(QApplication::activeModalWidget());
-            if (!d) return pickAll();
-            d->cmdAddAll_Click();
-            d->cmdOK_Click();
-        });
     }
     // The K dialog's answers, in turn: a text then OK, or "" for Cancel.
     // Seen records what the box showed each time the dialog opened.
@@ -276,7 +268,7 @@ TEST_F(MedianTest, OpenImageMediansTakeTheUpperMiddle) {
     for (const auto& r : rows) {
         DocManagement::ResetForStartup();
         for (float v : r.values) open(planeOf(2, 1, [v](int x, int) { return x ? -v : v; }));
-        pickAll();
+        pickimages::All();
         watchStatus();
         ASSERT_TRUE(Median::MedianCombineImages());
         const float other = -(r.values.size() == 4 ? 2.0f : 5.0f);
@@ -289,7 +281,7 @@ TEST_F(MedianTest, OpenImageMediansTakeTheUpperMiddle) {
     DocManagement::ResetForStartup();
     open(planeOf(1, 1, [](int, int) { return 1.0f; }));
     open(planeOf(1, 1, [](int, int) { return 2.0f; }));
-    pickAll();
+    pickimages::All();
     EXPECT_FALSE(Median::MedianCombineImages());
     EXPECT_EQ(boxes(), std::vector<QString>{"KOR for Windows|Need at least 3 images to create a median."});
 }
@@ -317,7 +309,7 @@ TEST_F(MedianTest, SigmaClipFilesAndImages) {
     // Open images, K 1: 2, 4, 4, 4, 5, 5, 7, 9 gives 4.4.
     DocManagement::ResetForStartup();
     for (float v : {9, 4, 2, 5, 4, 7, 5, 4}) open(planeOf(1, 1, [v](int, int) { return v; }));
-    pickAll();
+    pickimages::All();
     answerK({"1"});
     ASSERT_TRUE(Median::SigmaClipCombineImages());
     EXPECT_EQ(KOR::DialogMessage, "Select Images for Sigma-Clip Average");

@@ -9,7 +9,7 @@
 
 #include "combine/median.h"
 #include "combinefixture.h"
-#include "document/frmmultiimageselect.h"
+#include "pickimages.h"
 #include "fileio/filetype.h"
 #include "oracle.h"
 
@@ -38,16 +38,6 @@ void expectSame(const std::vector<float>& ours, const std::vector<float>& ref) {
     }
 }
 
-// The picker's answer: every open image, OK.
-void pickAll() {
-    QTimer::singleShot(0, [] {
-        auto* d = qobject_cast<frmMultiImageSelect*>(QApplication::activeModalWidget());
-        if (!d) return pickAll();  // the command yields before it shows the picker
-        d->cmdAddAll_Click();
-        d->cmdOK_Click();
-    });
-}
-
 }  // namespace
 
 TEST_F(CombineTest, MediansMatchNumpyWithNaNs) {
@@ -70,7 +60,7 @@ TEST_F(CombineTest, MediansMatchNumpyWithNaNs) {
             doc(s).CopyToFPDImage(KOR::CCDImage.FPDImage);
         }
         // Open images first: the file median's window would join the picker's list.
-        pickAll();
+        pickimages::All();
         ASSERT_TRUE(Median::MedianCombineImages());
         expectSame(pixels(DocManagement::Docs(DocManagement::CurrentDoc)), numpyMedian(paths, "N // 2"));
 

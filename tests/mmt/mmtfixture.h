@@ -15,6 +15,7 @@
 
 #include "../shell/frameapp.h"
 #include "mmt/clsphotometry.h"
+#include "mmt/mdimagnitudeestimationtool.h"
 #include "base/clock.h"
 #include "settings/frmmlog.h"
 #include "settings/shellstate.h"
@@ -26,6 +27,17 @@ inline void App() { frameApp(); }
 
 // The data log's text, empty while the log is closed.
 inline QString LogText() { return frmMLog::loaded() ? frmMLog::get().logText() : QString(); }
+
+// The observer and the aperture of a run, typed into the tool's boxes.
+inline void FillObserverAndAperture(mdiMagnitudeEstimationTool& w) {
+    w.txtObsCode->setText("KOR");
+    w.txtObsLongitude->setText("-75.5");
+    w.txtObsLatitude->setText("40.5");
+    w.txtStarD->setText("6");
+    w.txtInner->setText("9");
+    w.txtOuter->setText("13");
+    w.txtZeroPoint->setText("20");
+}
 
 // The line end of every report.
 inline const QString CRLF = QStringLiteral("\r\n");

@@ -94,13 +94,7 @@ protected:
 
     // The observer, the aperture and a third star (C2) in the list.
     static void fillBoxes(Tool& w) {
-        w.txtObsCode->setText("KOR");
-        w.txtObsLongitude->setText("-75.5");
-        w.txtObsLatitude->setText("40.5");
-        w.txtStarD->setText("6");
-        w.txtInner->setText("9");
-        w.txtOuter->setText("13");
-        w.txtZeroPoint->setText("20");
+        mmtfix::FillObserverAndAperture(w);
         EXPECT_TRUE(w.Stars.AddStar());
         w.Stars.StarList[2].StarFunction = "C2";
     }

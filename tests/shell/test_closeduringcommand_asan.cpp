@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "../mmt/mmtfixture.h"
 #include "../photometry/photfixture.h"
 #include "base/busy.h"
 #include "base/mdistat.h"
@@ -28,7 +29,6 @@
 #include "combine/frmenterk.h"
 #include "combine/median.h"
 #include "document/docmanagement.h"
-#include "document/frmmultiimageselect.h"
 #include "document/mdidoc.h"
 #include "fileio/ccdimage.h"
 #include "fileio/masterstore.h"
@@ -36,6 +36,7 @@
 #include "imagingkit/imagingkit.h"
 #include "mainwindowend.h"
 #include "mmt/mdimagnitudeestimationtool.h"
+#include "pickimages.h"
 #include "autoprocess/mdimultiproc.h"
 #include "multiscale/mdideconvolution.h"
 #include "planefits.h"
@@ -194,15 +195,6 @@ public:
         return n;
     }
 
-    // Answers the modal picker of open images with all of them.
-    static void pickAll() {
-        QTimer::singleShot(0, [] {
-            auto* d = qobject_cast<frmMultiImageSelect*>(QApplication::activeModalWidget());
-            if (!d) return pickAll();
-            d->cmdAddAll_Click();
-            d->cmdOK_Click();
-        });
-    }
     // Answers the modal K dialog with 3.
     static void answerK() {
         QTimer::singleShot(0, [] {
@@ -227,13 +219,7 @@ public:
         }
         trigger("mnuMagnitudeEstimationTool");
         Photometry& w = *Photometry::ifLoaded();
-        w.txtObsCode->setText("KOR");
-        w.txtObsLongitude->setText("-75.5");
-        w.txtObsLatitude->setText("40.5");
-        w.txtStarD->setText("6");
-        w.txtInner->setText("9");
-        w.txtOuter->setText("13");
-        w.txtZeroPoint->setText("20");
+        mmtfix::FillObserverAndAperture(w);
         EXPECT_TRUE(userclick::Tab(w.sstBigTab, w.tabImages));
         ui.opens.push_back({paths, {}, 1});
         EXPECT_TRUE(userclick::On(w.cmdSelectDiskFiles));
@@ -295,7 +281,7 @@ const Command kCommands[] = {
          t.choose(t.frames(3));
          t.trigger("mnuOpenImage");
          settleEvents();
-         CloseDuringCommand::pickAll();
+         pickimages::All();
      },
      [](CloseDuringCommand& t) { t.trigger("mnuMedianImages"); },
      [](CloseDuringCommand&) { return CloseDuringCommand::captionAndPixel(CloseDuringCommand::current()); },

@@ -166,11 +166,11 @@ public:
     }
 
     // Frame i of a night: 8 x 6, 10 (i + 1) + x + 10 y.
-    QString frame(int i, const QString& suffix = ".fts") {
+    QString frame(int i) {
         VBArray<float> p(0, 7, 0, 5);
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x) p(x, y) = float(10 * (i + 1) + x + 10 * y);
-        const QString path = dir.filePath(QString("f%1%2").arg(i, 2, 10, QChar('0')).arg(suffix));
+        const QString path = dir.filePath(QString("f%1.fts").arg(i, 2, 10, QChar('0')));
         WritePlaneFITS(path, p);
         return path;
     }

@@ -106,16 +106,8 @@ void runOurs(benchmark::State& s, Median::FileCombine how) {
     const int n = int(s.range(0));
     const int which = how == Median::FileCombine::Median ? 0 : 1;
     for (auto _ : s) {
-        ScriptedUi ui;
-        KOR::SigmaK = 3;
-        QStringList paths;
-        for (int i = 0; i < n; ++i) paths << frame(i);
-        VBArray<float> result;
-        Median::FirstFrame first;
         const long base = resetPeak();
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!Median::CombineFrameFiles(paths, how, result, first)) s.SkipWithError("the combination failed");
-        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double secs = combineFiles(s, n, how, frame);
         const double peak = double(statusBytes("VmHWM:") - base);
         s.SetIterationTime(secs);
         s.counters["peak_MB"] = peak / 1e6;

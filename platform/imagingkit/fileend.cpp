@@ -3,7 +3,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace ImagingKit {
 namespace {
@@ -198,42 +197,55 @@ const uint8_t* findHexMark(const uint8_t* p, const uint8_t* end) {
 
 bool isHex(uint8_t c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 
-// Where Qt's reader takes each of the first `needed` values: past the header
-// (lines up to one starting with '#', then one more), from the first line
-// holding "0x", every "0x" with two more bytes in its piece. False when the
-// reader would refuse the file itself.
-bool qtXbmValues(const Bytes& b, uint64_t needed, std::vector<size_t>& at) {
-    QtXbmLines lines(b.p, b.p + b.n);
-    const uint8_t *from = nullptr, *to = nullptr;
-    size_t header = 0;
-    do {
-        if (!lines.next(from, to) || to - from >= 299 || (header += size_t(to - from)) >= 4096) return false;
-    } while (*from != '#');
-    if (!lines.next(from, to)) return false;
-    const uint8_t* p = nullptr;
-    while (!p) {
-        if (!lines.next(from, to)) return false;
-        p = findHexMark(from, to);
-    }
-    while (at.size() < needed) {
-        if (p && to - p > 3) {
-            if (!isHex(p[2]) || !isHex(p[3])) return false;
-            at.push_back(size_t(p - b.p));
-            p = findHexMark(p + 2, to);
-        } else {
-            if (!lines.next(from, to)) break;
-            p = findHexMark(from, to);
+// The values Qt's reader takes, one at a time: past the header (lines up to
+// one starting with '#', then one more), from the first line holding "0x",
+// every "0x" with two more bytes in its piece.
+class QtXbmValues {
+public:
+    explicit QtXbmValues(const Bytes& b) : lines_(b.p, b.p + b.n) {
+        size_t header = 0;
+        do {
+            if (!lines_.next(from_, to_) || to_ - from_ >= 299 || (header += size_t(to_ - from_)) >= 4096) {
+                refused_ = true;
+                return;
+            }
+        } while (*from_ != '#');
+        if (!lines_.next(from_, to_)) refused_ = true;
+        while (!refused_ && !p_) {
+            if (!lines_.next(from_, to_)) refused_ = true;
+            else p_ = findHexMark(from_, to_);
         }
     }
-    return true;
-}
+    // True when the reader would refuse the file itself.
+    bool refused() const { return refused_; }
+    // Where the next value's "0x" lies; nullptr once the reader has no more.
+    const uint8_t* next() {
+        while (!refused_) {
+            if (p_ && to_ - p_ > 3) {
+                if (!isHex(p_[2]) || !isHex(p_[3])) break;
+                const uint8_t* at = p_;
+                p_ = findHexMark(p_ + 2, to_);
+                return at;
+            }
+            if (!lines_.next(from_, to_)) return nullptr;
+            p_ = findHexMark(from_, to_);
+        }
+        refused_ = true;
+        return nullptr;
+    }
+
+private:
+    QtXbmLines lines_;
+    const uint8_t *from_ = nullptr, *to_ = nullptr, *p_ = nullptr;
+    bool refused_ = false;
+};
 
 // The bits are C values "0xhh" between braces, (width + 7) / 8 to a row; a
 // brace or a value inside a comment is text. Qt's reader knows nothing of
 // braces or comments: it starts at the first line holding "0x" and leaves
 // the rows past the last value it finds unset. So the file is whole only
 // when the array holds every value needed and those are exactly the values
-// the reader takes.
+// the reader takes, compared one by one as both walks go.
 FileEnd xbmEnd(const Bytes& b, QSize picture) {
     if (picture.isEmpty()) return FileEnd::Unknown;
     const uint8_t* const end = b.p + b.n;
@@ -244,19 +256,23 @@ FileEnd xbmEnd(const Bytes& b, QSize picture) {
     }
     if (p >= end) return FileEnd::Misread;  // no array: whatever the reader takes is not one
     const uint64_t needed = uint64_t(picture.width() + 7) / 8 * uint64_t(picture.height());
-    std::vector<size_t> values;
-    for (++p; end - p >= 4 && *p != '}' && values.size() < needed;) {
+    QtXbmValues reader(b);
+    uint64_t values = 0;
+    bool same = true;
+    for (++p; end - p >= 4 && *p != '}' && values < needed;) {
         if (const uint8_t* q = pastComment(p, end); q != p) {
             p = q;
             continue;
         }
-        if (p[0] == '0' && p[1] == 'x') values.push_back(size_t(p - b.p));
+        if (p[0] == '0' && p[1] == 'x') {
+            ++values;
+            if (same && reader.next() != p) same = false;
+        }
         ++p;
     }
-    if (values.size() < needed) return FileEnd::Short;
-    std::vector<size_t> taken;
-    if (!qtXbmValues(b, needed, taken)) return FileEnd::Unknown;
-    return taken == values ? FileEnd::Whole : FileEnd::Misread;
+    if (values < needed) return FileEnd::Short;
+    if (reader.refused()) return FileEnd::Unknown;
+    return same ? FileEnd::Whole : FileEnd::Misread;
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ public:
     static std::function<void(SaveFolderRecord&)>& SaveFolderDialog();
 
     void UnloadTool() override;
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override { KOR::BringChildToFront(this); }
     float OuterTopTwips() const override { return KOR::OuterTopTwips(this); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "doevents.h"
+#include "runlock.h"
 #include "base/childwindow.h"
 
 namespace {
@@ -59,7 +60,8 @@ void mdiStat::closeEvent(QCloseEvent* event) {
 
 namespace KOR {
 
-StatusSession::StatusSession(const QString& caption, float maximum, Button button, float minimum) {
+StatusSession::StatusSession(const QString& caption, float maximum, Button button, float minimum)
+    : lock_(std::make_unique<RunLock>()) {
     mdiStat& s = mdiStat::get();
     s.setHeightTwips(button == Button::Hidden ? mdiStat::CompactTwips : mdiStat::WithButtonTwips);
     s.cmdCancel->setVisible(button != Button::Hidden);

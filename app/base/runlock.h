@@ -1,7 +1,8 @@
 // KOR::RunLock: while a long run lets events through, the windows that could
 // change what it reads take no input: the main window's menu bar and
 // toolbars (another open would refill the staging record under the run) and
-// the windows its caller names (a tool's own window). Holds KOR::Busy.
+// the windows its caller names (a tool's own window). Holds KOR::Busy. Every
+// status session holds one (statussession.h).
 #pragma once
 #include <QList>
 #include <QPointer>
@@ -21,9 +22,23 @@ public:
     RunLock& operator=(const RunLock&) = delete;
 
 private:
+    friend class LockReleased;
     void add(QWidget* w);
     QList<QPointer<QWidget>> off_;
     BusyGuard busy_;
+};
+
+// While in scope, what every lock holds takes input again, as at idle: a
+// run's wait for the user's decision. The locks take it back on the way out.
+class LockReleased {
+public:
+    LockReleased();
+    ~LockReleased();
+    LockReleased(const LockReleased&) = delete;
+    LockReleased& operator=(const LockReleased&) = delete;
+
+private:
+    QList<QPointer<QWidget>> on_;
 };
 
 }  // namespace KOR

@@ -4,14 +4,18 @@
 // lives in mdistat.cpp.
 #pragma once
 #include <QString>
+#include <memory>
 
 #include "busy.h"
 
 namespace KOR {
 
+class RunLock;
+
 // One long operation's use of the status window. It shows the window with its
-// caption and range, holds KOR::Busy, lets the window paint, and unloads the
-// window on every way out. step() sets the progress, lets pending events run
+// caption and range, holds KOR::Busy and the main window's menus and toolbars
+// (KOR::RunLock; a session inside another leaves them to the outer one), lets
+// the window paint, and unloads the window on every way out. step() sets the progress, lets pending events run
 // through KOR::DoEvents and says whether the user asked to stop;
 // setProgress() only sets it.
 //
@@ -47,7 +51,7 @@ public:
     static void closeWindow();
 
 private:
-    BusyGuard busy_;
+    std::unique_ptr<RunLock> lock_;
 };
 
 }  // namespace KOR

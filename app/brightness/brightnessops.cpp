@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "base/numberformat.h"
+#include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
@@ -21,9 +22,9 @@ void eachPixel(VBArray<float>& plane, Rule rule) {
 // with one HISTORY line, the panel's list refreshed, shown.
 template <typename Rule>
 int16_t intoNewDocument(Rule rule, const QString& what, const QString& history) {
-    const int16_t source = DocManagement::CurrentDoc;
     VBArray<float> plane;
-    DocManagement::Docs(source).CopyFromFPDImage(plane);
+    DocManagement::Docs(DocManagement::CurrentDoc).CopyFromFPDImage(plane);
+    const DocHandle source = DocHandle::ofSlot(DocManagement::CurrentDoc);
     eachPixel(plane, rule);
     Filters::ShowFilteredDocument(source, plane, what, history);
     return DocManagement::CurrentDoc;

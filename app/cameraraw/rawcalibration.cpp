@@ -77,8 +77,9 @@ void renderAgain(const DocHandle& h, const char* suffix) {
     status.step(8);
     mdiDoc& d = h.require();
     DisplayPanel::get().GetDefaultDisplayValues();
-    d.DisplayImage(true, false, false, 0, 0);
-    d.SetCaption(d.Caption() + QString::fromLatin1(suffix));
+    const QString caption = d.Caption() + QString::fromLatin1(suffix);
+    if (!d.DisplayImage(true, false, false, 0, 0)) return;
+    d.SetCaption(caption);
 }
 
 // Stores the calibrated working array as the document's plane: the raw

@@ -8,7 +8,9 @@
 #include <QScopedValueRollback>
 
 #include "displaypanel.h"
+#include "dochandle.h"
 #include "mdidoc.h"
+#include "base/doevents.h"
 #include "base/procerror.h"
 #include "settings/toolregistry.h"
 #include "base/host.h"
@@ -242,9 +244,39 @@ void CloseToolDoc(int16_t slot) {
     CloseDoc(slot);
 }
 
+namespace {
+
+// Closes asked for while a command yielded, in the order asked.
+std::vector<DocHandle> keptCloses;
+
+void carryOutKeptCloses() {
+    const std::vector<DocHandle> asked = std::move(keptCloses);
+    keptCloses.clear();
+    for (const DocHandle& h : asked)
+        if (h.alive()) CloseDoc(h.slot());
+}
+
+}  // namespace
+
+bool KeepCloseWhileYielding(int16_t slot) {
+    if (KOR::YieldDepth() == 0) return false;
+    const DocHandle h = DocHandle::ofSlot(slot);
+    if (!h.alive()) return false;
+    if (!ClosePending(h)) keptCloses.push_back(h);
+    KOR::WhenLoopIsFree(&keptCloses, carryOutKeptCloses);
+    return true;
+}
+
+bool ClosePending(const DocHandle& doc) {
+    for (const DocHandle& h : keptCloses)
+        if (h.slot() == doc.slot() && h.number() == doc.number()) return true;
+    return false;
+}
+
 void CloseDoc(int16_t slot) {
     mdiDoc* doc = DocOrNull(slot);
     if (!doc) return;
+    if (KeepCloseWhileYielding(slot)) return;
     if (QMdiSubWindow* w = doc->Window()) {
         w->close();  // the window's close runs the same path
         if (DocOrNull(slot) != doc) return;
@@ -260,16 +292,17 @@ void CloseAllDocs() {
         try {
             if (!DocOrNull(i)) continue;
             CloseDoc(i);
+            if (DocOrNull(i)) continue;  // kept until the command below has returned
             if (size_t(i) < DocSlots.size()) DocSlots[size_t(i)].Free = true;
         } catch (...) {
         }
     }
-    // A document whose close failed keeps its slot record.
+    // A document whose close failed, or waits, keeps its slot record.
     if (FirstOpenDoc() == 0) {
         docs.resize(std::min<size_t>(docs.size(), 1));
         DocSlots.resize(1);
     }
-    DisplayPanel::get().ClearDocList();
+    if (keptCloses.empty()) DisplayPanel::get().ClearDocList();
 }
 
 void AddRecentFile(const QString& FileName) {
@@ -314,6 +347,7 @@ QMdiArea* WindowHost() {
 }
 
 void ResetForStartup() {
+    keptCloses.clear();
     for (auto& d : docs) d.reset();
     docs.clear();
     DocSlots.clear();

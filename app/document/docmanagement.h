@@ -16,6 +16,7 @@
 
 #include "settings/doclinks.h"  // RecentFiles, Links, links()
 
+class DocHandle;
 class mdiDoc;
 class QMdiArea;
 
@@ -70,8 +71,17 @@ bool InSight(int16_t slot);
 // pickers offer.
 std::vector<int16_t> GreyscaleSlots();
 // Closes the document of one slot (its window too), as the user closing it:
-// the first open document becomes current.
+// the first open document becomes current. Asked for while a command below
+// yields, the close is kept and carried out once the command has returned.
 void CloseDoc(int16_t slot);
+// The one rule of every image window's close, whoever asks for it: while a
+// command yields below (KOR::YieldDepth), the close of slot's document is
+// kept (once, by its handle) and carried out from the main event loop once
+// nothing holds it; true when kept. A close with no yield below, made by the
+// running command's own code, goes ahead.
+bool KeepCloseWhileYielding(int16_t slot);
+// True while a close of that document is kept.
+bool ClosePending(const DocHandle& doc);
 // Closes a document the program made or opened for itself (a tool's own
 // document, a run's work copy or frame, a failed open): the image the user
 // works on stays current, that is the current document when another one

@@ -76,7 +76,10 @@ void mdiDoc::Form_Activate() {
     DocManagement::SetMenusForImageType(ImageType);
     if (ToolManagement::ActiveTool == ToolManagement::ttColorCalculator) CurrentGlyph = 9;  // cross pointer
     if (const int32_t mode = ToolManagement::MouseModeOf(ToolManagement::ActiveTool)) CurrentGlyph = mode;
+    // The panel's redraw lets events run; one may close this window.
+    std::weak_ptr<int> alive = life_;
     DisplayPanel::get().UpdateView();
+    if (alive.expired()) return;
     Activating_ = false;
 }
 

@@ -273,7 +273,9 @@ public:
     // first display), Black and White by the display mode or as coerced, the
     // 8-bit view, the window's size, the visible chunk, the active tool's
     // marks. Only the current document exchanges values with the panel.
-    void DisplayImage(bool PixelValuesHaveChanged, bool ImageDimensionsHaveChanged, bool CoerceBlackWhite,
+    // It lets events run: false when the document went away meanwhile (then
+    // nothing of it may be touched again).
+    bool DisplayImage(bool PixelValuesHaveChanged, bool ImageDimensionsHaveChanged, bool CoerceBlackWhite,
                       float CoerceBlackTo, float CoerceWhiteTo);
     // Black and White apart (by Mean / 1000, at least 0.000001) and in order.
     void Display_CheckBlackWhite();

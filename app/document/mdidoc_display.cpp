@@ -145,7 +145,7 @@ bool mapColorToViewInBands(VBArray<float>& FPDImage_, VBArray<float>& SatImage_,
 
 bool mdiDoc::isCurrent() const { return Tag != 0 && Tag == DocManagement::CurrentDoc; }
 
-void mdiDoc::DisplayImage(bool PixelValuesHaveChanged, bool ImageDimensionsHaveChanged, bool CoerceBlackWhite,
+bool mdiDoc::DisplayImage(bool PixelValuesHaveChanged, bool ImageDimensionsHaveChanged, bool CoerceBlackWhite,
                           float CoerceBlackTo, float CoerceWhiteTo) {
     BusyCursor hourglass;
     const bool displayedBefore = PreviouslyDisplayed;
@@ -166,7 +166,7 @@ void mdiDoc::DisplayImage(bool PixelValuesHaveChanged, bool ImageDimensionsHaveC
         // The panel's redraw lets events run; one may close this window.
         std::weak_ptr<int> alive = life_;
         DisplayPanel::get().UpdateViewHistogram(Black, White);
-        if (alive.expired()) return;
+        if (alive.expired()) return false;
     }
     Display_ByteArrays();
 
@@ -176,9 +176,10 @@ void mdiDoc::DisplayImage(bool PixelValuesHaveChanged, bool ImageDimensionsHaveC
     else
         Display_FitChunkToWindow();
 
-    if (!drawChunk()) return;  // the window was closed meanwhile
+    if (!drawChunk()) return false;  // the window was closed meanwhile
     Draw_RedrawMyGlyphs(ToolManagement::ActiveTool);
     PreviouslyDisplayed = true;
+    return true;
 }
 
 // Errors leave Black and White as they are. A document that is not the

@@ -40,8 +40,13 @@ mdiDocWindow::mdiDocWindow(mdiDoc* doc, QWidget* parent) : QWidget(parent), doc_
     };
 }
 
-// The close is never refused.
+// A close asked for while a command yields waits for it to return;
+// otherwise the window closes at once.
 void mdiDocWindow::closeEvent(QCloseEvent* event) {
+    if (doc_ && DocManagement::KeepCloseWhileYielding(doc_->Tag)) {
+        event->ignore();
+        return;
+    }
     if (mdiDoc* doc = doc_) {
         doc_ = nullptr;
         DocManagement::WindowClosed(doc->Tag);

@@ -1,5 +1,6 @@
 #include "document/openimagedocs.h"
 
+#include <optional>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -13,6 +14,7 @@
 #include "document/docmanagement.h"
 #include "fileio/documenttypes.h"
 #include "document/mdidoc.h"
+#include "base/runlock.h"
 #include "base/procerror.h"
 #include "fileio/ccdimage.h"
 #include "fileio/filetype.h"
@@ -99,12 +101,16 @@ DocHandle openGrey(const QString& Path, const QString& FileName) {
     d.ImageModified = false;
     d.HistoryChange = false;
     DisplayPanel::get().GetDefaultDisplayValues();
-    d.DisplayImage(true, true, false, 0, 0);
+    // The display lets events run: what is read afterwards is read before.
+    const QString opened = d.FileName;
+    const bool fits = d.FITSFile;
+    const DocHandle handle = DocHandle::ofSlot(d.Tag);
+    if (!d.DisplayImage(true, true, false, 0, 0)) return {};
     DocManagement::SetMenusForImageType(itImageFrame);
     if (openHooks().OfferMasters) openHooks().OfferMasters();
-    DocManagement::AddRecentFile(d.FileName);
-    if (!d.FITSFile) BuildFITSHeader();
-    return DocHandle::ofSlot(d.Tag);
+    DocManagement::AddRecentFile(opened);
+    if (!fits) BuildFITSHeader();
+    return handle;
 }
 
 DocHandle openCameraRaw(const QString& Path, const QString& Folder, const QString& FileName) {
@@ -183,6 +189,7 @@ DocHandle openCameraRaw(const QString& Path, const QString& Folder, const QStrin
     case DSLR::wbRawBayer: display("Raw Bayer array, no stretch", false, 0, itImageFrame); break;
     default: break;
     }
+    if (gone()) return {};  // the display let events run
     showDocument(*d);
     d->FileName = FileName;
     DocManagement::AddRecentFile(d->FileName);
@@ -219,11 +226,14 @@ DocHandle openColorPlanes(const QString& Path, const QString& FileName, bool tif
     status.step(5);
     status.setCaption(QStringLiteral("Displaying image..."));
     DisplayPanel::get().GetDefaultDisplayValues();
+    // The display and the step let events run.
+    const DocHandle handle = DocHandle::ofSlot(d.Tag);
     if (tiff)
         d.DisplayImage(true, true, true, 0, 65535);
     else
         d.DisplayImage(true, true, false, 0, 255);
     status.step(6);
+    if (!handle.alive()) return {};
     showDocument(d);
     d.FileName = FileName;
     d.AddFITSHistory(QStringLiteral("Original image: ") + FileName);
@@ -270,8 +280,11 @@ DocHandle openThroughKit(const QString& Path, const QString& FileName, VBArray<u
     status.step(5);
     status.setCaption(QStringLiteral("Displaying image..."));
     DisplayPanel::get().GetDefaultDisplayValues();
+    // The display and the step let events run.
+    const DocHandle handle = DocHandle::ofSlot(d.Tag);
     d.DisplayImage(true, true, true, 0, 255);
     status.step(6);
+    if (!handle.alive()) return {};
     showDocument(d);
     d.FileName = FileName;
     BuildFITSHeader();
@@ -356,6 +369,9 @@ void OpenImages(int Source) {
         splitPath(DocManagement::RecentFiles[Source - 1], Files);
     }
     EnterImageFolder();
+    // Many files: no other command starts between two of them.
+    std::optional<KOR::RunLock> lock;
+    if (Count > 1) lock.emplace();
     for (int i = 1; i <= Count; ++i) {
         try {
             OpenImageAsDocument(Files[0], Files[i]);

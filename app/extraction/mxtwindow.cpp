@@ -87,6 +87,7 @@ public:
     void DoEvents() override { KOR::DoEvents(); }
     void WaitOneSecond() override {
         // The event loop runs meanwhile, so a click or Stop is seen at once.
+        const KOR::YieldScope yielding;
         QEventLoop loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec();

@@ -80,8 +80,7 @@ bool MakeContourLine(float& Level) {
             if (status.step(float(y))) return false;
         }
     }
-    source.require();
-    Filters::ShowFilteredDocument(srcSlot, R, QStringLiteral("Contour Line"),
+    Filters::ShowFilteredDocument(source, R, QStringLiteral("Contour Line"),
                                   QStringLiteral("Contour Line at ") +
                                       NumberFormat::General(Level, NumberFormat::DecimalPoint::Dot));
     return true;
@@ -113,8 +112,7 @@ bool MakeContourMap(int32_t& NumLines) {
             if (status.step(float(i))) return false;
         }
     }
-    source.require();
-    Filters::ShowFilteredDocument(srcSlot, R, QStringLiteral("Contour Map"), QStringLiteral("Contour map generated"));
+    Filters::ShowFilteredDocument(source, R, QStringLiteral("Contour Map"), QStringLiteral("Contour map generated"));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "binder/binder.h"
+#include "document/dochandle.h"
 #include "document/displaypanel.h"
 #include "document/docmanagement.h"
 #include "fileio/documenttypes.h"
@@ -148,8 +149,8 @@ QString KernelHistoryText(KernelFilter FilterIndex) { return QString::fromLatin1
 
 void ApplyKernelFilter(KernelFilter FilterIndex) {
     const FilterEntry& f = entry(FilterIndex);
-    const int16_t srcSlot = DocManagement::CurrentDoc;
-    mdiDoc& src = DocManagement::Docs(srcSlot);
+    mdiDoc& src = DocManagement::Docs(DocManagement::CurrentDoc);
+    const DocHandle srcDoc = DocHandle::ofSlot(src.Tag);
     VBArray<float> source;
     src.CopyFromFPDImage(source);
     VBArray<float> result(0, src.Xmax, 0, src.Ymax);
@@ -159,7 +160,7 @@ void ApplyKernelFilter(KernelFilter FilterIndex) {
         f.own(source, result);
     }
     const QString text = QString::fromLatin1(f.history);
-    ShowFilteredDocument(srcSlot, result, text, text);
+    ShowFilteredDocument(srcDoc, result, text, text);
 }
 
 // ---- The program's own kernels ----
@@ -253,13 +254,13 @@ void SobelKernel(const VBArray<float>& Source, VBArray<float>& Dest) {
 // ---- The noise filter ----
 
 bool ApplyNoiseFilter(float Deviation) {
-    const int16_t srcSlot = DocManagement::CurrentDoc;
-    mdiDoc& src = DocManagement::Docs(srcSlot);
+    mdiDoc& src = DocManagement::Docs(DocManagement::CurrentDoc);
+    const DocHandle srcDoc = DocHandle::ofSlot(src.Tag);
     VBArray<float> source;
     src.CopyFromFPDImage(source);
     VBArray<float> result(0, src.Xmax, 0, src.Ymax);
     if (!LibraryCallSucceeded(fpNoise(source.ppsa(), result.ppsa(), Deviation), "Noise Filter")) return false;
-    ShowFilteredDocument(srcSlot, result, QStringLiteral("Noise Filtered"),
+    ShowFilteredDocument(srcDoc, result, QStringLiteral("Noise Filtered"),
                          QStringLiteral("Noise filter applied, deviation = ") +
                              NumberFormat::General(Deviation, NumberFormat::DecimalPoint::Dot));
     return true;
@@ -274,21 +275,30 @@ bool LibraryCallSucceeded(int32_t status, const char* procedure) {
     return false;
 }
 
-void ShowFilteredDocument(int16_t SrcSlot, const VBArray<float>& Result, const QString& CaptionText,
+bool ShowFilteredDocument(const DocHandle& Source, const VBArray<float>& Result, const QString& CaptionText,
                           const QString& History, const QString& Separator) {
+    if (!Source.stillOpen()) return false;
+    int16_t newSlot;
     {
-        const mdiDoc& src = DocManagement::Docs(SrcSlot);
-        DocManagement::CreateNewDocument(src.ImageWidth, src.ImageHeight, 0, itImageFrame);
+        const mdiDoc& src = Source.require();
+        newSlot = DocManagement::CreateNewDocument(src.ImageWidth, src.ImageHeight, 0, itImageFrame);
     }
-    const int16_t newSlot = DocManagement::CurrentDoc;
-    DocManagement::CopyDocument(SrcSlot, newSlot);
-    const mdiDoc& src = DocManagement::Docs(SrcSlot);
+    // The new window's show lets events run: no half-made copy of a source
+    // that went meanwhile is left.
+    if (!Source.alive()) {
+        DocManagement::DiscardHalfMade(newSlot);
+        Source.stillOpen();
+        return false;
+    }
+    DocManagement::CopyDocument(Source.slot(), newSlot);
+    const mdiDoc& src = Source.require();
     mdiDoc& made = DocManagement::Docs(newSlot);
     made.CopyToFPDImage(Result);
     made.SetCaption(QStringLiteral("[%1] %2%3[%4]").arg(made.Number).arg(CaptionText, Separator).arg(src.Number));
     made.AddFITSHistory(History);
     DisplayPanel::get().UpdateDocList();
     made.DisplayImage(true, false, false, 0, 0);
+    return true;
 }
 
 }  // namespace Filters

@@ -8,6 +8,8 @@
 
 #include "safearray/vbarray.h"
 
+class DocHandle;
+
 namespace Filters {
 
 // The filter number each of the fifteen menu items passes.
@@ -65,10 +67,13 @@ bool ApplyNoiseFilter(float Deviation);
 // true when status is 0.
 bool LibraryCallSucceeded(int32_t status, const char* procedure);
 
-// A new document of the source's size as a full copy of document SrcSlot with
-// Result as its float plane, captioned "[new] <CaptionText><Separator>[source]",
-// with one HISTORY line, shown; it becomes the current document.
-void ShowFilteredDocument(int16_t SrcSlot, const VBArray<float>& Result, const QString& CaptionText,
+// A new document of the source's size as a full copy of the Source document
+// with Result as its float plane, captioned
+// "[new] <CaptionText><Separator>[source]", with one HISTORY line, shown; it
+// becomes the current document. A source that has gone (before, or while the
+// new window appears) leaves no new document and shows the handle's message
+// ("Image [n] has been closed."); false then.
+bool ShowFilteredDocument(const DocHandle& Source, const VBArray<float>& Result, const QString& CaptionText,
                           const QString& History, const QString& Separator = QStringLiteral(": "));
 
 }  // namespace Filters

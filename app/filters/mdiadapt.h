@@ -4,6 +4,7 @@
 #pragma once
 #include <QWidget>
 
+#include "filters/ranktools.h"
 #include "settings/toolregistry.h"
 #include "base/forminstance.h"
 #include "ui_mdiadapt.h"
@@ -19,7 +20,10 @@ public:
     void Form_Activate();
     void Form_Unload();
 
-    void UnloadTool() override { unload(); }
+    void UnloadTool() override {
+        if (!RankTools::HoldUnload(this)) unload();
+    }
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
     // Radius 2, contrast 1; the controls keep what they show.

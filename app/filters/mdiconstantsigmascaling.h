@@ -7,6 +7,7 @@
 #pragma once
 #include <QWidget>
 
+#include "filters/ranktools.h"
 #include "settings/toolregistry.h"
 #include "base/forminstance.h"
 #include "ui_mdiconstantsigmascaling.h"
@@ -22,7 +23,10 @@ public:
     void Form_Activate();
     void Form_Unload();
 
-    void UnloadTool() override { unload(); }
+    void UnloadTool() override {
+        if (!RankTools::HoldUnload(this)) unload();
+    }
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
     // The camera's gain and readout noise from the current image, biases 0,

@@ -133,3 +133,11 @@ void mdiContour::closeEvent(QCloseEvent* event) {
     event->accept();
     unload();
 }
+
+void mdiContour::UnloadTool() {
+    if (running_) {
+        if (mdiStat* s = mdiStat::ifLoaded()) s->Cancel = true;
+        return;
+    }
+    unload();
+}

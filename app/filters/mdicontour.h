@@ -20,7 +20,10 @@ public:
     void Form_Activate();
     void Form_Unload();
 
-    void UnloadTool() override { unload(); }
+    // While Apply runs, an unload asks it to stop, as the close box does;
+    // Apply then closes the window.
+    void UnloadTool() override;
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
     // The count box "5" and LineCount 5, the level box "0" and Level 0; the

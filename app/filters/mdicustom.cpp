@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 
+#include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "fileio/savefitsas.h"
@@ -167,8 +168,8 @@ void ApplyCustomFilter() {
     mdiCustom* w = mdiCustom::ifLoaded();
     if (!w) return;
     const BusyCursor busy;
-    const int16_t srcSlot = DocManagement::CurrentDoc;
-    mdiDoc& src = DocManagement::Docs(srcSlot);
+    mdiDoc& src = DocManagement::Docs(DocManagement::CurrentDoc);
+    const DocHandle srcDoc = DocHandle::ofSlot(src.Tag);
     VBArray<float> source;
     src.CopyFromFPDImage(source);
     VBArray<float> result(0, src.Xmax, 0, src.Ymax);
@@ -176,7 +177,7 @@ void ApplyCustomFilter() {
     if (!LibraryCallSucceeded(CustomConvolve(source, result, CustomFactor(divisor)), "ApplyCustomFilter")) return;
     const QString history = CustomSize == 3 ? QStringLiteral("3x3 Custom filter applied")
                                             : QStringLiteral("5x5 Custom filter applied");
-    ShowFilteredDocument(srcSlot, result, QStringLiteral("Filtered"), history);
+    ShowFilteredDocument(srcDoc, result, QStringLiteral("Filtered"), history);
 }
 
 void LoadCustomFilter() {

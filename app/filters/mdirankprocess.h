@@ -6,6 +6,7 @@
 #pragma once
 #include <QWidget>
 
+#include "filters/ranktools.h"
 #include "settings/toolregistry.h"
 #include "base/forminstance.h"
 #include "ui_mdirankprocess.h"
@@ -21,7 +22,10 @@ public:
     void Form_Activate();
     void Form_Unload();
 
-    void UnloadTool() override { unload(); }
+    void UnloadTool() override {
+        if (!RankTools::HoldUnload(this)) unload();
+    }
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
     // "Multiplicative", radius 7, mix 0.5; the scroll bars stay where they are.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "filters/ranktools.h"
 #include "settings/toolregistry.h"
 #include "base/forminstance.h"
 #include "ui_mdisharpenhighvalues.h"
@@ -21,7 +22,10 @@ public:
     void Form_Activate();
     void Form_Unload();
 
-    void UnloadTool() override { unload(); }
+    void UnloadTool() override {
+        if (!RankTools::HoldUnload(this)) unload();
+    }
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
     // Thresholds 1.6 and 4 times the current image's median, contrast 2,

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include "filters/ranktools.h"
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
 #include "base/forminstance.h"
@@ -23,7 +24,10 @@ public:
     void Form_Activate();
     void Form_Unload();
 
-    void UnloadTool() override { unload(); }
+    void UnloadTool() override {
+        if (!RankTools::HoldUnload(this)) unload();
+    }
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
     // Thresholds 1.01 and 1.5 times the current image's median, radius 4,

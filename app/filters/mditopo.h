@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "filters/ranktools.h"
 #include "filters/topo.h"
 #include "safearray/vbarray.h"
 #include "settings/toolregistry.h"
@@ -25,7 +26,10 @@ public:
     void Form_Activate();
     void Form_Unload();
 
-    void UnloadTool() override { unload(); }
+    void UnloadTool() override {
+        if (!RankTools::HoldUnload(this)) unload();
+    }
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
     // Elevation 30, azimuth 45, spacing 1000, in the fields, boxes and bars.

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <cmath>
 
+#include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "error/korerror.h"
@@ -146,9 +147,9 @@ void mdiUnsharpMask::txtParam_LostFocus(int i) { readParam(i, false); }
 // this window shows, as its HISTORY line says.
 void mdiUnsharpMask::cmdExec_Click() {
     try {
-        const int16_t src = DocManagement::CurrentDoc;
         VBArray<float> work;
-        mdiDoc& source = DocManagement::Docs(src);
+        mdiDoc& source = DocManagement::Docs(DocManagement::CurrentDoc);
+        const DocHandle src = DocHandle::ofSlot(source.Tag);
         source.CopyFromFPDImage(work);
         const int index = cboMaskType->currentIndex();
         if (index >= 0 && index <= 5) UMask::CurrentMaskType = kRows[index].type;

@@ -41,15 +41,15 @@ void repeatPair(bool opening) {
             status.setProgress(cycle);
         }
     }
-    source.require();  // events ran once: the source may have been closed
     const QString name = opening ? QStringLiteral("Opening") : QStringLiteral("Closing");
-    Filters::ShowFilteredDocument(srcSlot, S, name, name + QStringLiteral(" applied %1 times").arg(N));
+    Filters::ShowFilteredDocument(source, S, name, name + QStringLiteral(" applied %1 times").arg(N));
 }
 
 }  // namespace
 
 void ApplyDilation() {
     const int16_t srcSlot = DocManagement::CurrentDoc;
+    const DocHandle source = DocHandle::ofSlot(srcSlot);
     VBArray<float> R;
     {
         BusyCursor hourglass;
@@ -57,11 +57,12 @@ void ApplyDilation() {
         DocManagement::Docs(srcSlot).CopyFromFPDImage(S);
         R = Dilated(S);
     }
-    Filters::ShowFilteredDocument(srcSlot, R, QStringLiteral("Dilation"), QStringLiteral("Dilation applied"));
+    Filters::ShowFilteredDocument(source, R, QStringLiteral("Dilation"), QStringLiteral("Dilation applied"));
 }
 
 void ApplyErosion() {
     const int16_t srcSlot = DocManagement::CurrentDoc;
+    const DocHandle source = DocHandle::ofSlot(srcSlot);
     VBArray<float> R;
     {
         BusyCursor hourglass;
@@ -69,7 +70,7 @@ void ApplyErosion() {
         DocManagement::Docs(srcSlot).CopyFromFPDImage(S);
         R = Eroded(S, true);
     }
-    Filters::ShowFilteredDocument(srcSlot, R, QStringLiteral("Erosion"), QStringLiteral("Erosion applied"));
+    Filters::ShowFilteredDocument(source, R, QStringLiteral("Erosion"), QStringLiteral("Erosion applied"));
 }
 
 void ApplyOpening() { repeatPair(true); }

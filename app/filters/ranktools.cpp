@@ -67,20 +67,23 @@ bool ApplyToCurrent(QWidget* Window, const std::function<bool(VBArray<float>&, c
         finished = Run(work, source.require());
     }
     if (!finished) return false;
-    source.require();
-    Filters::ShowFilteredDocument(source.slot(), work, CaptionText, History, Separator);
-    return true;
+    return Filters::ShowFilteredDocument(source, work, CaptionText, History, Separator);
 }
 
 bool Running(const QWidget* Window) { return running().count(Window) != 0; }
 
-bool HoldClose(QWidget* Window, QCloseEvent* event) {
+bool HoldUnload(QWidget* Window) {
     if (!Running(Window)) {
         closeAsked().erase(Window);
         return false;
     }
     closeAsked().insert(Window);
     if (mdiStat* s = mdiStat::ifLoaded()) s->Cancel = true;
+    return true;
+}
+
+bool HoldClose(QWidget* Window, QCloseEvent* event) {
+    if (!HoldUnload(Window)) return false;
     event->ignore();
     return true;
 }

@@ -37,6 +37,8 @@ bool ApplyToCurrent(QWidget* Window, const std::function<bool(VBArray<float>&, c
 // once the run is over.
 bool Running(const QWidget* Window);
 bool HoldClose(QWidget* Window, QCloseEvent* event);
+// The same hold for an unload asked by the tool registry: true when held.
+bool HoldUnload(QWidget* Window);
 bool CloseAsked(const QWidget* Window);
 
 }  // namespace RankTools

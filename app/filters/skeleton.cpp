@@ -1,6 +1,7 @@
 // Zhang-Suen thinning against the centre value, and skeleton pruning.
 #include <vector>
 
+#include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "filters/edge.h"
@@ -106,17 +107,19 @@ VBArray<float> PrunedPlane(const VBArray<float>& S, int32_t Count) {
 
 void Skeletonize() {
     const int16_t srcSlot = DocManagement::CurrentDoc;
+    const DocHandle source = DocHandle::ofSlot(srcSlot);
     VBArray<float> S;
     {
         BusyCursor hourglass;
         DocManagement::Docs(srcSlot).CopyFromFPDImage(S);
         ThinPlane(S);
     }
-    Filters::ShowFilteredDocument(srcSlot, S, QStringLiteral("Skeletonized"), QStringLiteral("Skeletonization applied"));
+    Filters::ShowFilteredDocument(source, S, QStringLiteral("Skeletonized"), QStringLiteral("Skeletonization applied"));
 }
 
 void PruneSkeleton(int16_t& Count) {
     const int16_t srcSlot = DocManagement::CurrentDoc;
+    const DocHandle source = DocHandle::ofSlot(srcSlot);
     VBArray<float> R;
     {
         BusyCursor hourglass;
@@ -124,7 +127,7 @@ void PruneSkeleton(int16_t& Count) {
         DocManagement::Docs(srcSlot).CopyFromFPDImage(S);
         R = PrunedPlane(S, Count);
     }
-    Filters::ShowFilteredDocument(srcSlot, R, QStringLiteral("Skeleton Pruning"),
+    Filters::ShowFilteredDocument(source, R, QStringLiteral("Skeleton Pruning"),
                                   QStringLiteral("Skeleton pruning applied"));
 }
 

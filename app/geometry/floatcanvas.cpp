@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "document/dochandle.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
 #include "base/procerror.h"
@@ -39,11 +40,14 @@ bool FloatCurrentDocument(int32_t NewWidth, int32_t NewHeight, float NewPV) {
         return false;
     }
     int32_t sourceNumber = 0;
-    mdiDoc& made = CopyOfCurrentDocument(sourceNumber);
-    made.Geometry_FloatCenter(int16_t(NewWidth), int16_t(NewHeight), NewPV);
-    FinishResizedDocument(made, QStringLiteral("Floated on %1 x %2 background").arg(NewWidth).arg(NewHeight),
-                          QStringLiteral("Floated"), sourceNumber);
-    return true;
+    mdiDoc* made = CopyOfCurrentDocument(sourceNumber);
+    if (!made) return false;
+    const DocHandle handle = DocHandle::ofSlot(made->Tag);
+    made->Geometry_FloatCenter(int16_t(NewWidth), int16_t(NewHeight), NewPV);
+    if (!handle.alive()) return false;  // its display let events run
+    return FinishResizedDocument(*made,
+                                 QStringLiteral("Floated on %1 x %2 background").arg(NewWidth).arg(NewHeight),
+                                 QStringLiteral("Floated"), sourceNumber);
 }
 
 }  // namespace Geometry

@@ -35,6 +35,7 @@ public:
 
     // Close; during a run, a stop after the current frame.
     void UnloadTool() override;
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
     float OuterTopTwips() const override { return KOR::OuterTopTwips(this); }

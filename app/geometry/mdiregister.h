@@ -32,6 +32,7 @@ public:
     void Initform() override;
     // An OK that is aligning finishes before the window goes.
     void UnloadTool() override { endRun(); }
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
     float OuterTopTwips() const override;

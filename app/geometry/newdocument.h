@@ -10,11 +10,14 @@ class mdiDoc;
 namespace Geometry {
 
 // The current document copied whole into a new document of its kind, which
-// becomes current; sourceNumber receives the source's Number.
-mdiDoc& CopyOfCurrentDocument(int32_t& sourceNumber);
+// becomes current; sourceNumber receives the source's Number. The new
+// window's show lets events run: a source that went meanwhile leaves no new
+// document, shows "Image [n] has been closed." and gives nullptr.
+mdiDoc* CopyOfCurrentDocument(int32_t& sourceNumber);
 
 // Shown with its dimensions changed, the HISTORY line added, captioned
 // "[n] <operation>: [sourceNumber]" and its plate solution marked absent.
-void FinishResizedDocument(mdiDoc& made, const QString& history, const QString& operation, int32_t sourceNumber);
+// False when the document went away during its display (nothing more done).
+bool FinishResizedDocument(mdiDoc& made, const QString& history, const QString& operation, int32_t sourceNumber);
 
 }  // namespace Geometry

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/dochandle.h"
 #include "document/mdidoc.h"
 #include "geometry/floatcanvas.h"
 #include "geometry/newdocument.h"
@@ -122,13 +123,17 @@ bool ResampleCurrentDocument(const ResampleSizes& s) {
         return false;
     }
     int32_t sourceNumber = 0;
-    mdiDoc& made = CopyOfCurrentDocument(sourceNumber);
+    mdiDoc* copy = CopyOfCurrentDocument(sourceNumber);
+    if (!copy) return false;
+    mdiDoc& made = *copy;
+    const DocHandle handle = DocHandle::ofSlot(made.Tag);
     const float xs = s.XScaleFactor, ys = s.YScaleFactor;
     if (nw > s.OldWidth || nh > s.OldHeight) {
         // The canvas holds the old image as well as the new size, so a side that
         // shrinks while the other grows still fits.
         const int32_t m = std::max({nw, nh, int32_t(s.OldWidth), int32_t(s.OldHeight)});
         made.Geometry_FloatCenter(int16_t(m), int16_t(m), made.Median);
+        if (!handle.alive()) return false;  // its display let events run
         made.Geometry_Transform(float(m) / 2, float(m) / 2, 0, 0, 0, xs, ys);
         const int32_t dx = (m - nw) / 2, dy = (m - nh) / 2;
         made.Geometry_Crop(int16_t(dx), int16_t(dy), int16_t(dx + nw - 1), int16_t(dy + nh - 1));
@@ -138,9 +143,8 @@ bool ResampleCurrentDocument(const ResampleSizes& s) {
         made.Geometry_Transform(0, 0, 0, 0, 0, xs, ys);
         made.Geometry_Crop(0, 0, int16_t(nw - 1), int16_t(nh - 1));
     }
-    FinishResizedDocument(made, QStringLiteral("Resampled to size: %1 x %2").arg(nw).arg(nh),
-                          QStringLiteral("Resampled from"), sourceNumber);
-    return true;
+    return FinishResizedDocument(made, QStringLiteral("Resampled to size: %1 x %2").arg(nw).arg(nh),
+                                 QStringLiteral("Resampled from"), sourceNumber);
 }
 
 }  // namespace Geometry

@@ -53,7 +53,9 @@ QStringList TRSHistory(const TRSValues& v) {
 
 void TransformCurrentDocument(const TRSValues& v) {
     int32_t sourceNumber = 0;
-    mdiDoc& made = CopyOfCurrentDocument(sourceNumber);
+    mdiDoc* copy = CopyOfCurrentDocument(sourceNumber);
+    if (!copy) return;
+    mdiDoc& made = *copy;
     made.SetCaption(QStringLiteral("[%1] T-R-S: [%2]").arg(made.Number).arg(sourceNumber));
     for (const QString& line : TRSHistory(v)) made.AddFITSHistory(line);
     float x0 = 0, y0 = 0;

@@ -152,7 +152,7 @@ void mdiDeconvolution::runBatch() {
         // keeps the estimate reached and goes on.
         if (KOR::CloseRequested) break;
         mdiDoc& d = made.require();
-        d.DisplayImage(true, false, false, 0, 0);
+        if (!d.DisplayImage(true, false, false, 0, 0)) break;
         d.SetCaption(QStringLiteral("[%1] Deconvolved from File%2: ").arg(d.Number).arg(i) + name);
         d.AddFITSHistory(process + QStringLiteral(" deconvolution performed"));
         SaveImage(path);

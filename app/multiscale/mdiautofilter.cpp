@@ -82,7 +82,22 @@ void mdiAutoFilter::Form_Unload() {
 
 void mdiAutoFilter::BringToFront() { KOR::OuterWindow(this)->raise(); }
 
+bool mdiAutoFilter::holdClose() {
+    if (!Busy) return false;
+    CloseAsked = true;
+    if (mdiStat* s = mdiStat::ifLoaded()) s->Cancel = true;
+    return true;
+}
+
+void mdiAutoFilter::UnloadTool() {
+    if (!holdClose()) unload();
+}
+
 void mdiAutoFilter::closeEvent(QCloseEvent* event) {
+    if (holdClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     unload();
 }
@@ -199,7 +214,7 @@ void mdiAutoFilter::cmdApply_Click() {
         Busy = false;
         setEnabled(true);
     }
-    if (close) unload();
+    if (close || CloseAsked) unload();
 }
 
 bool mdiAutoFilter::apply() {

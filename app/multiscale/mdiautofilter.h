@@ -35,6 +35,7 @@ public:
     bool Initializing = false;
     int16_t LastDoc = 0;
     bool Busy = false;
+    bool CloseAsked = false;
     // The gains of the last plot, steps 0..91.
     std::vector<double> PlotGains;
 
@@ -48,7 +49,10 @@ public:
     void Initform() override {}
     void myInitForm();
 
-    void UnloadTool() override { unload(); }
+    // While a filter runs, a close or unload asks the run to stop and closes
+    // the window once it has.
+    void UnloadTool() override;
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
 
@@ -65,6 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool holdClose();
     // Range, default and value of a row, with its text and scroll bar.
     void setRow(int row, float min, float max, float def);
     // False when the run ended without a result but with the window kept.

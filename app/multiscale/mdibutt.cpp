@@ -1,5 +1,6 @@
 #include "multiscale/mdibutt.h"
 
+#include <QScopedValueRollback>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -63,7 +64,22 @@ void mdiButt::Form_Unload() {
 
 void mdiButt::BringToFront() { KOR::OuterWindow(this)->raise(); }
 
+bool mdiButt::holdClose() {
+    if (!generating_) return false;
+    closeAsked_ = true;
+    if (mdiStat* s = mdiStat::ifLoaded()) s->Cancel = true;
+    return true;
+}
+
+void mdiButt::UnloadTool() {
+    if (!holdClose()) unload();
+}
+
 void mdiButt::closeEvent(QCloseEvent* event) {
+    if (holdClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     unload();
 }
@@ -187,7 +203,16 @@ bool mdiButt::Generate() {
 void mdiButt::cmdGenerate_Click() {
     try {
         BusyCursor busy;
-        if (Generate()) {
+        bool made;
+        {
+            const QScopedValueRollback<bool> running(generating_, true);
+            made = Generate();
+        }
+        if (closeAsked_) {
+            unload();
+            return;
+        }
+        if (made) {
             int16_t slot = 0;
             DocManagement::CreateNewInstance(slot, itImageFrame);
             if (slot != 0) {

@@ -48,7 +48,10 @@ public:
     void Initform() override {}
     void myInitForm();
 
-    void UnloadTool() override { unload(); }
+    // While the mask is made, a close or unload asks the run to stop and
+    // closes the window once it has.
+    void UnloadTool() override;
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
 
@@ -64,6 +67,11 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool holdClose();
+    bool generating_ = false;
+    bool closeAsked_ = false;
 
 private:
     void resetRow(int row, const QString& caption, float max, float def);

@@ -348,13 +348,19 @@ void mdiDeconvolution::execute() {
     int16_t slot = 0;
     DocManagement::CreateNewInstance(slot, source.require().ImageType);
     if (slot == 0) return;  // the table has said why
+    // The new window's show lets events run.
+    if (!source.alive()) {
+        DocManagement::DiscardHalfMade(slot);
+        source.stillOpen();
+        return;
+    }
     DocManagement::CopyDocument(source.slot(), slot);
     const DocHandle made = DocHandle::ofSlot(slot);
     made.require().DisplayImage(true, false, false, 0, 0);
     VBArray<float> K = Flipped(PSFKernalArray);
     const QString name = RunEngine(made.require(), s, K);
     mdiDoc& d = made.require();
-    d.DisplayImage(true, false, false, 0, 0);
+    if (!d.DisplayImage(true, false, false, 0, 0)) return;
     d.SetCaption(QStringLiteral("[%1] Deconvolved from [%2]").arg(d.Number).arg(sourceNumber));
     DisplayPanel::get().UpdateDocList();
     d.AddFITSHistory(name + QStringLiteral(" deconvolution performed"));

@@ -28,10 +28,16 @@ DocHandle copyOf(const DocHandle& source, const QString& what) {
     int16_t slot = 0;
     DocManagement::CreateNewInstance(slot, source.require().ImageType);
     if (slot == 0) return {};  // the table has said why
+    // The new window's show lets events run.
+    if (!source.alive()) {
+        DocManagement::DiscardHalfMade(slot);
+        source.stillOpen();
+        return {};
+    }
     DocManagement::CopyDocument(source.slot(), slot);
     const DocHandle made = DocHandle::ofSlot(slot);
     mdiDoc& d = made.require();
-    d.DisplayImage(true, false, false, 0, 0);
+    if (!d.DisplayImage(true, false, false, 0, 0)) return {};
     d.SetCaption(QStringLiteral("[") + QString::number(d.Number) + QStringLiteral("] ") + what);
     return made;
 }

@@ -204,6 +204,12 @@ void mdiWaveletMedianFilter::cmdApplyFilter_Click() {
     int16_t slot = 0;
     DocManagement::CreateNewInstance(slot, src.ImageType);
     if (slot == 0) return;  // the table has said why
+    // The new window's show lets events run.
+    if (!source.alive()) {
+        DocManagement::DiscardHalfMade(slot);
+        source.stillOpen();
+        return;
+    }
     DocManagement::CopyDocument(source.slot(), slot);
     const DocHandle made = DocHandle::ofSlot(slot);
     const QString number = QStringLiteral("[") + QString::number(made.require().Number) + QStringLiteral("] ");
@@ -212,7 +218,7 @@ void mdiWaveletMedianFilter::cmdApplyFilter_Click() {
     made.require().Wavelet_NoiseFilter(a.Jmax, a.inc, a.Wc, a.enh, a.NoiseType, a.ZapDeltas, a.Enhance,
                                        a.AddNoise);
     mdiDoc& d = made.require();
-    d.DisplayImage(true, false, false, 0, 0);
+    if (!d.DisplayImage(true, false, false, 0, 0)) return;
     d.SetCaption(number + QStringLiteral("K-Sigma Filter: [") + QString::number(sourceNumber) + QStringLiteral("]"));
     d.AddFITSHistory(QStringLiteral("Wavelet K-Sigma Filter, Max scale =") + QString::number(a.Jmax + 1));
     d.AddFITSHistory(QStringLiteral("      Scale:   1    2    3    4    5    6    7    8    B    C"));

@@ -173,6 +173,12 @@ void mdiWaveletSpatialFilter::applyFilter() {
     int16_t slot = 0;
     DocManagement::CreateNewInstance(slot, src.ImageType);
     if (slot == 0) return;  // the table has said why
+    // The new window's show lets events run.
+    if (!source.alive()) {
+        DocManagement::DiscardHalfMade(slot);
+        source.stillOpen();
+        return;
+    }
     DocManagement::CopyDocument(source.slot(), slot);
     const DocHandle made = DocHandle::ofSlot(slot);
     const QString number = QStringLiteral("[") + QString::number(made.require().Number) + QStringLiteral("] ");
@@ -180,7 +186,7 @@ void mdiWaveletSpatialFilter::applyFilter() {
     made.require().SetCaption(number + QStringLiteral("New image under construction..."));
     made.require().Wavelet_SpatialFilter(Jmax, inc, Wc, NoRings);
     mdiDoc& d = made.require();
-    d.DisplayImage(true, false, false, 0, 0);
+    if (!d.DisplayImage(true, false, false, 0, 0)) return;
     d.SetCaption(number + QStringLiteral("Wavelet Spatial Filter: [") + QString::number(sourceNumber) +
                  QStringLiteral("]"));
     DisplayPanel::get().UpdateDocList();

@@ -221,7 +221,7 @@ void mdiBatchProcessTool::runBatch() {
         // Closing this window lets the file finish and saves it.
         if (KOR::CloseRequested) break;
         mdiDoc& d = made.require();
-        d.DisplayImage(true, false, false, 0, 0);
+        if (!d.DisplayImage(true, false, false, 0, 0)) break;
         d.SetCaption(QStringLiteral("[%1] Deconvolved from File%2:").arg(d.Number).arg(CurrentFile) + name);
         d.AddFITSHistory(QStringLiteral("Processing performed"));
         SaveImage(QDir(SaveDir).filePath(name));

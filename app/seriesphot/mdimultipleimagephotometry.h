@@ -30,6 +30,7 @@ public:
 
     // A run in progress ends first, as after Stop; the window closes after it.
     void UnloadTool() override;
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override;
     float OuterTopTwips() const override;

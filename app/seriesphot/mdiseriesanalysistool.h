@@ -34,6 +34,7 @@ public:
     void Initform() override;
     // A run in progress stops first; the window closes after it.
     void UnloadTool() override;
+    bool HoldsItsOwnUnload() const override { return true; }
     void SetToolEnabled(bool enabled) override { setEnabled(enabled); }
     void BringToFront() override { KOR::BringChildToFront(this); }
     float OuterTopTwips() const override { return KOR::OuterTopTwips(this); }

@@ -24,6 +24,8 @@
 #include "settings/startup.h"
 #include "settings/datalogger.h"
 #include "base/mathops.h"
+#include "base/doevents.h"
+#include "base/runlock.h"
 #include "base/statussession.h"
 #include "base/numberformat.h"
 #include "base/stringops.h"
@@ -129,8 +131,14 @@ QString chooseReportFile(MultiImageRun& r) {
 // The manual wait: the event loop runs until Accept Stars or Skip Image, a
 // close of the tool window or of the run's image window.
 void waitForDecision(MultiImageRun& r) {
-    auto decided = [&r] { return r.AcceptFlag || r.SkipFlag || r.CloseRequested || !r.Doc.alive(); };
+    auto decided = [&r] {
+        return r.AcceptFlag || r.SkipFlag || r.CloseRequested || !r.Doc.alive() ||
+               DocManagement::ClosePending(r.Doc);
+    };
     if (decided()) return;
+    // The wait is a yield of the run, with the menus working as at idle.
+    const KOR::YieldScope yielding;
+    const KOR::LockReleased menus;
     QEventLoop loop;
     QTimer watch;
     watch.setInterval(50);
@@ -202,7 +210,9 @@ Ending runImages(MultiImageRun& r, const RunView& view, Report& report) {
         r.IdentifyIndex = 1;
         if (view.SetIdentifyCaption) view.SetIdentifyCaption(IdentifyCaption(r.Options.Track));
         waitForDecision(r);
-        if (r.CloseRequested) {
+        // A close of the run's image window asked for during the wait ends
+        // the run; the window closes once the run has returned.
+        if (r.CloseRequested || DocManagement::ClosePending(r.Doc)) {
             Ui::get().msgBox(QStringLiteral("Photometry stopped prematurely."), Ui::OKOnly,
                              QStringLiteral("Korvane advisory."));
             return Ending::Stopped;

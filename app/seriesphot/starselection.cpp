@@ -78,8 +78,9 @@ bool redraw(const MultiImageRun& r, const DocHandle& h, int32_t column, bool pix
     mdiDoc* d = h.get();
     if (!d) return false;
     d->Draw_ClearMyGlyphs(kTool);
-    d->DisplayImage(pixelsChanged, sizeChanged, false, 0, 0);
-    // The display let events run.
+    // The clearing and the display let events run.
+    d = h.get();
+    if (!d || !d->DisplayImage(pixelsChanged, sizeChanged, false, 0, 0)) return false;
     d = h.get();
     if (!d) return false;
     DrawStarMarks(r, *d, column);

@@ -1,8 +1,12 @@
 #include "toolregistry.h"
 
+#include <QObject>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "base/busy.h"
+#include "base/doevents.h"
 
 namespace ToolManagement {
 
@@ -184,10 +188,32 @@ bool isOpen(const char* window) {
     return f && *f;
 }
 
+// Windows whose unload waits for their own command below to return.
+std::vector<const char*> heldUnloads;
+
+void unload(const char* window);
+
+void carryOutHeldUnloads() {
+    const std::vector<const char*> held = std::move(heldUnloads);
+    heldUnloads.clear();
+    for (const char* window : held)
+        if (isOpen(window)) unload(window);
+}
+
 void unload(const char* window) {
-    if (ToolWindow* w = LoadedWindow(window)) w->UnloadTool();
-    // A window that did not (or could not) run its unload still counts as
-    // closed afterwards.
+    ToolWindow* w = LoadedWindow(window);
+    // Nothing is freed under a running command: a window whose command
+    // yields below this unload keeps its flag and unloads once it returns.
+    if (w && !w->HoldsItsOwnUnload() && KOR::CommandYieldingIn(dynamic_cast<const QObject*>(w))) {
+        if (std::find(heldUnloads.begin(), heldUnloads.end(), window) == heldUnloads.end())
+            heldUnloads.push_back(window);
+        KOR::WhenLoopIsFree(&heldUnloads, carryOutHeldUnloads);
+        return;
+    }
+    if (w) w->UnloadTool();
+    // A window that held its unload itself (its run still going) is still
+    // open; one that did not (or could not) run its unload counts as closed.
+    if (w && LoadedWindow(window) == w) return;
     if (isOpen(window)) ToolUnloaded(window);
 }
 

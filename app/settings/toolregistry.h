@@ -159,6 +159,10 @@ public:
     virtual void Initform() {}
     // Runs the window's unload (step 4 of the contract) and closes it.
     virtual void UnloadTool() = 0;
+    // True for a window whose UnloadTool itself waits while a run of its own
+    // goes on (asking it to stop, closing once it has): the registry asks it
+    // even then. Any other window is left alone while its command yields.
+    virtual bool HoldsItsOwnUnload() const { return false; }
     // Enables or disables the whole window.
     virtual void SetToolEnabled(bool enabled) = 0;
     virtual void BringToFront() = 0;
@@ -187,7 +191,10 @@ void ClearToolFlags();
 // Initform of the open image tools, after image files were opened as new documents.
 void ReinitOpenTools();
 // Unloads every open tool window except the few that stay (data log, magnitude
-// estimation and extraction tools, and others listed with the code).
+// estimation and extraction tools, and others listed with the code). A window
+// whose command yields below the call is left until that command has
+// returned, then unloaded; a window that holds its own unload (a run of its
+// own still going) keeps its open flag.
 void UnloadAllTools();
 // Enable -1: closes the histogram window and enables the open image tools and
 // preferences; any other value disables them and the histogram window.

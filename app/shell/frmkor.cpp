@@ -6,7 +6,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QThread>
 #include <QWindow>
 
 #include "base/busy.h"
@@ -30,7 +29,6 @@
 #include "settings/placement.h"
 #include "base/reporterror.h"
 #include "settings/keepontop.h"
-#include "shell/korapplication.h"
 #include "shell/menustate.h"
 #include "settings/startup.h"
 #include "settings/toolregistry.h"
@@ -51,14 +49,6 @@ int shiftState(Qt::KeyboardModifiers m) {
 int buttonState(Qt::MouseButtons b) {
     return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
 }
-
-// Events run from the outermost event loop, or from none, and nothing holds
-// the program: no yield of a command or of the start-up on the stack, no
-// local or modal loop, no modal window up, no operation busy.
-bool nothingHoldsTheLoop() {
-    return !KOR::Busy && KOR::YieldDepth() == 0 && QThread::currentThread()->loopLevel() <= 1 &&
-           !QApplication::activeModalWidget();
-}
 }  // namespace
 
 frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
@@ -75,7 +65,7 @@ frmKOR::frmKOR(QWidget* parent) : QMainWindow(parent) {
     closeWhenIdle_ = new QTimer(this);
     closeWhenIdle_->setInterval(100);
     connect(closeWhenIdle_, &QTimer::timeout, this, [this] {
-        if (!nothingHoldsTheLoop() || KorApplication::deliveryDepth() > 1) return;
+        if (!KOR::NothingHoldsTheLoop() || KOR::DeliveryDepth() > 1) return;
         closeWhenIdle_->stop();
         closingWhenIdle_ = true;
         close();
@@ -384,14 +374,14 @@ void frmKOR::changeEvent(QEvent* event) {
 
 bool frmKOR::nothingBelowTheClose() const {
     if (closingWhenIdle_) return true;
-    if (!nothingHoldsTheLoop()) return false;
+    if (!KOR::NothingHoldsTheLoop()) return false;
     // Under another application object nothing is counted: as before.
-    if (KorApplication::deliveryDepth() == 0) return true;
+    if (KOR::DeliveryDepth() == 0) return true;
     // The close must be the outermost delivery: the window system's (to the
     // native window) or a call from outside any event (to the window itself).
     // Anything else outermost is a command that closes, or yields to a close.
-    const QObject* outermost = KorApplication::outermostReceiver();
-    return KorApplication::outermostType() == QEvent::Close && outermost &&
+    const QObject* outermost = KOR::OutermostReceiver();
+    return KOR::OutermostType() == QEvent::Close && outermost &&
            (outermost == this || outermost == static_cast<const QObject*>(windowHandle()));
 }
 

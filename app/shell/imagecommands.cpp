@@ -32,12 +32,20 @@ void setCaptionListed(mdiDoc& d, const QString& caption) {
 }
 
 // A new document of the source's type holding a full copy of it; the new one
-// is current afterwards.
-mdiDoc& copyOf(int16_t srcSlot) {
+// is current afterwards. The new window's show lets events run: a source
+// that went meanwhile leaves no new document, shows the handle's message and
+// gives nullptr.
+mdiDoc* copyOf(int16_t srcSlot) {
+    const DocHandle source = DocHandle::ofSlot(srcSlot);
     int16_t newSlot = 0;
-    DocManagement::CreateNewInstance(newSlot, Docs(srcSlot).ImageType);
+    DocManagement::CreateNewInstance(newSlot, source.require().ImageType);
+    if (!source.alive()) {
+        DocManagement::DiscardHalfMade(newSlot);
+        source.stillOpen();
+        return nullptr;
+    }
     DocManagement::CopyDocument(srcSlot, newSlot);
-    return Docs(newSlot);
+    return &Docs(newSlot);
 }
 
 struct Binning {
@@ -57,9 +65,11 @@ void binPixels(const Binning& b) {
         return;
     }
     const int32_t srcNumber = src.Number;
-    mdiDoc& made = copyOf(srcSlot);
+    mdiDoc* copy = copyOf(srcSlot);
+    if (!copy) return;
+    mdiDoc& made = *copy;
     (made.*b.bin)();
-    made.DisplayImage(true, true, false, 0, 0);
+    if (!made.DisplayImage(true, true, false, 0, 0)) return;
     made.AddFITSHistory(QString::fromLatin1(b.name));
     setCaptionListed(made, numbered(made.Number, QString::fromLatin1(b.name) + QStringLiteral(": [") +
                                             QString::number(srcNumber) + QStringLiteral("]")));
@@ -108,7 +118,9 @@ void stageAndSave(const std::function<void(const QString& path)>& onWritten) {
 void CopyCurrentImage() {
     const int16_t srcSlot = DocManagement::CurrentDoc;
     const QString original = Docs(srcSlot).OriginalFileName;
-    mdiDoc& made = copyOf(srcSlot);
+    mdiDoc* copy = copyOf(srcSlot);
+    if (!copy) return;
+    mdiDoc& made = *copy;
     setCaptionListed(made, numbered(made.Number, original + QStringLiteral(" (copy)")));
     DocManagement::SetMenusForImageType(made.ImageType);
     made.DisplayImage(false, false, false, 0, 0);

@@ -2,39 +2,25 @@
 
 #include <QThread>
 
+#include "base/doevents.h"
 #include "base/reporterror.h"
-
-namespace {
-
-struct Deliveries {
-    int depth = 0;
-    const QObject* receiver = nullptr;
-    QEvent::Type type = QEvent::None;
-};
-// Only the main thread's deliveries are counted: the close is decided there.
-Deliveries deliveries;
-
-}  // namespace
 
 KorApplication::KorApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Korvane"));
 }
 
 bool KorApplication::notify(QObject* receiver, QEvent* event) {
-    // Put back on every way out; other threads' deliveries are not counted.
-    struct Count {
+    // Only the main thread's deliveries are recorded: closes are decided
+    // there. Taken off again on every way out.
+    struct Record {
         bool counted;
-        Deliveries outer;
-        Count(QObject* receiver, QEvent* event, bool mainThread) : counted(mainThread) {
-            if (!counted) return;
-            outer = deliveries;
-            if (deliveries.depth == 0) deliveries = {0, receiver, event->type()};
-            ++deliveries.depth;
+        Record(QObject* receiver, QEvent* event, bool mainThread) : counted(mainThread) {
+            if (counted) KOR::EnterDelivery(receiver, event->type());
         }
-        ~Count() {
-            if (counted) deliveries = outer;
+        ~Record() {
+            if (counted) KOR::LeaveDelivery();
         }
-    } count(receiver, event, QThread::currentThread() == thread());
+    } record(receiver, event, QThread::currentThread() == thread());
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
@@ -43,6 +29,6 @@ bool KorApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
-int KorApplication::deliveryDepth() { return deliveries.depth; }
-const QObject* KorApplication::outermostReceiver() { return deliveries.receiver; }
-QEvent::Type KorApplication::outermostType() { return deliveries.type; }
+int KorApplication::deliveryDepth() { return KOR::DeliveryDepth(); }
+const QObject* KorApplication::outermostReceiver() { return KOR::OutermostReceiver(); }
+QEvent::Type KorApplication::outermostType() { return KOR::OutermostType(); }

@@ -1,8 +1,8 @@
 // KorApplication: the program's QApplication. Every event passes through
 // notify(), so an error that no handler trapped ends there: it is reported
-// with module 0 and the event loop goes on. It also knows how deep event
-// deliveries are nested on the main thread, and which one is outermost, so
-// that the main window's close can tell whether a command is below it.
+// with module 0 and the event loop goes on. It also records the main thread's
+// event deliveries (base/doevents.h), so that a close can tell whether a
+// command is below it.
 #pragma once
 #include <QApplication>
 

@@ -197,15 +197,17 @@ void StackRun::prepare() {
 }
 
 void StackRun::show(int i, bool exchange) {
-    mdiDoc& d = master();
-    d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
+    master().Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
+    mdiDoc& d = master();  // the clearing let events run
     if (exchange)
         d.ExchangeFPDImage(frame.FPDImage);
     else
         d.CopyToFPDImage(frame.FPDImage);
-    d.DisplayImage(true, true, false, 0, 0);
-    d.SetCaption(MasterCaption(d, QStringLiteral("Slave File ") + QString::number(i) + QStringLiteral(": ") +
-                                      slavePath(i)));
+    // The display lets events run: its caption is made before.
+    const QString caption =
+        MasterCaption(d, QStringLiteral("Slave File ") + QString::number(i) + QStringLiteral(": ") + slavePath(i));
+    if (!d.DisplayImage(true, true, false, 0, 0)) return;
+    d.SetCaption(caption);
 }
 
 void StackRun::reject(const QString& logText, const QString& statusText) {
@@ -280,9 +282,9 @@ void StackRun::loadIntoMaster() {
 }
 
 void StackRun::showResult(const QString& caption) {
-    mdiDoc& d = master();
-    d.Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
-    d.DisplayImage(true, true, false, 0, 0);
+    master().Draw_ClearMyGlyphs(ToolManagement::ttMultiProc);
+    mdiDoc& d = master();  // the clearing let events run
+    if (!d.DisplayImage(true, true, false, 0, 0)) return;
     d.SetCaption(caption);
     DisplayPanel::get().UpdateDocList();
     status(QStringLiteral("Done"));

@@ -79,6 +79,12 @@ bool GeneratorWindow::runAddGenerator(const QString& middle, const QString& hist
     if (refuse) refuse(source.require().Xmax, source.require().Ymax);
     const int16_t slot = DocManagement::CreateNewDocument(source.require().ImageWidth, source.require().ImageHeight,
                                                           0, itImageFrame);
+    // The new window's show lets events run.
+    if (!source.alive()) {
+        DocManagement::DiscardHalfMade(slot);
+        source.stillOpen();
+        return false;
+    }
     DocManagement::CopyDocument(source.slot(), slot);
     mdiDoc& made = DocManagement::Docs(slot);
     made.SetCaption(QStringLiteral("[%1]%2[%3]").arg(made.Number).arg(middle).arg(source.number()));
@@ -87,7 +93,7 @@ bool GeneratorWindow::runAddGenerator(const QString& middle, const QString& hist
     made.CopyFromFPDImage(work);
     generate(work);
     made.CopyToFPDImage(work);
-    made.DisplayImage(true, false, false, 0, 0);
+    if (!made.DisplayImage(true, false, false, 0, 0)) return false;
     made.AddFITSHistory(history);
     UnloadTool();
     return true;

@@ -156,12 +156,19 @@ void mdiSyntheticCCDImage::cmdExecute_Click() {
         if (!source.alive()) return;
         const int16_t slot = DocManagement::CreateNewDocument(source.require().ImageWidth,
                                                               source.require().ImageHeight, 0, itImageFrame);
+        // The new window's show, the displays and the progress let events run.
+        if (!source.alive()) {
+            DocManagement::DiscardHalfMade(slot);
+            source.stillOpen();
+            return;
+        }
         DocManagement::CopyDocument(source.slot(), slot);
+        const DocHandle handle = DocHandle::ofSlot(slot);
         mdiDoc& made = DocManagement::Docs(slot);
         ReadInputParameters();
         CheckInputParameters();
         made.SetCaption(QStringLiteral("Creating synthetic CCD image..."));
-        made.DisplayImage(false, false, false, 0, 0);
+        if (!made.DisplayImage(false, false, false, 0, 0)) return;
         VBArray<float> work;
         made.CopyFromFPDImage(work);
         {
@@ -171,8 +178,9 @@ void mdiSyntheticCCDImage::cmdExecute_Click() {
                                                         Temperature, int16_t(-DarkSeed), Vignetting, Donuts,
                                                         DonutSize, int16_t(-FlatSeed), &progress);
         }
+        if (!handle.alive()) return;
         made.CopyToFPDImage(work);
-        made.DisplayImage(true, false, false, 0, 0);
+        if (!made.DisplayImage(true, false, false, 0, 0)) return;
         made.SetCaption(QStringLiteral("[%1] Synthetic CCD Image: [%2]").arg(made.Number).arg(source.number()));
         DisplayPanel::get().UpdateDocList();
         made.FITSExposure = card(Exposure);

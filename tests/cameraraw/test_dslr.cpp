@@ -1,6 +1,7 @@
 // Camera raw files: opening into the staging record, the description, the
 // colour conversion and the open's camera-raw road, on DNG files the tests
 // write; the failure roads through a korraw of fixed answers.
+#include <QTest>
 #include <QDir>
 #include <QTimer>
 #include <cmath>
@@ -273,16 +274,18 @@ TEST_F(RawTest, AutoStretchFractionsAreLimited) {
     EXPECT_NE(stretched(0.1f, 0.999f), limits);
 }
 
-// A document closed while the status window lets events run ends the
-// conversion; no other document is touched.
-TEST_F(RawTest, ADocumentClosedDuringTheConversionEndsIt) {
+// A document closed while the status window lets events run waits for the
+// conversion, and closes once it has returned; no other document is touched.
+TEST_F(RawTest, ADocumentClosedDuringTheConversionWaitsForIt) {
     const int16_t other = create(itColor, 24, 24, 5.0f);
     const int16_t slot = create(itColor, 24, 24, 7.0f);
     ASSERT_TRUE(DSLR::OpenDSLR(write(dngtest::Dng{})));
     doc(slot).CopyToDSLRData();
     QTimer::singleShot(0, [slot] { DocManagement::CloseDoc(slot); });
     int16_t mode = DSLR::rsmInt;
-    EXPECT_FALSE(DSLR::DeBayerize(mode));
+    EXPECT_TRUE(DSLR::DeBayerize(mode));
+    EXPECT_NE(DocManagement::DocOrNull(slot), nullptr);
+    for (int i = 0; i < 50 && DocManagement::DocOrNull(slot); ++i) QTest::qWait(10);
     EXPECT_EQ(DocManagement::DocOrNull(slot), nullptr);
     EXPECT_EQ(greyOf(doc(other), 3, 3), 5.0f);
     EXPECT_TRUE(ui.messages().empty());

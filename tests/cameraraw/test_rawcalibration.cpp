@@ -1,6 +1,7 @@
 // Calibration of raw camera and Bayer-array documents in place, and the
 // normalisation of a master flat combined from raw frames, on DNG files the
 // tests write and small planes with hand-computed results.
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <cstring>
@@ -219,20 +220,18 @@ TEST_F(RawCalibration, BayerArrayDocumentsAreCalibratedOnTheirPlane) {
     EXPECT_TRUE(historyOf(doc(s)).isEmpty());
 }
 
-// A document closed while the status window lets events run ends the command
-// with the handle's error; another document is not touched.
-TEST_F(RawCalibration, ADocumentClosedDuringTheCommandEndsIt) {
+// A document closed while the status window lets events run waits for the
+// command, and closes once it has returned; another document is not touched.
+TEST_F(RawCalibration, ADocumentClosedDuringTheCommandWaitsForIt) {
     openConstant(1000);
     const int16_t other = create(itColor, 24, 24, 5.0f);
     DocManagement::CurrentDoc = 1;
     dark(100);
     QTimer::singleShot(0, [] { DocManagement::CloseDoc(1); });
-    try {
-        DSLR::DarkSubtractRawImage();
-        ADD_FAILURE() << "no error";
-    } catch (const KorError& e) {
-        EXPECT_EQ(e.number(), 91);
-    }
+    DSLR::DarkSubtractRawImage();
+    ASSERT_NE(DocManagement::DocOrNull(1), nullptr);
+    EXPECT_EQ(greyOf(doc(1), 5, 3), 900.0f);
+    for (int i = 0; i < 50 && DocManagement::DocOrNull(1); ++i) QTest::qWait(10);
     EXPECT_EQ(DocManagement::DocOrNull(1), nullptr);
     EXPECT_EQ(greyOf(doc(other), 3, 3), 5.0f);
 }

@@ -1,6 +1,7 @@
 // Average combining of files, of open images and of master frames: the
 // single-precision sum and 1/N scaling, the checks made before anything is
 // read, the result window with its bookkeeping, and the master store.
+#include <QTest>
 #include <QAction>
 #include <QListWidget>
 #include <QMenuBar>
@@ -257,13 +258,18 @@ TEST_F(AverageTest, OpenImagesRefusals) {
     EXPECT_EQ(openDocs(), 2);
 }
 
-TEST_F(AverageTest, AnImageClosedWhileTheRunYieldsEndsIt) {
+// An image closed while the run yields waits for it: the average is made of
+// both, and the image closes once the run has returned.
+TEST_F(AverageTest, AnImageClosedWhileTheRunYieldsWaitsForIt) {
     open(planeOf(2, 2, [](int, int) { return 1.0f; }));
     const int16_t b = open(planeOf(2, 2, [](int, int) { return 2.0f; }));
-    const int32_t number = doc(b).Number;
     pickimages::All(true, [b] { DocManagement::CloseDoc(b); });
-    EXPECT_FALSE(AvgCombineImages());
-    EXPECT_EQ(boxes(), std::vector<QString>{QString("|Image [%1] has been closed.").arg(number)});
-    EXPECT_EQ(openDocs(), 1);
+    EXPECT_TRUE(AvgCombineImages());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(openDocs(), 3);
+    EXPECT_EQ(doc(DocManagement::CurrentDoc).GetFPDPixel(1, 1), 1.5f);
     EXPECT_FALSE(KOR::Busy);
+    for (int i = 0; i < 50 && DocManagement::DocOrNull(b); ++i) QTest::qWait(10);
+    EXPECT_EQ(DocManagement::DocOrNull(b), nullptr);
+    EXPECT_EQ(openDocs(), 2);
 }

@@ -3,6 +3,7 @@
 // measured from disk with guide-star tracking, the wait for the user's click
 // when the guide star jumped, the refusals before a run, Reset, and the
 // report dispatch that follows a run.
+#include <QTest>
 #include <QDir>
 #include <QListWidget>
 #include <QMdiArea>
@@ -355,7 +356,9 @@ TEST_F(MMTRun, ClosingTheToolWindowDuringARunStopsItAfterTheImageThenCloses) {
     EXPECT_EQ(lines, 2) << log.toStdString();
 }
 
-TEST_F(MMTRun, AnOnScreenImageClosedBeforeItsTurnIsSkippedAndTheOthersStayOpen) {
+// The close of an on-screen image asked for during the run waits for it: the
+// image is measured in its turn and closes once the run has returned.
+TEST_F(MMTRun, AnOnScreenImageClosedDuringTheRunIsMeasuredAndClosesAfterIt) {
     Tool* t = nullptr;
     const std::vector<int16_t> frames = onScreen(t);
     Tool& w = *t;
@@ -373,11 +376,13 @@ TEST_F(MMTRun, AnOnScreenImageClosedBeforeItsTurnIsSkippedAndTheOthersStayOpen) 
     poll.stop();
     ASSERT_TRUE(closed);
     const clsPhotometry& s = *w.MMTPhotometry;
-    for (int im = 0; im < 5; ++im) EXPECT_EQ(s.mImageGood[std::size_t(im)], im != 3) << im;
-    // The frame after the gap is still followed from the last measured one.
+    for (int im = 0; im < 5; ++im) EXPECT_TRUE(s.mImageGood[std::size_t(im)]) << im;
     EXPECT_NEAR(s.mCentroidX(4, 2), kFrameStars[2].x + kDriftX * 4, 0.05);
-    EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.; 1 image(s) could not be measured.");
-    // On-screen images are the user's: none is closed by the run.
+    EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 5. Run completed.");
+    // On-screen images are the user's: none is closed by the run; the one
+    // the user closed goes once it has returned.
+    EXPECT_EQ(openDocs(), 5);
+    for (int i = 0; i < 50 && DocManagement::DocOrNull(frames[3]); ++i) QTest::qWait(10);
     EXPECT_EQ(openDocs(), 4);
     for (int i : {0, 1, 2, 4}) EXPECT_NE(DocManagement::DocOrNull(frames[std::size_t(i)]), nullptr) << i;
 }

@@ -5,7 +5,9 @@
 
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -281,23 +283,23 @@ TEST_F(Deconvolution, RefusedKernelAndNaNPixelsRaise) {
     EXPECT_FALSE(mdiStat::loaded());
 }
 
-TEST_F(Deconvolution, ClosingTheDocumentDuringARunRaises91) {
+// A close asked for during the run waits for it: every iteration is made,
+// and the document closes once the run has returned.
+TEST_F(Deconvolution, ClosingTheDocumentDuringARunWaitsForIt) {
+    mdiDoc& reference = docOf(stars(7), 0, 1500);
+    reference.Deconvolution_SlowRichardsonLucy(5, 1, 0.5f, false, false);
     mdiDoc& d = docOf(stars(7), 0, 1500);
     const int16_t slot = d.Tag;
-    const int32_t number = d.Number;
     StatusLog log([&](const QString& caption) {
         if (caption == "R-L Iter = 2" || caption == "Richardson-Lucy, Iteration = 2")
             duringNextYield([slot] { DocManagement::CloseDoc(slot); });
     });
-    try {
-        d.Deconvolution_SlowRichardsonLucy(5, 1, 0.5f, false, false);
-        ADD_FAILURE() << "no error";
-    } catch (const KorError& e) {
-        EXPECT_EQ(e.number(), 91);
-        EXPECT_EQ(e.description(), "Image [" + std::to_string(number) + "] has been closed.");
-    }
-    EXPECT_EQ(DocManagement::DocOrNull(slot), nullptr);
+    d.Deconvolution_SlowRichardsonLucy(5, 1, 0.5f, false, false);
+    ASSERT_EQ(DocManagement::DocOrNull(slot), &d);
+    EXPECT_EQ(planeOfDoc(d).vec(), planeOfDoc(reference).vec());
+    EXPECT_NE(std::find(log.captions.begin(), log.captions.end(), "Richardson-Lucy, Iteration = 5"), log.captions.end());
     EXPECT_FALSE(mdiStat::loaded());
     EXPECT_FALSE(KOR::Busy);
-    EXPECT_EQ(log.captions.back(), "Richardson-Lucy, Iteration = 2");
+    for (int i = 0; i < 50 && DocManagement::DocOrNull(slot); ++i) QTest::qWait(10);
+    EXPECT_EQ(DocManagement::DocOrNull(slot), nullptr);
 }

@@ -2,6 +2,7 @@
 // the image the edit changed, the edit that a closed image ends, only the
 // left button editing, no second edit inside the first one's yields, and the
 // mouse mode that follows the current image window.
+#include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaObject>
@@ -157,11 +158,11 @@ TYPED_TEST(RepairUndo, ABlockThatNoLongerFitsItsImageIsNotWritten) {
     EXPECT_TRUE(this->undoOn());
 }
 
-TYPED_TEST(RepairUndo, AnImageClosedDuringTheEditEndsItAndUndo) {
+// The close of the image asked for during the edit waits for it: the edit
+// is made, and the image closes once it has returned.
+TYPED_TEST(RepairUndo, AnImageClosedDuringTheEditWaitsForIt) {
     this->edit(0);
-    const VBArray<float> first = this->planeOfDoc(this->edited);
     const int16_t doomed = this->source(rampPlane(40, 30));
-    const int32_t number = this->current().Number;
     bool enabledDuring = true;
     QMetaObject::invokeMethod(
         qApp,
@@ -172,10 +173,12 @@ TYPED_TEST(RepairUndo, AnImageClosedDuringTheEditEndsItAndUndo) {
         Qt::QueuedConnection);
     this->edit(0);
     EXPECT_FALSE(enabledDuring);
-    EXPECT_EQ(this->messageTexts(), QStringList{QString("Image [%1] has been closed.").arg(number)});
-    EXPECT_FALSE(this->undoOn());
+    EXPECT_TRUE(this->messageTexts().isEmpty());
+    EXPECT_TRUE(this->undoOn());
     EXPECT_TRUE(this->win->isEnabled());
-    EXPECT_EQ(this->planeOfDoc(this->edited).vec(), first.vec());
+    ASSERT_NE(DocManagement::DocOrNull(doomed), nullptr);
+    for (int i = 0; i < 50 && DocManagement::DocOrNull(doomed); ++i) QTest::qWait(10);
+    EXPECT_EQ(DocManagement::DocOrNull(doomed), nullptr);
 }
 
 TYPED_TEST(RepairUndo, AReleaseDuringAnEditIsIgnored) {

@@ -1,6 +1,7 @@
 // The sky background fixer: the Auto-Spot grid, the hit test, a spot's level,
 // the offsets and the correction's rounding without a window; then the
 // window's clicks, boxes, Execute and its one level of Undo.
+#include <QTest>
 #include <QFocusEvent>
 #include <algorithm>
 #include <limits>
@@ -390,9 +391,10 @@ TEST_F(SkyFixerTest, ASpotOutsideASmallerImageStopsExecute) {
     EXPECT_FALSE(mdiStat::loaded());
 }
 
-TEST_F(SkyFixerTest, AnImageClosedDuringExecuteEndsItWithNothingStored) {
+// The close of the image asked for during Execute waits for it: the fix is
+// made, and the image closes once it has returned.
+TEST_F(SkyFixerTest, AnImageClosedDuringExecuteWaitsForIt) {
     source(skyPlane());
-    const int32_t number = current().Number;
     const int16_t doomed = DocManagement::CurrentDoc;
     spots(10);
     bool enabledDuring = true;
@@ -405,9 +407,12 @@ TEST_F(SkyFixerTest, AnImageClosedDuringExecuteEndsItWithNothingStored) {
         Qt::QueuedConnection);
     win->cmdExecute->click();
     EXPECT_FALSE(enabledDuring);
-    EXPECT_EQ(messageTexts(), QStringList{QString("Image [%1] has been closed.").arg(number)});
-    EXPECT_FALSE(win->cmdUndo->isEnabled());
+    EXPECT_TRUE(messageTexts().isEmpty());
+    EXPECT_TRUE(win->cmdUndo->isEnabled());
     EXPECT_TRUE(win->isEnabled());
+    ASSERT_NE(DocManagement::DocOrNull(doomed), nullptr);
+    for (int i = 0; i < 50 && DocManagement::DocOrNull(doomed); ++i) QTest::qWait(10);
+    EXPECT_EQ(DocManagement::DocOrNull(doomed), nullptr);
 }
 
 TEST_F(SkyFixerTest, WithNoImageTheCommandsDoNothing) {

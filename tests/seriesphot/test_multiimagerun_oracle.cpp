@@ -263,6 +263,8 @@ TEST_F(SeriesRunTest, ClosingTheToolWindowDuringAWaitEndsTheRunAndClosesIt) {
     EXPECT_FALSE(ToolManagement::MultipleImagePhotometryLoaded);
 }
 
+// The close of the run's window during a wait ends the run as a close of the
+// tool window does; the window closes once the run has returned.
 TEST_F(SeriesRunTest, ClosingTheRunsWindowDuringAWaitTouchesNoOtherImage) {
     ScriptedUi ui;
     const int16_t other = image(StarField());
@@ -270,17 +272,16 @@ TEST_F(SeriesRunTest, ClosingTheRunsWindowDuringAWaitTouchesNoOtherImage) {
     const QString caption = doc(other).Caption();
     selectAll(ui);
     const int16_t slot = run().Doc.slot();
-    const int32_t number = doc(slot).Number;
     tool().optAutoTrack_1->setChecked(true);
     onIdentify = [slot](int32_t) { duringWait([slot] { DocManagement::CloseDoc(slot); }); };
     tool().cmdExecute_Click();
-    EXPECT_EQ(ui.messages().back().text,
-              QStringLiteral("Error number 91 occurred.Image [%1] has been closed.").arg(number));
-    EXPECT_EQ(ui.messages().back().title, "KOR for Windows");
+    EXPECT_EQ(messageTexts(ui).filter("Error").size(), 0);
+    EXPECT_EQ(ui.messages().back().text, "Photometry stopped prematurely.");
+    EXPECT_EQ(identified, std::vector<int32_t>({1}));
+    EXPECT_EQ(DocManagement::DocOrNull(slot), nullptr);
     EXPECT_EQ(doc(other).GetFPDPixel(60, 50), pixel);
     EXPECT_EQ(doc(other).Caption(), caption);
     EXPECT_EQ(doc(other).Xmax, 119);
-    EXPECT_EQ(run().StarCount, 3);  // the star list stays
     EXPECT_FALSE(run().Running);
     EXPECT_TRUE(tool().cmdSelectFiles->isEnabled());
 }
@@ -295,10 +296,8 @@ TEST_F(SeriesRunTest, AnErrorKeepsTheLinesAlreadyWritten) {
     toFile(ui, report);
     tool().optAutoTrack_1->setChecked(true);
     onIdentify = [slot](int32_t k) {
-        duringWait([slot, k] {
-            if (k == 1) tool().cmdAccept_Click();
-            else DocManagement::CloseDoc(slot);
-        });
+        if (k == 1) return duringWait([] { tool().cmdAccept_Click(); });
+        throw KorError(91, "Image [" + std::to_string(DocManagement::Docs(slot).Number) + "] has been closed.");
     };
     tool().cmdExecute_Click();
     EXPECT_TRUE(ui.messages().back().text.startsWith("Error number 91 occurred.")) << messageTexts(ui).join("|").toStdString();

@@ -1,6 +1,8 @@
 // The greyscale median, normalized median and sigma-clip stack run through
 // the auto-process window.
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cstring>
@@ -416,7 +418,9 @@ TEST_F(MedianStack, AKernelThatFailsEndsTheRunWithoutAResultOrLeftovers) {
     }
 }
 
-TEST_F(MedianStack, AMasterClosedDuringTheRunEndsItWithoutLeftovers) {
+// A close of the master asked for during the run waits for it: the run ends
+// as it would have, then the master closes.
+TEST_F(MedianStack, AMasterClosedDuringTheRunWaitsForItAndLeavesNothingBehind) {
     QStringList names;
     for (int i = 0; i < 4; ++i) {
         names << QStringLiteral("f%1.fts").arg(i);
@@ -424,7 +428,6 @@ TEST_F(MedianStack, AMasterClosedDuringTheRunEndsItWithoutLeftovers) {
     }
     mdiMultiProc& w = setUp(names, pmMedianStack, 1, {30, 20});
     const int16_t slot = w.MasterDoc;
-    const int32_t number = doc(slot).Number;
     // Closed in the event-loop turn of slave 2's alignment.
     QTimer closer;
     closer.setInterval(0);
@@ -435,9 +438,13 @@ TEST_F(MedianStack, AMasterClosedDuringTheRunEndsItWithoutLeftovers) {
     });
     closer.start();
     w.cmdOK_Click();
-    EXPECT_EQ(boxes().back(), QStringLiteral("|Image [%1] has been closed.").arg(number));
-    EXPECT_EQ(w.lblStat->text(), "Aborted");
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(w.lblStat->text(), "Done");
+    ASSERT_NE(DocManagement::DocOrNull(slot), nullptr);
+    EXPECT_EQ(doc(slot).Caption(), QStringLiteral("[%1]Track & Stack: Median of 4 images ").arg(doc(slot).Number));
     EXPECT_EQ(leftovers(), QStringList());
+    for (int i = 0; i < 50 && DocManagement::DocOrNull(slot); ++i) QTest::qWait(10);
+    EXPECT_EQ(DocManagement::DocOrNull(slot), nullptr);
 }
 
 }  // namespace

@@ -8,11 +8,16 @@ QAction* MenuArray::element(int index) const {
     return index >= 1 && index <= count() ? elements_[index - 1] : nullptr;
 }
 
+QString MenuArray::shownAsIs(const QString& caption) {
+    QString text = caption;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QAction* MenuArray::load(const QString& caption) {
     QAction* last = elements_.isEmpty() ? element0_ : elements_.last();
     const QList<QAction*> all = menu_->actions();
     const qsizetype at = all.indexOf(last) + 1;
-    auto* a = new QAction(caption, menu_);
+    auto* a = new QAction(shownAsIs(caption), menu_);
     a->setObjectName(element0_->objectName());
     a->setProperty("index", count() + 1);
     menu_->insertAction(at < all.size() ? all[at] : nullptr, a);

@@ -19,8 +19,11 @@ public:
     QAction* element(int index) const;
     // The highest loaded index (0 when only the separator exists).
     int count() const { return static_cast<int>(elements_.size()); }
-    // Loads element count() + 1 with the caption and shows it.
+    // Loads element count() + 1 with the caption and shows it. The caption
+    // is a path or a name, shown as it is: its "&" marks no access key.
     QAction* load(const QString& caption);
+    // The text that makes a menu show caption as it is ("&" doubled).
+    static QString shownAsIs(const QString& caption);
     // Unloads the highest element.
     void unloadLast();
 

@@ -60,7 +60,7 @@ double TimeToSeconds(const QString& time);     // HH:MM:SS[.s[s[s]]]
 QString SecondsToTime(double seconds);         // HH:MM:SS.SSS
 
 // ---- Paths, lists, cards and bytes ----------------------------------------
-// Paths: both "/" and "\" separate folders.
+// Paths: only "/" separates folders; "\" belongs to a name.
 
 QString TrimTrailingSpaces(const QString& text);
 QString RemoveApostrophes(const QString& text);

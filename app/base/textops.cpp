@@ -16,7 +16,8 @@ namespace StringOps {
 
 namespace {
 
-bool isSeparator(QChar c) { return c == '/' || c == '\\'; }
+// Only "/" separates folders: "\" is a character of a name here.
+bool isSeparator(QChar c) { return c == '/'; }
 
 // Index of the last folder separator, -1 when there is none.
 int lastSeparator(const QString& path) {
@@ -87,7 +88,7 @@ void SplitFileList(const QString& list, QStringList& items, int& count) {
     }
     items[i] = list.mid(pos);
     count = i;
-    // A drive or file-system root ends in its separator; drop it so that
+    // The file-system root ends in its separator; drop it so that
     // folder + separator + name is always a valid path.
     if (i >= 2 && !items[0].isEmpty() && isSeparator(items[0].back())) items[0].chop(1);
 }

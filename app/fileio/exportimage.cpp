@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "fileio/documenttypes.h"
+#include "fileio/filetype.h"
 #include "error/korerror.h"
 #include "fileio/importimage.h"
 #include "fileio/tiffwriter.h"
@@ -109,7 +110,7 @@ ExportOptionWindows& exportOptionWindows() {
     return windows;
 }
 
-QString ExportSuffix(const QString& path) { return path.right(3).toUpper(); }
+QString ExportSuffix(const QString& path) { return SuffixKey(path); }
 
 ExportWriter ExportWriterOfSuffix(const QString& suffix) {
     static const QStringList kit = {"BMP", "CAL", "DCX", "EPS", "IFF", "ICA", "PCX", "PSD", "PCT", "XPM", "AST",

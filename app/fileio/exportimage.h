@@ -10,7 +10,8 @@
 
 namespace FileIO {
 
-// Who writes a suffix (the last three characters of the name, upper-cased).
+// Who writes a suffix (SuffixKey: the last three characters of the name,
+// upper-cased; ".jpeg" and ".tiff" as ".jpg" and ".tif").
 enum class ExportWriter { Refused, Kit, JPEG, TIFF };
 QString ExportSuffix(const QString& path);
 ExportWriter ExportWriterOfSuffix(const QString& suffix);

@@ -69,7 +69,13 @@ bool readBySuffix(const QString& key, bool& known) {
 
 }  // namespace
 
-QString SuffixKey(const QString& Path) { return Path.right(3).toUpper(); }
+QString SuffixKey(const QString& Path) {
+    // The two four-letter spellings of three-letter suffixes: read by their
+    // last three letters, ".jpeg" would be nothing and ".tiff" the kit's IFF.
+    if (Path.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive)) return QStringLiteral("JPG");
+    if (Path.endsWith(QLatin1String(".tiff"), Qt::CaseInsensitive)) return QStringLiteral("TIF");
+    return Path.right(3).toUpper();
+}
 
 bool IsFITSKey(const QString& Key) { return keyIn(Key, kFITS); }
 bool IsSBIGKey(const QString& Key) { return keyIn(Key, kSBIG); }

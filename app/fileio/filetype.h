@@ -7,7 +7,8 @@
 
 namespace FileIO {
 
-// The suffix key: the last three characters of the path, upper-cased.
+// The suffix key: the last three characters of the path, upper-cased; a
+// ".jpeg" or ".tiff" path (any case) gives "JPG" or "TIF".
 QString SuffixKey(const QString& Path);
 
 // The suffix keys of FITS files ("FIT", "FTS", "ITS"), of SBIG files with a

@@ -11,6 +11,9 @@ struct SAFEARRAY;
 namespace FITSIO {
 
 inline constexpr const char* kLibrary = "libkorfitsio.so";
+// The longest path the open and create exports take, in bytes, "./" in front
+// of a relative one included (KORFITSIO_MAX_PATH).
+inline constexpr int kMaxPathBytes = 1024;
 
 inline const binder::Export<int32_t(int32_t*, const char*, int32_t, int32_t*)> FITSOpenFile{kLibrary, "FITSOpenFile"};
 inline const binder::Export<int32_t(int32_t*, const char*, int32_t, int32_t*)> FITSOpenData{kLibrary, "FITSOpenData"};

@@ -37,4 +37,15 @@ bool AcceptFITSReadStatus(int32_t Status, const QString& path) {
     return false;
 }
 
+bool FITSPathTooLong(const QString& path) {
+    const bool relative = !path.isEmpty() && !path.startsWith(QLatin1Char('/'));
+    if (path.toUtf8().size() + (relative ? 2 : 0) <= FITSIO::kMaxPathBytes) return false;
+    const QString text = QStringLiteral("The path is too long for the FITS library (more than %1 bytes): %2")
+                             .arg(FITSIO::kMaxPathBytes)
+                             .arg(path);
+    if (KOR::BatchRunning) FITSDataLog(text);
+    else Ui::get().msgBox(text, Ui::OKOnly, QStringLiteral("KOR for Windows: CFITSIO Library"));
+    return true;
+}
+
 }  // namespace FileIO

@@ -23,6 +23,10 @@ namespace FileIO {
 // status in the data log instead.
 bool AcceptFITSReadStatus(int32_t Status, const QString& path);
 
+// True, with a message (or, during a batch run, a data-log line), when the
+// FITS library cannot take the path: it is longer than the library's limit.
+bool FITSPathTooLong(const QString& path);
+
 // Where FITS read errors are logged: the data log (tests replace it).
 extern std::function<void(const QString&)> FITSDataLog;
 

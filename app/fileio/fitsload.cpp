@@ -147,7 +147,7 @@ void DropOfferedPlanes() {
 bool LoadFITS() {
     CCDImageRecord& r = KOR::CCDImage;
     try {
-        if (FITScheck(r.FileName, 1) == -1) return false;
+        if (FITSPathTooLong(r.FileName) || FITScheck(r.FileName, 1) == -1) return false;
         sizePlane(r.FPDImage, r.Xmax, r.Ymax);
         return AcceptFITSReadStatus(readPlanes(r.FileName, {&r.FPDImage}, 2), r.FileName);
     } catch (...) {
@@ -161,7 +161,7 @@ bool LoadColorFITS(const QString& Path) {
     CCDImageRecord& r = KOR::CCDImage;
     try {
         r.FileName = Path;
-        if (FITScheck(Path, 1) == -1) return false;
+        if (FITSPathTooLong(Path) || FITScheck(Path, 1) == -1) return false;
         // Planes follow one another along the third axis, each with x
         // fastest: each is read straight into its own plane.
         for (VBArray<float>* p : {&r.RedImage, &r.GrnImage, &r.BluImage}) sizePlane(*p, r.Xmax, r.Ymax);

@@ -446,7 +446,11 @@ bool writeFITS(bool colour) {
         const double bscale = ScientificText(r.FITSSaveBScale).toDouble();
         if (bscale == 0) throw KorError::standard(11);
 
+        // The library takes the new file's name beside the target; the target
+        // itself must stay within its limit to be opened again.
+        if (FITSPathTooLong(r.FileName)) return false;
         PendingFile file(r.FileName);
+        if (FITSPathTooLong(file.path())) return false;
         const QByteArray path = file.path().toUtf8();
         FITSIO::FITSCreateFile(&fptr, path.constData(), &status);
         if (status != 0) {

@@ -40,7 +40,7 @@ void SetOnlyEntry(const char* array, const char* separator, const QString& Capti
     MenuArray& list = w->menuArray(QString::fromLatin1(array));
     QAction* entry = list.element(1);
     if (!entry) entry = list.load(Caption);
-    entry->setText(Caption);
+    entry->setText(MenuArray::shownAsIs(Caption));
     entry->setVisible(true);
     list.element(0)->setVisible(false);
     if (QAction* sep = mainItem(separator)) sep->setVisible(false);

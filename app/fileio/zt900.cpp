@@ -43,10 +43,12 @@ QStringList readLogLines(const QString& name) {
 }
 
 // The title a log line names: the file title of its first word, so that the
-// dots of the values behind the name do not take part.
+// dots of the values behind the name do not take part. The camera's software
+// writes DOS paths, whose "\" separates folders too.
 QString lineTitle(const QString& line) {
-    int blank = int(line.indexOf(QLatin1Char(' ')));
-    return StringOps::FileTitleFromPath(blank < 0 ? line : line.left(blank));
+    const int blank = int(line.indexOf(QLatin1Char(' ')));
+    const QString word = blank < 0 ? line : line.left(blank);
+    return StringOps::FileTitleFromPath(word.mid(word.lastIndexOf(QLatin1Char('\\')) + 1));
 }
 
 // The first file of folder matching "log*.dat" (any case), or empty.

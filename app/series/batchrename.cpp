@@ -21,7 +21,8 @@ QString Check(const QString& Folder, const QStringList& Names, const QString& Te
         auto refuse = [&](const QString& reason) {
             return QStringLiteral("Cannot rename ") + name + QStringLiteral(": ") + reason + QLatin1Char('.');
         };
-        // Both separators would move the file into another folder.
+        // "/" would move the file into another folder; "\", a character of
+        // names here, stays refused in the added text as it always was.
         if (Text.contains(QLatin1Char('/')) || Text.contains(QLatin1Char('\\')))
             return refuse(QStringLiteral("the text may not contain \"/\" or \"\\\""));
         // A NUL would cut the name short where the system reads it; the other

@@ -264,9 +264,11 @@ mdiSlideShow::SlideKind mdiSlideShow::KindOf(const QString& Path) {
     static const QStringList camera = {"P1",  "P2",  "P3",  "PA",  "PB",  "PIX", "FIT", "FTS",
                                        "ST4", "SBI", "08B", "ST5", "ST6", "ST7", "ST8", "STX",
                                        "LNX", "CCD", "MX5", "237", "255", "STV"};
+    // ".jpeg" and ".tiff" are the kit's as ".jpg" and ".tif" are.
     static const QStringList raster = {"CAL", "DCX", "EPS", "IMG", "CUT",  "ICO",  "IFF", "ICA", "JPG", "LV",
                                        "MAC", "MSP", "PCX", "PSD", "PCD",  "PCT",  "XPM", "RAST", "RAS", "IM",
-                                       "IM1", "IM8", "IM24", "IM32", "TGA", "TIF", "WMF", "WPG", "XBM", "BM"};
+                                       "IM1", "IM8", "IM24", "IM32", "TGA", "TIF", "WMF", "WPG", "XBM", "BM",
+                                       "JPEG", "TIFF"};
     const QString ext = StringOps::ExtensionFromPath(Path).toUpper();
     // Every name File > Open Image reads as FITS (".fits" among them).
     if (camera.contains(ext) || FileIO::IsFITSKey(FileIO::SuffixKey(Path))) return SlideKind::Camera;

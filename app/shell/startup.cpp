@@ -107,7 +107,10 @@ bool AcquireInstanceLock(const QString& path) {
 }
 
 QString CommandLineText(const QStringList& arguments) {
-    return RemoveCharacter(arguments.join(QLatin1Char(' ')), QLatin1Char('"'));
+    // The shell has taken its own quotes away: a text that names a file as it
+    // stands keeps the quotes of that name.
+    const QString text = arguments.join(QLatin1Char(' '));
+    return QFileInfo::exists(text) ? text : RemoveCharacter(text, QLatin1Char('"'));
 }
 
 void RestoreMainWindowPlacement(frmKOR& w, QSize screenPixels) {
@@ -334,7 +337,10 @@ void MDIForm_Load(frmKOR& w, const QString& commandLine) {
     skipOnFailure([&] {
         CommandLine = commandLine;
         if (CommandLine.isEmpty()) return;
-        CommandLine = CommandLinePath(RemoveCharacter(CommandLine, QLatin1Char('"')), startFolder);
+        const QString asGiven = CommandLinePath(CommandLine, startFolder);
+        CommandLine = QFileInfo::exists(asGiven)
+                          ? asGiven
+                          : CommandLinePath(RemoveCharacter(CommandLine, QLatin1Char('"')), startFolder);
         OpenCommandLineFile();
     });
     ApplyPasteAvailability(w);

@@ -25,7 +25,8 @@ QString InstanceLockPath();
 // copy holds it.
 bool AcquireInstanceLock(const QString& path = InstanceLockPath());
 
-// The program's arguments joined with blanks, every double quote removed.
+// The program's arguments joined with blanks: as they stand when they name an
+// existing file, else with every double quote removed.
 QString CommandLineText(const QStringList& arguments);
 // The command-line path made absolute: a relative one is taken from
 // startFolder, the folder the program was started from.

@@ -12,22 +12,24 @@ TEST(TextOps, PathsAndSmallStrings) {
         const char* in;
         const char* out;
     } cases[] = {
-        {FileTitleFromPath, "C:\\img\\m31.v.fts", "m31.v"},
+        {FileTitleFromPath, "/d/a\\b.v.fts", "a\\b.v"},
         {FileTitleFromPath, "/home/obs/img/m31.v.fts", "m31.v"},
-        {FileTitleFromPath, "C:\\img\\dark", "dark"},
+        {FileTitleFromPath, "C:\\img\\dark", "C:\\img\\dark"},
         {FileTitleFromPath, "dark", "dark"},
         {FileNameFromPath, "/data/a.b/flat.fit", "flat.fit"},
         {FileNameFromPath, "flat.fit", "flat.fit"},
-        {ExtensionFromPath, "C:\\a.b\\file", ""},
+        {ExtensionFromPath, "/d/a.b\\file", "b\\file"},
         {ExtensionFromPath, "/data/a.b/file", ""},
         {ExtensionFromPath, "/data/m31.FTS", "FTS"},
-        {FolderOfPath, "C:\\file.fts", "C:"},
-        {FolderOfPath, "\\file.fts", ""},
+        {FolderOfPath, "/d/a\\b.fits", "/d"},
+        {FolderOfPath, "a\\b.fits", ""},
         {FolderOfPath, "/file.fts", ""},
         {FolderOfPath, "/data/img/file.fts", "/data/img"},
         {FolderOfPath, "file.fts", ""},
         {FileOfPath, "file.fts", "file.fts"},
         {FileOfPath, "/data/img/file.fts", "file.fts"},
+        {FileOfPath, "/d/a\\b.fits", "a\\b.fits"},
+        {FileNameFromPath, "/d/a\\b.fits", "a\\b.fits"},
         {TextBeforeSlash, "/comment", ""},
         {TextBeforeSlash, "  12.5 / exposure", "  12.5 "},
         {TextBeforeSlash, "no slash", "no slash"},
@@ -66,9 +68,10 @@ TEST(TextOps, Blanks) {
 TEST(TextOps, SplitFileList) {
     QStringList items;
     int count = -1;
-    SplitFileList(QStringLiteral("C:\\") + QChar(0) + "a.fts" + QChar(0) + "b.fts", items, count);
+    // Only "/" separates: a folder whose name ends in "\" keeps it.
+    SplitFileList(QStringLiteral("/d/x\\") + QChar(0) + "a.fts" + QChar(0) + "b.fts", items, count);
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(items, (QStringList{"C:", "a.fts", "b.fts"}));
+    EXPECT_EQ(items, (QStringList{"/d/x\\", "a.fts", "b.fts"}));
 
     SplitFileList(QStringLiteral("/") + QChar(0) + "a.fts" + QChar(0) + "b", items, count);
     EXPECT_EQ(count, 2);

@@ -14,6 +14,7 @@
 #include "fileio/savefitsas.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
+#include "menushows.h"
 
 namespace caltest {
 
@@ -46,10 +47,10 @@ protected:
     QAction* item(const char* name) const { return w->item(QString::fromLatin1(name)); }
     bool on(const char* name) const { return item(name)->isEnabled(); }
     MenuArray& list(const char* name) const { return w->menuArray(QString::fromLatin1(name)); }
-    // The captions of a Contents list's loaded entries.
+    // The captions of a Contents list's loaded entries, as the menu shows them.
     QStringList captions(const char* name) const {
         QStringList out;
-        for (int i = 1; i <= list(name).count(); ++i) out << list(name).element(i)->text();
+        for (int i = 1; i <= list(name).count(); ++i) out << menuShows(list(name).element(i));
         return out;
     }
 

@@ -20,6 +20,7 @@
 #include "base/busy.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
+#include "menushows.h"
 
 using namespace Calibration;
 using W = mdiCalSetup;
@@ -55,7 +56,7 @@ protected:
     QStringList biasContents() const {
         QStringList out;
         MenuArray& list = main->menuArray(QStringLiteral("mnuBiasArray"));
-        for (int i = 1; i <= list.count(); ++i) out << list.element(i)->text();
+        for (int i = 1; i <= list.count(); ++i) out << menuShows(list.element(i));
         return out;
     }
     static QStringList tabs(const W& w) {

@@ -14,6 +14,7 @@
 #include "document/frmselectimage.h"
 #include "planes.h"
 #include "base/reporterror.h"
+#include "menushows.h"
 
 using namespace Calibration;
 using caltest::filled;
@@ -144,7 +145,7 @@ TEST_F(DefectMapCommands, CopyImageToDefectMap) {
     EXPECT_TRUE(on("mnuApplyDefectMap"));
     EXPECT_FALSE(on("mnuCalDefect2Image"));
     ASSERT_EQ(w->menuArray("mnuDefectArray").count(), 1);
-    EXPECT_EQ(w->menuArray("mnuDefectArray").element(1)->text(), "[3] Defects");
+    EXPECT_EQ(menuShows(w->menuArray("mnuDefectArray").element(1)), "[3] Defects");
     EXPECT_FALSE(item("mnuDefectSep")->isVisible());
     EXPECT_EQ(planeOfDoc(doc(picked)).vec(), plane.vec());
 

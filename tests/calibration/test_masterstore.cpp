@@ -190,7 +190,8 @@ TEST_F(Store, LoadedMapReplacesTheOneEntry) {
     KOR::DefectPath = dir_;
     const QString first = file("first.fit", defectFile(3, 2, {0, 1, 0, 2, 0, 4}, "CamA"));
     QDir(dir_).mkdir("maps");
-    const QString second = file("maps/second.fit", defectFile(2, 2, {3, 0, 0, 3}, "CamB"));
+    // A path's "&" is shown as it stands, not taken for an access key.
+    const QString second = file("maps/R&D && second.fit", defectFile(2, 2, {3, 0, 0, 3}, "CamB"));
     KOR::CCDImage.FileName.clear();
 
     ui.opens = {chose(first)};

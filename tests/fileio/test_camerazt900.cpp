@@ -142,6 +142,7 @@ TEST_F(ZT900Test, LogLookups) {
     } cases[] = {
         {"two-line, dashes", "IMG1.PA\n12-30-1998 01:02:03 2.5S\n", true, "1998-12-30", "01:02:03", 2.5f},
         {"one-line", "NIGHT LOG\nIMG1.PA 07-04-2001 22:00:00 45.5 SEC\n", true, "2001-07-04", "22:00:00", 45.5f},
+        {"the camera's DOS path", "C:\\CCD\\IMG1.PA\n01/02/2000 03:04:05 6S\n", true, "2000-01-02", "03:04:05", 6.0f},
         {"not listed", "IMG1.PA\nIMG9.PA\n01/01/2000 00:00:00 1S\n", false, "", "", 0},
         {"no exposure terminator", "IMG1.PA\n01/01/2000 00:00:00 10\n", false, "", "", 0},
         {"no date separator", "IMG1.PA\n01012000 00:00:00 10S\n", false, "", "", 0},

@@ -212,12 +212,23 @@ TEST_F(ExportFixture, TifSuffixUsesOurWritersAtTheChosenDepth) {
     EXPECT_TRUE(messages().empty());
 }
 
-TEST_F(ExportFixture, TiffSuffixGoesToTheKit) {
-    chooseFile("c.tiff");
+TEST_F(ExportFixture, FourLetterSuffixesWriteAsTheirThreeLetterOnes) {
+    // ".tiff" is our TIFF writer at the chosen depth, as ".tif" is.
+    KOR::TIFFDepth = 16;
+    chooseFile("g16.TIFF");
+    FileIO::ExportImageOf(grey());
+    EXPECT_EQ(FileIO::GetTIFFBitDepth(path("g16.TIFF")), 16);
+    ASSERT_TRUE(FileIO::LoadTIFF16Color(path("g16.TIFF")));
+    EXPECT_EQ(KOR::CCDImage.RedImage(4, 2), 4002.0f);
+    KOR::TIFFDepth = 8;
+    // ".jpeg" is a JPEG, as ".jpg" is.
+    chooseFile("p.jpeg");
     FileIO::ExportImageOf(colour());
-    EXPECT_EQ(FileIO::GetTIFFBitDepth(path("c.tiff")), 0);
-    Planes c = import(path("c.tiff"));
-    EXPECT_TRUE(c.b.vec() == plane(5, 3, 13, 13, 100).vec());
+    auto bytes = tifftest::readBytes(path("p.jpeg").toStdString());
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8);
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(ExportFixture, RefusedSuffixesAndKitFormatsWithoutWriter) {
@@ -336,7 +347,7 @@ TEST_F(ExportFixture, AnExportCutShortKeepsTheOldFileAndSaysSo) {
     const Case cases[] = {
         {"old.bmp", 8, "An error occurred while saving image file"},
         {"old.jpg", 8, "An error occurred while saving image file"},
-        {"old.tiff", 8, "An error occurred while saving image file"},
+        {"old.tiff", 8, "Error number 75 occurred.Path/File access error"},
         {"old.tif", 8, "Error number 75 occurred.Path/File access error"},
         {"old.tif", 16, "Error number 75 occurred.Path/File access error"},
     };

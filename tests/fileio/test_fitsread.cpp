@@ -482,7 +482,8 @@ TEST_F(FITSRead, DispatchBySuffix) {
     };
     const Row rows[] = {
         {grey, 1},        {cube, 13},          {cube1, 1},         {path("missing.fts"), 1},
-        {"a.FIT", 1},     {"a.tiff", 7},       {"a.tif", 7},       {"a.jpeg", 0},
+        {"a.FIT", 1},     {"a.tiff", 7},       {"a.tif", 7},       {"a.jpeg", 7},
+        {"a.JPEG", 7},    {"a.Tiff", 7},       {"a.peg", 0},       {"a.iff", 7},
         {"a.jpg", 7},     {"a.im24", 7},       {"a.png", 7},       {"a.bm", 7},
         {"a.sbig", 1},    {"a.st7", 1},        {"a.pa", 1},        {"a.pix", 1},
         {"a.imq", 1},     {"a.cr2", 12},       {"a.NEF", 12},      {"a.txt", 0},
@@ -498,7 +499,7 @@ TEST_F(FITSRead, DispatchBySuffix) {
     // A 16-bit TIFF takes its own road once the TIFF reader answers its depth.
     FileIO::FormatReaders.GetTIFFBitDepth = [](const QString&) { return int16_t(16); };
     EXPECT_EQ(FileIO::GetImageTypeOfFile("a.tif"), 15);
-    EXPECT_EQ(FileIO::GetImageTypeOfFile("a.tiff"), 7);
+    EXPECT_EQ(FileIO::GetImageTypeOfFile("a.TIFF"), 15);
     FileIO::FormatReaders.GetTIFFBitDepth = nullptr;
 }
 

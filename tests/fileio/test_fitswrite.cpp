@@ -376,6 +376,35 @@ TEST_F(FITSWrite, ReplacesAnExistingFileOnlyWhenComplete) {
     EXPECT_EQ(KOR::CCDImage.FPDImage(0, 0), 1.0f);
 }
 
+TEST_F(FITSWrite, APathTheFITSLibraryCannotTakeIsSaidToBeTooLong) {
+    // Folders of 200 bytes, then a name that ends the path at 1024 bytes
+    // (the library's limit) and one a byte longer.
+    QString folder = dir_;
+    while (folder.toUtf8().size() < 1024 - 250) folder += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString atLimit = folder + QLatin1Char('/') + QString(1023 - folder.size() - 5, QLatin1Char('n')) + ".fits";
+    const QString over = QString(atLimit).insert(folder.size() + 1, QLatin1Char('n'));
+    ASSERT_EQ(atLimit.toUtf8().size(), 1024);
+    const QString tooLong = "The path is too long for the FITS library (more than 1024 bytes): ";
+
+    stage(2, 2, 16, 0, {1, 2, 3, 4});
+    FileIO::CoerceFITSData();
+    KOR::CCDImage.FileName = over;
+    EXPECT_FALSE(FileIO::WriteFITSMono());
+    EXPECT_EQ(messageTexts(), std::vector<QString>{tooLong + over});
+    EXPECT_TRUE(entriesUnder(folder).isEmpty());  // nothing stray
+
+    ui.calls.clear();
+    stage(2, 2, 16, 0, {1, 2, 3, 4});
+    FileIO::CoerceFITSData();
+    KOR::CCDImage.FileName = atLimit;
+    ASSERT_TRUE(FileIO::WriteFITSMono());
+    EXPECT_EQ(pixelsOf(atLimit), (std::vector<float>{1, 2, 3, 4}));
+    ASSERT_TRUE(QFile::copy(atLimit, over));
+    EXPECT_EQ(pixelsOf(over), std::vector<float>{});
+    EXPECT_EQ(messageTexts(), std::vector<QString>{tooLong + over});
+}
+
 // The FITS library's close does not report a last write the disk refused:
 // a file cut short in its last block is caught by its size, removed and
 // reported as any failed write is. With room to the last byte the same

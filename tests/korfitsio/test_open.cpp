@@ -2,6 +2,7 @@
 // step past an empty primary array.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "fitstest.h"
@@ -102,4 +103,105 @@ TEST(Open, CreateRefusesAnExistingFileAndOpenFailsWithStatus) {
     status = KEY_NO_EXIST;
     EXPECT_EQ(FITSOpenFile(&fptr, path.c_str(), 0, &status), KEY_NO_EXIST);
     EXPECT_EQ(fptr, 5);
+}
+
+namespace {
+
+// A 1 x 1 image of value v, created through the exports under name.
+int32_t writeOne(const std::string& name, float v) {
+    int32_t fptr = 0, status = 0;
+    FITSCreateFile(&fptr, name.c_str(), &status);
+    auto axes = vec({1, 1});
+    FITSCreateImg(fptr, -32, 2, axes.ppsa(), &status);
+    auto pixel = plane(1, 1, {v});
+    auto first = vec({1, 1});
+    FITSWritePix(fptr, TFLOAT, first.ppsa(), 1, pixel.ppsa(), &status);
+    FITSCloseFile(fptr, &status);
+    return status;
+}
+
+// The one pixel of the file opened under name; NaN when the open fails.
+float readOne(const std::string& name) {
+    int32_t fptr = 0, status = 0;
+    auto pixel = plane(1, 1, {std::nanf("")});
+    auto first = vec({1, 1});
+    FITSOpenFile(&fptr, name.c_str(), 0, &status);
+    FITSReadPix(fptr, TFLOAT, first.ppsa(), 1, nullptr, pixel.ppsa(), nullptr, &status);
+    FITSCloseFile(fptr, &status);
+    return status == 0 ? pixel(0, 0) : std::nanf("");
+}
+
+// Runs body with the current folder set to dir.
+template <class F>
+void inFolder(const std::filesystem::path& dir, F body) {
+    const auto was = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    body();
+    std::filesystem::current_path(was);
+}
+
+}  // namespace
+
+TEST(Open, EveryCharacterOfARelativeOrAbsoluteNameIsTheName) {
+    Scratch s("names");
+    const std::filesystem::path dir = s.path("");
+    // Each beside the decoy a misreading would reach: the name without its
+    // leading blank, the home folder's file, a folder "a" holding "b.fits".
+    std::filesystem::create_directories(dir / "a");
+    ASSERT_EQ(writeOne(s.path("blank.fits"), -1), 0);
+    ASSERT_EQ(writeOne(s.path("a/b.fits"), -2), 0);
+    const std::string names[] = {"~tilde.fits", "~/t.fits", " blank.fits", "!bang.fits", "a\\b.fits",
+                                 "M42 (2).fits", "NGC 7000 [Ha].fits", "#3 flat.fits", "-dark.fits",
+                                 "q\"q.fits", "Съёмка 観測.fits"};
+    inFolder(dir, [&] {
+        std::filesystem::create_directories("~");
+        float v = 1;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(writeOne(name, v), 0);
+            EXPECT_TRUE(std::filesystem::is_regular_file(dir / name));
+            EXPECT_EQ(readOne(name), v);
+            EXPECT_EQ(readOne(s.path(name)), v);
+            ++v;
+        }
+    });
+    EXPECT_EQ(readOne(s.path("blank.fits")), -1);
+    EXPECT_EQ(readOne(s.path("a/b.fits")), -2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "bang.fits"));
+}
+
+TEST(Open, AMissingNameIsNotReadFromItsCompressedNeighbour) {
+    Scratch s("gz");
+    ASSERT_EQ(writeOne(s.path("gone.fits"), 7), 0);
+    std::filesystem::rename(s.path("gone.fits"), s.path("gone.fits.gz"));
+    for (auto open : {FITSOpenFile, FITSOpenData, FITSOpenImage}) {
+        int32_t fptr = 5, status = 0;
+        EXPECT_EQ(open(&fptr, s.path("gone.fits").c_str(), 0, &status), FILE_NOT_OPENED);
+        EXPECT_EQ(fptr, 0);
+    }
+    EXPECT_EQ(readOne(s.path("gone.fits.gz")), 7);
+}
+
+TEST(Open, APathLongerThanTheLibraryTakesFailsAndLeavesNothing) {
+    Scratch s("long");
+    // Folders of 200 bytes until the path passes the limit by one byte.
+    std::filesystem::path dir = s.path("");
+    while (dir.string().size() < KORFITSIO_MAX_PATH - 220) dir /= std::string(200, 'd');
+    std::filesystem::create_directories(dir);
+    const std::string longest = (dir / "").string();
+    const std::string fits = longest + std::string(KORFITSIO_MAX_PATH - longest.size(), 'x');
+    const std::string over = fits + "y";
+    ASSERT_EQ(fits.size(), size_t(KORFITSIO_MAX_PATH));
+    ASSERT_EQ(writeOne(fits, 3), 0);
+    EXPECT_EQ(readOne(fits), 3);
+    int32_t fptr = 0, status = 0;
+    EXPECT_EQ(FITSCreateFile(&fptr, over.c_str(), &status), FILE_NOT_CREATED);
+    EXPECT_FALSE(std::filesystem::exists(over));
+    std::ofstream(over) << "x";
+    status = 0;
+    EXPECT_EQ(FITSOpenFile(&fptr, over.c_str(), 0, &status), FILE_NOT_OPENED);
+    EXPECT_EQ(fptr, 0);
+    size_t entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 2u);
 }

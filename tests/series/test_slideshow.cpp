@@ -286,6 +286,8 @@ TEST(SlideShowKinds, EveryNameOpenedAsFitsIsAFitsSlide) {
                                                                      {"/d/m.Fts", K::Camera},
                                                                      {"/d/m.st7", K::Camera},
                                                                      {"/d/m.jpg", K::Raster},
+                                                                     {"/d/m.JPEG", K::Raster},
+                                                                     {"/d/m.tiff", K::Raster},
                                                                      {"/d/m.bmp", K::Other},
                                                                      {"/d/m.png", K::Other}})
         EXPECT_EQ(mdiSlideShow::KindOf(name), kind) << name.toStdString();

@@ -24,6 +24,7 @@
 #include "settings/shellstate.h"
 #include "base/systemcolors.h"
 #include "ui/scriptedui.h"
+#include "menushows.h"
 
 namespace {
 
@@ -648,12 +649,12 @@ TEST_F(Menus, CloseAllImagesAndTheRecentFilesFollowTheDocumentTable) {
 
     MenuArray& recent = w.menuArray("mnuFilearray");
     DocManagement::AddRecentFile("/data/a.fits");
-    DocManagement::AddRecentFile("/data/b.fits");
+    DocManagement::AddRecentFile("/data/Sun & Moon/R&D && test.fits");
     DocManagement::AddRecentFile("/data/a.fits");
     ASSERT_EQ(recent.count(), 2);
     EXPECT_TRUE(recent.element(0)->isVisible());
-    EXPECT_EQ(recent.element(1)->text(), "/data/a.fits");
-    EXPECT_EQ(recent.element(2)->text(), "/data/b.fits");
+    EXPECT_EQ(menuShows(recent.element(1)), "/data/a.fits");
+    EXPECT_EQ(menuShows(recent.element(2)), "/data/Sun & Moon/R&D && test.fits");
     DocManagement::RecentFiles.clear();
     DocManagement::ResetForStartup();
 }

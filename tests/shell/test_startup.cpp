@@ -40,6 +40,7 @@
 #include "shell/startup.h"
 #include "base/systemcolors.h"
 #include "ui/scriptedui.h"
+#include "menushows.h"
 
 namespace {
 
@@ -158,6 +159,11 @@ TEST_F(Startup, CommandLineIsOnePathWithoutQuotes) {
     EXPECT_EQ(KOR::CommandLineText({"/data/M", "31.fits"}), "/data/M 31.fits");
     EXPECT_EQ(KOR::CommandLineText({"\"\"\""}), "");
     EXPECT_EQ(KOR::CommandLineText({}), "");
+    // The shell has removed its own quotes: a text that names a file keeps
+    // those of the file's name, beside the file its removal would name.
+    for (const char* name : {"q\"q.fits", "qq.fits"}) QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(KOR::CommandLineText({dir.filePath("q\"q.fits")}), dir.filePath("q\"q.fits"));
+    EXPECT_EQ(KOR::CommandLineText({dir.filePath("\"q\"q.fits\"")}), dir.filePath("qq.fits"));
 }
 
 TEST_F(Startup, CommandLineFileGoesToTheOpenOrGetsItsMessage) {
@@ -431,7 +437,7 @@ TEST_F(Startup, ShutdownSavesTheMainWindowParametersAndTheStartUpRestoresTheRece
         EXPECT_EQ(DocManagement::RecentFiles, (QStringList{"/data/images/m51.fts", "/data/images/m101.fts"}));
         MenuArray& recent = w.menuArray("mnuFilearray");
         ASSERT_EQ(recent.count(), 2);
-        EXPECT_EQ(recent.element(2)->text(), "/data/images/m101.fts");
+        EXPECT_EQ(menuShows(recent.element(2)), "/data/images/m101.fts");
         EXPECT_TRUE(recent.element(0)->isVisible());
         EXPECT_TRUE(KOR::AssumeCamera);
         EXPECT_EQ(KOR::JPEGQuality, 60);

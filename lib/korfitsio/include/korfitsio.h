@@ -16,12 +16,19 @@
  * tests only Status never mistakes it for success.
  *
  * The open and create exports take plain disk paths only: no URLs, pipes,
- * memory files, extension or filter specifications in the name.
+ * memory files, extension or filter specifications in the name. Every
+ * character belongs to the name ("~", "!", brackets, leading blanks); a
+ * relative path is taken from the current folder. A name that does not exist
+ * fails to open (no "name.gz" is read in its place). CFITSIO takes at most
+ * KORFITSIO_MAX_PATH bytes, "./" in front of a relative path included; a
+ * longer one fails with FILE_NOT_OPENED or FILE_NOT_CREATED.
  */
 #ifndef KORFITSIO_H
 #define KORFITSIO_H
 
 #include <stdint.h>
+
+#define KORFITSIO_MAX_PATH 1024
 
 #ifdef __cplusplus
 struct SAFEARRAY;

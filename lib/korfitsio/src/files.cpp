@@ -1,7 +1,10 @@
 // Exports that only forward: opening, creating and closing files, HDU and
 // image parameters, header cards, status text and version.
 #include <cstring>
+#include <string>
 #include <type_traits>
+
+#include <sys/stat.h>
 
 #include "handles.h"
 #include "korfitsio.h"
@@ -47,13 +50,28 @@ void skipEmptyPrimary(fitsfile* f, bool imagesOnly, int* status) {
     }
 }
 
+// The name as CFITSIO's disk routines must get it. Even they drop leading
+// blanks and read a leading "~" as a home folder (a "~name" with no such
+// user crashes the library): a path that starts with "/" is taken as it
+// stands, so a relative one gets "./" in front. An empty name stays empty.
+std::string diskPath(const char* Path) {
+    if (!Path) return {};
+    if (!*Path || *Path == '/') return Path;
+    return std::string("./") + Path;
+}
+
 // Every open goes through CFITSIO's disk-file routine, which takes the name as
 // a plain path: no URL, pipe, memory file or filter can come from a name.
 int32_t openDisk(int32_t* Fptr, const char* Path, int32_t IoMode, int32_t* Status, Move move) {
     if (*Status > 0) return *Status;
     *Fptr = 0;
+    const std::string path = diskPath(Path);
+    // For a name that does not exist the library would read "name.gz" or
+    // "name.Z" in its place.
+    struct stat st;
+    if (!path.empty() && ::stat(path.c_str(), &st) != 0) return *Status = FILE_NOT_OPENED;
     fitsfile* f = nullptr;
-    if (ffdkopn(&f, Path, IoMode, Status) > 0) return *Status;
+    if (ffdkopn(&f, path.c_str(), IoMode, Status) > 0) return *Status;
     if (move != Move::None) skipEmptyPrimary(f, move == Move::ToImage, Status);
     int32_t handle = *Status > 0 ? 0 : addHandle(f);
     if (!handle) {
@@ -89,7 +107,7 @@ int32_t FITSCreateFile(int32_t* Fptr, const char* Path, int32_t* Status) {
     if (*Status > 0) return *Status;
     *Fptr = 0;
     fitsfile* f = nullptr;
-    if (ffdkinit(&f, Path, Status) > 0) return *Status;
+    if (ffdkinit(&f, diskPath(Path).c_str(), Status) > 0) return *Status;
     if (!(*Fptr = addHandle(f))) {
         *Status = TOO_MANY_FILES;
         int ignore = 0;

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     KorApplication app(argc, argv);
     if (!KOR::AcquireInstanceLock()) return 0;  // another copy runs: end silently
-    QtUi ui;
+    QtUi ui(KorApplication::BeforeDialog);
     Ui::install(&ui);
     auto* main = new frmKOR;
     main->setAttribute(Qt::WA_DeleteOnClose);

@@ -14,6 +14,8 @@ PACKAGES=(
   libgmock-dev
   libbenchmark-dev
   qt6-base-dev
+  # the shell tests queue the window system's own events (qpa/qwindowsysteminterface.h)
+  qt6-base-private-dev
   libcfitsio-dev
   libraw-dev
   # independent references for the oracle tests

@@ -19,4 +19,14 @@ public:
     // The outermost delivery now: its receiver, and its event's type.
     static const QObject* outermostReceiver();
     static QEvent::Type outermostType();
+
+    // Runs as a dialog of the program's Ui is about to go up (main.cpp hands
+    // it to QtUi). The dialog will block every other window, and Qt drops
+    // the window system's close of a blocked window; so what already waits
+    // for the windows runs first, as a yield of whatever is below, and a
+    // close of the main window reaches it and is kept. Waiting input, and a
+    // close of any other window, are dropped, as the dialog would drop them.
+    // (Qt counts a close as user input: a yield that held input back would
+    // hold the close back too.)
+    static void BeforeDialog();
 };

@@ -93,6 +93,7 @@ QStringList qtNameFilters(const QString& vbFilter) {
 }
 
 Ui::Answer QtUi::message(const Message& m) {
+    beforeDialog();
     QMessageBox box(qtIcon(m.icon), titleOrDefault(m.title), displayText(m.text), QMessageBox::NoButton,
                     dialogParent());
     const QList<ButtonSpec> set = buttonSet(m.buttons);
@@ -118,6 +119,7 @@ Ui::Answer QtUi::message(const Message& m) {
 }
 
 Ui::InputResult QtUi::input(const Input& in) {
+    beforeDialog();
     bool ok = false;
     QString text = QInputDialog::getText(dialogParent(), titleOrDefault(in.title), displayText(in.prompt),
                                          QLineEdit::Normal, in.defaultText, &ok);
@@ -125,6 +127,7 @@ Ui::InputResult QtUi::input(const Input& in) {
 }
 
 Ui::OpenResult QtUi::openFiles(const OpenRequest& r) {
+    beforeDialog();
     QFileDialog d(dialogParent());
     prepareFileDialog(d, r.title, r.filter, r.filterIndex, r.initialFolder, r.initialName);
     d.setAcceptMode(QFileDialog::AcceptOpen);
@@ -138,6 +141,7 @@ Ui::OpenResult QtUi::openFiles(const OpenRequest& r) {
 }
 
 Ui::SaveResult QtUi::saveFile(const SaveRequest& r) {
+    beforeDialog();
     QFileDialog d(dialogParent());
     prepareFileDialog(d, r.title, r.filter, r.filterIndex, r.initialFolder, r.initialName);
     d.setAcceptMode(QFileDialog::AcceptSave);
@@ -152,15 +156,18 @@ Ui::SaveResult QtUi::saveFile(const SaveRequest& r) {
 }
 
 QString QtUi::chooseFolder(const QString& title, const QString& initialFolder) {
+    beforeDialog();
     return QFileDialog::getExistingDirectory(dialogParent(), title, initialFolder);
 }
 
 bool QtUi::printSetup(QPrinter& printer) {
+    beforeDialog();
     QPageSetupDialog d(&printer, dialogParent());
     return d.exec() == QDialog::Accepted;
 }
 
 Ui::PrintResult QtUi::print(QPrinter& printer, const PrintRequest& r) {
+    beforeDialog();
     QPrintDialog d(&printer, dialogParent());
     d.setOption(QAbstractPrintDialog::PrintToFile, false);
     d.setOption(QAbstractPrintDialog::PrintSelection, false);

@@ -11,9 +11,13 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -51,10 +55,13 @@
 #include "settings/toolregistry.h"
 #include "shell/dispatch.h"
 #include "shell/frmkor.h"
+#include "shell/korapplication.h"
 #include "shell/mdisplash.h"
 #include "shell/startup.h"
+#include "ui/qtui.h"
 #include "ui/scriptedui.h"
 #include "userclick.h"
+#include "windowsystem.h"
 
 namespace {
 
@@ -466,6 +473,252 @@ TEST_F(CloseDuringCommand, TakenBackAtTheDataLogQuestionIsForgotten) {
     Photometry& w = photometryOver(2);
     ASSERT_TRUE(userclick::On(w.cmdRunPhotometry));
     EXPECT_EQ(w.lblPrompt->text(), "Images Processed = 2. Run completed.");
+}
+
+// ---- A close while a command loads its frames, then a message box ----
+// The loading loops of the file combines and the movie tool only move the
+// status bar: a close that comes meanwhile waits in the window system's
+// queue until the command puts up a box. Here the boxes are the program's
+// real ones and the close the window manager's; both must reach the main
+// window, be kept, and end the program once the command returns.
+
+// Message boxes put up by the program's own Ui, made as main.cpp makes it;
+// every other dialog is answered from the script.
+class RealBoxes final : public Ui {
+public:
+    explicit RealBoxes(ScriptedUi& script) : script_(script), previous_(&Ui::get()) { Ui::install(this); }
+    ~RealBoxes() override { restore(); }
+    // The script answers the boxes again.
+    void restore() {
+        if (&Ui::get() == this) Ui::install(previous_);
+    }
+    Answer message(const Message& m) override { return qt_.message(m); }
+    InputResult input(const Input& in) override { return script_.input(in); }
+    OpenResult openFiles(const OpenRequest& r) override { return script_.openFiles(r); }
+    SaveResult saveFile(const SaveRequest& r) override { return script_.saveFile(r); }
+    QString chooseFolder(const QString& title, const QString& folder) override {
+        return script_.chooseFolder(title, folder);
+    }
+    bool printSetup(QPrinter& p) override { return script_.printSetup(p); }
+    PrintResult print(QPrinter& p, const PrintRequest& r) override { return script_.print(p, r); }
+    void beep() override { script_.beep(); }
+    void setBusy(bool on) override { script_.setBusy(on); }
+    bool isBusy() const override { return script_.isBusy(); }
+
+private:
+    ScriptedUi& script_;
+    Ui* previous_;
+    QtUi qt_{KorApplication::BeforeDialog};
+};
+
+class CloseBeforeABox : public CloseDuringCommand, public QObject {
+public:
+    struct Box {
+        QString text;
+        int closesAskedBefore = 0;
+    };
+
+    void SetUp() override {
+        CloseDuringCommand::SetUp();
+        qApp->installEventFilter(this);
+        // The user reads each box a moment and presses OK (Yes where it asks);
+        // whatever waited in the window system's queue is read before that.
+        QObject::connect(&user_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            if (box != reading_) {
+                reading_ = box;
+                boxes.push_back({box->text(), closesAsked});
+                readFor_.start();
+            }
+            if (readFor_.elapsed() < 300) return;
+            reading_ = nullptr;
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            userclick::On(ok ? ok : box->button(QMessageBox::Yes));
+        });
+        user_.start(20);
+    }
+    void TearDown() override {
+        user_.stop();
+        qApp->removeEventFilter(this);
+        real.restore();
+        CloseDuringCommand::TearDown();
+    }
+
+    // The status window's bar moving: the command is in its loading loop.
+    // The window manager's close of the main window is asked there, once.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* stat = qobject_cast<mdiStat*>(watched);
+        if (stat && event->type() == QEvent::Show && stat != watchedStat_) {
+            watchedStat_ = stat;
+            QObject::connect(stat->prgStat, &QProgressBar::valueChanged, [this] {
+                if (closesAsked > 0 || !main) return;
+                windowsystem::Close(main->windowHandle());
+                ++closesAsked;
+            });
+        }
+        return false;
+    }
+
+    // Starts the command from the event loop, as a click arrives, and runs
+    // the loop until the main window is gone, or 3 s after the command
+    // returned (the kept close is carried out within 0.1 s).
+    void run(const std::function<void()>& command) {
+        QEventLoop loop;
+        QObject::connect(main, &QObject::destroyed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(0, &loop, [&] {
+            command();
+            stoodAtReturn = main && main->isVisible();
+            QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    // A frame of 6 x 4 where the others are 8 x 6.
+    QString smallerFrame(int i) {
+        const QString path = dir.filePath(QString("f%1.fts").arg(i, 2, 10, QChar('0')));
+        WritePlaneFITS(path, VBArray<float>(0, 5, 0, 3));
+        return path;
+    }
+    // Frame i with its data cut short.
+    QString cutShortFrame(int i) {
+        const QString path = frame(i);
+        QFile f(path);
+        EXPECT_TRUE(f.resize(2880 + 100));
+        return path;
+    }
+
+    RealBoxes real{ui};
+    std::vector<Box> boxes;
+    int closesAsked = 0;
+    bool stoodAtReturn = false;
+
+private:
+    QTimer user_;
+    QPointer<QMessageBox> reading_;  // the box the user reads, since readFor_
+    QElapsedTimer readFor_;
+    QPointer<mdiStat> watchedStat_;
+};
+
+// A command that ends with a box after loading its frames: what is made ready
+// first, the command as the user starts it, and the box's text.
+struct BoxAfterLoading {
+    const char* name;
+    std::function<void(CloseBeforeABox&)> prepare;
+    std::function<void(CloseBeforeABox&)> start;
+    std::function<QString(CloseBeforeABox&)> box;
+};
+
+const BoxAfterLoading kBoxesAfterLoading[] = {
+    {"MedianFilesLastOfAnotherSize",
+     [](CloseBeforeABox& t) { t.choose(t.frames(4) << t.smallerFrame(4)); },
+     [](CloseBeforeABox& t) { t.trigger("mnuMedianFiles"); },
+     [](CloseBeforeABox&) { return QString("Files not of the same size!"); }},
+    {"MedianFilesLastCutShort",
+     [](CloseBeforeABox& t) { t.choose(t.frames(4) << t.cutShortFrame(4)); },
+     [](CloseBeforeABox& t) { t.trigger("mnuMedianFiles"); },
+     [](CloseBeforeABox&) { return QString("FITS Header Error: Image data extends past the end of the file"); }},
+    {"SigmaClipFilesLastOfAnotherSize",
+     [](CloseBeforeABox& t) {
+         t.choose(t.frames(5) << t.smallerFrame(5));
+         CloseDuringCommand::answerK();
+     },
+     [](CloseBeforeABox& t) { t.trigger("mnuKsigmaFiles"); },
+     [](CloseBeforeABox&) { return QString("Files not of the same size!"); }},
+    {"AverageFilesLastOfAnotherSize",
+     [](CloseBeforeABox& t) { t.choose(t.frames(4) << t.smallerFrame(4)); },
+     [](CloseBeforeABox& t) { t.trigger("mnuAvgCombineFiles"); },
+     [](CloseBeforeABox&) { return QString("Files not of the same size!"); }},
+    {"MovieProcessListUnreadableFrame",
+     [](CloseBeforeABox& t) {
+         QStringList paths;
+         for (int i = 1; i <= 3; ++i) {
+             QImage img(16, 12, QImage::Format_RGB32);
+             img.fill(qRgb(20 * i, 30, 40));
+             paths << t.dir.filePath(QString("m%1.png").arg(i));
+             ASSERT_TRUE(img.save(paths.back()));
+         }
+         t.trigger("mnuMovie");  // "All open images will be closed...": OK
+         t.ui.opens.push_back({paths, t.dir.path(), 9});
+         ASSERT_TRUE(userclick::On(mdiMovie::get().cmdAdd));
+         QFile last(paths.back());  // unreadable by the time the list is processed
+         ASSERT_TRUE(last.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         last.write("not a picture");
+     },
+     [](CloseBeforeABox&) { ASSERT_TRUE(userclick::On(mdiMovie::get().cmdProcess)); },
+     [](CloseBeforeABox& t) {
+         return "An error occurred while reading image file: " + t.dir.filePath("m3.png");
+     }},
+};
+
+void PrintTo(const BoxAfterLoading& c, std::ostream* os) { *os << c.name; }
+
+class CloseBeforeEachBox : public CloseBeforeABox, public ::testing::WithParamInterface<BoxAfterLoading> {};
+
+TEST_P(CloseBeforeEachBox, IsKeptThroughTheBoxThenEndsTheProgram) {
+    const BoxAfterLoading& c = GetParam();
+    openMainWindow();
+    c.prepare(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    const size_t before = boxes.size();
+    run([&] { c.start(*this); });
+    EXPECT_EQ(closesAsked, 1);
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_EQ(boxes.back().text.toStdString(), c.box(*this).toStdString());
+    EXPECT_EQ(boxes.back().closesAskedBefore, 1);  // the close came first
+    EXPECT_TRUE(stoodAtReturn);
+    EXPECT_TRUE(main.isNull());  // the kept close ended the program
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CloseBeforeEachBox, ::testing::ValuesIn(kBoxesAfterLoading),
+                         [](const ::testing::TestParamInfo<BoxAfterLoading>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Two closes from the window manager: the first asks whether to save the
+// data log, and its box takes the second in, which is kept. The user takes
+// the close back (Yes, then cancels the save): the second goes with it, and
+// the program goes on without asking again.
+TEST_F(CloseBeforeABox, AskedAgainDuringTheDataLogQuestionIsTakenBackWithIt) {
+    openMainWindow();
+    DataLogger::DataLog("measured\r\n");
+    run([this] {
+        windowsystem::Close(main->windowHandle());
+        windowsystem::Close(main->windowHandle());
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Save DataLog?");
+    ASSERT_FALSE(main.isNull());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(KOR::CloseRequested);
+}
+
+// What else waits when the box comes is dropped, as the box would drop it: a
+// click on another window, and the window manager's close of that window;
+// the main window's close is kept.
+TEST_F(CloseBeforeABox, AClickAndAnotherWindowsCloseWaitingWithItAreDropped) {
+    openMainWindow();
+    QWidget other;
+    auto* button = new QPushButton("Press", &other);
+    int presses = 0;
+    QObject::connect(button, &QPushButton::clicked, [&presses] { ++presses; });
+    other.show();
+    settleEvents();
+    bool otherStood = false;
+    run([&] {
+        windowsystem::Click(other.windowHandle(), button->geometry().center());
+        windowsystem::Close(other.windowHandle());
+        windowsystem::Close(main->windowHandle());
+        Ui::get().msgBox("Done.");
+        otherStood = other.isVisible();
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Done.");
+    EXPECT_EQ(presses, 0);
+    EXPECT_TRUE(otherStood);
+    EXPECT_TRUE(stoodAtReturn);
+    EXPECT_TRUE(main.isNull());
 }
 
 }  // namespace

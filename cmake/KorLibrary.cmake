@@ -72,10 +72,13 @@ function(kor_test_reach file out)
   set(${out} ${r} PARENT_SCOPE)
 endfunction()
 
-# The run-time libraries the program binds (lib/ and the platform's
-# stand-ins): every test program waits for them, as the program does.
-function(kor_test_runtime name)
-  foreach(lib kor32 kor32fp korfitsio korraw debayer kordraw)
+# The run-time libraries the program binds by file name (lib/ and the
+# platform's stand-ins), none of them linked: the program, every test program,
+# the sanitizer tests and the fuzz harnesses wait for them, so building any of
+# these alone leaves the libraries beside it.
+set(KOR_RUNTIME_LIBRARIES kor32 kor32fp korfitsio korraw debayer kordraw)
+function(kor_runtime_libraries name)
+  foreach(lib ${KOR_RUNTIME_LIBRARIES})
     if(TARGET ${lib})
       add_dependencies(${name} ${lib})
     endif()
@@ -125,7 +128,7 @@ function(kor_area_group area name)
     endif()
     kor_test(${t} SOURCES ${${kind}} LIBS ${libs} LABELS ${ARG_LABELS})
     target_include_directories(${t} PRIVATE ${incs})
-    kor_test_runtime(${t})
+    kor_runtime_libraries(${t})
     if("asan" IN_LIST ARG_LABELS)
       add_dependencies(kor_asan_tests ${t})
     endif()

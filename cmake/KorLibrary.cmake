@@ -10,8 +10,10 @@ function(kor_shared_library name)
     VISIBILITY_INLINES_HIDDEN ON
     PREFIX "lib")
   target_link_options(${name} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map")
-  # clang's sanitizer and coverage runtimes live in the program, not the library.
-  if(NOT KOR_FUZZ)
+  # clang puts its sanitizer and coverage runtimes in the program alone (gcc
+  # links its shared runtime into each library), so a clang library built with
+  # them leaves their symbols for the program to give.
+  if(NOT (KOR_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
     target_link_options(${name} PRIVATE "-Wl,--no-undefined")
   endif()
 endfunction()

@@ -74,10 +74,10 @@ function(kor_test_reach file out)
   set(${out} ${r} PARENT_SCOPE)
 endfunction()
 
-# The run-time libraries the program binds by file name (lib/ and the
-# platform's stand-ins), none of them linked: the program, every test program,
-# the sanitizer tests and the fuzz harnesses wait for them, so building any of
-# these alone leaves the libraries beside it.
+# The run-time libraries (lib/ and the platform's stand-ins), which the
+# program binds by file name rather than links: the program, every test
+# program, the sanitizer tests and the fuzz harnesses wait for them, so
+# building any of these alone leaves the libraries beside it.
 set(KOR_RUNTIME_LIBRARIES kor32 kor32fp korfitsio korraw debayer kordraw)
 function(kor_runtime_libraries name)
   foreach(lib ${KOR_RUNTIME_LIBRARIES})

@@ -10,8 +10,10 @@ function(kor_shared_library name)
     VISIBILITY_INLINES_HIDDEN ON
     PREFIX "lib")
   target_link_options(${name} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map")
-  # clang's sanitizer and coverage runtimes live in the program, not the library.
-  if(NOT KOR_FUZZ)
+  # clang puts its sanitizer and coverage runtimes in the program alone (gcc
+  # links its shared runtime into each library), so a clang library built with
+  # them leaves their symbols for the program to give.
+  if(NOT (KOR_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
     target_link_options(${name} PRIVATE "-Wl,--no-undefined")
   endif()
 endfunction()
@@ -72,10 +74,13 @@ function(kor_test_reach file out)
   set(${out} ${r} PARENT_SCOPE)
 endfunction()
 
-# The run-time libraries the program binds (lib/ and the platform's
-# stand-ins): every test program waits for them, as the program does.
-function(kor_test_runtime name)
-  foreach(lib kor32 kor32fp korfitsio korraw debayer kordraw)
+# The run-time libraries (lib/ and the platform's stand-ins), which the
+# program binds by file name rather than links: the program, every test
+# program, the sanitizer tests and the fuzz harnesses wait for them, so
+# building any of these alone leaves the libraries beside it.
+set(KOR_RUNTIME_LIBRARIES kor32 kor32fp korfitsio korraw debayer kordraw)
+function(kor_runtime_libraries name)
+  foreach(lib ${KOR_RUNTIME_LIBRARIES})
     if(TARGET ${lib})
       add_dependencies(${name} ${lib})
     endif()
@@ -125,7 +130,7 @@ function(kor_area_group area name)
     endif()
     kor_test(${t} SOURCES ${${kind}} LIBS ${libs} LABELS ${ARG_LABELS})
     target_include_directories(${t} PRIVATE ${incs})
-    kor_test_runtime(${t})
+    kor_runtime_libraries(${t})
     if("asan" IN_LIST ARG_LABELS)
       add_dependencies(kor_asan_tests ${t})
     endif()

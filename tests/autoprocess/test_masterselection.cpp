@@ -8,10 +8,13 @@
 #include <QComboBox>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -345,6 +348,30 @@ TEST_F(MasterSelection, AnUnreadableMasterLoadsNothing) {
     EXPECT_EQ(DocManagement::FirstOpenDoc(), 0);
     EXPECT_FALSE(w.cmdROI[0]->isEnabled());
     EXPECT_NE(ToolManagement::ActiveTool, ttSelectROI);
+}
+
+// The master picked with the mouse while the machine is loaded: the program
+// stalls for longer than a double click just after the list opens, so that
+// the list handles its own timers late. The first item is the one the list
+// already shows: only the load tells that the pick was taken.
+TEST_F(MasterSelection, AMasterPickedFromItsListLoadsWhenTheProgramStallsAsTheListOpens) {
+    W& w = open();
+    const QStringList names = {"f1.fts", "f2.fts", "f3.fts"};
+    for (const QString& n : names) fits(n, 30, 20);
+    choose(w, names);
+    ASSERT_TRUE(userclick::Tab(w.tabMultiProc, w.tabAlignment));
+    const int interval = QApplication::doubleClickInterval();
+    for (int index : {0, 2}) {
+        SCOPED_TRACE(index);
+        QTimer::singleShot(interval / 2, Qt::PreciseTimer, [interval] { QThread::msleep(unsigned(interval + 100)); });
+        QSignalSpy picked(w.cboMaster, &QComboBox::activated);
+        EXPECT_TRUE(userclick::Item(w.cboMaster, index));
+        ASSERT_EQ(picked.size(), 1);
+        EXPECT_EQ(picked.front().front().toInt(), index);
+        ASSERT_TRUE(w.MasterLoaded);
+        EXPECT_EQ(w.MasterFileName, names[index]);
+        EXPECT_EQ(w.MasterHandle.require().GetPixelValue(5, 5), 1000.0f);
+    }
 }
 
 // The Set Alignment Star buttons are out of reach until a master of the

@@ -4,7 +4,6 @@
 // panel's list and the document commands agree.
 #include <QMenu>
 #include <QPushButton>
-#include <QAbstractItemView>
 #include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +22,7 @@
 #include "settings/placement.h"
 #include "base/mdistat.h"
 #include "threeimages.h"
+#include "userclick.h"
 
 using CurrentImage = ThreeImages;
 
@@ -46,18 +46,6 @@ void clickCloseBox(QMdiSubWindow* sub) {
     QTest::mouseClick(sub, Qt::LeftButton, {}, at);
 }
 
-// Picks entry row of a drop-down list with the mouse: a click opens the
-// list, the pointer moves onto the entry and a click chooses it.
-void pickWithMouse(QComboBox* box, int row) {
-    QTest::mouseClick(box, Qt::LeftButton);
-    QAbstractItemView* view = box->view();
-    ASSERT_TRUE(view->isVisible());
-    QTest::qWait(QApplication::doubleClickInterval() + 20);  // the list ignores an early release
-    const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
-    QTest::mouseMove(view->viewport(), at);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-}
-
 }  // namespace
 
 TEST_F(CurrentImage, ClosingBlinkKeepsTheImageTheUserActivated) {
@@ -69,8 +57,8 @@ TEST_F(CurrentImage, ClosingBlinkKeepsTheImageTheUserActivated) {
         auto* blink = w.mdiArea->findChild<mdiBlink*>();
         ASSERT_NE(blink, nullptr) << way;
         if (way == 2) {
-            pickWithMouse(blink->cboSelIm_0, 0);
-            pickWithMouse(blink->cboSelIm_1, 2);
+            ASSERT_TRUE(userclick::Item(blink->cboSelIm_0, 0));
+            ASSERT_TRUE(userclick::Item(blink->cboSelIm_1, 2));
             settle();
             ASSERT_TRUE(blink->cmdBlink->isEnabled());
             for (int step = 0; step < 2; ++step) {

@@ -9,6 +9,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QStyle>
@@ -62,21 +66,39 @@ inline bool Tab(QTabWidget* tabs, QWidget* page) {
     return At(bar, bar->tabRect(i).center()) && tabs->currentWidget() == page;
 }
 
-// Item i of a list chosen as the user does: its arrow opens the list, a click
-// on the item takes it. True when the list then shows item i.
-inline bool Item(QComboBox* c, int i) {
+// Item i of a list chosen as the user does: its arrow opens the list, the
+// pointer moves onto the item and a click takes it. True when the list took
+// the click (its activated signal came, for item i) and then shows item i.
+// The list refuses a release until a double click's time after its opening,
+// and learns that the time is over from a timer: on a loaded machine that
+// timer is handled late, after a fixed wait has ended, and the click is lost.
+// So the click waits for the time, then is repeated until the list takes it
+// or timeoutMs runs out; a refused click only highlights the item.
+inline bool Item(QComboBox* c, int i, int timeoutMs = 5000) {
     QStyleOptionComboBox opt;
     opt.initFrom(c);
     opt.editable = c->isEditable();
     const QRect arrow = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, c);
+    QSignalSpy activated(c, &QComboBox::activated);
+    QElapsedTimer opened;
+    opened.start();
     if (!At(c, arrow.center())) return false;
     QAbstractItemView* v = c->view();
     if (!v->isVisible()) return false;
-    // The list ignores a release that comes within a double click of its
-    // opening, as it takes it for the end of the opening click.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(c->model()->index(i, 0)).center());
-    return c->currentIndex() == i;
+    QWidget* list = v->viewport();
+    const QPoint spot = v->visualRect(c->model()->index(i, c->modelColumn(), c->rootModelIndex())).center();
+    QMouseEvent move(QEvent::MouseMove, spot, list->mapToGlobal(spot), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &move);
+    const int interval = QApplication::doubleClickInterval();
+    (void)QTest::qWaitFor([&] { return opened.hasExpired(interval); }, interval + timeoutMs);
+    QDeadlineTimer deadline(timeoutMs);
+    while (activated.isEmpty() && v->isVisible()) {
+        QCoreApplication::processEvents();  // the list's timers that are due
+        QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, spot);
+        if (!activated.isEmpty() || !v->isVisible() || deadline.hasExpired()) break;
+        QTest::qWait(10);
+    }
+    return activated.size() == 1 && activated.front().front().toInt() == i && c->currentIndex() == i;
 }
 
 }  // namespace userclick

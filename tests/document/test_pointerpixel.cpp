@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "document/picturebox.h"
+#include "picturemouse.h"
 #include "windowfixture.h"
 
 namespace {
@@ -104,6 +105,35 @@ TEST_F(PointerPixel, EachScreenPixelNamesThePixelDrawnThere) {
         EXPECT_GE(tried, int(16 * zoom * zoom * scale * scale));
         EXPECT_EQ(wrong, 0) << "of " << tried << ":" << firstWrong;
         DocManagement::CloseDoc(DocManagement::CurrentDoc);
+    }
+}
+
+// The scene position keeps the fraction of a logical pixel; an event whose
+// scene position is not the window's (one came at scale 2 in screen pixels,
+// about 1064, 497 logical pixels away) is read from its position.
+TEST_F(PointerPixel, AStrayScenePositionGivesWayToThePosition) {
+    mdiDoc& d = doc(create(itImageFrame, 200, 150));
+    d.DisplayImage(true, true, false, 0, 0);
+    QApplication::processEvents();
+    PictureBox* pic = d.Picture();
+    const QMouseEvent e = eventAt(pic, QEvent::MouseMove, pictureAt(d, {37, 21}), Qt::NoButton, Qt::NoButton);
+    const struct {
+        const char* what;
+        QPointF sceneShift;
+        float x, y;
+    } cases[] = {
+        {"as delivered", {0, 0}, 37, 21},
+        {"a quarter pixel on", {0.25, 0.75}, 37.25f, 21.75f},
+        {"in screen pixels", {1064, 497}, 37, 21},
+        {"stray across only", {-2, 0}, 37, 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMouseEvent moved(QEvent::MouseMove, e.position(), e.scenePosition() + c.sceneShift, e.globalPosition(),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pic, &moved);
+        EXPECT_EQ(d.PixelX, c.x);
+        EXPECT_EQ(d.PixelY, c.y);
     }
 }
 

@@ -153,20 +153,38 @@ int16_t PictureBox::KeyCode(int key, Qt::KeyboardModifiers m) {
     return int16_t(key & 0xFF);
 }
 
-namespace {
-float twipsX(const QMouseEvent* e) { return float(e->position().x() * TwipsPerPixel); }
-float twipsY(const QMouseEvent* e) { return float(e->position().y() * TwipsPerPixel); }
-}  // namespace
+// position() is in whole logical pixels: the top-left corner of the pixel
+// under the pointer, and above scale 1 rounded from the screen pixel. The
+// scene position keeps the screen pixel; an event whose scene position is not
+// the window's (more than a logical pixel from position()) is read from
+// position().
+QPointF PictureBox::PointerCentre(const QMouseEvent* e) const {
+    QPointF p = mapFrom(window(), e->scenePosition());
+    const QPointF whole = e->position();
+    if (std::fabs(p.x() - whole.x()) > 1 || std::fabs(p.y() - whole.y()) > 1) p = whole;
+    const double half = 0.5 / devicePixelRatioF();
+    // At scales such as 1.25 and 1.5 a screen pixel can straddle two logical
+    // pixels equally; Qt paints it with the first, so take the centre of its
+    // part in that one.
+    const auto centre = [half](double v) {
+        v += half;
+        const double line = std::round(v);
+        return std::fabs(v - line) < 1e-6 ? line - half / 2 : v;
+    };
+    return {centre(p.x()), centre(p.y())};
+}
 
 void PictureBox::mousePressEvent(QMouseEvent* e) {
     down_ |= e->button();
+    const QPointF at = PointerCentre(e) * TwipsPerPixel;
     if (handlers.MouseDown)
-        handlers.MouseDown(ButtonBits(e->button()), ShiftBits(e->modifiers()), twipsX(e), twipsY(e));
+        handlers.MouseDown(ButtonBits(e->button()), ShiftBits(e->modifiers()), float(at.x()), float(at.y()));
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF at = PointerCentre(e) * TwipsPerPixel;
     if (handlers.MouseMove)
-        handlers.MouseMove(ButtonBits(e->buttons()), ShiftBits(e->modifiers()), twipsX(e), twipsY(e));
+        handlers.MouseMove(ButtonBits(e->buttons()), ShiftBits(e->modifiers()), float(at.x()), float(at.y()));
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
@@ -183,8 +201,9 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
     }
     releaseHeld_ = false;
     down_ &= e->buttons();
+    const QPointF at = PointerCentre(e) * TwipsPerPixel;
     if (handlers.MouseUp)
-        handlers.MouseUp(ButtonBits(e->button()), ShiftBits(e->modifiers()), twipsX(e), twipsY(e));
+        handlers.MouseUp(ButtonBits(e->button()), ShiftBits(e->modifiers()), float(at.x()), float(at.y()));
 }
 
 // Qt sends a double click in place of the second press, as VB does.

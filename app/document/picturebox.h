@@ -14,13 +14,16 @@
 //
 // Mouse and key events go to the handlers the window installs, with VB's
 // arguments: positions in twips, Button bits 1 left, 2 right, 4 middle, Shift
-// bits 1 Shift, 2 Ctrl, 4 Alt, and VB key codes.
+// bits 1 Shift, 2 Ctrl, 4 Alt, and VB key codes. A position is the centre of
+// the screen pixel under the pointer, at every display scale, so that the
+// pixel a tool takes is the one painted there.
 #pragma once
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 
+class QMouseEvent;
 class QPainter;
 
 class PictureBox : public QWidget {
@@ -63,6 +66,9 @@ public:
     static int16_t ShiftBits(Qt::KeyboardModifiers modifiers);
     static int16_t ButtonBits(Qt::MouseButtons buttons);
     static int16_t KeyCode(int key, Qt::KeyboardModifiers modifiers);
+    // The centre of the screen pixel under the pointer of e, in logical pixels
+    // of this picture.
+    QPointF PointerCentre(const QMouseEvent* e) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

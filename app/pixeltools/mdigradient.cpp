@@ -76,8 +76,10 @@ mdiGradient::mdiGradient() {
     connect(cmdClose, &QPushButton::clicked, this, &mdiGradient::cmdClose_Click);
     connect(cmdApply_0, &QPushButton::clicked, this, [this] { cmdApply_Click(0); });
     connect(cmdApply_1, &QPushButton::clicked, this, [this] { cmdApply_Click(1); });
+    // The picture gives the centre of the screen pixel under the pointer;
+    // preview pixel n is drawn on screen pixel n, its centre n + 0.5.
     const auto pointer = [this](int16_t, int16_t, float X, float Y) {
-        picPreview_MouseMove(X / KOR::TwipsPerPixel, Y / KOR::TwipsPerPixel);
+        picPreview_MouseMove(X / KOR::TwipsPerPixel - 0.5f, Y / KOR::TwipsPerPixel - 0.5f);
     };
     picPreview->handlers.MouseDown = pointer;
     picPreview->handlers.MouseMove = pointer;

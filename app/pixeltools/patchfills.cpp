@@ -92,11 +92,13 @@ PatchBox RectangleFromCorner(float X1, float Y1, float X2, float Y2) {
     return {nearest(X1), nearest(X2), nearest(Y1), nearest(Y2)};
 }
 
+// The pixel under the release point is the one the readout names there,
+// rounded as it rounds: a point halfway between two pixels (below full size)
+// takes the even one, where nearest(XUp - 1) + 1 would take the odd one.
 PatchBox SinglePixelBox(float XUp, float YUp, int32_t& Px, int32_t& Py) {
-    const PatchBox b{nearest(XUp - 1), nearest(XUp + 1), nearest(YUp - 1), nearest(YUp + 1)};
-    Px = b.X1 + 1;
-    Py = b.Y1 + 1;
-    return b;
+    Px = nearest(XUp);
+    Py = nearest(YUp);
+    return {Px - 1, Px + 1, Py - 1, Py + 1};
 }
 
 bool WidenForTrail(PatchBox& b) {

@@ -602,7 +602,7 @@ protected:
     static void clickPixel(mdiDoc& d, float x, float y) {
         float tx = 0, ty = 0;
         d.XYPixelsToXYTwips(x, y, tx, ty);
-        QTest::mouseClick(d.Picture(), Qt::LeftButton, {}, QPoint(int(std::lround(tx / 15)), int(std::lround(ty / 15))));
+        QTest::mouseClick(d.Picture(), Qt::LeftButton, {}, QPoint(int(std::floor(tx / 15)), int(std::floor(ty / 15))));
     }
     // A click as the program takes it: an error no handler traps is
     // reported from the event loop.

@@ -7,6 +7,7 @@
 
 #include "document/dochandle.h"
 #include "document/picturebox.h"
+#include "picturemouse.h"
 #include "windowfixture.h"
 
 using namespace ToolManagement;
@@ -306,14 +307,13 @@ TEST_F(Mouse, QtEventsReachTheHandlers) {
     d.CurrentGlyph = cgPoint;
     PictureBox* p = d.Picture();
     const QPointF at(tx(d, 6) / 15, ty(d, 4) / 15);
-    QMouseEvent press(QEvent::MouseButtonPress, at, p->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, p->mapToGlobal(at), Qt::MiddleButton, Qt::NoButton,
-                        Qt::ControlModifier);
+    QMouseEvent press = eventAt(p, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    QMouseEvent release =
+        eventAt(p, QEvent::MouseButtonRelease, at, Qt::MiddleButton, Qt::NoButton, Qt::ControlModifier);
     QApplication::sendEvent(p, &press);
     QApplication::sendEvent(p, &release);
-    EXPECT_NEAR(d.XPixelDown, 6, 0.05);
-    EXPECT_NEAR(d.YPixelDown, 4, 0.05);
+    EXPECT_EQ(d.XPixelDown, 6);  // the centre of the screen pixel showing (6, 4)
+    EXPECT_EQ(d.YPixelDown, 4);
     ASSERT_EQ(released.size(), 1u);
     EXPECT_EQ(released[0].button, 4);
     EXPECT_EQ(released[0].shift, 2);

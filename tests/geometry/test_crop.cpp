@@ -1,8 +1,11 @@
 // The crop tool: the region from a drag, the typed boxes, the arrow keys and
 // Apply, which cuts the region into a new document.
+#include <QMdiArea>
+
 #include "geometry/crop.h"
 #include "geometry/mdicrop.h"
 #include "geometryfixture.h"
+#include "picturemouse.h"
 
 namespace {
 
@@ -263,6 +266,38 @@ TEST_F(CropWindowTest, FailedApplyMakesNothing) {
     EXPECT_EQ(ui.messages()[0].title, "KOR for Windows: CopyFromFPDImageRegion");
     EXPECT_EQ(openDocuments(), 2);
     EXPECT_TRUE(mdiCrop::loaded());
+}
+
+// A drag with the mouse from one pixel to the pixel nine columns and rows on,
+// at full size and zoomed in: the 10 x 10 pixels between them are the region,
+// framed on their outer edges, and Apply cuts them out.
+TEST_F(CropWindowTest, ATenByTenDragCropsTenByTenPixels) {
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    DocManagement::SetWindowHost(&area);
+    for (const float zoom : {1.0f, 2.0f}) {
+        SCOPED_TRACE(zoom);
+        panel.CurrentZoom = zoom;
+        const int16_t src = source(planeOf(64, 48, [](int x, int y) { return x + 100 * y; }));
+        DocManagement::Docs(src).DisplayImage(true, true, false, 0, 0);
+        open(src);
+        mdiDoc& d = DocManagement::Docs(src);
+        dragOnPicture(d, {21, 20}, {30, 29});
+        EXPECT_EQ(boxes(), QStringList({"10", "10", "21", "20", "30", "29"}));
+        const auto marks = cropMarks(d);
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(std::tie(marks[0].X1, marks[0].Y1, marks[0].X2, marks[0].Y2),
+                  std::make_tuple(20.5f, 19.5f, 30.5f, 29.5f));
+        win->cmdOK_Click();
+        mdiDoc& made = current();
+        ASSERT_EQ(std::tie(made.ImageWidth, made.ImageHeight), std::make_tuple(int16_t(10), int16_t(10)));
+        const VBArray<float> r = planeOfDoc(DocManagement::CurrentDoc);
+        EXPECT_EQ(r(0, 0), 21 + 100 * 20);
+        EXPECT_EQ(r(9, 9), 30 + 100 * 29);
+        DocManagement::CloseAllDocs();
+    }
+    DocManagement::SetWindowHost(nullptr);
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ protected:
         mdiDoc& d = w.WorkImage.require();
         float tx = 0, ty = 0;
         d.XYPixelsToXYTwips(x, y, tx, ty);
-        QTest::mouseClick(d.Picture(), Qt::LeftButton, {}, QPoint(int(std::lround(tx / 15)), int(std::lround(ty / 15))));
+        QTest::mouseClick(d.Picture(), Qt::LeftButton, {}, QPoint(int(std::floor(tx / 15)), int(std::floor(ty / 15))));
         click(w.cmdStar[size_t(star)]);
     }
     static bool okOn(const mdiRegister& w) { return w.cmdOK->isEnabled(); }

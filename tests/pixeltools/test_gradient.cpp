@@ -265,11 +265,21 @@ TEST_F(GradientWindow, PreviewStartsFromTheUncorrectedCopyAndReadsOut) {
     EXPECT_EQ(w.picPreview->picture(), first);
     EXPECT_EQ(w.PreviewImage.vec(), corrected.vec());
     EXPECT_NE(corrected.vec(), w.PreviewBase.vec());
-    // The readout over the preview and its clearing on release.
-    w.picPreview->handlers.MouseMove(0, 0, 100 * 15, 90 * 15);
-    EXPECT_EQ(w.lblPreviewPV->text(), NumberFormat::General(PreviewPixelValue(w.PreviewImage, 100, 90)));
+    // The readout over the preview pixel under the pointer, on even and odd
+    // columns and rows, and its clearing on release.
+    const auto pointTo = [&](QPointF at) {
+        QMouseEvent move = eventAt(w.picPreview, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        QCoreApplication::sendEvent(w.picPreview, &move);
+    };
+    for (const QPoint at : {QPoint(100, 90), QPoint(101, 91)}) {
+        pointTo(at);
+        const QString shown = w.lblPreviewPV->text();
+        EXPECT_EQ(shown, NumberFormat::General(PreviewPixelValue(w.PreviewImage, at.x(), at.y())));
+        EXPECT_NE(shown, NumberFormat::General(PreviewPixelValue(w.PreviewImage, at.x() + 1, at.y() + 1)));
+        EXPECT_NE(shown, NumberFormat::General(PreviewPixelValue(w.PreviewImage, at.x() - 1, at.y() - 1)));
+    }
     EXPECT_NE(w.lblPreviewPV->text(), "0");
-    w.picPreview->handlers.MouseMove(0, 0, 1 * 15, 90 * 15);
+    pointTo(QPointF(1, 90));
     EXPECT_EQ(w.lblPreviewPV->text(), "0");
     w.picPreview->handlers.MouseUp(1, 0, 100 * 15, 90 * 15);
     EXPECT_EQ(w.lblPreviewPV->text(), "");

@@ -155,4 +155,41 @@ TEST_F(PixelPusherTest, WithNoImageOpenUndoAndCreateColumnDoNothing) {
     EXPECT_TRUE(ui.messages().empty());
 }
 
+// A click with the mouse on a hot pixel of a window, with "Single Pixel":
+// that pixel is repaired and no other, on even and odd columns and rows, at
+// full size and zoomed in. Below full size the screen pixel shows one of two
+// pixels: the one the readout names there is repaired.
+class PusherOnWindows : public ImagesOnWindows {};
+
+TEST_F(PusherOnWindows, RepairsTheHotPixelUnderThePointer) {
+    const struct {
+        float zoom;
+        int x, y;
+    } cases[] = {{1, 20, 14}, {1, 21, 15}, {1, 20, 15}, {1, 21, 14}, {2, 20, 14}, {2, 21, 15}, {0.5f, 21, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " at " << c.x << "," << c.y);
+        panel.CurrentZoom = c.zoom;
+        VBArray<float> plane = rampPlane(40, 30);
+        plane(c.x, c.y) = 32232;
+        const int16_t slot = shown(plane);
+        mdiPixelPusher::Open();
+        mdiPixelPusher* win = mdiPixelPusher::ifLoaded();
+        ASSERT_NE(win, nullptr);
+        QCoreApplication::processEvents();
+        win->txtPixelValue->setText("100");
+        win->txtNoise->setText("0");
+        clickOnPicture(current(), QPointF(c.x, c.y));
+        const int x = int(std::nearbyint(current().PixelX)), y = int(std::nearbyint(current().PixelY));
+        if (c.zoom >= 1) {
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
+        }
+        const VBArray<float> after = planeOfDoc(slot);
+        EXPECT_EQ(after(x, y), 100.0f);
+        EXPECT_EQ(changed(after, plane), 1);
+        mdiPixelPusher::unload();
+        DocManagement::CloseAllDocs();
+    }
+}
+
 }  // namespace

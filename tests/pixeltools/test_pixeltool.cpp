@@ -343,6 +343,36 @@ TEST_F(PixelTool, BlankPixelsTakeNoPlaceInTheLevels) {
     DocManagement::SetWindowHost(nullptr);
 }
 
+// A drag with the mouse from one pixel to the pixel nine columns and rows on,
+// "Rectangle from Corner", at full size and zoomed in: the 10 x 10 pixels
+// between them, framed on their outer edges.
+TEST_F(PixelTool, ATenByTenDragTakesTenByTenPixels) {
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    DocManagement::SetWindowHost(&area);
+    for (const float zoom : {1.0f, 2.0f}) {
+        SCOPED_TRACE(zoom);
+        panel.CurrentZoom = zoom;
+        source(xy100(64, 64));
+        current().DisplayImage(true, true, false, 0, 0);
+        mdiPixelTool& w = open();
+        w.opbShapeChoice(4)->click();
+        dragOnPicture(current(), {21, 20}, {30, 29});
+        EXPECT_EQ(w.lblSizeOutput->text(), " 10 x  10");
+        EXPECT_EQ(w.lblNumPixOutput->text(), " 100");
+        EXPECT_EQ(w.lblMinPV->text(), "2021.0");
+        EXPECT_EQ(w.lblMaxPV->text(), "2930.0");
+        const auto marks = marksOf(ttPixelTool);
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(std::vector<float>({marks[0].X1, marks[0].Y1, marks[0].X2, marks[0].Y2}),
+                  std::vector<float>({20.5f, 19.5f, 30.5f, 29.5f}));
+        mdiPixelTool::unload();
+        DocManagement::CloseAllDocs();
+    }
+    DocManagement::SetWindowHost(nullptr);
+}
+
 TEST_F(PixelTool, OnePixelAndAnEmptyRegion) {
     source(xy100(100, 100));
     mdiPixelTool& w = open();

@@ -130,7 +130,7 @@ protected:
         float tx = 0, ty = 0;
         d.XYPixelsToXYTwips(x, y, tx, ty);
         QTest::mouseClick(d.Picture(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(int(std::lround(tx / 15)), int(std::lround(ty / 15))));
+                          QPoint(int(std::floor(tx / 15)), int(std::floor(ty / 15))));
         QTest::mouseClick(n == 1 ? w.cmdStar_0 : w.cmdStar_1, Qt::LeftButton);
     }
     // The Rotate of the data log's last registration line.

@@ -152,10 +152,11 @@ TEST_F(MeasureCommands, TheFirstClickOnAnInactiveImageMeasuresFromItsOwnPress) {
 
         PictureBox* pic = d.Picture();
         ASSERT_NE(pic, nullptr);
-        // Image pixel (30, 20) wherever the window places the image.
+        // Image pixel (30, 20) wherever the window places the image: the
+        // screen pixel under its centre.
         float tx = 0, ty = 0;
         d.XYPixelsToXYTwips(30, 20, tx, ty);
-        pressWithReleaseQueued(pic, QPointF(tx / 15, ty / 15));
+        pressWithReleaseQueued(pic, QPointF(std::floor(tx / 15), std::floor(ty / 15)));
 
         EXPECT_EQ(d.Window()->mdiArea()->activeSubWindow(), d.Window());
         // A click without a drag: the circle from the press pixel, 2 pixels wide.

@@ -44,6 +44,7 @@
 #include "autoprocess/mdimultiproc.h"
 #include "multiscale/mdideconvolution.h"
 #include "planefits.h"
+#include "programstate.h"
 #include "series/mdimovie.h"
 #include "settings/cameras.h"
 #include "settings/datalogger.h"
@@ -67,22 +68,10 @@ namespace {
 
 using Photometry = mdiMagnitudeEstimationTool;
 
-class CloseDuringCommand : public ::testing::Test {
+class CloseDuringCommand : public ProgramState {
 public:
     void SetUp() override {
-        frameApp();
-        ASSERT_TRUE(dir.isValid() && tmp.isValid());
-        savedFolder = QDir::currentPath();
-        savedTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toLocal8Bit());  // the combines' temporary frame files
-        QLocale::setDefault(QLocale::c());
-        DocManagement::ResetForStartup();
-        savedCameras = KOR::Cameras;
-        KOR::Cameras = {KOR::UnknownCamera()};
-        KOR::InitializeGlobals();
-        KOR::ImagePath = KOR::ProgramPath = KOR::DarkPath = KOR::DataPath = dir.path();
-        FileIO::InitCCDImage();
-        KOR::CloseRequested = false;
+        ProgramState::SetUp();
         ToolManagement::Parameters.MagnitudeEstimationTool = {};
         Photometry::CalibrateOnOpening = false;
         // The data log's question at the close gets logAnswer.
@@ -95,39 +84,8 @@ public:
         };
     }
     void TearDown() override {
-        if (main) {
-            std::unique_ptr<frmKOR> standing(main.data());
-            takeDownMainWindow(standing);
-        }
-        settleEvents();
-        ToolManagement::UnloadAllTools();
-        ToolManagement::ClearToolFlags();
-        mdiStat::unload();
-        frmMLog::unload();
-        mdiSplash::unload();
-        flushDeletes();
-        DocManagement::ResetForStartup();
-        DocManagement::RecentFiles.clear();
-        KOR::Busy = false;
-        KOR::CloseRequested = false;
-        ToolManagement::ActiveTool = ToolManagement::ttMainWindow;
-        QDir::setCurrent(savedFolder);
-        qputenv("TMPDIR", savedTmp);
-        KOR::Cameras = savedCameras;
-        Calibration::InitializeMasterStore();
-        FileIO::InitCCDImage();
+        ProgramState::TearDown();
         KOR::SigmaK = 3.0f;
-        EXPECT_EQ(QDir(tmp.path()).entryList({"kor*"}, QDir::Files), QStringList{});
-    }
-
-    // The main window as the program makes it: deleted when it closes.
-    void openMainWindow() {
-        main = KOR::OpenMainWindow();
-        main->setAttribute(Qt::WA_DeleteOnClose);
-        // Room for the largest tool window (the offscreen screen is small).
-        main->setWindowState(Qt::WindowNoState);
-        main->resize(1500, 950);
-        settleEvents();
     }
 
     // The window manager's close of the main window: queued for its native
@@ -187,11 +145,6 @@ public:
         return out;
     }
     void choose(const QStringList& paths) { ui.opens.push_back({paths, dir.path(), 1}); }
-    void trigger(const char* item) {
-        QAction* a = main->item(item);
-        ASSERT_TRUE(a && a->isEnabled()) << item;
-        a->trigger();
-    }
     static mdiDoc& current() { return DocManagement::Docs(DocManagement::CurrentDoc); }
     static std::string captionAndPixel(const mdiDoc& d) {
         return d.Caption().toStdString() + " " + std::to_string(int(d.GetFPDPixel(3, 2)));
@@ -246,12 +199,6 @@ public:
         return w;
     }
 
-    QTemporaryDir dir, tmp;
-    QString savedFolder;
-    QByteArray savedTmp;
-    std::vector<CameraSpec> savedCameras;
-    ScriptedUi ui;
-    QPointer<frmKOR> main;
     QEventLoop* running = nullptr;
     Ui::Answer logAnswer = Ui::No;
     int logQuestions = 0;

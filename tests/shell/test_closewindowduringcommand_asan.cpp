@@ -35,6 +35,7 @@
 #include "multiscale/mdiautofilter.h"
 #include "multiscale/mdibutt.h"
 #include "planefits.h"
+#include "programstate.h"
 #include "seriesphot/mdimultipleimagephotometry.h"
 #include "settings/cameras.h"
 #include "settings/frmmlog.h"
@@ -48,52 +49,14 @@
 
 namespace {
 
-class CloseWindowDuringCommand : public ::testing::Test {
+class CloseWindowDuringCommand : public ProgramState {
 public:
     void SetUp() override {
-        frameApp();
-        ASSERT_TRUE(dir.isValid() && tmp.isValid());
-        savedFolder = QDir::currentPath();
-        savedTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toLocal8Bit());
-        QLocale::setDefault(QLocale::c());
-        DocManagement::ResetForStartup();
-        savedCameras = KOR::Cameras;
-        KOR::Cameras = {KOR::UnknownCamera()};
-        KOR::InitializeGlobals();
-        KOR::ImagePath = KOR::ProgramPath = KOR::DarkPath = KOR::DataPath = dir.path();
-        FileIO::InitCCDImage();
-        KOR::CloseRequested = false;
+        ProgramState::SetUp();
         ui.whileShown = [this](const ScriptedUi::Call& c) {
             if (c.text == "Save DataLog?") ui.answers.push_front(Ui::No);
         };
-        main = KOR::OpenMainWindow();
-        main->setAttribute(Qt::WA_DeleteOnClose);
-        main->setWindowState(Qt::WindowNoState);
-        main->resize(1500, 950);
-        settleEvents();
-    }
-    void TearDown() override {
-        if (main) {
-            std::unique_ptr<frmKOR> standing(main.data());
-            takeDownMainWindow(standing);
-        }
-        settleEvents();
-        ToolManagement::UnloadAllTools();
-        ToolManagement::ClearToolFlags();
-        mdiStat::unload();
-        frmMLog::unload();
-        mdiSplash::unload();
-        flushDeletes();
-        DocManagement::ResetForStartup();
-        DocManagement::RecentFiles.clear();
-        KOR::Busy = false;
-        KOR::CloseRequested = false;
-        ToolManagement::ActiveTool = ToolManagement::ttMainWindow;
-        QDir::setCurrent(savedFolder);
-        qputenv("TMPDIR", savedTmp);
-        KOR::Cameras = savedCameras;
-        FileIO::InitCCDImage();
+        openMainWindow();
     }
 
     // A plane of 100 + x + 0.5 y, written and opened through File > Open.
@@ -119,11 +82,6 @@ public:
             WritePlaneFITS(out.back(), p);
         }
         return out;
-    }
-    void trigger(const char* item) {
-        QAction* a = main->item(item);
-        ASSERT_TRUE(a && a->isEnabled()) << item;
-        a->trigger();
     }
 
     // The user's close of an image window: its close button.
@@ -194,12 +152,6 @@ public:
         return r;
     }
 
-    QTemporaryDir dir, tmp;
-    QString savedFolder;
-    QByteArray savedTmp;
-    std::vector<CameraSpec> savedCameras;
-    ScriptedUi ui;
-    QPointer<frmKOR> main;
 };
 
 // ---- The table: each command, what the user does inside it, and what holds

@@ -1,6 +1,7 @@
 #include "toolregistry.h"
 
 #include <QObject>
+#include <QPointer>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -279,6 +280,23 @@ void ReinitOpenTools() {
     for (const char* window : kReinitOrder)
         if (isOpen(window))
             if (ToolWindow* w = LoadedWindow(window)) w->Initform();
+}
+
+bool KeepToolCloseWhileItsCommandYields(QObject* receiver) {
+    if (!receiver || KOR::YieldDepth() == 0) return false;
+    for (const auto& [name, w] : loaded()) {
+        QObject* window = dynamic_cast<QObject*>(w);
+        if (!window) continue;
+        const bool frame = receiver == window->parent() && receiver->inherits("QMdiSubWindow");
+        if (receiver != window && !frame) continue;
+        if (w->HoldsItsOwnUnload() || !KOR::CommandYieldingIn(window)) return false;
+        QPointer<QObject> target(receiver);
+        KOR::WhenLoopIsFree(window, [target] {
+            if (target) QMetaObject::invokeMethod(target, "close");
+        });
+        return true;
+    }
+    return false;
 }
 
 void UnloadAllTools() {

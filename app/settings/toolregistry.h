@@ -24,6 +24,7 @@
 #include <functional>
 
 class DocHandle;
+class QObject;
 
 namespace ToolManagement {
 
@@ -196,6 +197,11 @@ void ReinitOpenTools();
 // returned, then unloaded; a window that holds its own unload (a run of its
 // own still going) keeps its open flag.
 void UnloadAllTools();
+// The close of a tool window (receiver: the window, or the frame that hosts
+// it) asked for while its own command yields below: kept, and asked again
+// from the main loop once the command has returned; true when kept. A window
+// that holds its own unload decides for itself.
+bool KeepToolCloseWhileItsCommandYields(QObject* receiver);
 // Enable -1: closes the histogram window and enables the open image tools and
 // preferences; any other value disables them and the histogram window.
 void EnableToolWindows(int16_t Enable);

@@ -7,6 +7,7 @@
 #include "base/doevents.h"
 #include "base/host.h"
 #include "base/reporterror.h"
+#include "settings/toolregistry.h"
 
 namespace {
 
@@ -51,6 +52,13 @@ KorApplication::KorApplication(int& argc, char** argv) : QApplication(argc, argv
 bool KorApplication::notify(QObject* receiver, QEvent* event) {
     const bool mainThread = QThread::currentThread() == thread();
     if (mainThread && dropped(receiver, event)) return true;
+    // Nothing is freed under a running command: a tool window's close waits
+    // for its own command to return.
+    if (mainThread && event->type() == QEvent::Close &&
+        ToolManagement::KeepToolCloseWhileItsCommandYields(receiver)) {
+        event->ignore();
+        return true;
+    }
     // Only the main thread's deliveries are recorded: closes are decided
     // there. Taken off again on every way out.
     struct Record {

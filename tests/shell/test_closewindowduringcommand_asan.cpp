@@ -3,7 +3,7 @@
 // its tool's button inside the event loop, and the user's action taken once
 // from inside the command's yield. A close of an image window (its close
 // button, Window > Close All Images) waits for the command to return; the
-// tool whose command runs is not unloaded under it; during a run with the
+// tool whose command runs is not unloaded or closed under it; during a run with the
 // status window, and an open of many files, the menu bar takes no input.
 // Afterwards the kept closes are carried out. These run under the sanitizers
 // too, where a window freed under a command shows even when it does not crash.
@@ -22,6 +22,7 @@
 #include "../photometry/photfixture.h"
 #include "autoprocess/mdimultiproc.h"
 #include "base/doevents.h"
+#include "base/childwindow.h"
 #include "base/mdistat.h"
 #include "document/docmanagement.h"
 #include "document/mdidoc.h"
@@ -29,6 +30,7 @@
 #include "filters/mdicontour.h"
 #include "filters/mdiextreme.h"
 #include "filters/mdirankprocess.h"
+#include "filters/mdiunsharpmask.h"
 #include "frameapp.h"
 #include "geometry/mdiresample.h"
 #include "mainwindowend.h"
@@ -350,6 +352,25 @@ const Case kCases[] = {
          EXPECT_EQ(r.atReturn, "[1] ramp.fts");
          ASSERT_EQ(CloseWindowDuringCommand::openSlots().size(), 1u);
          EXPECT_EQ(DocManagement::Docs(CloseWindowDuringCommand::openSlots()[0]).Xmax, 63);
+     }},
+    {"UnsharpMaskItsOwnWindowClosed",
+     [](CloseWindowDuringCommand& t) {
+         t.openRamp("ramp.fts", 200, 150);
+         t.trigger("mnuUmask");
+         mdiUnsharpMask* w = mdiUnsharpMask::ifLoaded();
+         ASSERT_TRUE(w);
+         bool keptOpen = false;
+         const auto r = t.during(
+             [&] { ASSERT_TRUE(userclick::On(w->cmdExec)); }, [] { return mdiStat::loaded(); },
+             [&] {
+                 KOR::OuterWindow(w)->close();  // its close box
+                 keptOpen = mdiUnsharpMask::loaded() && ToolManagement::UnsharpMaskLoaded;
+             },
+             [] { return CloseWindowDuringCommand::caption(2); }, [] { return !mdiUnsharpMask::loaded(); });
+         EXPECT_TRUE(r.acted);
+         EXPECT_TRUE(keptOpen);
+         EXPECT_EQ(r.atReturn, "[2] Unsharp Masked: [1]");
+         EXPECT_FALSE(ToolManagement::UnsharpMaskLoaded);
      }},
     {"MultiImagePhotometryItsImageWindowClosed",
      [](CloseWindowDuringCommand& t) {

@@ -124,9 +124,14 @@ bool mdiContour::eventFilter(QObject* watched, QEvent* event) {
 
 // A close while a command runs presses the status window's Cancel; Apply
 // then closes the window.
+bool mdiContour::holdClose() {
+    if (!running_) return false;
+    if (mdiStat* s = mdiStat::ifLoaded()) s->Cancel = true;
+    return true;
+}
+
 void mdiContour::closeEvent(QCloseEvent* event) {
-    if (running_) {
-        if (mdiStat* s = mdiStat::ifLoaded()) s->Cancel = true;
+    if (holdClose()) {
         event->ignore();
         return;
     }
@@ -135,9 +140,5 @@ void mdiContour::closeEvent(QCloseEvent* event) {
 }
 
 void mdiContour::UnloadTool() {
-    if (running_) {
-        if (mdiStat* s = mdiStat::ifLoaded()) s->Cancel = true;
-        return;
-    }
-    unload();
+    if (!holdClose()) unload();
 }

@@ -49,5 +49,6 @@ protected:
 private:
     void readCount();
     void readLevel();
+    bool holdClose();
     bool running_ = false;
 };

@@ -117,7 +117,8 @@ public:
     struct Run {
         bool acted = false;     // the act ran inside the command's yield
         bool returned = false;  // the command returned
-        bool menuOff = false;   // the menu bar took no input when the act ran
+        bool menuOff = false;   // the menu bar took no input when the act ran: a click on
+                                // its Window menu opened nothing
         std::string atReturn;   // what was read as the command returned
     };
     // Starts `command` from the event loop, as a click arrives. At the first
@@ -132,7 +133,12 @@ public:
         QObject::connect(&actor, &QTimer::timeout, [&] {
             if (r.acted || KOR::YieldDepth() == 0 || !ready()) return;
             r.acted = true;
-            r.menuOff = main && !main->menuBar()->isEnabled();
+            if (main) {
+                QMenuBar* bar = main->menuBar();
+                userclick::At(bar, bar->actionGeometry(main->mnuWindow->menuAction()).center());
+                r.menuOff = !bar->isEnabled() && !main->mnuWindow->isVisible();
+                main->mnuWindow->hide();
+            }
             act();
         });
         QEventLoop loop;
